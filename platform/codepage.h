@@ -1,0 +1,33 @@
+// Code pages of the Windows program: the ANSI code page (CP932) and UTF-8,
+// plus the lossless decoding of file names handed over by the OS.
+// Every function is reentrant; none fails on non-empty input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// CP932 (the Japanese ANSI code page), as Windows converts without flags:
+// undefined bytes become the characters Windows gives them, unmappable
+// characters become "?".
+std::wstring Cp932ToWide(std::string_view bytes);
+std::string WideToCp932(std::wstring_view text);
+
+// True when every character has a CP932 form.
+bool IsCp932Representable(std::wstring_view text);
+
+// UTF-8 as Windows converts it: invalid sequences and lone surrogates become
+// U+FFFD.
+std::wstring Utf8ToWideLossy(std::string_view bytes);
+std::string WideToUtf8Lossy(std::wstring_view text);
+
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// OS file names are bytes: decoded as UTF-8 with each byte b of an invalid
+// sequence kept as U+DC00+b, so EncodeOsName(DecodeOsName(x)) == x for any x.
+std::wstring DecodeOsName(std::string_view bytes);
+std::string EncodeOsName(std::wstring_view name);
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+#include "platform/posix_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+PosixFile::~PosixFile() { Close(); }
+
+PosixFile::PosixFile(PosixFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_lastError(other.m_lastError) {}
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_lastError = other.m_lastError;
+  }
+  return *this;
+}
+
+bool PosixFile::Fail() {
+  m_lastError = errno;
+  return false;
+}
+
+bool PosixFile::Open(std::wstring_view path, int flags, mode_t mode) {
+  return OpenNative(EncodeOsName(path), flags, mode);
+}
+
+bool PosixFile::OpenNative(const std::string& path, int flags, mode_t mode) {
+  Close();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail();
+  m_fd = fd;
+  return true;
+}
+
+bool PosixFile::Close() {
+  if (m_fd < 0) return true;
+  // Linux releases the descriptor even when close fails, so never retry.
+  const int rc = ::close(m_fd);
+  m_fd = -1;
+  return rc == 0 || Fail();
+}
+
+int PosixFile::Release() { return std::exchange(m_fd, -1); }
+
+int64_t PosixFile::Read(void* buffer, size_t count) {
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(m_fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail();
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t PosixFile::Write(const void* buffer, size_t count, size_t* written) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  int64_t result = static_cast<int64_t>(count);
+  while (done < count) {
+    const ssize_t n = ::write(m_fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail();
+      result = -1;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (written != nullptr) *written = done;
+  return result;
+}
+
+int64_t PosixFile::PRead(void* buffer, size_t count, uint64_t offset) {
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail();
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t PosixFile::Seek(int64_t offset, int whence) {
+  const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+  if (pos < 0) Fail();
+  return pos;
+}
+
+int64_t PosixFile::Tell() { return Seek(0, SEEK_CUR); }
+
+int64_t PosixFile::Size() {
+  struct stat st;
+  if (::fstat(m_fd, &st) != 0) {
+    Fail();
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool PosixFile::Sync() { return ::fsync(m_fd) == 0 || Fail(); }
+
+namespace {
+
+int Flock(int fd, int op) {
+  int rc;
+  do {
+    rc = ::flock(fd, op);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+}  // namespace
+
+bool PosixFile::LockShared(bool wait) {
+  return Flock(m_fd, LOCK_SH | (wait ? 0 : LOCK_NB)) == 0 || Fail();
+}
+
+bool PosixFile::LockExclusive(bool wait) {
+  return Flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0 || Fail();
+}
+
+bool PosixFile::Unlock() { return Flock(m_fd, LOCK_UN) == 0 || Fail(); }
+
+namespace {
+
+// Removes the temporary unless the save went through, keeping errno.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : m_path(std::move(path)) {}
+  ~TempFileGuard() {
+    if (m_path.empty()) return;
+    const int saved = errno;
+    ::unlink(m_path.c_str());
+    errno = saved;
+  }
+  void Commit() { m_path.clear(); }
+
+ private:
+  std::string m_path;
+};
+
+// A link to an existing file is saved through, so the link survives.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems refuse fsync on folders; the rename stands regardless.
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool SaveFileAtomically(const std::wstring& path,
+                        const std::function<bool(PosixFile&)>& writer) {
+  const std::string target = ResolveTarget(EncodeOsName(path));
+  const size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  // Leaves room for the added dot and suffix within NAME_MAX.
+  if (base.size() > 200) base.resize(200);
+
+  mode_t mode = 0644;
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 0777;
+
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  TempFileGuard guard(temp);
+  PosixFile file(fd);
+
+  errno = 0;
+  if (!writer(file)) {
+    errno = file.LastError();
+    return false;
+  }
+  if (!file.IsOpen()) {
+    errno = EBADF;
+    return false;
+  }
+  if (::fchmod(file.fd(), mode) != 0) return false;
+  if (!file.Sync() || !file.Close()) {
+    errno = file.LastError();
+    return false;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) return false;
+  guard.Commit();
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The one wrapper over a POSIX file descriptor: close-on-exec, 64-bit
+// offsets, EINTR retried, short reads and writes completed. Windows'
+// exclusive sharing becomes an advisory flock. One thread at a time per
+// object; distinct objects may be used from any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class PosixFile {
+ public:
+  PosixFile() = default;
+  // Takes ownership of an open descriptor (or -1).
+  explicit PosixFile(int fd) : m_fd(fd) {}
+  ~PosixFile();
+  PosixFile(PosixFile&& other) noexcept;
+  PosixFile& operator=(PosixFile&& other) noexcept;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  // Opens with open(2) flags plus O_CLOEXEC, closing any file held before.
+  // The wide path goes through EncodeOsName. False on failure (see LastError).
+  bool Open(std::wstring_view path, int flags, mode_t mode = 0644);
+  bool OpenNative(const std::string& path, int flags, mode_t mode = 0644);
+  // Closes the descriptor; false when close(2) reported an error (the
+  // descriptor is released all the same). True when nothing was open.
+  bool Close();
+  bool IsOpen() const { return m_fd >= 0; }
+  int fd() const { return m_fd; }
+  // Gives up ownership of the descriptor and returns it.
+  int Release();
+
+  // Reads until `count` bytes or end of file: the result is `count`, or less
+  // only at end of file (0 there), or -1 on error.
+  int64_t Read(void* buffer, size_t count);
+  // Writes all `count` bytes: returns `count`, or -1 on error. `written`, when
+  // given, receives the bytes that reached the file even when it fails.
+  int64_t Write(const void* buffer, size_t count, size_t* written = nullptr);
+  // Read() at an absolute offset, leaving the file position alone.
+  int64_t PRead(void* buffer, size_t count, uint64_t offset);
+  // New position, or -1.
+  int64_t Seek(int64_t offset, int whence);
+  int64_t Tell();
+  // Size from fstat, or -1.
+  int64_t Size();
+  // fsync(2); false on failure.
+  bool Sync();
+
+  // Advisory whole-file locks (flock). Without `wait` they fail at once with
+  // EWOULDBLOCK when another open file description holds a conflicting lock.
+  bool LockShared(bool wait = false);
+  bool LockExclusive(bool wait);
+  bool Unlock();
+
+  // errno of the last failed call on this object (0 before any failure).
+  int LastError() const { return m_lastError; }
+
+ private:
+  bool Fail();
+
+  int m_fd = -1;
+  int m_lastError = 0;
+};
+
+// Saves a file so that a failure leaves the previous one as it was: `writer`
+// fills a new temporary file (mode 0600 while written) in the same folder,
+// which then gets the old file's permission bits (0644 for a new file), is
+// fsynced and renamed over `path`; the folder is fsynced last. When `path` is
+// a symbolic link to an existing file, that file is replaced and the link kept.
+// False when the writer returns false or any step fails; the temporary is
+// removed then and errno tells the first error (the file's LastError() when
+// the writer gave up). Any thread.
+bool SaveFileAtomically(const std::wstring& path,
+                        const std::function<bool(PosixFile&)>& writer);
+
+}  // namespace platform

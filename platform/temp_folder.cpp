@@ -1,0 +1,213 @@
+#include "platform/temp_folder.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace platform {
+namespace {
+
+constexpr int kUniqueAttempts = 100;
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool IsAbsoluteFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+bool RemoveEntry(int parent, const char* name);
+
+// Empties the folder open as `fd`, which this call takes over.
+bool RemoveContents(int fd) {
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  // Names first, removal after, so the listing never sees its own changes.
+  std::vector<std::string> names;
+  errno = 0;
+  while (const struct dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  bool ok = errno == 0;
+  for (const std::string& name : names) ok = RemoveEntry(::dirfd(dir), name.c_str()) && ok;
+  ::closedir(dir);
+  return ok;
+}
+
+bool RemoveEntry(int parent, const char* name) {
+  struct stat st;
+  if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) {
+    const int fd = ::openat(parent, name, kDirFlags);
+    if (fd < 0) return false;
+    RemoveContents(fd);
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+  }
+  return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+}
+
+std::string RandomPart() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char kDigits[] = "0123456789ABCDEF";
+  uint64_t bits = engine();
+  std::string part(8, '0');
+  for (char& c : part) {
+    c = kDigits[bits & 0xF];
+    bits >>= 4;
+  }
+  return part;
+}
+
+}  // namespace
+
+PrivateTempFolder::PrivateTempFolder() = default;
+
+PrivateTempFolder::~PrivateTempFolder() { Cleanup(); }
+
+void PrivateTempFolder::SetBase(const std::wstring& base) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_base = WithoutTrailingSlashes(EncodeOsName(base));
+}
+
+std::string PrivateTempFolder::EnsureLocked() {
+  struct stat st;
+  if (!m_path.empty() && ::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return m_path;
+  m_path.clear();
+  std::string base = "/tmp";
+  const char* env = ::getenv("TMPDIR");
+  if (IsAbsoluteFolder(m_base)) {
+    base = m_base;
+  } else if (env != nullptr && IsAbsoluteFolder(WithoutTrailingSlashes(env))) {
+    base = WithoutTrailingSlashes(env);
+  }
+  std::string pattern = (base == "/" ? "" : base) + "/hdx-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  m_path = pattern;
+  m_owner = ::getpid();
+  return m_path;
+}
+
+std::wstring PrivateTempFolder::Path() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return DecodeOsName(EnsureLocked());
+}
+
+std::string PrivateTempFolder::MakeUniqueLocked(std::wstring_view prefix, bool folder) {
+  const std::string start = EncodeOsName(prefix);
+  if (start.find('/') != std::string::npos || start.find('\0') != std::string::npos) return {};
+  const std::string root = EnsureLocked();
+  if (root.empty()) return {};
+  for (int i = 0; i < kUniqueAttempts; ++i) {
+    const std::string path = root + "/" + start + RandomPart();
+    if (folder) {
+      if (::mkdir(path.c_str(), 0700) == 0) return path;
+    } else {
+      const int fd =
+          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+        return path;
+      }
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::wstring PrivateTempFolder::MakeTempFile(std::wstring_view prefix) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::string path = MakeUniqueLocked(prefix, false);
+  return path.empty() ? std::wstring() : DecodeOsName(path);
+}
+
+std::wstring PrivateTempFolder::MakeTempFolder(std::wstring_view prefix) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::string path = MakeUniqueLocked(prefix, true);
+  return path.empty() ? std::wstring() : DecodeOsName(path);
+}
+
+std::wstring PrivateTempFolder::FixedPath(std::wstring_view name) {
+  const std::string native = EncodeOsName(name);
+  if (!IsPlainName(native)) return {};
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::string root = EnsureLocked();
+  return root.empty() ? std::wstring() : DecodeOsName(root + "/" + native);
+}
+
+bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
+  const std::string native = EncodeOsName(path);
+  if (native.empty() || native[0] != '/') return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_path.empty() || native.compare(0, m_path.size() + 1, m_path + "/") != 0) return false;
+
+  std::vector<std::string> parts;
+  size_t pos = m_path.size() + 1;
+  while (pos <= native.size()) {
+    size_t end = native.find('/', pos);
+    if (end == std::string::npos) end = native.size();
+    std::string part = native.substr(pos, end - pos);
+    if (part == "." || part == "..") return false;
+    if (!part.empty()) parts.push_back(std::move(part));
+    pos = end + 1;
+  }
+  if (parts.empty()) return false;  // the private folder itself: Cleanup()
+
+  // Walks down by descriptors, so a link in the middle cannot lead outside.
+  int fd = ::open(m_path.c_str(), kDirFlags);
+  if (fd < 0) return false;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int next = ::openat(fd, parts[i].c_str(), kDirFlags);
+    const int error = errno;
+    ::close(fd);
+    if (next < 0) return error == ENOENT;
+    fd = next;
+  }
+  const bool ok = RemoveEntry(fd, parts.back().c_str());
+  ::close(fd);
+  return ok;
+}
+
+void PrivateTempFolder::Cleanup() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_path.empty() || m_owner != ::getpid()) return;
+  const int fd = ::open(m_path.c_str(), kDirFlags);
+  if (fd >= 0) RemoveContents(fd);
+  ::rmdir(m_path.c_str());
+  m_path.clear();
+}
+
+PrivateTempFolder& ProcessTempFolder() {
+  // Never destroyed, so late users during exit find a valid object; the
+  // folder itself goes at exit through the handler.
+  static PrivateTempFolder* const folder = [] {
+    auto* f = new PrivateTempFolder;
+    ::atexit([] { ProcessTempFolder().Cleanup(); });
+    return f;
+  }();
+  return *folder;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The process's private temporary folder: made on first use with mkdtemp
+// (0700) inside the base folder, and holding every temporary file and folder
+// the program makes. All members are thread-safe.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class PrivateTempFolder {
+ public:
+  PrivateTempFolder();
+  // Removes the folder, like Cleanup().
+  ~PrivateTempFolder();
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+  // The folder to make the private folder in, used when it exists as a
+  // folder; otherwise $TMPDIR, else /tmp. Takes effect when the private
+  // folder is next made.
+  void SetBase(const std::wstring& base);
+
+  // The private folder, made on first use; empty when it cannot be made.
+  std::wstring Path();
+  // A new empty file named prefix plus a unique part (O_EXCL|O_NOFOLLOW,
+  // 0600); its path, or empty on failure or a prefix holding "/".
+  std::wstring MakeTempFile(std::wstring_view prefix);
+  // A new empty folder (0700) named likewise; its path, or empty.
+  std::wstring MakeTempFolder(std::wstring_view prefix);
+  // The path of `name` inside the private folder, which is made when needed;
+  // nothing is created for the name itself. Empty when `name` is empty, ".",
+  // "..", holds "/", or the folder cannot be made.
+  std::wstring FixedPath(std::wstring_view name);
+
+  // Removes a file or a whole tree strictly inside the private folder,
+  // never following symbolic links (a link is removed, not its target).
+  // Refuses an empty or relative path, one with "." or ".." parts, and
+  // anything outside. True when the path no longer exists afterwards.
+  bool RemoveTree(const std::wstring& path);
+
+  // Removes the private folder and all in it; the next use makes a new one.
+  // Does nothing in a forked child, which must not take its parent's folder.
+  void Cleanup();
+
+ private:
+  std::string EnsureLocked();
+  std::string MakeUniqueLocked(std::wstring_view prefix, bool folder);
+
+  std::mutex m_mutex;
+  std::string m_base;  // native, from SetBase
+  std::string m_path;  // native; empty until made
+  int m_owner = 0;     // pid that made m_path
+};
+
+// The one folder of this process, removed at normal exit. Any thread.
+PrivateTempFolder& ProcessTempFolder();
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/utf16.h"
+
+namespace platform {
+namespace {
+
+struct Cp932Case {
+  const char* bytes;
+  std::wstring text;
+};
+
+// Round trips where CP932 differs from plain Shift-JIS or from Unicode's
+// own idea of the character.
+TEST(Cp932, RoundTripsTheCharactersShiftJisGetsWrong) {
+  const Cp932Case cases[] = {
+      {"\x5C", L"\\"},              // a backslash, not a yen sign
+      {"\x7E", L"~"},               // a tilde, not an overline
+      {"\x81\x60", L"\uFF5E"},      // full-width tilde, not wave dash
+      {"\x81\x7C", L"\uFF0D"},      // full-width minus
+      {"\x87\x40", L"\u2460"},      // NEC circled one
+      {"\xB1", L"\uFF71"},          // half-width katakana a
+      {"\x82\xA0\x82\xA2", L"あい"},
+      {"C:\\\x95\x5C", L"C:\\表"},  // 0x5C as a trail byte stays inside the character
+  };
+  for (const Cp932Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(Cp932ToWide(c.bytes), c.text);
+    EXPECT_EQ(WideToCp932(c.text), c.bytes);
+  }
+}
+
+TEST(Cp932, WaveDashEncodesAsTheFullWidthTildeByte) {
+  // U+301C has no code of its own; like Windows' best fit it takes 0x8160,
+  // which reads back as U+FF5E.
+  EXPECT_EQ(WideToCp932(L"\u301C"), "\x81\x60");
+  EXPECT_EQ(Cp932ToWide(WideToCp932(L"\u301C")), L"\uFF5E");
+}
+
+TEST(Cp932, UndefinedBytesDecodeAsWindowsDoes) {
+  EXPECT_EQ(Cp932ToWide("\x80"), L"\u0080");
+  EXPECT_EQ(Cp932ToWide("\xA0"), L"\uF8F0");
+  EXPECT_EQ(Cp932ToWide("\xFD\xFE\xFF"), L"\uF8F1\uF8F2\uF8F3");
+  // A lead byte without a trail byte, and one before a byte that cannot trail.
+  EXPECT_EQ(Cp932ToWide("a\x82"), L"a\u30FB");
+  EXPECT_EQ(Cp932ToWide("\x82\x20x"), L"\u30FB x");
+}
+
+TEST(Cp932, UnmappableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(WideToCp932(L"caf\u00E9 \U0001F600!"), "caf? ?!");
+  EXPECT_FALSE(IsCp932Representable(L"\u00E9"));
+  EXPECT_TRUE(IsCp932Representable(L"漢字ｶﾅ"));
+}
+
+TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
+  EXPECT_EQ(Utf8ToWideLossy("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(Utf8ToWideLossy("\xC0\xAF"), L"\uFFFD\uFFFD");          // overlong
+  EXPECT_EQ(Utf8ToWideLossy("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");  // surrogate
+  EXPECT_EQ(Utf8ToWideLossy("\xF0\x9F\x98\x80"), L"\U0001F600");
+  EXPECT_EQ(WideToUtf8Lossy(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_TRUE(IsValidUtf8("日本"));
+  EXPECT_FALSE(IsValidUtf8("\xE6\x97"));
+}
+
+TEST(OsName, EveryByteSequenceSurvivesDecodeAndEncode) {
+  const std::string names[] = {
+      "plain.txt", "\xE6\x97\xA5\xE6\x9C\xAC.jpg", "latin1-\xE9t\xE9",
+      "\x82\xA0\x82\xA2.txt",  // a CP932 name on a Linux disk
+      "cut-\xE6\x97", "\xFF\xFE", "\xED\xB3\x80",  // the bytes of an escaped char itself
+  };
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(EncodeOsName(DecodeOsName(n)), n);
+  }
+  EXPECT_EQ(DecodeOsName("a\xE9"), std::wstring(L"a") + static_cast<wchar_t>(0xDCE9));
+}
+
+TEST(Utf16, UnitOrderPutsSupplementaryCharactersBelowTheTopOfTheBmp) {
+  const std::wstring emoji = L"\U0001F600";  // units D83D DE00
+  const std::wstring fullwidth = L"\uFF21";
+  EXPECT_GT(emoji.compare(fullwidth), 0);  // code-point order
+  EXPECT_LT(CompareUtf16Units(emoji, fullwidth), 0);
+  EXPECT_EQ(CompareUtf16Units(L"abc", L"abc"), 0);
+  EXPECT_LT(CompareUtf16Units(L"ab", L"abc"), 0);
+  EXPECT_GT(CompareUtf16Units(L"abc", L"ab"), 0);
+  EXPECT_EQ(Utf16Length(L"a\U0001F600"), 3u);
+}
+
+TEST(Utf16, LittleEndianBytesRoundTrip) {
+  const std::wstring text = L"Aあ\U0001F600";
+  const std::string bytes = ToUtf16LeBytes(text);
+  EXPECT_EQ(bytes, std::string("A\0\x42\x30\x3D\xD8\x00\xDE", 8));
+  EXPECT_EQ(FromUtf16LeBytes(bytes.data(), bytes.size()), text);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/temp_folder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/codepage.h"
+#include "scratch_folder.h"
+
+namespace platform {
+namespace {
+
+std::string N(const std::wstring& path) { return EncodeOsName(path); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(0, ::lstat(path.c_str(), &st)) << path;
+  return st.st_mode & 07777;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A private folder made inside a scratch base, so tests never touch /tmp.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  TempFolderTest() { m_temp.SetBase(DecodeOsName(m_base.path())); }
+
+  ScratchFolder m_base;
+  PrivateTempFolder m_temp;
+};
+
+TEST_F(TempFolderTest, PrivateFolderIsMadeInTheBaseWithMode0700) {
+  const std::string root = N(m_temp.Path());
+  ASSERT_FALSE(root.empty());
+  EXPECT_TRUE(StartsWith(root, m_base.path() + "/"));
+  EXPECT_EQ(0700u, ModeOf(root));
+  EXPECT_EQ(root, N(m_temp.Path()));
+}
+
+TEST_F(TempFolderTest, TempFilesAreNewPrivateAndInside) {
+  const std::string root = N(m_temp.Path());
+  const std::string a = N(m_temp.MakeTempFile(L"HDX"));
+  const std::string b = N(m_temp.MakeTempFile(L"HDX"));
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+  for (const std::string& f : {a, b}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(StartsWith(f, root + "/HDX"));
+    EXPECT_EQ(std::string::npos, f.find('/', root.size() + 1));
+    EXPECT_EQ(0600u, ModeOf(f));
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(f.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0, st.st_size);
+  }
+  const std::string folder = N(m_temp.MakeTempFolder(L"HDXTHUMB"));
+  EXPECT_TRUE(StartsWith(folder, root + "/HDXTHUMB"));
+  EXPECT_EQ(0700u, ModeOf(folder));
+}
+
+TEST_F(TempFolderTest, PrefixMayNotLeaveTheFolder) {
+  EXPECT_EQ(L"", m_temp.MakeTempFile(L"../HDX"));
+  EXPECT_EQ(L"", m_temp.MakeTempFolder(L"a/b"));
+  EXPECT_EQ(L"", m_temp.MakeTempFile(std::wstring(L"a\0b", 3)));
+}
+
+TEST_F(TempFolderTest, FixedPathNamesAFileInside) {
+  const std::wstring root = m_temp.Path();
+  EXPECT_EQ(root + L"/HDX_OPEN", m_temp.FixedPath(L"HDX_OPEN"));
+  EXPECT_FALSE(Exists(N(root + L"/HDX_OPEN")));
+  for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L"/etc"}) {
+    SCOPED_TRACE(N(bad));
+    EXPECT_EQ(L"", m_temp.FixedPath(bad));
+  }
+}
+
+TEST_F(TempFolderTest, BaseFallsBackToTmpdirWhenMissing) {
+  ScratchFolder other;
+  const char* old = getenv("TMPDIR");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("TMPDIR", other.path().c_str(), 1);
+  PrivateTempFolder temp;
+  temp.SetBase(DecodeOsName(m_base.Native("missing")));
+  const std::string root = N(temp.Path());
+  if (saved) setenv("TMPDIR", saved->c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_TRUE(StartsWith(root, other.path() + "/")) << root;
+}
+
+TEST_F(TempFolderTest, RemoveTreeRefusesPathsOutside) {
+  const std::wstring root = m_temp.Path();
+  const std::wstring kept = m_temp.MakeTempFile(L"K");
+  m_base.Write("outside", "x");
+  const std::wstring refused[] = {
+      L"",
+      L"relative/x",
+      L"/tmp",
+      root,
+      root + L"/",
+      root + L"/../outside",
+      root + L"/./" + kept.substr(root.size() + 1),
+      DecodeOsName(m_base.Native("outside")),
+      root + L"x/" + kept.substr(root.size() + 1),
+  };
+  for (const std::wstring& path : refused) {
+    SCOPED_TRACE(N(path));
+    EXPECT_FALSE(m_temp.RemoveTree(path));
+  }
+  EXPECT_TRUE(Exists(N(kept)));
+  EXPECT_TRUE(Exists(m_base.Native("outside")));
+  EXPECT_TRUE(Exists(N(root)));
+}
+
+TEST_F(TempFolderTest, RemoveTreeRemovesLinksNotTheirTargets) {
+  m_base.Write("target-file", "keep me");
+  ASSERT_EQ(0, ::mkdir(m_base.Native("target-dir").c_str(), 0755));
+  m_base.Write("target-dir/inner", "keep me too");
+
+  const std::string tree = N(m_temp.MakeTempFolder(L"HDX_TEMP"));
+  ASSERT_FALSE(tree.empty());
+  ASSERT_EQ(0, ::mkdir((tree + "/sub").c_str(), 0700));
+  ASSERT_EQ(0, ::mkdir((tree + "/sub/deeper").c_str(), 0700));
+  std::ofstream(tree + "/sub/file") << "x";
+  ASSERT_EQ(0, ::symlink(m_base.Native("target-file").c_str(), (tree + "/file-link").c_str()));
+  ASSERT_EQ(0, ::symlink(m_base.Native("target-dir").c_str(), (tree + "/sub/dir-link").c_str()));
+
+  EXPECT_TRUE(m_temp.RemoveTree(DecodeOsName(tree)));
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_EQ("keep me", m_base.Read("target-file"));
+  EXPECT_EQ("keep me too", m_base.Read("target-dir/inner"));
+  // Gone already counts as removed.
+  EXPECT_TRUE(m_temp.RemoveTree(DecodeOsName(tree)));
+}
+
+TEST_F(TempFolderTest, RemoveTreeDoesNotWalkThroughALink) {
+  ASSERT_EQ(0, ::mkdir(m_base.Native("victim").c_str(), 0755));
+  m_base.Write("victim/data", "keep");
+  const std::wstring root = m_temp.Path();
+  ASSERT_EQ(0, ::symlink(m_base.Native("victim").c_str(), N(root + L"/link").c_str()));
+  EXPECT_FALSE(m_temp.RemoveTree(root + L"/link/data"));
+  EXPECT_EQ("keep", m_base.Read("victim/data"));
+  EXPECT_TRUE(m_temp.RemoveTree(root + L"/link"));
+  EXPECT_EQ("keep", m_base.Read("victim/data"));
+}
+
+TEST_F(TempFolderTest, CleanupRemovesEverythingAndStartsAfresh) {
+  const std::string first = N(m_temp.Path());
+  const std::string file = N(m_temp.MakeTempFile(L"HXR"));
+  ASSERT_EQ(0, ::mkdir((first + "/d").c_str(), 0700));
+  ASSERT_EQ(0, ::symlink(m_base.path().c_str(), (first + "/d/up").c_str()));
+  m_temp.Cleanup();
+  EXPECT_FALSE(Exists(first));
+  EXPECT_TRUE(Exists(m_base.path()));
+  const std::string second = N(m_temp.Path());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+}
+
+TEST_F(TempFolderTest, ForkedChildLeavesTheFolderAlone) {
+  const std::string root = N(m_temp.Path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    m_temp.Cleanup();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(Exists(root));
+}
+
+// Runs in a child so the folder's removal at exit can be seen; the parent
+// never touches its own process folder.
+TEST(ProcessTempFolder, RemovedAtNormalExit) {
+  ScratchFolder base;
+  int fds[2];
+  ASSERT_EQ(0, ::pipe(fds));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    ::setenv("TMPDIR", base.path().c_str(), 1);
+    PrivateTempFolder& folder = ProcessTempFolder();
+    const std::string root = EncodeOsName(folder.Path());
+    const bool same = &folder == &ProcessTempFolder();
+    const bool made = !EncodeOsName(folder.MakeTempFile(L"HDX")).empty();
+    const std::string report = root + (same && made ? "\n" : "!\n");
+    (void)!::write(fds[1], report.data(), report.size());
+    ::exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_GT(report.size(), 1u);
+  ASSERT_NE('!', report[report.size() - 2]) << report;
+  const std::string root = report.substr(0, report.size() - 1);
+  EXPECT_TRUE(StartsWith(root, base.path() + "/")) << root;
+  EXPECT_FALSE(Exists(root));
+}
+
+}  // namespace
+}  // namespace platform
