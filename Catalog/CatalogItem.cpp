@@ -1,0 +1,368 @@
+#include "Catalog/CatalogItem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Catalog/CatalogExtension.h"
+
+namespace hdx {
+namespace {
+
+struct DigestSlot {
+  size_t offset;
+  size_t bytes;
+  uint32_t property;
+};
+
+constexpr DigestSlot kDigestSlots[] = {
+    {0, 4, ITEM_PROP_CRC32},   {4, 16, ITEM_PROP_MD5},      {20, 20, ITEM_PROP_SHA1},
+    {40, 32, ITEM_PROP_SHA256}, {72, 64, ITEM_PROP_SHA512},
+};
+constexpr size_t kDigestBlockSize = 136;
+
+const DigestSlot& Slot(DigestKind kind) { return kDigestSlots[static_cast<int>(kind)]; }
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+const std::wstring kEmptyText;
+const ExtensionList kNoExtensions;
+
+}  // namespace
+
+struct CatalogItem::Digests {
+  uint8_t bytes[kDigestBlockSize] = {};
+};
+
+size_t DigestBytes(DigestKind kind) { return Slot(kind).bytes; }
+uint32_t DigestProperty(DigestKind kind) { return Slot(kind).property; }
+
+CatalogItem::CatalogItem() = default;
+CatalogItem::~CatalogItem() = default;
+
+void CatalogItem::Accept(CatalogItemTraverser& traverser) { traverser.Walk(this); }
+
+std::wstring CatalogItem::GetComment() const {
+  return (m_properties & ITEM_PROP_COMMENT) && m_comment ? *m_comment : std::wstring();
+}
+
+void CatalogItem::SetComment(const std::wstring& comment) {
+  if (comment.empty())
+    m_comment.reset();
+  else
+    m_comment = std::make_unique<std::wstring>(comment);
+}
+
+const std::wstring& CatalogItem::RawComment() const { return m_comment ? *m_comment : kEmptyText; }
+
+std::wstring CatalogItem::GetDigest(DigestKind kind) const {
+  const uint8_t* bytes = DigestData(kind);
+  if (!bytes) return std::wstring();
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  const DigestSlot& slot = Slot(kind);
+  std::wstring text(slot.bytes * 2, L'0');
+  for (size_t i = 0; i < slot.bytes; ++i) {
+    text[2 * i] = kHex[bytes[i] >> 4];
+    text[2 * i + 1] = kHex[bytes[i] & 0xF];
+  }
+  return text;
+}
+
+const uint8_t* CatalogItem::DigestData(DigestKind kind) const {
+  const DigestSlot& slot = Slot(kind);
+  if (!(m_properties & slot.property) || !m_digests) return nullptr;
+  return m_digests->bytes + slot.offset;
+}
+
+bool CatalogItem::SetDigestBytes(DigestKind kind, const uint8_t* bytes) {
+  const DigestSlot& slot = Slot(kind);
+  if (!bytes) {
+    m_properties &= ~slot.property;
+    return true;
+  }
+  if (!m_digests) m_digests = std::make_unique<Digests>();
+  std::memcpy(m_digests->bytes + slot.offset, bytes, slot.bytes);
+  m_properties |= slot.property;
+  return true;
+}
+
+bool CatalogItem::SetDigest(DigestKind kind, const std::wstring& hex) {
+  const DigestSlot& slot = Slot(kind);
+  if (hex.empty()) return SetDigestBytes(kind, nullptr);
+  if (hex.size() != slot.bytes * 2) return false;
+  uint8_t bytes[64];
+  for (size_t i = 0; i < slot.bytes; ++i) {
+    int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return SetDigestBytes(kind, bytes);
+}
+
+std::wstring CatalogItem::GetPath(wchar_t separator) const {
+  std::vector<const CatalogItem*> chain;
+  for (const CatalogItem* p = this;; p = p->m_parent) {
+    chain.push_back(p);
+    if (!p->m_parent || p->m_parent->m_id == 0) break;
+  }
+  std::wstring path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty() || it != chain.rbegin()) path += separator;
+    path += (*it)->GetName();
+  }
+  return path;
+}
+
+bool CatalogItem::HasArchiveAncestor() const {
+  for (const CatalogItem* p = m_parent; p; p = p->m_parent)
+    if (p->m_kind == ITEM_KIND_ARCHIVE) return true;
+  return false;
+}
+
+double CatalogItem::GetElapsedDays() const {
+  const uint32_t both = ITEM_PROP_CREATE_TIME | ITEM_PROP_UPDATE_TIME;
+  if ((m_properties & both) != both) return 0;
+  int64_t ticks = static_cast<int64_t>(m_updateTime - m_createTime);
+  return static_cast<double>(ticks) / 864000000000.0;
+}
+
+std::shared_ptr<CatalogExtension> CatalogItem::FindExtension(const std::wstring& name) const {
+  if (m_extensions)
+    for (const auto& e : *m_extensions)
+      if (e && e->GetName() == name) return e;
+  return nullptr;
+}
+
+void CatalogItem::AddExtension(std::shared_ptr<CatalogExtension> extension) {
+  if (!m_extensions) m_extensions = std::make_unique<ExtensionList>();
+  m_extensions->push_back(std::move(extension));
+}
+
+void CatalogItem::RemoveExtensions(const std::wstring& name) {
+  if (!m_extensions) return;
+  std::erase_if(*m_extensions, [&](const auto& e) { return e && e->GetName() == name; });
+  if (m_extensions->empty()) m_extensions.reset();
+}
+
+const ExtensionList& CatalogItem::Extensions() const { return m_extensions ? *m_extensions : kNoExtensions; }
+
+const std::wstring& CatalogItem::GetLocalPath() const { return m_localPath ? *m_localPath : kEmptyText; }
+
+void CatalogItem::SetLocalPath(std::wstring path) {
+  m_localPath = std::make_unique<std::wstring>(std::move(path));
+}
+
+void CatalogItem::CopyValuesFrom(const CatalogItem& other) {
+  m_name = other.m_name;
+  m_createTime = other.m_createTime;
+  m_accessTime = other.m_accessTime;
+  m_updateTime = other.m_updateTime;
+  m_size = other.m_size;
+  m_kind = other.m_kind;
+  m_attributes = other.m_attributes;
+  m_level = other.m_level;
+  m_orderIndex = other.m_orderIndex;
+  m_properties = other.m_properties;
+  m_state = other.m_state;
+  m_thumbImageIndex = other.m_thumbImageIndex;
+  m_comment = other.m_comment ? std::make_unique<std::wstring>(*other.m_comment) : nullptr;
+  m_digests = other.m_digests ? std::make_unique<Digests>(*other.m_digests) : nullptr;
+  m_extensions = other.m_extensions ? std::make_unique<ExtensionList>(*other.m_extensions) : nullptr;
+  m_localPath = other.m_localPath ? std::make_unique<std::wstring>(*other.m_localPath) : nullptr;
+}
+
+CatalogFolder::~CatalogFolder() {
+  // Release the subtree from a work list instead of recursive destructors.
+  std::vector<CatalogItemPtr> pending = std::move(m_children);
+  while (!pending.empty()) {
+    CatalogItemPtr item = std::move(pending.back());
+    pending.pop_back();
+    if (item.use_count() == 1 && item->IsFolderKind()) {
+      if (auto* folder = dynamic_cast<CatalogFolder*>(item.get())) {
+        for (CatalogItemPtr& child : folder->m_children) pending.push_back(std::move(child));
+        folder->m_children.clear();
+      }
+    }
+  }
+}
+
+void CatalogFolder::Accept(CatalogItemTraverser& traverser) { traverser.Walk(this); }
+
+void CatalogFolder::AcceptChildren(CatalogItemTraverser& traverser) { traverser.WalkChildren(this); }
+
+void CatalogFolder::AddChild(CatalogItemPtr item, uint32_t id) {
+  if (!item) return;
+  item->m_catalog = m_catalog;
+  item->m_parent = this;
+  item->m_id = id;
+  m_children.push_back(std::move(item));
+}
+
+void CatalogFolder::RemoveChild(uint32_t id) {
+  auto it = std::find_if(m_children.begin(), m_children.end(),
+                         [id](const CatalogItemPtr& c) { return c->m_id == id; });
+  if (it != m_children.end()) m_children.erase(it);
+}
+
+void CatalogFolder::ReplaceChild(CatalogItemPtr item, uint32_t id) {
+  if (!item) return;
+  for (CatalogItemPtr& child : m_children) {
+    if (child->m_id != id) continue;
+    item->m_id = id;
+    item->m_catalog = m_catalog;
+    item->m_parent = this;
+    child = std::move(item);
+    return;
+  }
+}
+
+CatalogFolder* CatalogFolder::FindChildFolder(const std::wstring& name, bool recursive,
+                                              bool includeArchives) const {
+  // Depth-first with an explicit stack: frames of (folder, next child).
+  std::vector<std::pair<const CatalogFolder*, size_t>> stack{{this, 0}};
+  while (!stack.empty()) {
+    auto& [folder, next] = stack.back();
+    if (next == folder->m_children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    CatalogItem* child = folder->m_children[next++].get();
+    bool topLevel = stack.size() == 1;
+    if (child->m_kind == ITEM_KIND_FOLDER) {
+      auto* sub = static_cast<CatalogFolder*>(child);
+      if (child->GetName() == name) return sub;
+      if (recursive) stack.emplace_back(sub, 0);
+    } else if (child->m_kind == ITEM_KIND_ARCHIVE && includeArchives && topLevel) {
+      if (child->GetName() == name) return static_cast<CatalogFolder*>(child);
+    }
+  }
+  return nullptr;
+}
+
+CatalogItem* FindItemById(CatalogItem* root, uint32_t id) {
+  if (!root) return nullptr;
+  CatalogTrvFindItem walk(id);
+  root->Accept(walk);
+  return walk.m_found;
+}
+
+CatalogItemPtr CopyItemTree(const CatalogItem& root, Catalog* catalog) {
+  auto clone = [catalog](const CatalogItem& from) -> CatalogItemPtr {
+    CatalogItemPtr copy;
+    if (dynamic_cast<const CatalogFolder*>(&from))
+      copy = std::make_shared<CatalogFolder>();
+    else
+      copy = std::make_shared<CatalogItem>();
+    copy->CopyValuesFrom(from);
+    copy->m_id = from.m_id;
+    copy->m_catalog = catalog;
+    return copy;
+  };
+  CatalogItemPtr top = clone(root);
+  std::vector<std::pair<const CatalogFolder*, CatalogFolder*>> work;
+  if (auto* from = dynamic_cast<const CatalogFolder*>(&root))
+    work.emplace_back(from, static_cast<CatalogFolder*>(top.get()));
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    for (const CatalogItemPtr& child : from->Children()) {
+      CatalogItemPtr copy = clone(*child);
+      to->AddChild(copy, child->m_id);
+      if (auto* sub = dynamic_cast<const CatalogFolder*>(child.get()))
+        work.emplace_back(sub, static_cast<CatalogFolder*>(copy.get()));
+    }
+  }
+  return top;
+}
+
+bool CatalogItemTraverser::Descends(CatalogFolder*) {
+  switch (m_descent) {
+    case Descent::Base: return !m_stop;
+    case Descent::RecursiveAware: return !m_stop && m_recursive;
+    case Descent::Counting: return m_recursive != 0;
+  }
+  return false;
+}
+
+namespace {
+
+// One folder whose children are being walked, and the next child's index.
+struct WalkFrame {
+  CatalogFolder* folder;
+  size_t next;
+  bool hooks;  // EnterChildren was called, LeaveChildren is owed
+};
+
+CatalogFolder* AsFolder(CatalogItem* item) {
+  return item->IsFolderKind() ? dynamic_cast<CatalogFolder*>(item) : nullptr;
+}
+
+}  // namespace
+
+class WalkEngine {
+ public:
+  // Runs the walk protocol without recursion: a folder is visited, then its
+  // children are walked in order unless the walk declines; after each child
+  // a set stop flag ends that folder's children.
+  static void Run(CatalogItemTraverser& t, CatalogItem* start, bool childrenOnly) {
+    std::vector<WalkFrame> stack;
+    auto enter = [&](CatalogItem* item) {
+      CatalogFolder* folder = AsFolder(item);
+      if (!folder) {
+        t.Visit(item);
+        return;
+      }
+      t.VisitFolder(folder);
+      if (t.Descends(folder)) {
+        t.EnterChildren(folder);
+        stack.push_back({folder, 0, true});
+      }
+    };
+    if (childrenOnly) {
+      if (CatalogFolder* folder = AsFolder(start)) stack.push_back({folder, 0, false});
+    } else {
+      enter(start);
+    }
+    while (!stack.empty()) {
+      WalkFrame& top = stack.back();
+      if ((top.next > 0 && t.m_stop) || top.next >= top.folder->Children().size()) {
+        WalkFrame done = top;
+        stack.pop_back();
+        if (done.hooks) t.LeaveChildren(done.folder);
+        continue;
+      }
+      CatalogItem* child = top.folder->Children()[top.next++].get();
+      enter(child);
+    }
+  }
+};
+
+void CatalogItemTraverser::Walk(CatalogItem* start) {
+  if (start) WalkEngine::Run(*this, start, false);
+}
+
+void CatalogItemTraverser::WalkChildren(CatalogFolder* folder) {
+  if (folder) WalkEngine::Run(*this, folder, true);
+}
+
+void CatalogTrvFindItem::Visit(CatalogItem* item) {
+  if (item->m_id == m_id && !m_found) {
+    m_found = item;
+    m_stop = 1;
+  }
+}
+
+bool CatalogTrvCalcFolderSize::Descends(CatalogFolder* folder) { return folder->m_kind != ITEM_KIND_ARCHIVE; }
+
+void CatalogTrvCalcFolderSize::LeaveChildren(CatalogFolder* folder) {
+  uint64_t sum = 0;
+  for (const CatalogItemPtr& child : folder->Children()) sum += child->GetSize();
+  folder->m_size = sum;
+  folder->m_properties |= ITEM_PROP_FOLDER_SIZE;
+}
+
+}  // namespace hdx

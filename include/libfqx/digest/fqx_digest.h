@@ -1,0 +1,33 @@
+// Digests of files and memory blocks as lower-case hexadecimal text, the form
+// the catalogs store. Every function is reentrant: each call has its own
+// buffer and file, so the scan may digest several files at once.
+//
+// A file digest is the empty text when the file cannot be opened or read to
+// its end, or when `cancel` (checked between reads; null for none) becomes
+// true: callers treat the empty text as a missing digest, never as the digest
+// of the part that was read.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace fqx {
+
+// Two lower-case digits per byte, in order; `out` is replaced.
+void BytesToHex(std::string& out, const unsigned char* data, unsigned count);
+
+// CRC-32 (reflected polynomial 0xEDB88320) as the four bytes of the value
+// lowest first: "123456789" gives "2639f4cb", not the usual "cbf43926".
+// Catalogs store it this way, so the order stays.
+std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel = nullptr);
+std::string GetFileMd5(const wchar_t* path, const std::atomic<bool>* cancel = nullptr);
+std::string GetFileSha1(const wchar_t* path, const std::atomic<bool>* cancel = nullptr);
+// SHA-256, SHA-384 or SHA-512 for bits 256, 384, 512; any other size gives
+// the empty text.
+std::string GetFileSha2(const wchar_t* path, int bits, const std::atomic<bool>* cancel = nullptr);
+
+// MD5 of `length` bytes at `data` (null allowed when the length is 0);
+// the empty text for a negative length.
+std::string GetMemoryMd5(const void* data, int length);
+
+}  // namespace fqx

@@ -1,0 +1,71 @@
+// The message bridge without a display: the thread that made it stands in
+// for the UI thread and runs queued messages when it pumps. Every message is
+// recorded, so tests drive workers and check what reached the windows.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "libfqx/thread/fqx_message_bridge.h"
+
+namespace fqx {
+
+class HeadlessBridge : public MessageBridge {
+ public:
+  struct Record {
+    MessageTargetId target = 0;
+    uint32_t msg = 0;
+    MsgWParam wParam = 0;
+    MsgLParam lParam = 0;
+    bool sent = false;       // Send rather than Post
+    bool delivered = false;  // false: the receiver had gone
+    MsgResult result = 0;
+  };
+
+  // The calling thread becomes the UI thread.
+  HeadlessBridge();
+  ~HeadlessBridge() override;
+
+  // Runs the messages queued when it was called, in order; returns how many.
+  // UI thread only; handlers may pump again.
+  size_t Pump();
+  // Pumps, and waits for more messages, until `done` holds; false when
+  // `timeout` passes first (a guard against hanging tests).
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // From now on Posts are dropped and Sends return 0 at once; Sends still
+  // waiting are answered 0, so no worker stays blocked. Any thread.
+  void Close();
+
+  // What ran so far, in order. UI thread only.
+  const std::vector<Record>& Records() const { return m_records; }
+  bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+
+ protected:
+  void DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
+  MsgResult DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
+
+ private:
+  struct Queued {
+    Record record;
+    std::shared_ptr<PendingSend> waiter;  // null for Posts
+  };
+
+  void Run(Queued& item);
+
+  const std::thread::id m_uiThread;
+  std::mutex m_lock;  // guards m_queue and m_closed
+  std::condition_variable m_arrived;
+  std::deque<Queued> m_queue;
+  bool m_closed = false;
+  std::vector<Record> m_records;  // UI thread only
+};
+
+}  // namespace fqx

@@ -1,0 +1,62 @@
+// The base of every worker: one object, one thread running Run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "libfqx/thread/fqx_win_thread.h"
+
+namespace fqx {
+
+// Owned and started by one thread (a dialog on the UI thread, or a test).
+// Run executes on the worker's own thread; the owner reads the worker's
+// results only after Wait. Cancelling is cooperative: Run polls
+// IsCancelRequested between files, entries or lines.
+//
+// The destructor asks Run to stop and joins the thread, but by then the
+// subclass's members are gone: a subclass whose Run uses its own members
+// calls StopAndWait in its own destructor.
+class FqxMfcThread {
+ public:
+  FqxMfcThread() = default;
+  virtual ~FqxMfcThread();
+  FqxMfcThread(const FqxMfcThread&) = delete;
+  FqxMfcThread& operator=(const FqxMfcThread&) = delete;
+
+  // The job; its result becomes the thread's exit code. It must not throw:
+  // an exception leaving a thread ends the process.
+  virtual uint32_t Run() = 0;
+
+  // Calls Run on the worker `param` points to and returns its result.
+  static uint32_t ThreadProc(void* param);
+
+  // Creates the thread suspended, clears its auto-delete flag and resumes
+  // it. False when no thread could be created; the worker then has none.
+  bool Start();
+  // The first step of Start alone, for owners that resume later. A previous
+  // thread is waited for and its thread object destroyed first.
+  bool CreateSuspended();
+  // The thread object; null before the first start.
+  FqxWinThread* GetThread() const { return m_thread.get(); }
+
+  // Returns at once when the worker was never started.
+  void Wait();
+  // The same with a limit; true when Run has returned or never started.
+  bool WaitFor(uint32_t milliseconds);
+  // False when the worker was never started; kStillActive while it runs.
+  bool GetExitCode(uint32_t* code) const;
+
+  // Any thread may ask; Run decides when to stop.
+  void RequestCancel() { m_cancel.store(true, std::memory_order_relaxed); }
+  bool IsCancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
+  // Asks Run to stop and waits for it; a thread never resumed ends without
+  // running.
+  void StopAndWait();
+
+ private:
+  std::unique_ptr<FqxWinThread> m_thread;
+  std::atomic<bool> m_cancel{false};
+};
+
+}  // namespace fqx

@@ -1,0 +1,154 @@
+#include "libfqx/digest/fqx_digest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/posix_file.h"
+
+namespace fqx {
+namespace {
+
+// Large reads keep the syscall count low on big files; small files get a
+// smaller block so the scan does not touch a full buffer per file.
+constexpr size_t kReadBlock = 1 << 20;
+constexpr size_t kSmallestBlock = 64 << 10;
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// Hands every byte of the file to `consume`, block by block. False when the
+// file does not open, a read fails or the caller cancels: a digest of part
+// of the file must never pass for the file's.
+template <class Consume>
+bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume&& consume) {
+  if (!path) return false;
+  platform::PosixFile file;
+  if (!file.Open(path, O_RDONLY)) return false;
+  size_t block = kReadBlock;
+  struct stat st;
+  if (fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+    posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // One more than the size, so the first short read already tells the end.
+    const uint64_t want = static_cast<uint64_t>(st.st_size) + 1;
+    block = static_cast<size_t>(std::clamp<uint64_t>(want, kSmallestBlock, kReadBlock));
+  }
+  std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
+  for (;;) {
+    if (Cancelled(cancel)) return false;
+    // Short only at the end of the file, -1 on error.
+    const int64_t n = file.Read(buffer.get(), block);
+    if (n < 0) return false;
+    if (n > 0) consume(buffer.get(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < block) return true;
+  }
+}
+
+enum class Algo { kMd5, kSha1, kSha256, kSha384, kSha512 };
+
+// Fetched once: an implicit fetch on every call takes the provider locks,
+// which parallel scan workers would contend for.
+const EVP_MD* FetchedMd(Algo algo) {
+  static const std::array<EVP_MD*, 5> kMds = [] {
+    std::array<EVP_MD*, 5> mds;
+    const char* const kNames[] = {"MD5", "SHA1", "SHA256", "SHA384", "SHA512"};
+    for (size_t i = 0; i < mds.size(); ++i) mds[i] = EVP_MD_fetch(nullptr, kNames[i], nullptr);
+    return mds;
+  }();
+  return kMds[static_cast<size_t>(algo)];
+}
+
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+
+MdCtx StartDigest(Algo algo) {
+  const EVP_MD* md = FetchedMd(algo);
+  if (!md) return nullptr;
+  MdCtx ctx(EVP_MD_CTX_new());
+  if (!ctx || !EVP_DigestInit_ex2(ctx.get(), md, nullptr)) return nullptr;
+  return ctx;
+}
+
+std::string FinishDigest(EVP_MD_CTX* ctx) {
+  unsigned char value[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!EVP_DigestFinal_ex(ctx, value, &size)) return std::string();
+  std::string text;
+  BytesToHex(text, value, size);
+  return text;
+}
+
+std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* cancel) {
+  MdCtx ctx = StartDigest(algo);
+  if (!ctx) return std::string();
+  bool updated = true;
+  const bool read = ReadWholeFile(path, cancel, [&](const unsigned char* data, size_t size) {
+    updated = updated && EVP_DigestUpdate(ctx.get(), data, size);
+  });
+  if (!read || !updated) return std::string();
+  return FinishDigest(ctx.get());
+}
+
+}  // namespace
+
+void BytesToHex(std::string& out, const unsigned char* data, unsigned count) {
+  static const char kDigits[] = "0123456789abcdef";
+  out.resize(2 * static_cast<size_t>(count));
+  for (unsigned i = 0; i < count; ++i) {
+    out[2 * i] = kDigits[data[i] >> 4];
+    out[2 * i + 1] = kDigits[data[i] & 0xf];
+  }
+}
+
+std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel) {
+  uLong crc = crc32(0, nullptr, 0);
+  const bool read = ReadWholeFile(path, cancel, [&](const unsigned char* data, size_t size) {
+    crc = crc32_z(crc, data, size);
+  });
+  if (!read) return std::string();
+  // Lowest byte first, as the value lies in memory on the catalog's platform.
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(crc),
+      static_cast<unsigned char>(crc >> 8),
+      static_cast<unsigned char>(crc >> 16),
+      static_cast<unsigned char>(crc >> 24),
+  };
+  std::string text;
+  BytesToHex(text, bytes, 4);
+  return text;
+}
+
+std::string GetFileMd5(const wchar_t* path, const std::atomic<bool>* cancel) {
+  return FileDigest(Algo::kMd5, path, cancel);
+}
+
+std::string GetFileSha1(const wchar_t* path, const std::atomic<bool>* cancel) {
+  return FileDigest(Algo::kSha1, path, cancel);
+}
+
+std::string GetFileSha2(const wchar_t* path, int bits, const std::atomic<bool>* cancel) {
+  switch (bits) {
+    case 256: return FileDigest(Algo::kSha256, path, cancel);
+    case 384: return FileDigest(Algo::kSha384, path, cancel);
+    case 512: return FileDigest(Algo::kSha512, path, cancel);
+    default: return std::string();
+  }
+}
+
+std::string GetMemoryMd5(const void* data, int length) {
+  if (length < 0 || (!data && length > 0)) return std::string();
+  MdCtx ctx = StartDigest(Algo::kMd5);
+  if (!ctx || !EVP_DigestUpdate(ctx.get(), data, static_cast<size_t>(length))) return std::string();
+  return FinishDigest(ctx.get());
+}
+
+}  // namespace fqx

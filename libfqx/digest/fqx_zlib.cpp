@@ -1,0 +1,144 @@
+#include "libfqx/support/zlib/fqx_zlib.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <zlib.h>
+
+#include <memory>
+
+#include "libfqx/io/fqx_file.h"
+
+namespace fqx {
+namespace {
+
+constexpr uint32_t kBlock = 64 << 10;
+
+// The version the document code was written against; zlib accepts any
+// release of the same major version.
+constexpr char kZlibVersion[] = "1.2.3";
+
+bool Broken(FqxXIOState* stream) {
+  return (stream->GetState() & (kIOStateFailed | kIOStateBad)) != 0;
+}
+
+class Inflater {
+ public:
+  Inflater(FqxXInputStream* source, FqxXOutputStream* destination, uint64_t limit)
+      : m_source(source), m_destination(destination), m_limit(limit) {}
+
+  int CopyHeader(int headerSize) {
+    if (headerSize <= 0) return kInflateHeaderReadFailed;
+    const uint32_t size = static_cast<uint32_t>(headerSize);
+    if (size > m_limit) return kInflateTooLarge;
+    std::unique_ptr<unsigned char[]> header = std::make_unique_for_overwrite<unsigned char[]>(size);
+    // A short header must not be padded out with whatever the block held.
+    uint32_t got = 0;
+    while (got < size) {
+      const uint32_t n = m_source->Read(header.get() + got, size - got);
+      if (n == 0) return kInflateHeaderReadFailed;
+      got += n;
+    }
+    const int rc = Put(header.get(), size);
+    return rc == kInflateWriteFailed ? kInflateHeaderWriteFailed : rc;
+  }
+
+  int InflateBody() {
+    z_stream z{};
+    if (inflateInit_(&z, kZlibVersion, static_cast<int>(sizeof(z))) != Z_OK) {
+      return kInflateZlibFailed;
+    }
+    std::unique_ptr<unsigned char[]> in = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
+    std::unique_ptr<unsigned char[]> out = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
+    int result = Run(z, in.get(), out.get());
+    if (inflateEnd(&z) != Z_OK) result = kInflateZlibFailed;
+    return result;
+  }
+
+ private:
+  int Run(z_stream& z, unsigned char* in, unsigned char* out) {
+    z.next_out = out;
+    z.avail_out = kBlock;
+    for (;;) {
+      if (z.avail_in == 0) {
+        const uint32_t n = m_source->Read(in, kBlock);
+        if (n == 0 && Broken(m_source)) return kInflateZlibFailed;
+        z.next_in = in;
+        z.avail_in = n;
+      }
+      // With the input used up and nothing left to give, zlib answers
+      // Z_BUF_ERROR: a cut-short stream fails like a corrupt one.
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        const int put = Put(out, kBlock - z.avail_out);
+        return put != kInflateDone ? put : Finish();
+      }
+      if (rc != Z_OK) return kInflateZlibFailed;
+      if (z.avail_out == 0) {
+        const int put = Put(out, kBlock);
+        if (put != kInflateDone) return put;
+        z.next_out = out;
+        z.avail_out = kBlock;
+      }
+    }
+  }
+
+  int Put(const unsigned char* data, uint32_t size) {
+    if (size > m_limit - m_written) return kInflateTooLarge;
+    if (size == 0) return kInflateDone;
+    if (m_destination->Write(data, size) != size) return kInflateWriteFailed;
+    m_written += size;
+    return kInflateDone;
+  }
+
+  int Finish() {
+    m_destination->Flush();
+    return Broken(m_destination) ? kInflateWriteFailed : kInflateDone;
+  }
+
+  FqxXInputStream* m_source;
+  FqxXOutputStream* m_destination;
+  uint64_t m_limit;
+  uint64_t m_written = 0;
+};
+
+// What the output may take: the space free on the file system less a
+// sixteenth left for everything else. A device or pipe takes no disk room.
+uint64_t RoomFor(int fd) {
+  struct stat st;
+  struct statvfs vfs;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fstatvfs(fd, &vfs) != 0) return UINT64_MAX;
+  uint64_t free = 0;
+  if (__builtin_mul_overflow(static_cast<uint64_t>(vfs.f_bavail), static_cast<uint64_t>(vfs.f_frsize), &free)) {
+    return UINT64_MAX;
+  }
+  return free - free / 16;
+}
+
+}  // namespace
+
+int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int headerSize,
+                  uint64_t limit) {
+  if (!source) return kInflateNoSource;
+  if (!destination) return kInflateNoDestination;
+  Inflater inflater(source, destination, limit);
+  const int header = inflater.CopyHeader(headerSize);
+  if (header != kInflateDone) return header;
+  return inflater.InflateBody();
+}
+
+int InflateFile(const wchar_t* source, const wchar_t* destination, int headerSize) {
+  FqxPtr<FqxFile> in = FqxAdopt(CreateFqxFile(FQX_HERE));
+  if (!in) return kInflateNoSource;
+  in->Open(source);
+  if (!in->IsOpen()) return kInflateNoSource;
+  posix_fadvise(in->Native().fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  FqxPtr<FqxFile> out = FqxAdopt(CreateFqxFile(FQX_HERE));
+  if (!out || !out->Create(destination)) return kInflateNoDestination;
+  int result = InflateStream(in.get(), out.get(), headerSize, RoomFor(out->Native().fd()));
+  // A delayed write error (network file systems) shows only at close.
+  if (!out->Native().Close() && result == kInflateDone) result = kInflateWriteFailed;
+  return result;
+}
+
+}  // namespace fqx

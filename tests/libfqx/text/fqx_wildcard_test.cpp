@@ -1,0 +1,101 @@
+#include "libfqx/text/fqx_wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
+
+namespace fqx {
+namespace {
+
+TEST(Wildcard, MaskBecomesAnAnchoredExpression) {
+  const struct {
+    const wchar_t* mask;
+    const wchar_t* expression;
+  } cases[] = {
+      {L"*.txt", L"^.*[.]txt$"},
+      {L"a?c", L"^a.c$"},
+      {L"", L"^$"},
+      {L"*.(jpg|png)", L"^.*[.](jpg|png)$"},
+      {L"写真*", L"^写真.*$"},
+  };
+  for (const auto& c : cases) {
+    FqxWildcard w;
+    EXPECT_TRUE(w.Compile(c.mask)) << c.mask;
+    EXPECT_EQ(w.GetExpression(), c.expression);
+  }
+}
+
+TEST(Wildcard, MatchesWholeNamesIgnoringCase) {
+  const struct {
+    const wchar_t* mask;
+    const wchar_t* name;
+    bool match;
+  } cases[] = {
+      {L"*.txt", L"A.TXT", true},
+      {L"*.txt", L"notes.txt", true},
+      {L"*.txt", L".txt", true},
+      {L"*.txt", L"atxt", false},       // the dot is literal
+      {L"*.txt", L"a.txt.bak", false},  // whole name only
+      {L"*.txt", L"xa.txt", true},
+      {L"a?c", L"abc", true},
+      {L"a?c", L"ABC", true},
+      {L"a?c", L"ac", false},
+      {L"a?c", L"abbc", false},
+      {L"*.(jpg|png)", L"IMG_0001.PNG", true},
+      {L"*.(jpg|png)", L"IMG_0001.gif", false},
+      {L"写真*", L"写真2024.jpg", true},
+      {L"写真*", L"旅行写真.jpg", false},
+      {L"[ab]*", L"b.txt", true},  // brackets keep their meaning
+      {L"[ab]*", L"[ab].txt", false},
+  };
+  for (const auto& c : cases) {
+    FqxWildcard w;
+    ASSERT_TRUE(w.Compile(c.mask)) << c.mask;
+    EXPECT_EQ(w.Match(c.name), c.match) << c.mask << " on " << c.name;
+  }
+}
+
+TEST(Wildcard, InvalidMaskFailsAndKeepsThePreviousExpression) {
+  FqxWildcard w;
+  EXPECT_FALSE(w.Compile(L"("));
+  EXPECT_EQ(w.GetExpression(), L"");
+  EXPECT_FALSE(w.Match(L"("));  // nothing compiled yet
+
+  ASSERT_TRUE(w.Compile(L"*.txt"));
+  for (const wchar_t* bad : {L"(", L"*.(jpg", L"[a", L"a{3,1}", L"+x"}) {
+    EXPECT_FALSE(w.Compile(bad)) << bad;
+    EXPECT_EQ(w.GetExpression(), L"^.*[.]txt$");
+    EXPECT_TRUE(w.Match(L"a.txt"));
+  }
+  EXPECT_FALSE(w.Compile(nullptr));
+  EXPECT_EQ(w.GetExpression(), L"^.*[.]txt$");
+}
+
+TEST(Wildcard, CopiesShareTheCompiledMaskButRecompileAlone) {
+  FqxWildcard a;
+  ASSERT_TRUE(a.Compile(L"*.jpg"));
+  FqxWildcard b = a;
+  ASSERT_TRUE(b.Compile(L"*.png"));
+  EXPECT_TRUE(a.Match(L"x.jpg"));
+  EXPECT_FALSE(a.Match(L"x.png"));
+  EXPECT_TRUE(b.Match(L"x.png"));
+}
+
+TEST(Wildcard, AMaskTooCostlyForTheMatcherIsNoMatchNotAnException) {
+  const wchar_t* mask = L"*a*a*a*a*a*a*a*a*a*a*b";
+  const std::wstring name(255, L'a');
+  // The matcher itself gives up by throwing on this pair.
+  const boost::wregex raw(L"^.*a.*a.*a.*a.*a.*a.*a.*a.*a.*a.*b$",
+                          boost::wregex::perl | boost::wregex::icase | boost::wregex::collate);
+  EXPECT_THROW(boost::regex_match(name, raw), std::runtime_error);
+
+  FqxWildcard w;
+  ASSERT_TRUE(w.Compile(mask));
+  bool matched = true;
+  EXPECT_NO_THROW(matched = w.Match(name));
+  EXPECT_FALSE(matched);
+  EXPECT_TRUE(w.Match(L"aaaaaaaaaab"));  // the mask still works on names it can decide
+}
+
+}  // namespace
+}  // namespace fqx

@@ -1,0 +1,25 @@
+#include "util/TextCompare.h"
+
+#include "platform/utf16.h"
+
+wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
+
+int CompareAsciiNoCase(std::wstring_view a, std::wstring_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    wchar_t x = FoldAscii(a[i]), y = FoldAscii(b[i]);
+    if (x == y) continue;
+    // Order by UTF-16 units, so characters beyond the BMP sort as the
+    // surrogates they are on Windows.
+    std::wstring_view ux(&x, 1), uy(&y, 1);
+    return platform::CompareUtf16Units(ux, uy);
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
