@@ -9,7 +9,7 @@ namespace fqx {
 namespace {
 
 // Collects the file in memory: the files written this way are small, and
-// the real file is then written in one piece.
+// the real file is then written with one call.
 class CstMemoryOutputStream : public FqxObjectRoot<CstMemoryOutputStream, FqxXOutputStream>,
                               public FqxIsNoncopyable {
  public:

@@ -27,9 +27,9 @@ class FqxCstWriter : public FqxObject, public FqxIsNoncopyable {
   void SetStream(FqxXOutputStream* out);
 
   // "txt 0100txt NN  " and a line end; a negative encoding is written as 00.
-  // Also selects how labels and quoted values are escaped. False, writing
-  // nothing, without a stream or for an encoding above 99, which has no
-  // two-digit form.
+  // Also selects how labels and quoted values are escaped (as ANSI text
+  // until a header is written). False, writing nothing, without a stream or
+  // for an encoding above 99, which has no two-digit form.
   bool WriteHeader(int encoding);
   // An empty line, then `name "label" {` (` {` without a label) at the
   // current depth; the label is quoted and escaped, the name written as it

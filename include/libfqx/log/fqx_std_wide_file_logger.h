@@ -21,7 +21,7 @@ class FqxXFileLogger {
 // truncated, and written from its start, so bytes beyond the new end stay.
 // When the file does not open, or once a write failed, every write does
 // nothing. Not locked: its owner serialises the calls.
-class FqxStdWideFileLogger : public FqxXFileLogger {
+class FqxStdWideFileLogger final : public FqxXFileLogger {
  public:
   explicit FqxStdWideFileLogger(const wchar_t* path);
   FqxStdWideFileLogger(const FqxStdWideFileLogger&) = delete;
