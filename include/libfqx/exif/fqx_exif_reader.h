@@ -11,7 +11,8 @@
 // each followed by a link to a further directory. Offsets count from the
 // block start. The bytes come from anywhere: every offset and count is
 // checked against the block, and the directories walked per block are
-// limited in depth and number, so links that loop end the walk.
+// limited in depth, number and entries, so links that loop or overlap end
+// the walk.
 //
 // One reader serves one file, on one thread: construct, read, optionally
 // AddDerivedValues, destroy.

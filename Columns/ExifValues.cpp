@@ -1,0 +1,51 @@
+#include "Columns/ExifValues.h"
+
+#include <cstring>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogItem.h"
+#include "libfqx/text/fqx_convert.h"
+
+using namespace hdx;
+
+const FqxDict* FindExifDict(const CatalogItem* item) {
+  if (!item) return nullptr;
+  const auto* exif = dynamic_cast<const CatalogExtensionExif*>(item->FindExtension(L"Exif").get());
+  return exif ? &exif->m_dict : nullptr;
+}
+
+bool GetExifValue(const CatalogItem* item, const char* key, FqxValue* out) {
+  const FqxDict* dict = FindExifDict(item);
+  if (!dict || !dict->Has(key)) return false;
+  *out = dict->Get(key);
+  return true;
+}
+
+bool GetExifByteString(const FqxValue& value, const uint8_t** bytes, unsigned* size) {
+  if (value.GetType() != FqxValue::Type::kBytes) return false;
+  *bytes = value.GetBytes();
+  *size = *bytes ? value.GetSize() : 0;
+  return true;
+}
+
+std::wstring ExifBytesText(const FqxValue& value) {
+  const uint8_t* bytes;
+  unsigned size;
+  if (!GetExifByteString(value, &bytes, &size) || size == 0) return std::wstring();
+  const void* zero = std::memchr(bytes, 0, size);
+  unsigned length = zero ? static_cast<unsigned>(static_cast<const uint8_t*>(zero) - bytes) : size;
+  std::wstring text;
+  fqx::WidenBytes(length, text, reinterpret_cast<const char*>(bytes));
+  return text;
+}
+
+bool ReadExifRational(const FqxValue& value, ExifRational* out) { return ExifRational::ReadFrom(value, out); }
+
+void AppendExifReference(std::wstring& text, const FqxValue& reference) {
+  const uint8_t* bytes;
+  unsigned size;
+  if (!GetExifByteString(reference, &bytes, &size) || size == 0) return;
+  text += L' ';
+  // A zero byte ends the text there, as the letter's C string would.
+  if (bytes[0] != 0) text += ExifBytesText(reference).substr(0, 1);
+}

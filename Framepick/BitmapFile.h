@@ -1,0 +1,52 @@
+// The bitmap files Framepick writes, "snap%d.bmp". Layout, all numbers
+// little-endian:
+//   0  2  "BM"
+//   2  4  file size: 54 + pixel bytes
+//   6  4  two reserved words, 0
+//  10  4  54, the offset of the pixel bytes
+//  14 40  information header: 40, width, height (positive: rows run bottom
+//         up), 1 plane, 24 bits, no compression, pixel bytes, then four 0s
+//  54     rows of blue-green-red triples, bottom row first, each padded with
+//         zeros to a multiple of 4 bytes
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace framepick {
+
+constexpr size_t kBitmapFileHeaderSize = 14;
+constexpr size_t kBitmapInfoHeaderSize = 40;
+constexpr size_t kBitmapPixelOffset = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
+
+// A whole bitmap file in memory, headers filled in.
+class BitmapImage {
+ public:
+  // False when the size is not positive or the file would pass 4 GiB.
+  bool Reset(int width, int height);
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  size_t stride() const { return m_stride; }
+  // Row `y` counted from the top of the picture.
+  uint8_t* Row(int y) { return m_bytes.data() + kBitmapPixelOffset + (m_height - 1 - y) * m_stride; }
+  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  size_t m_stride = 0;
+  std::vector<uint8_t> m_bytes;
+};
+
+// Bytes of one row: 3 per pixel, padded to a multiple of 4.
+size_t BitmapStride(int width);
+
+// Writes the image to `path`, replacing an existing regular file; a symbolic
+// link or any other kind of file there is left alone and the write fails.
+// Returns 0 or an errno value.
+int WriteBitmapFile(const std::string& path, const BitmapImage& image);
+
+}  // namespace framepick

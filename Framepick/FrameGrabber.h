@@ -1,0 +1,41 @@
+// The frame grabbing of Framepick, on FFmpeg: opens the video, decodes the
+// first frame at or after each position and writes it as "snap%d.bmp" into
+// the output folder at the video's own size. Audio is never decoded.
+//
+// Failures map to exit codes as follows (the log gets the line in quotes,
+// then, where "+ error" stands, the input path and FFmpeg's error text):
+//   4  demuxer context not allocated        + error
+//   5  decoder context not allocated        + error
+//   8  frame, packet or bitmap buffers      "Error: Bad alloc"
+//   9  frames asked for, none written       (after "cleanup")
+//  13  the input cannot seek                "Error: media seek."
+//  15  no video stream                      "FORMAT_WaveFormatEx" when the file
+//      has audio, else "FORMAT_None"
+//  16  cannot open, probe or decode         "Could not render grabber output
+//                                           pin" + error
+// A frame whose seek or read fails is tried again, kMaxFrameAttempts times
+// in all; then, as after a time-out or the end of the stream before the
+// position ("Timeout"), taking ends and the frames written stay.
+#pragma once
+
+#include <functional>
+
+#include "Framepick/FramepickSettings.h"
+
+namespace framepick {
+
+class FramepickLog;
+
+constexpr int kMaxFrameAttempts = 3;
+
+enum class GrabAllocation { kDemuxer, kDecoder, kFrameBuffers };
+
+// Lets tests make one allocation fail.
+struct GrabHooks {
+  std::function<bool(GrabAllocation)> failAllocation;
+};
+
+// Returns the exit code. `settings.outputFolder` ends with "/".
+int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks = nullptr);
+
+}  // namespace framepick

@@ -1,0 +1,35 @@
+// The application object: sets the program's text locale, installs the
+// message bridge and the prompter, and opens the main window. The full
+// start-up of the system comes with the system object.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+
+namespace fqx {
+class WxMessageBridge;
+}
+namespace hdx {
+class WxPrompter;
+}
+
+class HDXApp : public wxApp {
+ public:
+  HDXApp();
+  ~HDXApp() override;
+
+  bool OnInit() override;
+  int OnExit() override;
+  // The last net: an exception escaping a handler is reported and the
+  // program carries on.
+  bool OnExceptionInMainLoop() override;
+
+  fqx::WxMessageBridge* Bridge() const { return m_bridge.get(); }
+
+ private:
+  std::unique_ptr<fqx::WxMessageBridge> m_bridge;
+  std::unique_ptr<hdx::WxPrompter> m_prompter;
+};
+
+wxDECLARE_APP(HDXApp);

@@ -1,0 +1,24 @@
+// The main window: for now the flat splitter with the catalog tree on the
+// left and the file list on the right. Bars, panes and commands come with
+// their own work.
+#pragma once
+
+#include <wx/frame.h>
+
+class CCustomListCtrl;
+class CFlatSplitterWnd;
+class wxTreeCtrl;
+
+class CMainFrame : public wxFrame {
+ public:
+  CMainFrame();
+
+  CFlatSplitterWnd* Splitter() const { return m_splitter; }
+  wxTreeCtrl* CatalogTree() const { return m_tree; }
+  CCustomListCtrl* FileList() const { return m_list; }
+
+ private:
+  CFlatSplitterWnd* m_splitter = nullptr;
+  wxTreeCtrl* m_tree = nullptr;
+  CCustomListCtrl* m_list = nullptr;
+};

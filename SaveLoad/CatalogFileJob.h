@@ -1,0 +1,38 @@
+// What the saving and loading dialogs hand their workers. The dialog owns
+// the job, and it outlives the workers; the document is touched only by the
+// running worker while the modal dialog keeps the UI away.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "libfqx/thread/fqx_message_bridge.h"
+
+class HDXDoc;
+
+namespace hdx {
+
+class ThumbChunkSink;
+class ThumbChunkSource;
+
+struct CatalogSaveJob {
+  HDXDoc* document = nullptr;
+  std::wstring tempPath;    // the uncompressed form (CWriteCatalogThread)
+  std::wstring targetPath;  // the document file (CCompressThread)
+  fqx::MessageBridge* bridge = nullptr;
+  fqx::MessageTargetId target = 0;       // the dialog
+  ThumbChunkSource* thumbs = nullptr;    // null: no store to write
+  // 1 / number of catalogs, stored by the writer before its first catalog;
+  // the dialog scales step percents by it.
+  std::atomic<double> stepFactor{0.0};
+};
+
+struct CatalogLoadJob {
+  HDXDoc* document = nullptr;
+  std::wstring path;  // the inflated (uncompressed) file
+  fqx::MessageBridge* bridge = nullptr;
+  fqx::MessageTargetId target = 0;
+  ThumbChunkSink* thumbs = nullptr;  // told where "thmb" lies; may be null
+};
+
+}  // namespace hdx

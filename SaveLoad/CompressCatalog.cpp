@@ -1,0 +1,225 @@
+#include "SaveLoad/CompressCatalog.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "Main/LibraryLog.h"
+#include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/LittleEndian.h"
+#include "libfqx/core/fqx_object.h"
+#include "libfqx/io/fqx_file.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "platform/posix_file.h"
+
+using fqx::ProgressMessage;
+
+namespace hdx {
+namespace {
+
+namespace L = layout;
+
+constexpr uint32_t kCopyBlock = 4096;
+constexpr uint32_t kDeflateBlock = 8192;
+
+class Compressor {
+ public:
+  Compressor(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out, fqx::MessageBridge* bridge,
+             fqx::MessageTargetId target)
+      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target) {}
+
+  CatalogFileStatus Run() {
+    uint8_t header[L::kFileHeaderSize];
+    if (!ReadFull(header, sizeof header) || !Write(header, sizeof header)) return m_status;
+    if (!CopyLeadingChunks()) return m_status;
+    Deflate();
+    return m_status;
+  }
+
+ private:
+  bool Fail(CatalogFileCode code, const wchar_t* line) {
+    LibraryLogLine(LOG_CHANNEL_ERROR, line);
+    if (m_status.ok()) {
+      m_status.code = code;
+      m_status.line = line;
+      m_status.offset = m_consumed;
+    }
+    return false;
+  }
+
+  // Exactly `count` bytes, or a failure: the input ending early is as much
+  // an error as a failed read, the body would be cut short silently.
+  bool ReadFull(uint8_t* buffer, size_t count) {
+    const size_t n = ReadUpTo(buffer, count);
+    if (n == count) return true;
+    return Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
+  }
+
+  size_t ReadUpTo(uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+      const uint32_t n = m_in->Read(buffer + done, static_cast<uint32_t>(count - done));
+      if (n == 0) break;
+      done += n;
+    }
+    m_consumed += done;
+    return done;
+  }
+
+  bool InputBroken() { return (m_in->GetState() & (fqx::kIOStateFailed | fqx::kIOStateBad)) != 0; }
+
+  bool Write(const void* data, size_t count) {
+    if (m_out->Write(data, static_cast<uint32_t>(count)) == count) return true;
+    return Fail(CatalogFileCode::WriteFailed, L"Compress> Write output file failed.");
+  }
+
+  bool CopyLeadingChunks() {
+    for (;;) {
+      const size_t n = ReadUpTo(m_pending, L::kChunkHeaderSize);
+      m_pendingSize = n;
+      if (n < L::kChunkHeaderSize) return !InputBroken() || Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
+      if (!IsChunkTag("pass", m_pending) && !IsChunkTag("thmb", m_pending)) return true;  // the body starts here
+      const uint32_t total = GetU32(m_pending + 4);
+      // The copy must neither go backwards nor past the input.
+      if (total < L::kChunkHeaderSize || m_consumed > m_size || total - L::kChunkHeaderSize > m_size - m_consumed)
+        return Fail(CatalogFileCode::BadChunk, L"Compress> Illegal leading chunk.");
+      m_pendingSize = 0;
+      if (!Write(m_pending, L::kChunkHeaderSize)) return false;
+      uint8_t block[kCopyBlock];
+      for (uint64_t left = total - L::kChunkHeaderSize; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kCopyBlock));
+        if (!ReadFull(block, n) || !Write(block, n)) return false;
+        left -= n;
+      }
+    }
+  }
+
+  void Progress() {
+    if (m_bridge && m_size)
+      m_bridge->Send(m_target, ProgressMessage::WM_APP_PROGRESS_TOTAL,
+                     static_cast<fqx::MsgWParam>(m_consumed * 100 / m_size));
+  }
+
+  void Deflate() {
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+      Fail(CatalogFileCode::NoMemory, L"deflateInit failed.");
+      return;
+    }
+    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kDeflateBlock]);
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[kDeflateBlock]);
+    if (!in || !out) {
+      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
+    } else {
+      // The header bytes read while looking for leading chunks open the body.
+      std::memcpy(in.get(), m_pending, m_pendingSize);
+      size_t filled = m_pendingSize;
+      bool last = false;
+      int rc = Z_OK;
+      while (m_status.ok()) {
+        if (z.avail_in == 0 && !last) {
+          filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
+          if (filled < kDeflateBlock) {
+            if (InputBroken() || m_consumed != m_size) {
+              Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
+              break;
+            }
+            last = true;
+          }
+          Progress();
+          z.next_in = in.get();
+          z.avail_in = static_cast<uInt>(filled);
+          filled = 0;
+        }
+        z.next_out = out.get();
+        z.avail_out = kDeflateBlock;
+        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+          Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
+          break;
+        }
+        if (!Write(out.get(), kDeflateBlock - z.avail_out)) break;
+        if (rc == Z_STREAM_END) break;
+      }
+    }
+    if (deflateEnd(&z) != Z_OK) LibraryLogLine(LOG_CHANNEL_ERROR, L"deflateEnd failed.");
+  }
+
+  fqx::FqxXInputStream* m_in;
+  const uint64_t m_size;
+  fqx::FqxXOutputStream* m_out;
+  fqx::MessageBridge* m_bridge;
+  fqx::MessageTargetId m_target;
+  uint64_t m_consumed = 0;
+  uint8_t m_pending[L::kChunkHeaderSize] = {};
+  size_t m_pendingSize = 0;
+  CatalogFileStatus m_status;
+};
+
+// The temporary file SaveFileAtomically hands over, as a library stream.
+class PosixOutputStream : public fqx::FqxObjectRoot<PosixOutputStream, fqx::FqxXOutputStream> {
+ public:
+  explicit PosixOutputStream(platform::PosixFile& file) : m_file(file) {}
+  const char* GetClassId() const override { return fqx::kClassIdNone; }
+  int32_t GetState() override { return m_failed ? fqx::kIOStateFailed : fqx::kIOStateGood; }
+  uint32_t Write(const void* data, uint32_t count) override {
+    if (m_failed) return 0;
+    size_t written = 0;
+    if (m_file.Write(data, count, &written) < 0) m_failed = true;
+    return static_cast<uint32_t>(written);
+  }
+  void Flush() override {}
+
+ private:
+  platform::PosixFile& m_file;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
+                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
+  return Compressor(in, size, out, bridge, target).Run();
+}
+
+}  // namespace hdx
+
+CCompressThread::~CCompressThread() { StopAndWait(); }
+
+uint32_t CCompressThread::Run() {
+  using hdx::CatalogFileCode;
+  m_status = hdx::CatalogFileStatus();
+  auto fail = [this](CatalogFileCode code, const wchar_t* line) {
+    m_status.code = code;
+    m_status.line = line;
+    hdx::LibraryLogLine(LOG_CHANNEL_ERROR, line);
+  };
+  fqx::FqxPtr<fqx::FqxFile> input = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+  if (input) input->Open(m_job.tempPath.c_str());
+  if (!input || !input->IsOpen()) {
+    fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
+  } else {
+    const uint64_t size = input->GetAvailable();
+    bool opened = false;
+    const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
+      opened = true;
+      hdx::PosixOutputStream out(file);
+      m_status = hdx::CompressCatalogStream(static_cast<fqx::FqxXInputStream*>(input.get()), size, &out,
+                                            m_job.bridge, m_job.target);
+      return m_status.ok();
+    });
+    if (!opened) {
+      fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
+    } else if (m_status.ok() && !saved) {
+      fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
+    }
+  }
+  if (m_job.bridge)
+    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
+                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  return 0;
+}

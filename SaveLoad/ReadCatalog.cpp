@@ -1,0 +1,428 @@
+#include "SaveLoad/ReadCatalog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/HDXDoc.h"
+#include "Main/LibraryLog.h"
+#include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/CatalogText.h"
+#include "SaveLoad/LittleEndian.h"
+#include "SaveLoad/ThumbChunk.h"
+#include "libfqx/io/fqx_file.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/thread/fqx_app_messages.h"
+
+using fqx::ProgressMessage;
+
+namespace hdx {
+namespace {
+
+namespace L = layout;
+
+constexpr wchar_t kCutShortLine[] = L"Catalog data is cut short.";
+constexpr wchar_t kReadFailedLine[] = L"Catalog data could not be read.";
+
+// A pair of ASCII digits as the version counts them, without checking them.
+int DigitPair(const uint8_t* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+}  // namespace
+
+CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {}
+
+void CatalogReader::SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
+  m_bridge = bridge;
+  m_target = target;
+}
+
+void CatalogReader::LogError(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_ERROR, line); }
+
+bool CatalogReader::Fail(CatalogFileCode code, const std::wstring& line) {
+  LogError(line);
+  if (m_status.ok()) {
+    m_status.code = code;
+    m_status.line = line;
+    m_status.offset = m_chunkStart;
+    m_status.tag = m_tag;
+  }
+  return false;
+}
+
+void CatalogReader::Progress() {
+  if (!m_bridge || m_in.Size() == 0) return;
+  const int percent =
+      static_cast<int>(static_cast<double>(m_in.Position()) / static_cast<double>(m_in.Size()) * 100.0);
+  if (percent == m_lastPercent) return;
+  m_lastPercent = percent;
+  m_bridge->Send(m_target, ProgressMessage::WM_APP_PROGRESS_TOTAL, static_cast<fqx::MsgWParam>(percent));
+}
+
+CatalogFileStatus CatalogReader::Read() {
+  m_status = CatalogFileStatus();
+  m_catalogsBefore = m_doc.m_catalogs.size();
+  m_categoriesBefore = m_doc.m_rootCategory ? m_doc.m_rootCategory->m_children.size() : 0;
+  m_lastChangedBefore = m_doc.m_lastChangedCatalogId;
+  const uint64_t size = m_in.Size();
+  wchar_t line[48];
+  std::swprintf(line, 48, L"FileSize : %08X:%08X", static_cast<unsigned>(size >> 32), static_cast<unsigned>(size));
+  LibraryLogLine(LOG_CHANNEL_TRACE, line);
+  try {
+    if (!LoadCatalogHeader()) return m_status;
+    if (!LoadCatalogChunks()) {
+      LogError(L"Catalog data error.");
+      Rollback();
+      return m_status;
+    }
+    GiveFreshCatalogIds();
+  } catch (const std::bad_alloc&) {
+    Fail(CatalogFileCode::NoMemory, L"CLoadCatalogThread: Bad alloc.");
+    LogError(L"Catalog data error.");
+    Rollback();
+  }
+  return m_status;
+}
+
+bool CatalogReader::LoadCatalogHeader() {
+  uint8_t h[L::kFileHeaderSize];
+  const size_t n = m_in.Read(h, sizeof h);
+  if (n == sizeof h) Progress();
+  if (n != sizeof h || std::memcmp(h, L::kMagic, 4) != 0 || std::memcmp(h + 8, L::kCompressMark, 4) != 0 ||
+      (h[12] != L::kEncodingUtf16 && h[12] != L::kEncodingAnsi) || DigitPair(h + 4) != L::kMajorVersion ||
+      DigitPair(h + 6) < L::kMinMinorVersion || DigitPair(h + 6) > L::kMaxMinorVersion)
+    return Fail(CatalogFileCode::BadHeader, L"Illegal catalog data format.");
+  m_major = DigitPair(h + 4);
+  m_minor = DigitPair(h + 6);
+  m_encoding = h[12];
+  return true;
+}
+
+bool CatalogReader::LoadCatalogChunks() {
+  for (;;) {
+    while (!m_open.empty() && m_in.Position() == m_open.back().end) {
+      const OpenChunk done = m_open.back();
+      m_open.pop_back();
+      EndCatalogChunk(done);
+    }
+    bool atEnd = false;
+    if (!ReadChunkHeader(&atEnd)) return false;
+    if (atEnd) return true;
+    if (!DispatchChunk()) return false;
+  }
+}
+
+bool CatalogReader::ReadChunkHeader(bool* atEnd) {
+  m_chunkStart = m_in.Position();
+  m_tag = 0;
+  uint8_t h[L::kChunkHeaderSize];
+  const size_t n = m_in.Read(h, sizeof h);
+  if (n == 0 && !m_in.Failed() && m_open.empty()) {
+    *atEnd = true;
+    return true;
+  }
+  // A header cut off, or the end inside an open chunk: the file lost its
+  // tail, and loading the rest as if whole would lose it for good on the
+  // next save.
+  if (n < sizeof h) return Fail(m_in.Failed() ? CatalogFileCode::ReadFailed : CatalogFileCode::CutShort,
+                                m_in.Failed() ? kReadFailedLine : kCutShortLine);
+  Progress();
+  std::memcpy(m_tagBytes, h, 4);
+  m_tag = GetU32(h);
+  m_total = GetU32(h + 4);
+  const uint32_t headerSize = GetU32(h + 8);
+  m_ownEnd = GetU32(h + 12);
+  if (headerSize != L::kChunkHeaderSize)
+    return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid header size)");
+  // A total below the header would make the next skip go backwards.
+  if (m_total < L::kChunkHeaderSize || m_ownEnd < L::kChunkHeaderSize || m_ownEnd > m_total)
+    return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid chunk size)");
+  const uint64_t end = m_chunkStart + m_total;
+  if (!m_open.empty()) {
+    if (end > m_open.back().end) return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid chunk size)");
+  } else if (m_in.Size() && end > m_in.Size()) {
+    return Fail(CatalogFileCode::CutShort, kCutShortLine);
+  }
+  return true;
+}
+
+bool CatalogReader::DispatchChunk() {
+  auto is = [this](const char* tag) { return IsChunkTag(tag, m_tagBytes); };
+  auto leaf = [this](bool (CatalogReader::*load)()) {
+    return ReadOwnData() && (this->*load)() && SkipChunkRest();
+  };
+  switch (CurrentState()) {
+    case kTop:
+      if (is("cate")) return LoadCategoryChunk();
+      if (is("cata")) return LoadCatalogChunk();
+      if (is("thmb") && m_thumbSink) m_thumbSink->OnThumbChunk(m_chunkStart + L::kChunkHeaderSize, m_ownEnd - L::kChunkHeaderSize);
+      return SkipChunkRest();
+    case kInCategory:
+      if (is("cate")) return LoadCategoryChunk();
+      return SkipChunkRest();
+    case kInCatalog:
+      if (is("file")) return LoadCatalogItemChunk(false);
+      if (is("dir")) return LoadCatalogItemChunk(true);
+      if (is("prop")) return leaf(&CatalogReader::LoadCatalogPropertyChunk);
+      if (is("mkps")) return ReadOwnData() && LoadCatalogPresetChunk(1) && SkipChunkRest();
+      if (is("mkp2")) return ReadOwnData() && LoadCatalogPresetChunk(2) && SkipChunkRest();
+      if (is("mkp3")) return ReadOwnData() && LoadCatalogPresetChunk(3) && SkipChunkRest();
+      if (is("mkp4")) return ReadOwnData() && LoadCatalogPresetChunk(4) && SkipChunkRest();
+      if (is("mkp5")) return ReadOwnData() && LoadCatalogPresetChunk(5) && SkipChunkRest();
+      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
+      if (is("dpfi")) return leaf(&CatalogReader::LoadDvdPhysicalChunk);
+      if (is("dpri")) return leaf(&CatalogReader::LoadDvdPreRecordedChunk);
+      return SkipChunkRest();
+    case kInFile:
+      if (is("md5")) return leaf(&CatalogReader::LoadCatalogItemMd5Chunk);
+      if (is("hash")) return leaf(&CatalogReader::LoadCatalogItemHashChunk);
+      if (is("comm")) return leaf(&CatalogReader::LoadCatalogItemCommentChunk);
+      if (is("thmb")) return leaf(&CatalogReader::LoadCatalogItemThumbChunk);
+      if (is("vico")) return leaf(&CatalogReader::LoadCatalogItemVideoCodecChunk);
+      if (is("vic2")) return leaf(&CatalogReader::LoadCatalogItemVideoCodec2Chunk);
+      if (is("mp3t")) return leaf(&CatalogReader::LoadCatalogItemMp3TagChunk);
+      if (is("oidx")) return leaf(&CatalogReader::LoadCatalogItemOrderIndexChunk);
+      if (is("exif")) return leaf(&CatalogReader::LoadCatalogItemExifChunk);
+      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
+      return SkipChunkRest();
+    case kInDir:
+      if (is("file")) return LoadCatalogItemChunk(false);
+      if (is("dir")) return LoadCatalogItemChunk(true);
+      if (is("hash")) return leaf(&CatalogReader::LoadCatalogItemHashChunk);
+      if (is("comm")) return leaf(&CatalogReader::LoadCatalogItemCommentChunk);
+      if (is("oidx")) return leaf(&CatalogReader::LoadCatalogItemOrderIndexChunk);
+      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
+      return SkipChunkRest();
+  }
+  return SkipChunkRest();
+}
+
+bool CatalogReader::ReadOwnData() {
+  if (!m_in.ReadInto(m_own, m_ownEnd - L::kChunkHeaderSize))
+    return Fail(m_in.Failed() ? CatalogFileCode::ReadFailed : CatalogFileCode::CutShort,
+                m_in.Failed() ? kReadFailedLine : kCutShortLine);
+  Progress();
+  return true;
+}
+
+bool CatalogReader::SkipChunkRest() {
+  const uint64_t end = m_chunkStart + m_total;
+  if (m_in.Position() >= end) return true;
+  if (!m_in.Skip(end - m_in.Position()))
+    return Fail(m_in.Failed() ? CatalogFileCode::ReadFailed : CatalogFileCode::CutShort,
+                m_in.Failed() ? kReadFailedLine : kCutShortLine);
+  Progress();
+  return true;
+}
+
+bool CatalogReader::OpenChild(State inside) {
+  // Each level costs a stack entry and, for folders, an item; a crafted
+  // file must not make either unbounded.
+  if (m_open.size() >= L::kMaxChunkDepth)
+    return Fail(CatalogFileCode::TooDeep, L"Illegal chunk nesting. (Too deep)");
+  m_open.push_back({m_tag, m_chunkStart + m_total, inside});
+  return true;
+}
+
+void CatalogReader::EndCatalogChunk(const OpenChunk& chunk) {
+  // Each open chunk undoes exactly what its own reader set up.
+  switch (chunk.inside) {
+    case kInCategory:
+      if (!m_categories.empty()) m_categories.pop_back();
+      break;
+    case kInCatalog:
+      m_catalog.reset();
+      m_folders.clear();
+      m_item = nullptr;
+      break;
+    case kInFile:
+      m_item = nullptr;
+      break;
+    case kInDir:
+      if (m_folders.size() > 1) m_folders.pop_back();
+      break;
+    case kTop:
+      break;
+  }
+}
+
+std::wstring CatalogReader::Text(const uint8_t* p, size_t size) const {
+  return m_encoding == L::kEncodingUtf16 ? DecodeUtf16Le(p, size) : DecodeAnsi(p, size);
+}
+
+bool CatalogReader::ReadSlot(const uint8_t* area, uint64_t areaSize, uint32_t offset, uint32_t length,
+                             uint8_t encoding, const wchar_t* lengthLine, const wchar_t* valueLine,
+                             std::wstring* out) {
+  switch (ReadSlotString(area, areaSize, offset, length, encoding, out)) {
+    case SlotResult::Ok: return true;
+    case SlotResult::BadLength: return Fail(CatalogFileCode::BadChunk, lengthLine);
+    case SlotResult::BadValue: return Fail(CatalogFileCode::BadChunk, valueLine);
+    case SlotResult::BadEncoding:
+      return Fail(CatalogFileCode::BadChunk,
+                  L"Load.ReadStringFromData: illegal character code. [" + std::to_wstring(encoding) + L"]");
+  }
+  return false;
+}
+
+bool CatalogReader::LoadCategoryChunk() {
+  if (!ReadOwnData()) return false;
+  if (m_own.size() < 8) return Fail(CatalogFileCode::BadChunk, L"Illegal category chunk.");
+  const uint32_t parentId = GetU32(m_own.data() + 4);
+  CatalogCategoryPtr category = MakeCategory(GetU32(m_own.data()));
+  category->m_name = Text(m_own.data() + 8, m_own.size() - 8);
+  // The nesting gives the parent. A nested id with no enclosing category
+  // would leave it attached nowhere, lost at the next save: the root then.
+  if (parentId != 0 && !m_categories.empty())
+    m_categories.back()->AddChild(category);
+  else
+    m_doc.m_rootCategory->AddChild(category);
+  m_categories.push_back(category.get());
+  return OpenChild(kInCategory);
+}
+
+bool CatalogReader::LoadCatalogChunk() {
+  if (!ReadOwnData()) return false;
+  namespace C = L::catalog;
+  const uint32_t record = m_minor >= 2 ? L::kCatalogRecordSize : L::kCatalogRecordSizeV1;
+  if (m_own.size() < record) return Fail(CatalogFileCode::BadChunk, L"Illegal file chunk. (illegal size)");
+  const uint8_t* r = m_own.data();
+  const uint8_t* area = r + record;
+  const uint64_t areaSize = m_own.size() - record;
+  CatalogPtr catalog = m_doc.CreateCatalog();
+  if (m_minor >= 2) {
+    const uint32_t diskType = GetU32(r + C::kDiskType);
+    // The disk type indexes the four type texts.
+    if (diskType > DISK_TYPE_REMOVABLE) return Fail(CatalogFileCode::BadChunk, L"Illegal file chunk. (illegal disk type)");
+    catalog->m_diskType = static_cast<int>(diskType);
+    const uint32_t tagLength = GetU32(r + C::kTagSlot + 4);
+    if (!ReadSlot(area, areaSize, GetU32(r + C::kTagSlot), tagLength, m_encoding,
+                  L"Illegal file chunk. (illegal tag len)", L"Illegal file chunk. (illegal tag value)", &catalog->m_tag))
+      return false;
+  }
+  struct Slot {
+    uint32_t at;
+    const wchar_t* lengthLine;
+    const wchar_t* valueLine;
+    std::wstring* out;
+  };
+  const Slot slots[] = {
+      {C::kNameSlot, L"Illegal file chunk. (illegal name length)", L"Illegal file chunk. (illegal name value)",
+       &catalog->m_name},
+      {C::kRootSlot, L"Illegal file chunk. (illegal root length)", L"Illegal file chunk. (illegal root value)",
+       &catalog->m_rootPath},
+      {C::kVolumeSlot, L"Illegal file chunk. (illegal volume label length)",
+       L"Illegal file chunk. (illegal volume label value)", &catalog->m_volumeName},
+      {C::kCommentSlot, L"Illegal file chunk. (illegal comment length)", L"Illegal file chunk. (illegal comment value)",
+       &catalog->m_comment},
+  };
+  for (const Slot& s : slots)
+    if (!ReadSlot(area, areaSize, GetU32(r + s.at), GetU32(r + s.at + 4), m_encoding, s.lengthLine, s.valueLine, s.out))
+      return false;
+  platform::SYSTEMTIME& t = catalog->m_time;
+  uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond, &t.wMilliseconds};
+  for (int i = 0; i < 8; ++i) *fields[i] = GetU16(r + C::kTime + 2 * i);
+  catalog->m_diskAvail = GetU64HighFirst(r + C::kDiskAvail);
+  catalog->m_diskTotal = GetU64HighFirst(r + C::kDiskTotal);
+  catalog->m_diskFree = GetU64HighFirst(r + C::kDiskFree);
+  catalog->m_categoryId = GetU32(r + C::kCategoryId);
+  catalog->m_volumeSerial = GetU32(r + C::kSerial);
+  // The stored next item id is not used: items are numbered anew.
+  m_doc.AddCatalogWithId(catalog, GetU32(r + C::kId));
+  m_catalog = catalog;
+  m_folders.assign(1, catalog->m_root.get());
+  m_item = nullptr;
+  return OpenChild(kInCatalog);
+}
+
+bool CatalogReader::LoadCatalogPropertyChunk() {
+  if (m_own.size() < 4) return Fail(CatalogFileCode::BadChunk, L"Illegal catalog property chunk.");
+  m_catalog->m_properties = GetU32(m_own.data()) & L::kCatalogPropertyMask;
+  return true;
+}
+
+bool CatalogReader::LoadDvdPhysicalChunk() {
+  if (m_own.size() < L::kDvdPhysicalSize)
+    return Fail(CatalogFileCode::BadChunk, L"Illegal catalog chunk [DvdPhysicalFormatInfo].");
+  auto extension = std::make_shared<CatalogExtensionDvdPhysicalFormatInfo>();
+  std::memcpy(extension->m_block.data(), m_own.data(), L::kDvdPhysicalSize);
+  m_catalog->AddExtension(extension);
+  return true;
+}
+
+bool CatalogReader::LoadDvdPreRecordedChunk() {
+  if (m_own.size() < L::kDvdPreRecordedSize)
+    return Fail(CatalogFileCode::BadChunk, L"Illegal catalog chunk [DvdPreRecordedInformationInLeadIn].");
+  auto extension = std::make_shared<CatalogExtensionDvdPreRecordedInfoInLeadIn>();
+  std::memcpy(extension->m_block.data(), m_own.data(), L::kDvdPreRecordedSize);
+  m_catalog->AddExtension(extension);
+  return true;
+}
+
+bool CatalogReader::LoadFlagChunk() {
+  if (m_own.size() < L::kFlagSize) return Fail(CatalogFileCode::BadChunk, L"Illegal 'flag' chunk.");
+  if (!(GetU32(m_own.data()) & L::kFlagOrdered)) return true;
+  CatalogFolder* folder = CurrentState() == kInCatalog ? m_folders.front() : CurrentFolder();
+  if (folder) folder->m_state |= ITEM_STATE_ORDERED;
+  return true;
+}
+
+void CatalogReader::Rollback() {
+  // The document must not keep half a file: the next save would write it
+  // over the good one.
+  if (m_doc.m_catalogs.size() > m_catalogsBefore) m_doc.m_catalogs.resize(m_catalogsBefore);
+  if (m_doc.m_rootCategory && m_doc.m_rootCategory->m_children.size() > m_categoriesBefore)
+    m_doc.m_rootCategory->m_children.resize(m_categoriesBefore);
+  m_doc.m_lastChangedCatalogId = m_lastChangedBefore;
+  m_doc.RebuildTagList();
+  m_open.clear();
+  m_categories.clear();
+  m_folders.clear();
+  m_catalog.reset();
+  m_item = nullptr;
+}
+
+void CatalogReader::GiveFreshCatalogIds() {
+  // Ids name catalogs in removal and lookup: two catalogs with one id (or
+  // id 0) would let removing one remove the other.
+  std::unordered_set<uint32_t> used;
+  uint32_t highest = 0;
+  for (const CatalogPtr& c : m_doc.m_catalogs) highest = std::max(highest, c->m_id);
+  std::vector<Catalog*> fresh;
+  for (const CatalogPtr& c : m_doc.m_catalogs)
+    if (c->m_id == 0 || !used.insert(c->m_id).second) fresh.push_back(c.get());
+  uint32_t next = highest;
+  for (Catalog* c : fresh) {
+    do {
+      ++next;
+    } while (next == 0 || used.count(next));
+    c->m_id = next;
+    used.insert(next);
+  }
+  if (m_doc.m_catalogs.size() > m_catalogsBefore) m_doc.m_lastChangedCatalogId = m_doc.m_catalogs.back()->m_id;
+}
+
+}  // namespace hdx
+
+CLoadCatalogThread::~CLoadCatalogThread() { StopAndWait(); }
+
+uint32_t CLoadCatalogThread::Run() {
+  m_status = hdx::CatalogFileStatus();
+  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+  if (file) file->Open(m_job.path.c_str());
+  if (!m_job.document || !file || !file->IsOpen()) {
+    m_status.code = hdx::CatalogFileCode::OpenFailed;
+  } else {
+    hdx::CatalogReader reader(*m_job.document, static_cast<fqx::FqxXInputStream*>(file.get()));
+    reader.SetProgress(m_job.bridge, m_job.target);
+    reader.SetThumbSink(m_job.thumbs);
+    m_status = reader.Read();
+    if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)
+      hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"Catalog data is broken.");
+  }
+  if (m_job.bridge)
+    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
+                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  return 0;
+}

@@ -1,0 +1,1000 @@
+#include "View/CustomListCtrl.h"
+
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/headerctrl.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "ui/WxColours.h"
+
+namespace {
+
+constexpr int kHorizontalStep = 20;  // pixels per arrow key or wheel notch
+
+wxAlignment ToWxAlignment(ColumnAlign align) {
+  switch (align) {
+    case ColumnAlign::Right: return wxALIGN_RIGHT;
+    case ColumnAlign::Centre: return wxALIGN_CENTRE;
+    case ColumnAlign::Left: break;
+  }
+  return wxALIGN_LEFT;
+}
+
+ColumnAlign FromWxAlignment(wxAlignment align) {
+  if (align == wxALIGN_RIGHT) return ColumnAlign::Right;
+  if (align == wxALIGN_CENTRE) return ColumnAlign::Centre;
+  return ColumnAlign::Left;
+}
+
+// The row's text on one line: line ends would start lines of their own.
+wxString SingleLine(wxString text) {
+  text.Replace("\r", " ");
+  text.Replace("\n", " ");
+  return text;
+}
+
+void DrawCellText(wxDC& dc, const wxString& raw, int left, int right, int top, int height, ColumnAlign align) {
+  const int room = right - left;
+  if (room <= 0) return;
+  wxString text = SingleLine(raw);
+  wxCoord width = 0, textHeight = 0;
+  dc.GetTextExtent(text, &width, &textHeight);
+  if (width > room) {
+    text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room, wxELLIPSIZE_FLAGS_NONE);
+    dc.GetTextExtent(text, &width, &textHeight);
+  }
+  int x = left;
+  if (align == ColumnAlign::Right) x = right - width;
+  if (align == ColumnAlign::Centre) x = left + (room - width) / 2;
+  dc.DrawText(text, x, top + (height - textHeight) / 2);
+}
+
+}  // namespace
+
+// The header: shows the list's columns and reports clicks, resizing and
+// reordering to it. The order of the columns lives here.
+class CCustomListCtrl::Header : public wxHeaderCtrl {
+ public:
+  explicit Header(CCustomListCtrl* owner) : wxHeaderCtrl(owner, wxID_ANY), m_owner(owner) {}
+
+ protected:
+  const wxHeaderColumn& GetColumn(unsigned int idx) const override { return *m_owner->m_columns[idx]; }
+
+ private:
+  CCustomListCtrl* m_owner;
+};
+
+// The rows: painting, scrolling, mouse and keys.
+class CCustomListCtrl::Body : public wxWindow {
+ public:
+  explicit Body(CCustomListCtrl* owner)
+      : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+        m_owner(owner) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      m_owner->PaintBody(dc);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      m_owner->UpdateScrollbars();
+      Refresh();
+      e.Skip();
+    });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+      Refresh();
+      e.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+      Refresh();
+      e.Skip();
+    });
+    Bind(wxEVT_SCROLLWIN_TOP, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_BOTTOM, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_LINEUP, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_LINEDOWN, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_PAGEUP, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_PAGEDOWN, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_THUMBTRACK, &Body::OnScroll, this);
+    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &Body::OnScroll, this);
+    Bind(wxEVT_MOUSEWHEEL, &Body::OnWheel, this);
+    Bind(wxEVT_LEFT_DOWN, &Body::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &Body::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &Body::OnLeftDClick, this);
+    Bind(wxEVT_RIGHT_DOWN, &Body::OnRightDown, this);
+    Bind(wxEVT_MOTION, &Body::OnMotion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragRow = -1; });
+    Bind(wxEVT_KEY_DOWN, &Body::OnKeyDown, this);
+  }
+
+  bool AcceptsFocus() const override { return true; }
+
+ private:
+  void OnScroll(wxScrollWinEvent& e) {
+    const wxEventType type = e.GetEventType();
+    if (e.GetOrientation() == wxVERTICAL) {
+      const long page = std::max(1, m_owner->FullLinesShown());
+      long line = m_owner->m_topLine;
+      if (type == wxEVT_SCROLLWIN_TOP) line = 0;
+      else if (type == wxEVT_SCROLLWIN_BOTTOM) line = m_owner->LineCount();
+      else if (type == wxEVT_SCROLLWIN_LINEUP) line -= 1;
+      else if (type == wxEVT_SCROLLWIN_LINEDOWN) line += 1;
+      else if (type == wxEVT_SCROLLWIN_PAGEUP) line -= page;
+      else if (type == wxEVT_SCROLLWIN_PAGEDOWN) line += page;
+      else line = e.GetPosition();
+      m_owner->SetTopLine(line);
+    } else {
+      const int page = std::max(1, GetClientSize().x);
+      int x = m_owner->m_scrollX;
+      if (type == wxEVT_SCROLLWIN_TOP) x = 0;
+      else if (type == wxEVT_SCROLLWIN_BOTTOM) x = m_owner->TotalColumnWidth();
+      else if (type == wxEVT_SCROLLWIN_LINEUP) x -= kHorizontalStep;
+      else if (type == wxEVT_SCROLLWIN_LINEDOWN) x += kHorizontalStep;
+      else if (type == wxEVT_SCROLLWIN_PAGEUP) x -= page;
+      else if (type == wxEVT_SCROLLWIN_PAGEDOWN) x += page;
+      else x = e.GetPosition();
+      m_owner->SetScrollX(x);
+    }
+  }
+
+  void OnWheel(wxMouseEvent& e) {
+    if (e.GetWheelDelta() <= 0) return;
+    m_wheelRest += e.GetWheelRotation();
+    const int notches = m_wheelRest / e.GetWheelDelta();
+    m_wheelRest -= notches * e.GetWheelDelta();
+    if (notches == 0) return;
+    if (e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+      m_owner->SetScrollX(m_owner->m_scrollX + notches * kHorizontalStep);
+    } else {
+      const int perNotch = m_owner->m_mode == ListViewMode::Report ? e.GetLinesPerAction() : 1;
+      m_owner->SetTopLine(m_owner->m_topLine - notches * perNotch);
+    }
+  }
+
+  void OnLeftDown(wxMouseEvent& e) {
+    SetFocus();
+    const long row = m_owner->HitTest(e.GetPosition());
+    m_owner->UserClick(row, e.ShiftDown(), e.ControlDown());
+    m_dragRow = row;
+    m_dragStart = e.GetPosition();
+    if (row >= 0 && !HasCapture()) CaptureMouse();
+  }
+
+  void OnLeftUp(wxMouseEvent& e) {
+    m_dragRow = -1;
+    if (HasCapture()) ReleaseMouse();
+    e.Skip();
+  }
+
+  void OnMotion(wxMouseEvent& e) {
+    if (m_dragRow < 0 || !e.LeftIsDown()) return;
+    const wxPoint d = e.GetPosition() - m_dragStart;
+    if (std::abs(d.x) < wxSystemSettings::GetMetric(wxSYS_DRAG_X, this) &&
+        std::abs(d.y) < wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this))
+      return;
+    const long row = m_dragRow;
+    m_dragRow = -1;
+    if (HasCapture()) ReleaseMouse();
+    m_owner->SendListEvent(wxEVT_LIST_BEGIN_DRAG, row, -1, m_dragStart + GetPosition());
+  }
+
+  void OnLeftDClick(wxMouseEvent& e) {
+    const long row = m_owner->HitTest(e.GetPosition());
+    if (row >= 0) m_owner->SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, row);
+  }
+
+  void OnRightDown(wxMouseEvent& e) {
+    SetFocus();
+    const long row = m_owner->HitTest(e.GetPosition());
+    if (row >= 0 && !m_owner->IsSelected(row)) {
+      m_owner->UserClick(row, false, false);
+    } else if (row >= 0) {
+      m_owner->SetFocusedItem(row);
+    }
+    m_owner->SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, e.GetPosition() + GetPosition());
+  }
+
+  void OnKeyDown(wxKeyEvent& e) {
+    CCustomListCtrl& list = *m_owner;
+    {
+      wxListEvent key(wxEVT_LIST_KEY_DOWN, list.GetId());
+      key.SetEventObject(&list);
+      key.SetKeyCode(e.GetKeyCode());
+      key.SetIndex(list.m_focused);
+      list.GetEventHandler()->ProcessEvent(key);
+    }
+    if (list.m_count == 0) {
+      e.Skip();
+      return;
+    }
+    const bool shift = e.ShiftDown();
+    const bool control = e.ControlDown();
+    const long focus = std::max(list.m_focused, 0L);
+    const long perLine = list.RowsPerLine();
+    const long page = std::max(1, list.FullLinesShown()) * perLine;
+    const bool report = list.m_mode == ListViewMode::Report;
+    long target;
+    switch (e.GetKeyCode()) {
+      case WXK_UP: target = focus - perLine; break;
+      case WXK_DOWN: target = focus + perLine; break;
+      case WXK_PAGEUP: target = focus - page; break;
+      case WXK_PAGEDOWN: target = focus + page; break;
+      case WXK_HOME: target = 0; break;
+      case WXK_END: target = list.m_count - 1; break;
+      case WXK_LEFT:
+        if (report) {
+          list.SetScrollX(list.m_scrollX - kHorizontalStep);
+          return;
+        }
+        target = focus - 1;
+        break;
+      case WXK_RIGHT:
+        if (report) {
+          list.SetScrollX(list.m_scrollX + kHorizontalStep);
+          return;
+        }
+        target = focus + 1;
+        break;
+      case WXK_SPACE:
+        if (control && !list.m_singleSelection) {
+          list.m_selection.SelectItem(static_cast<unsigned>(focus), !list.IsSelected(focus));
+          list.m_focused = focus;
+          list.m_anchor = focus;
+          list.RefreshRows();
+          list.SendSelectionChanged();
+        } else {
+          list.UserClick(focus, false, false);
+        }
+        return;
+      case WXK_RETURN:
+      case WXK_NUMPAD_ENTER:
+        if (list.m_focused >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, list.m_focused);
+        return;
+      default:
+        if (control && !list.m_singleSelection && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
+          list.SelectAll();
+          list.SendSelectionChanged();
+          return;
+        }
+        e.Skip();
+        return;
+    }
+    if (list.m_focused < 0) target = 0;  // the first move lands on the first row
+    target = std::clamp(target, 0L, list.m_count - 1);
+    list.UserMoveFocus(target, shift, control);
+  }
+
+  CCustomListCtrl* m_owner;
+  long m_dragRow = -1;
+  wxPoint m_dragStart;
+  int m_wheelRest = 0;
+};
+
+CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxWindow(parent, id, pos, size, style) {
+  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+  const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
+  m_colors.odd = m_colors.even = ColorPair{FromWxColour(text), FromWxColour(back)};
+  m_colors.selected = ColorPair{FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)),
+                                FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT))};
+  m_header = new Header(this);
+  m_body = new Body(this);
+  m_body->SetFont(GetFont());
+  m_header->Bind(wxEVT_HEADER_CLICK, [this](wxHeaderCtrlEvent& e) {
+    SendListEvent(wxEVT_LIST_COL_CLICK, -1, e.GetColumn());
+  });
+  m_header->Bind(wxEVT_HEADER_RIGHT_CLICK, [this](wxHeaderCtrlEvent& e) {
+    SendListEvent(wxEVT_LIST_COL_RIGHT_CLICK, -1, e.GetColumn(), ScreenToClient(wxGetMousePosition()));
+  });
+  auto resize = [this](wxHeaderCtrlEvent& e) {
+    const int column = e.GetColumn();
+    if (column < 0 || column >= GetColumnCount()) return;
+    m_columns[column]->SetWidth(e.GetWidth());
+    HeaderColumnChanged(column);
+    if (e.GetEventType() == wxEVT_HEADER_END_RESIZE) SendListEvent(wxEVT_LIST_COL_END_DRAG, -1, column);
+  };
+  m_header->Bind(wxEVT_HEADER_RESIZING, resize);
+  m_header->Bind(wxEVT_HEADER_END_RESIZE, resize);
+  m_header->Bind(wxEVT_HEADER_END_REORDER, [this](wxHeaderCtrlEvent& e) {
+    e.Skip();  // the header moves the column after this handler
+    CallAfter([this] { RefreshRows(); });
+  });
+  Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutChildren(); });
+  m_selection.SetItemCount(0);
+  RemeasureItems();
+  LayoutChildren();
+}
+
+CCustomListCtrl::~CCustomListCtrl() {
+  // The header reads the columns while it lives.
+  DestroyChildren();
+}
+
+// --- columns
+
+int CCustomListCtrl::GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+
+int CCustomListCtrl::InsertColumn(int column, const wxString& header, ColumnAlign align, int width) {
+  const int count = GetColumnCount();
+  column = std::clamp(column, 0, count);
+  std::vector<int> order = GetColumnsOrder();
+  for (int& index : order) {
+    if (index >= column) ++index;
+  }
+  order.insert(order.begin() + std::min<size_t>(static_cast<size_t>(column), order.size()), column);
+  m_columns.insert(m_columns.begin() + column,
+                   std::make_unique<wxHeaderColumnSimple>(header, std::max(width, 0), ToWxAlignment(align),
+                                                          wxCOL_RESIZABLE | wxCOL_SORTABLE | wxCOL_REORDERABLE));
+  m_header->SetColumnCount(static_cast<unsigned>(m_columns.size()));
+  SetColumnsOrder(order);
+  for (StoredRow& row : m_rows) {
+    if (row.texts.size() > static_cast<size_t>(column)) row.texts.insert(row.texts.begin() + column, wxString());
+  }
+  if (m_iconColumn >= column && count > 0) ++m_iconColumn;
+  UpdateScrollbars();
+  RefreshRows();
+  return column;
+}
+
+void CCustomListCtrl::AppendColumn(const std::wstring& header, ColumnAlign align, int width) {
+  InsertColumn(GetColumnCount(), header, align, width);
+}
+
+void CCustomListCtrl::DeleteColumn(int column) {
+  if (column < 0 || column >= GetColumnCount()) return;
+  std::vector<int> order = GetColumnsOrder();
+  order.erase(std::remove(order.begin(), order.end(), column), order.end());
+  for (int& index : order) {
+    if (index > column) --index;
+  }
+  m_columns.erase(m_columns.begin() + column);
+  m_header->SetColumnCount(static_cast<unsigned>(m_columns.size()));
+  SetColumnsOrder(order);
+  for (StoredRow& row : m_rows) {
+    if (row.texts.size() > static_cast<size_t>(column)) row.texts.erase(row.texts.begin() + column);
+  }
+  if (m_iconColumn == column) m_iconColumn = -1;
+  else if (m_iconColumn > column) --m_iconColumn;
+  UpdateScrollbars();
+  RefreshRows();
+}
+
+void CCustomListCtrl::DeleteAllColumns() {
+  m_header->SetColumnCount(0);
+  m_columns.clear();
+  for (StoredRow& row : m_rows) row.texts.clear();
+  m_scrollX = 0;
+  UpdateScrollbars();
+  RefreshRows();
+}
+
+wxString CCustomListCtrl::GetColumnText(int column) const {
+  return column >= 0 && column < GetColumnCount() ? m_columns[column]->GetTitle() : wxString();
+}
+
+ColumnAlign CCustomListCtrl::GetColumnAlign(int column) const {
+  return column >= 0 && column < GetColumnCount() ? FromWxAlignment(m_columns[column]->GetAlignment())
+                                                  : ColumnAlign::Left;
+}
+
+int CCustomListCtrl::GetColumnWidth(int column) const {
+  return column >= 0 && column < GetColumnCount() ? m_columns[column]->GetWidth() : 0;
+}
+
+void CCustomListCtrl::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= GetColumnCount()) return;
+  m_columns[column]->SetWidth(std::max(width, 0));
+  HeaderColumnChanged(column);
+}
+
+void CCustomListCtrl::HeaderColumnChanged(int column) {
+  m_header->UpdateColumn(static_cast<unsigned>(column));
+  UpdateScrollbars();
+  RefreshRows();
+}
+
+std::vector<int> CCustomListCtrl::GetColumnsOrder() const {
+  const wxArrayInt order = m_header->GetColumnsOrder();
+  return std::vector<int>(order.begin(), order.end());
+}
+
+void CCustomListCtrl::SetColumnsOrder(const std::vector<int>& order) {
+  const int count = GetColumnCount();
+  if (static_cast<int>(order.size()) != count) return;
+  std::vector<bool> seen(static_cast<size_t>(count), false);
+  for (int index : order) {
+    if (index < 0 || index >= count || seen[static_cast<size_t>(index)]) return;
+    seen[static_cast<size_t>(index)] = true;
+  }
+  wxArrayInt array;
+  for (int index : order) array.push_back(index);
+  m_header->SetColumnsOrder(array);
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetSortMark(int column, bool ascending) {
+  ClearSortMark();
+  if (column < 0 || column >= GetColumnCount()) return;
+  m_columns[column]->SetSortOrder(ascending);
+  m_header->UpdateColumn(static_cast<unsigned>(column));
+}
+
+void CCustomListCtrl::ClearSortMark() {
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    if (!m_columns[column]->IsSortKey()) continue;
+    m_columns[column]->UnsetAsSortKey();
+    m_header->UpdateColumn(static_cast<unsigned>(column));
+  }
+}
+
+int CCustomListCtrl::GetSortMarkColumn() const {
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    if (m_columns[column]->IsSortKey()) return column;
+  }
+  return -1;
+}
+
+bool CCustomListCtrl::IsSortMarkAscending() const {
+  const int column = GetSortMarkColumn();
+  return column >= 0 && m_columns[column]->IsSortOrderAscending();
+}
+
+int CCustomListCtrl::TextWidth(const std::wstring& text) const {
+  wxClientDC dc(m_body);
+  dc.SetFont(m_body->GetFont());
+  return dc.GetTextExtent(text).x;
+}
+
+int CCustomListCtrl::TotalColumnWidth() const {
+  int width = 0;
+  for (const auto& column : m_columns) width += column->GetWidth();
+  return width;
+}
+
+// --- rows
+
+void CCustomListCtrl::SetItemCount(long count) {
+  m_stored = false;
+  m_rows.clear();
+  m_count = std::max(count, 0L);
+  m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  if (m_focused >= m_count) m_focused = -1;
+  if (m_anchor >= m_count) m_anchor = -1;
+  if (m_dropTarget >= m_count) m_dropTarget = -1;
+  UpdateScrollbars();
+  RefreshRows();
+}
+
+long CCustomListCtrl::InsertItem(long row, const wxString& text, int image) {
+  if (!m_stored && m_count > 0) return -1;
+  m_stored = true;
+  row = std::clamp(row, 0L, m_count);
+  StoredRow stored;
+  stored.texts.push_back(text);
+  stored.image = image;
+  m_rows.insert(m_rows.begin() + row, std::move(stored));
+  ++m_count;
+  m_selection.OnItemsInserted(static_cast<unsigned>(row), 1);
+  if (m_focused >= row) ++m_focused;
+  if (m_anchor >= row) ++m_anchor;
+  UpdateScrollbars();
+  RefreshRows();
+  return row;
+}
+
+bool CCustomListCtrl::SetItemText(long row, int column, const wxString& text) {
+  if (!m_stored || row < 0 || row >= m_count || column < 0) return false;
+  std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
+  if (texts.size() <= static_cast<size_t>(column)) texts.resize(static_cast<size_t>(column) + 1);
+  texts[static_cast<size_t>(column)] = text;
+  RefreshRows();
+  return true;
+}
+
+bool CCustomListCtrl::SetItemImage(long row, int image) {
+  if (!m_stored || row < 0 || row >= m_count) return false;
+  m_rows[static_cast<size_t>(row)].image = image;
+  RefreshRows();
+  return true;
+}
+
+bool CCustomListCtrl::SetItemData(long row, wxUIntPtr data) {
+  if (!m_stored || row < 0 || row >= m_count) return false;
+  m_rows[static_cast<size_t>(row)].data = data;
+  return true;
+}
+
+wxUIntPtr CCustomListCtrl::GetItemData(long row) const {
+  if (!m_stored || row < 0 || row >= m_count) return 0;
+  return m_rows[static_cast<size_t>(row)].data;
+}
+
+bool CCustomListCtrl::DeleteItem(long row) {
+  if (!m_stored || row < 0 || row >= m_count) return false;
+  m_rows.erase(m_rows.begin() + row);
+  --m_count;
+  m_selection.OnItemDelete(static_cast<unsigned>(row));
+  auto shift = [row](long& index) {
+    if (index == row) index = -1;
+    else if (index > row) --index;
+  };
+  shift(m_focused);
+  shift(m_anchor);
+  shift(m_dropTarget);
+  UpdateScrollbars();
+  RefreshRows();
+  return true;
+}
+
+void CCustomListCtrl::DeleteAllItems() {
+  const bool stored = m_stored || m_count == 0;
+  SetItemCount(0);
+  m_stored = stored;
+  m_focused = m_anchor = m_dropTarget = -1;
+  m_topLine = 0;
+}
+
+void CCustomListCtrl::SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData) {
+  if (!m_stored || !compare) return;
+  std::vector<long> permutation(static_cast<size_t>(m_count));
+  std::iota(permutation.begin(), permutation.end(), 0L);
+  std::stable_sort(permutation.begin(), permutation.end(), [&](long a, long b) {
+    return compare(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data, sortData) < 0;
+  });
+  std::vector<StoredRow> rows;
+  rows.reserve(m_rows.size());
+  std::vector<bool> selected;
+  long focused = -1, anchor = -1, dropTarget = -1;
+  for (size_t at = 0; at < permutation.size(); ++at) {
+    const long from = permutation[at];
+    rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
+    selected.push_back(IsSelected(from));
+    if (from == m_focused) focused = static_cast<long>(at);
+    if (from == m_anchor) anchor = static_cast<long>(at);
+    if (from == m_dropTarget) dropTarget = static_cast<long>(at);
+  }
+  m_rows = std::move(rows);
+  m_selection.Clear();
+  m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  for (size_t at = 0; at < selected.size(); ++at) {
+    if (selected[at]) m_selection.SelectItem(static_cast<unsigned>(at));
+  }
+  m_focused = focused;
+  m_anchor = anchor;
+  m_dropTarget = dropTarget;
+  RefreshRows();
+}
+
+wxString CCustomListCtrl::OnGetItemText(long row, long column) const {
+  if (!m_stored || row < 0 || row >= m_count || column < 0) return wxString();
+  const std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
+  return static_cast<size_t>(column) < texts.size() ? texts[static_cast<size_t>(column)] : wxString();
+}
+
+int CCustomListCtrl::OnGetItemImage(long row) const {
+  if (!m_stored || row < 0 || row >= m_count) return -1;
+  return m_rows[static_cast<size_t>(row)].image;
+}
+
+// --- selection and focus
+
+bool CCustomListCtrl::IsSelected(long row) const {
+  return row >= 0 && row < m_count && m_selection.IsSelected(static_cast<unsigned>(row));
+}
+
+void CCustomListCtrl::SelectItem(long row, bool select) {
+  if (row < 0 || row >= m_count) return;
+  if (select && m_singleSelection) ClearSelection();
+  m_selection.SelectItem(static_cast<unsigned>(row), select);
+  RefreshRows();
+}
+
+void CCustomListCtrl::SelectAll() {
+  if (m_count == 0) return;
+  if (m_singleSelection) return;
+  m_selection.SelectRange(0, static_cast<unsigned>(m_count - 1), true);
+  RefreshRows();
+}
+
+void CCustomListCtrl::ClearSelection() {
+  m_selection.Clear();
+  m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  RefreshRows();
+}
+
+long CCustomListCtrl::GetSelectedItemCount() const { return static_cast<long>(m_selection.GetSelectedCount()); }
+
+long CCustomListCtrl::GetNextSelected(long after) const {
+  for (long row = std::max(after + 1, 0L); row < m_count; ++row) {
+    if (IsSelected(row)) return row;
+    // Skip runs quickly when most rows are unselected.
+    if (m_selection.IsEmpty()) return -1;
+  }
+  return -1;
+}
+
+void CCustomListCtrl::SetFocusedItem(long row) {
+  m_focused = row >= 0 && row < m_count ? row : -1;
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetDropTarget(long row) {
+  m_dropTarget = row >= 0 && row < m_count ? row : -1;
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetShowSelectionAlways(bool always) {
+  m_showSelectionAlways = always;
+  RefreshRows();
+}
+
+// --- looks
+
+void CCustomListCtrl::SetOddColors(COLORREF text, COLORREF back) {
+  m_colors.odd = ColorPair{text, back};
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetEvenColors(COLORREF text, COLORREF back) {
+  m_colors.even = ColorPair{text, back};
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetSelectedColors(COLORREF text, COLORREF back) {
+  m_colors.selected = ColorPair{text, back};
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetIconColumn(int column) {
+  m_iconColumn = column;
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetImageList(wxImageList* small) {
+  m_smallImages = small;
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetLargeImageList(wxImageList* large) {
+  m_largeImages = large;
+  RefreshRows();
+}
+
+bool CCustomListCtrl::SetFont(const wxFont& font) {
+  if (!wxWindow::SetFont(font)) return false;
+  if (m_body) {
+    m_body->SetFont(font);
+    RemeasureItems();
+  }
+  return true;
+}
+
+void CCustomListCtrl::RemeasureItems() {
+  m_rowHeight = std::max(1, MeasureItem());
+  UpdateScrollbars();
+  RefreshRows();
+}
+
+int CCustomListCtrl::MeasureItem() {
+  wxClientDC dc(m_body);
+  dc.SetFont(m_body->GetFont());
+  return ListRowHeight(dc.GetCharHeight(), m_minRowHeight, m_extraSpacing);
+}
+
+bool CCustomListCtrl::ProgramHasFocus() const { return wxWindow::FindFocus() != nullptr; }
+
+void CCustomListCtrl::GetItemColors(COLORREF*, COLORREF*, int) const {}
+
+CCustomListCtrl::RowLook CCustomListCtrl::GetRowLook(long row) const {
+  const bool focus = ProgramHasFocus();
+  RowLook look;
+  look.drawnSelected = IsRowDrawnSelected(IsSelected(row), focus, m_showSelectionAlways, row == m_dropTarget);
+  ColorPair pair = RowColorsFor(row, look.drawnSelected, m_colors);
+  if (!look.drawnSelected) GetItemColors(&pair.text, &pair.back, static_cast<int>(row));
+  look.text = pair.text;
+  look.back = pair.back;
+  look.focusRect = row == m_focused && focus;
+  return look;
+}
+
+// --- geometry
+
+long CCustomListCtrl::RowsPerLine() const {
+  if (m_mode == ListViewMode::Report) return 1;
+  return std::max(1, m_body->GetClientSize().x / std::max(1, m_cellSize.x));
+}
+
+int CCustomListCtrl::LineHeight() const {
+  return m_mode == ListViewMode::Report ? m_rowHeight : std::max(1, m_cellSize.y);
+}
+
+long CCustomListCtrl::LineCount() const {
+  const long perLine = RowsPerLine();
+  return (m_count + perLine - 1) / perLine;
+}
+
+int CCustomListCtrl::FullLinesShown() const { return std::max(0, m_body->GetClientSize().y / LineHeight()); }
+
+long CCustomListCtrl::GetTopItem() const { return m_count == 0 ? -1 : m_topLine * RowsPerLine(); }
+
+int CCustomListCtrl::GetCountPerPage() const { return FullLinesShown() * static_cast<int>(RowsPerLine()); }
+
+wxRect CCustomListCtrl::GetRowRect(long row) const {
+  if (row < 0 || row >= m_count) return wxRect();
+  const long perLine = RowsPerLine();
+  const int y = static_cast<int>((row / perLine - m_topLine) * LineHeight());
+  if (m_mode == ListViewMode::Report) return wxRect(-m_scrollX, y, TotalColumnWidth(), m_rowHeight);
+  return wxRect(static_cast<int>(row % perLine) * m_cellSize.x, y, m_cellSize.x, m_cellSize.y);
+}
+
+wxRect CCustomListCtrl::GetCellTextRect(long row, int column) const {
+  if (m_mode != ListViewMode::Report || column < 0 || column >= GetColumnCount()) return wxRect();
+  const wxRect rowRect = GetRowRect(row);
+  if (rowRect.IsEmpty()) return wxRect();
+  int x = rowRect.x;
+  for (int index : GetColumnsOrder()) {
+    if (index == column) break;
+    x += m_columns[index]->GetWidth();
+  }
+  int iconWidth = 0, iconHeight = 0;
+  if (m_smallImages && m_smallImages->GetImageCount() > 0) m_smallImages->GetSize(0, iconWidth, iconHeight);
+  const CellTextSpan span = CellTextSpanFor(x, m_columns[column]->GetWidth(), column == m_iconColumn, iconWidth);
+  return wxRect(span.left, rowRect.y, std::max(span.right - span.left, 0), rowRect.height);
+}
+
+long CCustomListCtrl::HitTest(const wxPoint& p) const {
+  if (p.x < 0 || p.y < 0 || m_count == 0) return -1;
+  const long line = m_topLine + p.y / LineHeight();
+  long row = line;
+  if (m_mode == ListViewMode::Thumbnails) {
+    const long column = p.x / std::max(1, m_cellSize.x);
+    if (column >= RowsPerLine()) return -1;
+    row = line * RowsPerLine() + column;
+  }
+  return row < m_count ? row : -1;
+}
+
+void CCustomListCtrl::SetTopLine(long line) {
+  const long top = std::clamp(line, 0L, std::max(0L, LineCount() - FullLinesShown()));
+  if (top == m_topLine) return;
+  m_topLine = top;
+  m_body->SetScrollPos(wxVERTICAL, static_cast<int>(m_topLine));
+  RefreshRows();
+}
+
+void CCustomListCtrl::SetScrollX(int x) {
+  const int limit = std::max(0, TotalColumnWidth() - m_body->GetClientSize().x);
+  const int clamped = m_mode == ListViewMode::Report ? std::clamp(x, 0, limit) : 0;
+  if (clamped == m_scrollX) return;
+  m_header->ScrollWindow(m_scrollX - clamped, 0);
+  m_scrollX = clamped;
+  m_body->SetScrollPos(wxHORIZONTAL, m_scrollX);
+  RefreshRows();
+}
+
+void CCustomListCtrl::EnsureVisible(long row) {
+  if (row < 0 || row >= m_count) return;
+  const long line = row / RowsPerLine();
+  const long shown = std::max(1, FullLinesShown());
+  if (line < m_topLine) SetTopLine(line);
+  else if (line >= m_topLine + shown) SetTopLine(line - shown + 1);
+}
+
+void CCustomListCtrl::ScrollToItem(long row) {
+  if (row < 0 || row >= m_count) return;
+  SetTopLine(row / RowsPerLine());
+}
+
+void CCustomListCtrl::SetViewMode(ListViewMode mode, const wxSize& cellSize) {
+  m_mode = mode;
+  m_cellSize = wxSize(std::max(cellSize.x, 1), std::max(cellSize.y, 1));
+  m_topLine = 0;
+  SetScrollX(0);
+  LayoutChildren();
+  if (m_focused >= 0) EnsureVisible(m_focused);
+  RefreshRows();
+}
+
+void CCustomListCtrl::LayoutChildren() {
+  const wxSize client = GetClientSize();
+  const bool report = m_mode == ListViewMode::Report;
+  m_header->Show(report);
+  const int headerHeight = report ? m_header->GetBestSize().y : 0;
+  m_header->SetSize(0, 0, client.x, headerHeight);
+  m_body->SetSize(0, headerHeight, client.x, std::max(client.y - headerHeight, 0));
+  UpdateScrollbars();
+}
+
+void CCustomListCtrl::UpdateScrollbars() {
+  if (m_updatingScrollbars || !m_body) return;
+  m_updatingScrollbars = true;
+  const wxSize client = m_body->GetClientSize();
+  const long lines = LineCount();
+  const int shown = FullLinesShown();
+  m_topLine = std::clamp(m_topLine, 0L, std::max(0L, lines - shown));
+  m_body->SetScrollbar(wxVERTICAL, static_cast<int>(m_topLine), std::max(shown, 1), static_cast<int>(lines));
+  if (m_mode == ListViewMode::Report) {
+    const int total = TotalColumnWidth();
+    const int x = std::clamp(m_scrollX, 0, std::max(0, total - client.x));
+    if (x != m_scrollX) {
+      m_header->ScrollWindow(m_scrollX - x, 0);
+      m_scrollX = x;
+    }
+    m_body->SetScrollbar(wxHORIZONTAL, m_scrollX, std::max(client.x, 1), total);
+  } else {
+    m_body->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  }
+  m_updatingScrollbars = false;
+}
+
+void CCustomListCtrl::RefreshRows() {
+  if (m_body) m_body->Refresh(false);
+}
+
+// --- painting
+
+void CCustomListCtrl::PaintBody(wxDC& dc) {
+  const wxSize client = m_body->GetClientSize();
+  dc.SetBackground(wxBrush(m_body->GetBackgroundColour()));
+  dc.Clear();
+  if (m_count == 0) return;
+  dc.SetFont(m_body->GetFont());
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  const long perLine = RowsPerLine();
+  const int lineHeight = LineHeight();
+  const long firstLine = m_topLine;
+  const long endLine = std::min(LineCount(), firstLine + client.y / lineHeight + 1);
+  if (m_mode == ListViewMode::Report) {
+    const std::vector<int> order = GetColumnsOrder();
+    const int width = TotalColumnWidth();
+    for (long row = firstLine; row < endLine; ++row) {
+      DrawReportRow(dc, row, wxRect(-m_scrollX, static_cast<int>(row - firstLine) * lineHeight, width, lineHeight),
+                    order);
+    }
+    return;
+  }
+  for (long line = firstLine; line < endLine; ++line) {
+    for (long k = 0; k < perLine; ++k) {
+      const long row = line * perLine + k;
+      if (row >= m_count) break;
+      const RowLook look = GetRowLook(row);
+      const wxRect cell = GetRowRect(row);
+      wxDCClipper clip(dc, cell);
+      DrawThumbnailCell(dc, row, cell, look);
+      if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, cell.Deflate(1));
+    }
+  }
+}
+
+void CCustomListCtrl::DrawReportRow(wxDC& dc, long row, const wxRect& rect, const std::vector<int>& order) {
+  const RowLook look = GetRowLook(row);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(ToWxColour(look.back)));
+  dc.DrawRectangle(rect);
+  dc.SetTextForeground(ToWxColour(look.text));
+  int iconWidth = 0, iconHeight = 0;
+  if (m_smallImages && m_smallImages->GetImageCount() > 0) m_smallImages->GetSize(0, iconWidth, iconHeight);
+  const int clientWidth = m_body->GetClientSize().x;
+  int x = rect.x;
+  for (int column : order) {
+    const int width = m_columns[column]->GetWidth();
+    if (x + width > 0 && x < clientWidth && width > 0) {
+      wxDCClipper clip(dc, wxRect(x, rect.y, width, rect.height));
+      const CellTextSpan span = CellTextSpanFor(x, width, column == m_iconColumn, iconWidth);
+      if (span.iconLeft >= 0) {
+        const int image = OnGetItemImage(row);
+        if (image >= 0 && image < m_smallImages->GetImageCount()) {
+          m_smallImages->Draw(image, dc, span.iconLeft, rect.y + (rect.height - iconHeight) / 2,
+                              wxIMAGELIST_DRAW_TRANSPARENT);
+        }
+      }
+      DrawCellText(dc, OnGetItemText(row, column), span.left, span.right, rect.y, rect.height,
+                   FromWxAlignment(m_columns[column]->GetAlignment()));
+    }
+    x += width;
+  }
+  if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, rect);
+}
+
+void CCustomListCtrl::DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, const RowLook& look) {
+  const wxRect inner = cell.Deflate(2);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(ToWxColour(look.back)));
+  dc.DrawRectangle(inner);
+  dc.SetTextForeground(ToWxColour(look.text));
+  const int textHeight = dc.GetCharHeight();
+  const int image = OnGetItemImage(row);
+  if (m_largeImages && image >= 0 && image < m_largeImages->GetImageCount()) {
+    int w = 0, h = 0;
+    m_largeImages->GetSize(image, w, h);
+    const int room = inner.height - textHeight - 4;
+    m_largeImages->Draw(image, dc, inner.x + (inner.width - w) / 2, inner.y + std::max(0, (room - h) / 2),
+                        wxIMAGELIST_DRAW_TRANSPARENT);
+  }
+  DrawCellText(dc, OnGetItemText(row, 0), inner.x + kListCellInset, inner.GetRight() - kListCellInset,
+               inner.GetBottom() - textHeight - 2, textHeight, ColumnAlign::Centre);
+}
+
+// --- what the user does
+
+void CCustomListCtrl::SelectRangeFromAnchor(long row, bool keepOthers) {
+  const long anchor = m_anchor >= 0 ? m_anchor : row;
+  if (!keepOthers) {
+    m_selection.Clear();
+    m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  }
+  m_selection.SelectRange(static_cast<unsigned>(std::min(anchor, row)), static_cast<unsigned>(std::max(anchor, row)),
+                          true);
+  m_anchor = anchor;
+}
+
+void CCustomListCtrl::UserClick(long row, bool shift, bool control) {
+  const long oldFocus = m_focused;
+  if (row < 0) {
+    if (shift || control || m_selection.IsEmpty()) return;
+    ClearSelection();
+    SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
+    return;
+  }
+  if (m_singleSelection || (!shift && !control)) {
+    m_selection.Clear();
+    m_selection.SetItemCount(static_cast<unsigned>(m_count));
+    m_selection.SelectItem(static_cast<unsigned>(row));
+    m_anchor = row;
+  } else if (shift) {
+    SelectRangeFromAnchor(row, control);
+  } else {
+    m_selection.SelectItem(static_cast<unsigned>(row), !IsSelected(row));
+    m_anchor = row;
+  }
+  m_focused = row;
+  EnsureVisible(row);
+  RefreshRows();
+  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
+  SendSelectionChanged();
+}
+
+void CCustomListCtrl::UserMoveFocus(long row, bool shift, bool control) {
+  const long oldFocus = m_focused;
+  bool selectionChanged = true;
+  if (shift && !m_singleSelection) {
+    SelectRangeFromAnchor(row, control);
+  } else if (!control || m_singleSelection) {
+    m_selection.Clear();
+    m_selection.SetItemCount(static_cast<unsigned>(m_count));
+    m_selection.SelectItem(static_cast<unsigned>(row));
+    m_anchor = row;
+  } else {
+    selectionChanged = false;  // Ctrl moves the focus alone
+  }
+  m_focused = row;
+  EnsureVisible(row);
+  RefreshRows();
+  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
+  if (selectionChanged) SendSelectionChanged();
+}
+
+void CCustomListCtrl::SendSelectionChanged() {
+  if (m_selection.IsEmpty()) SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
+  else SendListEvent(wxEVT_LIST_ITEM_SELECTED, m_focused);
+}
+
+void CCustomListCtrl::SendListEvent(wxEventType type, long row, int column, const wxPoint& point) {
+  wxListEvent event(type, GetId());
+  event.SetEventObject(this);
+  event.SetIndex(row);
+  event.SetColumn(column);
+  event.SetPoint(point);
+  wxListItem item;
+  item.SetId(row);
+  item.SetColumn(column);
+  event.SetItem(item);
+  GetEventHandler()->ProcessEvent(event);
+}

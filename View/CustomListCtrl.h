@@ -1,0 +1,224 @@
+// The one report list of the program: a header (column order, widths, sort
+// mark) over a body that paints every visible row itself, in the odd, even
+// and selected colours its owner sets, with a row height from its font, an
+// icon column, inset cells cut with an ellipsis, and a focus rectangle.
+//
+// Rows are virtual: the list holds a count, a selection store and a focus,
+// and asks OnGetItemText and OnGetItemImage for the rows it draws, so a
+// list of a million rows costs nothing until a row is seen. Small lists
+// may instead insert rows with their texts (stored rows), as the catalog
+// lists do.
+//
+// The list sends wxListEvents from its own id: wxEVT_LIST_COL_CLICK and
+// wxEVT_LIST_COL_RIGHT_CLICK from the header, wxEVT_LIST_COL_END_DRAG after
+// a column was resized, wxEVT_LIST_ITEM_SELECTED (index: the focused row)
+// after the user changed the selection, wxEVT_LIST_ITEM_DESELECTED (index
+// -1) when the user cleared it, wxEVT_LIST_ITEM_FOCUSED,
+// wxEVT_LIST_ITEM_ACTIVATED, wxEVT_LIST_ITEM_RIGHT_CLICK,
+// wxEVT_LIST_BEGIN_DRAG and wxEVT_LIST_KEY_DOWN.
+//
+// UI thread only.
+#pragma once
+
+#include <wx/selstore.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <vector>
+
+#include "Columns/ColumnInserters.h"
+#include "Main/ColorSet.h"
+#include "View/ListRowStyle.h"
+
+class wxDC;
+class wxHeaderColumnSimple;
+class wxImageList;
+class wxHeaderCtrl;
+
+enum class ListViewMode { Report, Thumbnails };
+
+class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMeasurer {
+ public:
+  CCustomListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = wxBORDER_THEME);
+  ~CCustomListCtrl() override;
+
+  // Columns, by index; the display order is separate.
+  int InsertColumn(int column, const wxString& header, ColumnAlign align = ColumnAlign::Left, int width = 80);
+  void DeleteColumn(int column);
+  void DeleteAllColumns();
+  int GetColumnCount() const override;
+  void AppendColumn(const std::wstring& header, ColumnAlign align, int width) override;
+  wxString GetColumnText(int column) const;
+  ColumnAlign GetColumnAlign(int column) const;
+  int GetColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width);
+  // At each display position the index of the column shown there.
+  std::vector<int> GetColumnsOrder() const;
+  // Ignored unless it holds every column index once.
+  void SetColumnsOrder(const std::vector<int>& order);
+  void SetSortMark(int column, bool ascending);
+  void ClearSortMark();
+  int GetSortMarkColumn() const;  // -1: none
+  bool IsSortMarkAscending() const;
+
+  // The width of a text in the list's font.
+  int TextWidth(const std::wstring& text) const override;
+
+  // Virtual rows: the count alone. Stored rows are dropped.
+  void SetItemCount(long count);
+  long GetItemCount() const { return m_count; }
+  // Stored rows; -1 on a list of virtual rows.
+  long InsertItem(long row, const wxString& text, int image = -1);
+  bool SetItemText(long row, int column, const wxString& text);
+  bool SetItemImage(long row, int image);
+  bool SetItemData(long row, wxUIntPtr data);
+  wxUIntPtr GetItemData(long row) const;
+  bool DeleteItem(long row);
+  void DeleteAllItems();
+  // Orders stored rows: `compare` gets two rows' data and `sortData`, and
+  // a negative answer puts the first before the second. Equal rows keep
+  // their order; selection and focus stay with their rows.
+  void SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData);
+  wxString GetItemText(long row, int column = 0) const { return OnGetItemText(row, column); }
+
+  // Selection and focus.
+  bool IsSelected(long row) const;
+  void SelectItem(long row, bool select = true);
+  void SelectAll();
+  void ClearSelection();
+  long GetSelectedItemCount() const;
+  // The first selected row after `after` (-1: from the start); -1 at the end.
+  long GetNextSelected(long after) const;
+  long GetFocusedItem() const { return m_focused; }
+  void SetFocusedItem(long row);
+  long GetDropTarget() const { return m_dropTarget; }
+  void SetDropTarget(long row);
+  void SetSingleSelection(bool single) { m_singleSelection = single; }
+  void SetShowSelectionAlways(bool always);
+
+  // What the owner sets before the list is shown and whenever the
+  // settings change.
+  void SetOddColors(COLORREF text, COLORREF back);
+  void SetEvenColors(COLORREF text, COLORREF back);
+  void SetSelectedColors(COLORREF text, COLORREF back);
+  void SetMinRowHeight(int pixels) { m_minRowHeight = pixels; }
+  void SetExtraRowSpacing(int pixels) { m_extraSpacing = pixels; }
+  void SetIconColumn(int column);
+  int GetIconColumn() const { return m_iconColumn; }
+  // Not owned; null for none.
+  void SetImageList(wxImageList* small);
+  void SetLargeImageList(wxImageList* large);
+  bool SetFont(const wxFont& font) override;
+  // Asks MeasureItem again after the font or the spacing changed.
+  void RemeasureItems();
+  int GetRowHeight() const { return m_rowHeight; }
+
+  // How a row is drawn now; the painter uses the same answer.
+  struct RowLook {
+    COLORREF text = 0;
+    COLORREF back = 0;
+    bool drawnSelected = false;
+    bool focusRect = false;
+  };
+  RowLook GetRowLook(long row) const;
+  // The span a cell's text is drawn in, in body coordinates; empty for a
+  // row not shown or a column not known.
+  wxRect GetCellTextRect(long row, int column) const;
+  wxRect GetRowRect(long row) const;
+
+  // Scrolling. In thumbnail mode a line holds several rows.
+  long GetTopItem() const;
+  int GetCountPerPage() const;
+  void EnsureVisible(long row);
+  // Scrolls so the row is in the top line.
+  void ScrollToItem(long row);
+  int GetScrollX() const { return m_scrollX; }
+  void SetScrollX(int x);
+  // The row under a point of the body; -1 for none.
+  long HitTest(const wxPoint& bodyPoint) const;
+
+  // The thumbnail mode of the file list: rows become cells of `cellSize`
+  // in lines, drawn by DrawThumbnailCell; the header is hidden.
+  void SetViewMode(ListViewMode mode, const wxSize& cellSize = wxSize(128, 128));
+  ListViewMode GetViewMode() const { return m_mode; }
+
+  wxWindow* GetBody() const { return m_body; }
+  wxHeaderCtrl* GetHeader() const { return m_header; }
+
+ protected:
+  // Virtual rows answer these; stored rows are answered by the list.
+  virtual wxString OnGetItemText(long row, long column) const;
+  virtual int OnGetItemImage(long row) const;
+  // Called for every row not drawn as selected, with its colours filled
+  // in; may change both. This class changes nothing.
+  virtual void GetItemColors(COLORREF* text, COLORREF* back, int row) const;
+  // The height of every row: the font's height or the minimum, whichever
+  // is greater, plus the extra spacing.
+  virtual int MeasureItem();
+  // Whether some window of the program has the keyboard focus.
+  virtual bool ProgramHasFocus() const;
+  // One cell of the thumbnail mode: the large icon over the first column's
+  // text, by default.
+  virtual void DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, const RowLook& look);
+
+ private:
+  class Body;
+  class Header;
+  friend class Body;
+  friend class Header;
+
+  struct StoredRow {
+    std::vector<wxString> texts;
+    int image = -1;
+    wxUIntPtr data = 0;
+  };
+
+  void LayoutChildren();
+  void UpdateScrollbars();
+  void RefreshRows();
+  int TotalColumnWidth() const;
+  long RowsPerLine() const;
+  int LineHeight() const;
+  long LineCount() const;
+  int FullLinesShown() const;
+  void SetTopLine(long line);
+  void PaintBody(wxDC& dc);
+  void DrawReportRow(wxDC& dc, long row, const wxRect& rect, const std::vector<int>& order);
+  void HeaderColumnChanged(int column);
+
+  // What the user did, with the events it sends.
+  void UserClick(long row, bool shift, bool control);
+  void UserMoveFocus(long row, bool shift, bool control);
+  void SelectRangeFromAnchor(long row, bool keepOthers);
+  void SendListEvent(wxEventType type, long row, int column = -1, const wxPoint& point = wxDefaultPosition);
+  void SendSelectionChanged();
+
+  Body* m_body = nullptr;
+  Header* m_header = nullptr;
+  std::vector<std::unique_ptr<wxHeaderColumnSimple>> m_columns;
+
+  long m_count = 0;
+  bool m_stored = false;
+  std::vector<StoredRow> m_rows;
+  wxSelectionStore m_selection;
+  long m_focused = -1;
+  long m_anchor = -1;
+  long m_dropTarget = -1;
+  bool m_singleSelection = false;
+  bool m_showSelectionAlways = false;
+
+  ListRowColors m_colors;
+  int m_minRowHeight = 0;
+  int m_extraSpacing = 0;
+  int m_iconColumn = 0;
+  int m_rowHeight = 16;
+  wxImageList* m_smallImages = nullptr;
+  wxImageList* m_largeImages = nullptr;
+
+  ListViewMode m_mode = ListViewMode::Report;
+  wxSize m_cellSize{128, 128};
+  long m_topLine = 0;
+  int m_scrollX = 0;
+  bool m_updatingScrollbars = false;
+};

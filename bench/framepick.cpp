@@ -1,0 +1,289 @@
+// Framepick taking three frames of a 1080p video against ffmpegthumbnailer
+// making one thumbnail of the same file, in the same run.
+//
+//   framepick [--seconds N] [--runs N] [--dir FOLDER] [--video FILE]
+//
+// --video measures an existing file instead of making one.
+// The video is made here with libavcodec: N seconds (default 60) of 1920x1080
+// at 25 frames per second, H.264 when an H.264 encoder is there (preset
+// "veryfast", its default key frame distance of 250 frames), else MPEG-4
+// part 2 with a key frame every 250 frames, in MP4. Prints
+// `figure framepick-three-frames-s <s> s` and, when ffmpegthumbnailer is on
+// PATH, `figure framepick-vs-ffmpegthumbnailer <ratio> x`: our time for three
+// frames over its time for one. Each time is the best of --runs after one
+// run that warms the page cache.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFps = 25;
+constexpr int kGop = 250;
+
+struct Options {
+  int seconds = 60;
+  int runs = 3;
+  std::string dir;
+  std::string video;
+};
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+bool Usage() {
+  std::fprintf(stderr, "usage: framepick [--seconds N] [--runs N] [--dir FOLDER] [--video FILE]\n");
+  return false;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  const char* tmp = std::getenv("TMPDIR");
+  options->dir = tmp && *tmp ? tmp : "/tmp";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    if (arg == "--seconds")
+      options->seconds = std::atoi(value);
+    else if (arg == "--runs")
+      options->runs = std::max(1, std::atoi(value));
+    else if (arg == "--dir")
+      options->dir = value;
+    else if (arg == "--video")
+      options->video = value;
+    else
+      return Usage();
+  }
+  return options->seconds > 0 || Usage();
+}
+
+std::string ErrorText(int err) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(err, text, sizeof text);
+  return text;
+}
+
+// Moving gradients under slowly changing blocks of texture: something the
+// encoder has to work for, unlike a flat picture.
+void DrawFrame(AVFrame* f, int k) {
+  for (int y = 0; y < kHeight; ++y) {
+    uint8_t* row = f->data[0] + y * f->linesize[0];
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned block = static_cast<unsigned>((x >> 4) * 7919 + (y >> 4) * 104729 + (k / 12) * 31);
+      const unsigned texture = (block * 2654435761u) >> 27;  // 0..31 per 16x16 block
+      row[x] = static_cast<uint8_t>(((x + 2 * y + 3 * k) & 191) + texture);
+    }
+  }
+  for (int y = 0; y < kHeight / 2; ++y) {
+    uint8_t* u = f->data[1] + y * f->linesize[1];
+    uint8_t* v = f->data[2] + y * f->linesize[2];
+    for (int x = 0; x < kWidth / 2; ++x) {
+      u[x] = static_cast<uint8_t>(128 + ((x - k) & 63) - 32);
+      v[x] = static_cast<uint8_t>(128 + ((y + k) & 63) - 32);
+    }
+  }
+}
+
+// Writes the video; returns the codec's name, or empty on failure.
+std::string MakeVideo(const std::string& path, int seconds) {
+  const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+  if (!encoder) encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (!encoder) return {};
+  AVFormatContext* format = nullptr;
+  if (avformat_alloc_output_context2(&format, nullptr, "mp4", path.c_str()) < 0) return {};
+  AVStream* stream = avformat_new_stream(format, nullptr);
+  AVCodecContext* codec = avcodec_alloc_context3(encoder);
+  codec->width = kWidth;
+  codec->height = kHeight;
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->time_base = {1, kFps};
+  codec->framerate = {kFps, 1};
+  codec->gop_size = kGop;
+  codec->thread_count = 0;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (encoder->id == AV_CODEC_ID_H264) {
+    av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+  } else {
+    codec->bit_rate = 8'000'000;
+    codec->max_b_frames = 2;
+  }
+  std::string name;
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  int err = avcodec_open2(codec, encoder, nullptr);
+  if (err >= 0) err = avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = codec->time_base;
+  if (err >= 0) err = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (err >= 0) err = avformat_write_header(format, nullptr);
+  frame->format = codec->pix_fmt;
+  frame->width = kWidth;
+  frame->height = kHeight;
+  if (err >= 0) err = av_frame_get_buffer(frame, 0);
+  const int frames = seconds * kFps;
+  for (int k = 0; err >= 0 && k <= frames; ++k) {
+    AVFrame* input = nullptr;
+    if (k < frames) {
+      av_frame_make_writable(frame);
+      DrawFrame(frame, k);
+      frame->pts = k;
+      input = frame;
+    }
+    err = avcodec_send_frame(codec, input);
+    while (err >= 0) {
+      err = avcodec_receive_packet(codec, packet);
+      if (err < 0) break;
+      if (packet->duration == 0) packet->duration = 1;
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      err = av_interleaved_write_frame(format, packet);
+    }
+    if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) err = 0;
+  }
+  if (err >= 0) err = av_write_trailer(format);
+  if (err >= 0)
+    name = encoder->name;
+  else
+    std::fprintf(stderr, "framepick: cannot make the video: %s\n", ErrorText(err).c_str());
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&codec);
+  if (format->pb) avio_closep(&format->pb);
+  avformat_free_context(format);
+  return name;
+}
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Seconds the program took, or a negative number when it failed.
+double Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const double start = Now();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const double took = Now() - start;
+  if (!WIFEXITED(status)) return -1;
+  const int code = WEXITSTATUS(status);
+  if (code != 0) {
+    std::fprintf(stderr, "framepick: %s exited with %d\n", args[0].c_str(), code);
+    return -1;
+  }
+  return took;
+}
+
+double Best(const std::vector<std::string>& args, int runs) {
+  if (Run(args) < 0) return -1;  // warms the cache
+  double best = -1;
+  for (int i = 0; i < runs; ++i) {
+    const double t = Run(args);
+    if (t < 0) return -1;
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return 2;
+  av_log_set_level(AV_LOG_ERROR);
+  std::string work = options.dir + "/framepick-bench-XXXXXX";
+  if (!mkdtemp(work.data())) {
+    std::perror("framepick: mkdtemp");
+    return 1;
+  }
+  const std::string video = options.video.empty() ? work + "/video.mp4" : options.video;
+  const std::string snaps = work + "/snaps";
+  mkdir(snaps.c_str(), 0700);
+  const std::string thumb = work + "/thumb.png";
+
+  int status = 0;
+  const std::string codec = options.video.empty() ? MakeVideo(video, options.seconds) : "given";
+  if (codec.empty()) {
+    status = 1;
+  } else {
+    if (options.video.empty())
+      std::printf("framepick: %d s of %dx%d at %d fps, %s in MP4\n", options.seconds, kWidth, kHeight, kFps,
+                  codec.c_str());
+    const double ours = Best({FRAMEPICK_PATH, video, "-o", snaps, "-n", "3"}, options.runs);
+    const bool threeFrames = FileExists(snaps + "/snap0.bmp") && FileExists(snaps + "/snap1.bmp") &&
+                             FileExists(snaps + "/snap2.bmp");
+    if (ours < 0 || !threeFrames) {
+      std::fprintf(stderr, "framepick: Framepick did not write three frames\n");
+      status = 1;
+    } else {
+      std::printf("figure framepick-three-frames-s %.3f s\n", ours);
+      const std::string tool = FindOnPath("ffmpegthumbnailer");
+      if (tool.empty()) {
+        std::printf("framepick: ffmpegthumbnailer not found, comparison skipped\n");
+      } else {
+        const double theirs = Best({tool, "-i", video, "-o", thumb}, options.runs);
+        if (theirs <= 0) {
+          std::fprintf(stderr, "framepick: ffmpegthumbnailer failed\n");
+          status = 1;
+        } else {
+          std::printf("figure framepick-ffmpegthumbnailer-one-frame-s %.3f s\n", theirs);
+          std::printf("figure framepick-vs-ffmpegthumbnailer %.3f x\n", ours / theirs);
+        }
+      }
+    }
+  }
+  for (const char* name : {"snap0.bmp", "snap1.bmp", "snap2.bmp"}) unlink((snaps + "/" + name).c_str());
+  rmdir(snaps.c_str());
+  unlink(thumb.c_str());
+  if (options.video.empty()) unlink(video.c_str());
+  rmdir(work.c_str());
+  return status;
+}

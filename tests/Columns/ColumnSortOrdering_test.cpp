@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Columns/ColumnSort.h"
+#include "Columns/ColumnTestItems.h"
+
+namespace {
+
+using namespace hdx;
+using coltest::ExifValues;
+using coltest::MakeFile;
+using coltest::MakeFolder;
+using coltest::WithExif;
+
+// Items of every shape the comparators meet, malformed EXIF values included.
+std::vector<CatalogItemPtr> VariedItems() {
+  std::mt19937 random(20240611);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const wchar_t* names[] = {L"a", L"A", L"b", L"_", L"\u00E9", L""};
+  const char* texts[] = {"a", "A", "b", "_", "\xE9", ""};
+  const char* dates[] = {
+      "2021:05:06 07:08:09", "2021:05:06 07:08:10", "2021:13:01 00:00:00", "9999999999999999999:1:1", "", "2021:05:06"};
+  std::vector<CatalogItemPtr> items;
+  for (int i = 0; i < 24; ++i) {
+    int kind = pick(3) == 0 ? (pick(2) ? ITEM_KIND_FOLDER : ITEM_KIND_ARCHIVE) : ITEM_KIND_FILE;
+    CatalogItemPtr item = kind == ITEM_KIND_FILE ? MakeFile(names[pick(6)]) : MakeFolder(names[pick(6)], kind);
+    item->m_properties = static_cast<uint32_t>(random()) & 0x1FFF;
+    item->m_size = pick(2) ? 0x8000000000000000ULL + pick(3) : pick(3);
+    item->m_attributes = static_cast<uint32_t>(pick(64));
+    item->m_createTime = static_cast<FILETIME>(pick(4)) << 62;
+    item->m_updateTime = static_cast<FILETIME>(pick(4)) << 62;
+    item->m_orderIndex = pick(3) - 1;
+    item->SetComment(names[pick(6)]);
+    if (pick(2)) {
+      auto tag = coltest::AttachMp3Tag(*item);
+      tag->Year = pick(3) - 1;
+      tag->Length = pick(3);
+      tag->SetArtist(names[pick(6)]);
+    }
+    if (pick(4)) {
+      ExifValues v;
+      switch (pick(5)) {
+        case 0:
+          v.Bytes("DateTime", dates[pick(6)]);
+          break;
+        case 1:
+          v.Int("DateTime", pick(3));
+          break;
+        case 2:
+          v.Double("DateTime", 1.5);
+          break;
+        default:
+          break;
+      }
+      switch (pick(5)) {
+        case 0:
+          v.Rational("ExposureTime", pick(3), pick(3));
+          break;
+        case 1:
+          v.Bytes("ExposureTime", "\1\2");
+          break;
+        case 2:
+          v.Int("ExposureTime", pick(3));
+          break;
+        case 3:
+          v.Rational("ExposureTime", static_cast<uint32_t>(-pick(3)), pick(2), true);
+          break;
+        default:
+          break;
+      }
+      // The aperture column shows the derived number, so its texts and its
+      // stored values can disagree.
+      switch (pick(4)) {
+        case 0:
+          v.Rational("Aperture", pick(4), 1);
+          break;
+        case 1:
+          v.Int("Aperture", pick(4));
+          break;
+        case 2:
+          v.Bytes("Aperture", "\1");
+          break;
+        default:
+          break;
+      }
+      if (pick(3)) v.Double("=ApertureFNumber", pick(4) * 2.5);
+      if (pick(2)) v.Int("ISOEquivalent", pick(3) * 100);
+      if (pick(2)) v.Bytes("CameraMake", texts[pick(6)]);
+      if (pick(2)) v.Int("CameraMake", 1);
+      if (pick(2)) v.Int("GPS.Latitude.Component", 2).Rational("GPS.Latitude.d", pick(3), 1);
+      if (pick(2)) v.Rational("GPS.Latitude.m", pick(3), 1).Bytes("GPS.LatitudeRef", pick(2) ? "N" : "");
+      if (pick(2)) v.Bytes("Version", pick(2) ? "0220" : "02");
+      v.AttachTo(*item);
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+using Less = std::function<bool(const CatalogItem*, const CatalogItem*)>;
+
+struct NamedComparator {
+  std::string name;
+  Less less;
+};
+
+// Every item comparator in one direction; the EXIF one once per EXIF kind.
+std::vector<NamedComparator> AllComparators(bool ascending) {
+  std::vector<NamedComparator> all = {
+      {"Name", SortByName(ascending)},
+      {"OrderIndex", SortByOrderIndex(ascending)},
+      {"Comment", SortByComment(ascending)},
+      {"Size", SortBySize(ascending)},
+      {"Attr", SortByAttr(ascending)},
+      {"UpdateTime", SortByUpdateTime(ascending)},
+      {"MD5", SortByMD5(ascending)},
+      {"CRC32", SortByCRC32(ascending)},
+      {"SHA1", SortBySHA1(ascending)},
+      {"SHA2_256", SortBySHA2_256(ascending)},
+      {"SHA2_512", SortBySHA2_512(ascending)},
+      {"Codec", SortByCodec(ascending)},
+      {"Codec_Container", SortByCodec_Container(ascending)},
+      {"Codec_Video", SortByCodec_Video(ascending)},
+      {"Codec_Audio", SortByCodec_Audio(ascending)},
+      {"Codec_Extra", SortByCodec_Extra(ascending)},
+      {"Mp3Tag_TrackName", SortByMp3Tag_TrackName(ascending)},
+      {"Mp3Tag_Artist", SortByMp3Tag_Artist(ascending)},
+      {"Mp3Tag_Album", SortByMp3Tag_Album(ascending)},
+      {"Mp3Tag_Channels", SortByMp3Tag_Channels(ascending)},
+      {"Mp3Tag_BitRate", SortByMp3Tag_BitRate(ascending)},
+      {"Mp3Tag_SampleRate", SortByMp3Tag_SampleRate(ascending)},
+      {"Mp3Tag_Length", SortByMp3Tag_Length(ascending)},
+      {"Mp3Tag_Year", SortByMp3Tag_Year(ascending)},
+      {"Mp3Tag_Comment", SortByMp3Tag_Comment(ascending)},
+      {"Mp3Tag_Genre", SortByMp3Tag_Genre(ascending)},
+      {"Mp3Tag_Track", SortByMp3Tag_Track(ascending)},
+      {"ElapsedTime", SortByElapsedTime(ascending)},
+      {"CreateTime", SortByCreateTime(ascending)},
+  };
+  for (int kind = COL_EXIF_VERSION; kind < COLUMN_KIND_COUNT; ++kind) {
+    SortByExif exif{ascending, nullptr, kind, EXIF_SORT_TEXT};
+    EXPECT_TRUE(GetExifSortKey(kind, &exif.key, &exif.type));
+    all.push_back({"Exif kind " + std::to_string(kind), exif});
+  }
+  return all;
+}
+
+// Irreflexive, asymmetric, transitive, and with transitive incomparability.
+void ExpectStrictWeakOrdering(const std::vector<CatalogItemPtr>& items, const Less& less) {
+  const size_t n = items.size();
+  std::vector<std::vector<bool>> lt(n, std::vector<bool>(n));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) lt[i][j] = less(items[i].get(), items[j].get());
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_FALSE(lt[i][i]) << "item " << i;
+    for (size_t j = 0; j < n; ++j) {
+      ASSERT_FALSE(lt[i][j] && lt[j][i]) << "items " << i << ", " << j;
+      for (size_t k = 0; k < n; ++k) {
+        if (lt[i][j] && lt[j][k]) {
+          ASSERT_TRUE(lt[i][k]) << "items " << i << ", " << j << ", " << k;
+        }
+        bool eqIJ = !lt[i][j] && !lt[j][i], eqJK = !lt[j][k] && !lt[k][j];
+        if (eqIJ && eqJK) {
+          ASSERT_TRUE(!lt[i][k] && !lt[k][i]) << "items " << i << ", " << j << ", " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(ColumnSortOrdering, EveryComparatorIsAStrictWeakOrdering) {
+  const std::vector<CatalogItemPtr> items = VariedItems();
+  for (bool ascending : {true, false}) {
+    for (const NamedComparator& c : AllComparators(ascending)) {
+      SCOPED_TRACE(c.name + (ascending ? " ascending" : " descending"));
+      ExpectStrictWeakOrdering(items, c.less);
+    }
+  }
+}
+
+TEST(ColumnSortOrdering, EqualKeysAnswerFalseBothWays) {
+  // Two items built the same way, with a value for every comparator.
+  auto make = [] {
+    CatalogItemPtr item = WithExif(L"same", [](ExifValues& v) {
+      v.Bytes("DateTime", "2021:05:06 07:08:09").Int("ISOEquivalent", 200).Rational("FNumber", 28, 10);
+      v.Bytes("CameraMake", "Make").Int("GPS.Latitude.Component", 1).Rational("GPS.Altitude", 5, 1);
+    });
+    item->m_size = 9;
+    item->m_attributes = 0x21;
+    item->m_createTime = 5;
+    item->m_updateTime = 1000000000000ULL;
+    item->m_properties |= ITEM_PROP_COMMENT;
+    item->SetComment(L"c");
+    item->SetMd5(L"0123456789abcdef0123456789abcdef");
+    auto tag = coltest::AttachMp3Tag(*item);
+    tag->Year = 2000;
+    tag->SetArtist(L"x");
+    return item;
+  };
+  CatalogItemPtr a = make(), b = make();
+  b->SetName(L"SAME");  // folded, the names are equal too
+  for (bool ascending : {true, false}) {
+    for (const NamedComparator& c : AllComparators(ascending)) {
+      EXPECT_FALSE(c.less(a.get(), b.get())) << c.name;
+      EXPECT_FALSE(c.less(b.get(), a.get())) << c.name;
+      EXPECT_FALSE(c.less(a.get(), a.get())) << c.name;
+    }
+  }
+}
+
+TEST(ColumnSortOrdering, SortingManyVariedItemsKeepsEveryItem) {
+  std::vector<CatalogItemPtr> items;
+  for (int round = 0; round < 8; ++round)
+    for (const CatalogItemPtr& item : VariedItems()) items.push_back(item);
+  for (int kind = 0; kind < COLUMN_KIND_COUNT; ++kind) {
+    if (!HasItemComparator(kind)) continue;
+    for (bool ascending : {true, false}) {
+      std::vector<CatalogItem*> list;
+      for (const CatalogItemPtr& item : items) list.push_back(item.get());
+      std::vector<CatalogItem*> before = list;
+      ASSERT_TRUE(SortItemsByColumn(list.data(), list.data() + list.size(), kind, ascending));
+      std::sort(before.begin(), before.end());
+      std::sort(list.begin(), list.end());
+      EXPECT_EQ(list, before) << kind;
+    }
+  }
+}
+
+}  // namespace

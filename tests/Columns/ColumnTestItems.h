@@ -1,0 +1,123 @@
+// Small items for the column tests: files, folders, times and extension
+// records made in memory.
+#pragma once
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Catalog/Catalog.h"
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogItem.h"
+#include "libfqx/dict/fqx_exif_rational.h"
+#include "platform/win_time.h"
+
+namespace coltest {
+
+// Sets TZ for one test and puts the previous value back.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* zone) {
+    if (const char* old = getenv("TZ")) m_old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTz() {
+    if (m_old)
+      setenv("TZ", m_old->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  ScopedTz(const ScopedTz&) = delete;
+  ScopedTz& operator=(const ScopedTz&) = delete;
+
+ private:
+  std::optional<std::string> m_old;
+};
+
+inline hdx::CatalogItemPtr MakeFile(const std::wstring& name, int kind = hdx::ITEM_KIND_FILE) {
+  auto item = std::make_shared<hdx::CatalogItem>();
+  item->SetName(name);
+  item->m_kind = kind;
+  return item;
+}
+
+inline hdx::CatalogFolderPtr MakeFolder(const std::wstring& name, int kind = hdx::ITEM_KIND_FOLDER) {
+  auto folder = std::make_shared<hdx::CatalogFolder>();
+  folder->SetName(name);
+  folder->m_kind = kind;
+  return folder;
+}
+
+inline platform::FILETIME Time(int year, int month, int day, int hour, int minute, int second = 0) {
+  platform::SYSTEMTIME st{};
+  st.wYear = static_cast<uint16_t>(year);
+  st.wMonth = static_cast<uint16_t>(month);
+  st.wDay = static_cast<uint16_t>(day);
+  st.wHour = static_cast<uint16_t>(hour);
+  st.wMinute = static_cast<uint16_t>(minute);
+  st.wSecond = static_cast<uint16_t>(second);
+  platform::FILETIME ft = 0;
+  platform::SystemTimeToFileTime(st, &ft);
+  return ft;
+}
+
+// Fills an "Exif" record and attaches it to an item.
+class ExifValues {
+ public:
+  ExifValues& Int(const char* key, int32_t v) {
+    FqxValue value;
+    value.SetInt32(v);
+    m_record->m_dict.Set(key, value);
+    return *this;
+  }
+  ExifValues& Double(const char* key, double v) {
+    FqxValue value;
+    value.SetDouble(v);
+    m_record->m_dict.Set(key, value);
+    return *this;
+  }
+  ExifValues& Bytes(const char* key, const std::string& bytes) {
+    FqxValue value;
+    value.SetBytes(bytes.data(), static_cast<unsigned>(bytes.size()));
+    m_record->m_dict.Set(key, value);
+    return *this;
+  }
+  ExifValues& Rational(const char* key, uint32_t numerator, uint32_t denominator, bool isSigned = false) {
+    ExifRational r;
+    r.flag = isSigned ? 1 : 0;
+    r.numerator = numerator;
+    r.denominator = denominator;
+    FqxValue value;
+    r.StoreIn(value);
+    m_record->m_dict.Set(key, value);
+    return *this;
+  }
+  void AttachTo(hdx::CatalogItem& item) const { item.AddExtension(m_record); }
+
+ private:
+  std::shared_ptr<hdx::CatalogExtensionExif> m_record = std::make_shared<hdx::CatalogExtensionExif>();
+};
+
+// A file (or folder of `kind`) with an "Exif" record that `fill` fills.
+template <class Fill>
+hdx::CatalogItemPtr WithExif(const std::wstring& name, const Fill& fill, int kind = hdx::ITEM_KIND_FILE) {
+  hdx::CatalogItemPtr item = kind == hdx::ITEM_KIND_FILE ? MakeFile(name) : MakeFolder(name, kind);
+  ExifValues values;
+  fill(values);
+  values.AttachTo(*item);
+  return item;
+}
+
+inline std::shared_ptr<hdx::CatalogExtensionMp3Tag> AttachMp3Tag(hdx::CatalogItem& item) {
+  auto tag = std::make_shared<hdx::CatalogExtensionMp3Tag>();
+  item.AddExtension(tag);
+  return tag;
+}
+
+}  // namespace coltest

@@ -1,0 +1,361 @@
+// Runs the built program on videos the tests make, as its caller does.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "FramepickRun.h"
+#include "VideoFixture.h"
+#include "support/temp_dir.h"
+
+namespace fptest {
+namespace {
+
+std::string SnapName(int i) { return "snap" + std::to_string(i) + ".bmp"; }
+
+// The log's lines, UTF-16LE with CR LF; units past ASCII become "?".
+std::vector<std::string> LogLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (unit == '\n' && !line.empty() && line.back() == '\r') {
+      line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+  }
+  return lines;
+}
+
+class FramepickRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = dir.File("out");
+    ASSERT_EQ(0, mkdir(out.c_str(), 0700));
+  }
+
+  std::string Video(const std::string& name, const VideoSpec& spec) {
+    const std::string path = dir.File(name);
+    EXPECT_EQ("", WriteColourVideo(path, spec)) << name;
+    return path;
+  }
+
+  // Runs the program and checks that it printed nothing.
+  int Run(const std::vector<std::string>& args, const std::string& program = FRAMEPICK_PATH) {
+    const RunResult r = RunFramepick(args, program);
+    EXPECT_EQ("", r.output);
+    return r.exitCode;
+  }
+
+  // The frame each snapN.bmp holds, in order; -1 for one that is no bitmap
+  // of one frame's colour. Fails when anything else is in the folder.
+  std::vector<int> Frames() {
+    std::vector<int> frames;
+    const std::vector<std::string> names = FolderNames(out);
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(SnapName(static_cast<int>(i)), names[i]);
+      const Bitmap b = ReadBitmap(out + "/" + SnapName(static_cast<int>(i)));
+      frames.push_back(b.ok ? FrameOfColour(b.Average()) : -1);
+    }
+    return frames;
+  }
+
+  hdxtest::TempDir dir;
+  std::string out;
+};
+
+VideoSpec Spec(int frames, int fps = 1) {
+  VideoSpec s;
+  s.frames = frames;
+  s.fpsNum = fps;
+  return s;
+}
+
+struct PositionCase {
+  const char* name;
+  VideoSpec spec;
+  std::vector<std::string> options;
+  std::vector<int> frames;
+};
+
+TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
+  VideoSpec bFrames = Spec(28, 4);
+  bFrames.container = "matroska";
+  bFrames.bFrames = 2;
+  VideoSpec mp4 = Spec(28, 4);
+  mp4.container = "mp4";
+  VideoSpec withAudio = Spec(50);
+  withAudio.withAudio = true;
+
+  const PositionCase kCases[] = {
+      {"three frames by default, at 1/5, 2/5 and 3/5", Spec(50), {}, {10, 20, 30}},
+      {"a count of one: 16.7 s", Spec(50), {"-n", "1"}, {17}},
+      // 7 s / 6 = 1.1667 s steps; frames every 0.25 s: 1.25, 2.5, 3.5, 4.75 s.
+      {"between frames the later one", Spec(28, 4), {"-n", "4"}, {5, 10, 14, 19}},
+      {"B-frames in Matroska", bFrames, {"-n", "4"}, {5, 10, 14, 19}},
+      {"MP4", mp4, {"-n", "4"}, {5, 10, 14, 19}},
+      {"an audio track is passed over", withAudio, {}, {10, 20, 30}},
+      {"every 30 s of 100 s stops at the duration", Spec(100), {"--interval", "30", "-n", "5"}, {30, 60, 90}},
+      {"every minute of ten", Spec(600), {"--interval", "60", "-n", "5"}, {60, 120, 180, 240, 300}},
+      {"a negative interval spreads evenly", Spec(50), {"--interval", " -30"}, {10, 20, 30}},
+      {"no frames asked", Spec(50), {"-n", "0"}, {}},
+  };
+  for (const PositionCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string video = Video("in.video", c.spec);
+    std::vector<std::string> args = {video, "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(0, Run(args));
+    EXPECT_EQ(c.frames, Frames());
+    for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+  }
+}
+
+TEST_F(FramepickRun, OddWidthBitmapAtTheVideosOwnSize) {
+  VideoSpec spec = Spec(20, 2);
+  spec.width = 63;
+  spec.height = 47;
+  const std::string video = Video("odd.avi", spec);
+  ASSERT_EQ(0, Run({video, "-o", out + "/", "-n", "1", "--width", "10", "--height", "10", "-f", "png"}));
+  const Bitmap b = ReadBitmap(out + "/snap0.bmp");
+  ASSERT_TRUE(b.ok) << b.bytes.size();
+  EXPECT_EQ(63, b.width);
+  EXPECT_EQ(47, b.height);
+  EXPECT_EQ(192u, b.stride);
+  EXPECT_EQ(54u + 192 * 47, b.Field32(2));  // file size
+  EXPECT_EQ(0u, b.Field32(6));             // reserved
+  EXPECT_EQ(54u, b.Field32(10));           // pixel offset
+  EXPECT_EQ(40u, b.Field32(14));
+  EXPECT_EQ(1, b.Field16(26));   // planes
+  EXPECT_EQ(24, b.Field16(28));  // bits
+  EXPECT_EQ(0u, b.Field32(30));  // no compression
+  EXPECT_EQ(192u * 47, b.Field32(34));
+  for (int row = 0; row < 47; ++row)
+    for (size_t pad = 189; pad < 192; ++pad) EXPECT_EQ(0, b.bytes[54 + row * 192 + pad]) << row;
+  // The white block is at the top left of the picture, so the rows run
+  // bottom up in the file.
+  const Rgb topLeft = b.Pixel(4, 4);
+  const Rgb bottomLeft = b.Pixel(4, 42);
+  EXPECT_GT(topLeft.r + topLeft.g + topLeft.b, 3 * 240);
+  EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(bottomLeft));
+  EXPECT_EQ(7, FrameOfColour(b.Average()));  // 10 s / 3 = 3.33 s: 3.5 s at 2 fps
+}
+
+// With --log, the program copied beside its log.
+class FramepickLogged : public FramepickRun {
+ protected:
+  void SetUp() override {
+    FramepickRun::SetUp();
+    program = CopyFramepickTo(dir.path());
+  }
+  std::vector<std::string> Log() const { return LogLines(hdxtest::ReadAll(dir.File("Framepick.log"))); }
+
+  std::string program;
+};
+
+struct CodeCase {
+  const char* name;
+  std::function<std::vector<std::string>()> args;
+  int code;
+  std::vector<std::string> logTail;  // "*" stands for any one line
+};
+
+void ExpectTail(const std::vector<std::string>& tail, const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const std::string& got = lines[lines.size() - tail.size() + i];
+    if (tail[i] != "*") {
+      EXPECT_EQ(tail[i], got) << "line " << i << " of the tail";
+    }
+  }
+}
+
+TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
+  const std::string video = Video("in.avi", Spec(10));
+  const std::string audio = dir.File("tone.wav");
+  ASSERT_EQ("", WriteAudioOnly(audio, 3));
+  const std::string garbage = dir.Write("notes.avi", "this is no video at all, only a few words of text");
+  const std::string empty = dir.Write("empty.avi", "");
+  const std::string blocked = dir.File("blocked");
+  ASSERT_EQ(0, mkdir(blocked.c_str(), 0700));
+  ASSERT_EQ(0, symlink(dir.File("victim").c_str(), (blocked + "/snap0.bmp").c_str()));
+  const std::string outFile = dir.Write("plain-file", "x");
+
+  const CodeCase kCases[] = {
+      {"a frame", [&] { return std::vector<std::string>{video, "-o", out, "-n", "1"}; }, 0,
+       {"FORMAT_VideoInfo", "cleanup", "finish ret[0]"}},
+      {"no frame asked", [&] { return std::vector<std::string>{video, "-o", out, "-n", "0"}; }, 0,
+       {"FORMAT_VideoInfo", "cleanup", "finish ret[0]"}},
+      {"no arguments", [&] { return std::vector<std::string>{}; }, 2, {"Error: not found input file."}},
+      {"missing input", [&] { return std::vector<std::string>{dir.File("none.avi"), "-o", out}; }, 2,
+       {"Error: not found input file."}},
+      {"no output folder", [&] { return std::vector<std::string>{video}; }, 3, {"Error: not found output path."}},
+      {"output folder is a file", [&] { return std::vector<std::string>{video, "-o", outFile}; }, 3,
+       {"Error: not found output path."}},
+      {"a time-out of 0 writes nothing", [&] { return std::vector<std::string>{video, "-o", out, "-t", "0"}; }, 9,
+       {"FORMAT_VideoInfo", "Timeout", "cleanup", "finish ret[9]"}},
+      {"the first interval is past the end",
+       [&] { return std::vector<std::string>{video, "-o", out, "--interval", "10"}; }, 9,
+       {"FORMAT_VideoInfo", "cleanup", "finish ret[9]"}},
+      {"the only bitmap cannot be written", [&] { return std::vector<std::string>{video, "-o", blocked, "-n", "1"}; },
+       9, {"FORMAT_VideoInfo", blocked + "/snap0.bmp", std::strerror(ELOOP), "cleanup", "finish ret[9]"}},
+      {"audio only", [&] { return std::vector<std::string>{audio, "-o", out}; }, 15,
+       {"FORMAT_WaveFormatEx", "finish ret[15]"}},
+      {"not a media file", [&] { return std::vector<std::string>{garbage, "-o", out}; }, 16,
+       {"Could not render grabber output pin", garbage, "*", "finish ret[16]"}},
+      {"an empty file", [&] { return std::vector<std::string>{empty, "-o", out}; }, 16,
+       {"Could not render grabber output pin", empty, "*", "finish ret[16]"}},
+      {"a folder as input", [&] { return std::vector<std::string>{dir.path(), "-o", out}; }, 16,
+       {"Could not render grabber output pin", dir.path(), "*", "finish ret[16]"}},
+  };
+  for (const CodeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    unlink(dir.File("Framepick.log").c_str());
+    std::vector<std::string> args = c.args();
+    args.insert(args.begin(), "--log");
+    EXPECT_EQ(c.code, Run(args, program));
+    ExpectTail(c.logTail, Log());
+    for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+  }
+  struct stat st;
+  EXPECT_NE(0, lstat(dir.File("victim").c_str(), &st)) << "the link was followed";
+}
+
+TEST_F(FramepickLogged, AnInputThatCannotSeek) {
+  const std::string video = Video("in.avi", Spec(10));
+  const std::string fifo = dir.File("pipe.avi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  signal(SIGPIPE, SIG_IGN);
+  // Feeds the video into the pipe once the program opens it; gives up if it
+  // never does.
+  std::thread feeder([&] {
+    int fd = -1;
+    for (int i = 0; i < 1000 && fd < 0; ++i) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10000);
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    const std::string bytes = hdxtest::ReadAll(video);
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  EXPECT_EQ(13, Run({"--log", fifo, "-o", out}, program));
+  feeder.join();
+  ExpectTail({"FORMAT_VideoInfo", "Error: media seek.", "finish ret[13]"}, Log());
+  EXPECT_EQ(std::vector<int>{}, Frames());
+}
+
+TEST_F(FramepickLogged, LogBytes) {
+  // A name in Japanese and one byte that is no UTF-8.
+  const std::string video = Video("\xE5\x8B\x95\xE7\x94\xBB\xFF.avi", Spec(10));
+  const std::string before = dir.File("Framepick.log");
+  ASSERT_EQ(0, Run({"-n", "1", "--log", video, "-o", out, "-t", "5000"}, program));
+  std::string expected;
+  auto line = [&](const std::string& ascii) {
+    for (char c : ascii) expected += std::string{c, '\0'};
+    expected += std::string("\r\0\n\0", 4);
+  };
+  auto videoLine = [&] {
+    for (char c : dir.path() + "/") expected += std::string{c, '\0'};
+    expected += std::string("\xD5\x52\x3B\x75\xFF\xDC.\0a\0v\0i\0\r\0\n\0", 18);
+  };
+  // Arguments from "--log" on, the input path once more, then the run.
+  videoLine();
+  videoLine();
+  for (const std::string& l : {std::string("-o"), out, std::string("-t"), std::string("5000"),
+                               std::string("FORMAT_VideoInfo"), std::string("cleanup"), std::string("finish ret[0]")})
+    line(l);
+  EXPECT_EQ(expected, hdxtest::ReadAll(before));
+
+  // Without --log the file stays as it is.
+  ASSERT_EQ(0, Run({video, "-o", out, "-n", "1"}, program));
+  EXPECT_EQ(expected, hdxtest::ReadAll(before));
+}
+
+TEST_F(FramepickRun, LongPathsAreNotCut) {
+  std::string deep = dir.path();
+  for (int i = 0; i < 3; ++i) {
+    deep += "/" + std::string(120, static_cast<char>('a' + i));
+    ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
+  }
+  ASSERT_GT(deep.size(), 360u);
+  const std::string video = deep + "/" + std::string(100, 'v') + ".avi";
+  ASSERT_EQ("", WriteColourVideo(video, Spec(50)));
+  out = deep;
+  EXPECT_EQ(0, Run({video, "-o", deep, "-n", "1"}));
+  const Bitmap b = ReadBitmap(deep + "/snap0.bmp");
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(17, FrameOfColour(b.Average()));
+}
+
+TEST_F(FramepickRun, ReplacesOnlyRegularFiles) {
+  const std::string video = Video("in.avi", Spec(50));
+  const std::string victim = dir.Write("victim", "keep me");
+  dir.Write("out/snap0.bmp", std::string(100000, 'x'));
+  ASSERT_EQ(0, symlink(victim.c_str(), (out + "/snap1.bmp").c_str()));
+  EXPECT_EQ(0, Run({video, "-o", out}));
+  EXPECT_EQ("keep me", hdxtest::ReadAll(victim));
+  const Bitmap first = ReadBitmap(out + "/snap0.bmp");
+  ASSERT_TRUE(first.ok) << "an older, longer file is replaced whole";
+  EXPECT_EQ(10, FrameOfColour(first.Average()));
+  struct stat st;
+  ASSERT_EQ(0, lstat((out + "/snap1.bmp").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(30, FrameOfColour(ReadBitmap(out + "/snap2.bmp").Average()));
+}
+
+// Where the chunk of a video frame starts in an AVI file, from its index at
+// the end: entries of 16 bytes whose offsets count from the "movi" tag.
+size_t AviFrameOffset(const std::string& avi, int frame) {
+  const size_t movi = avi.find("movi");
+  const size_t idx1 = avi.rfind("idx1");
+  if (movi == std::string::npos || idx1 == std::string::npos) return 0;
+  int seen = 0;
+  for (size_t e = idx1 + 8; e + 16 <= avi.size(); e += 16) {
+    if (avi.compare(e + 2, 2, "dc") != 0) continue;
+    if (seen++ == frame) {
+      uint32_t offset = 0;
+      for (int k = 3; k >= 0; --k) offset = offset << 8 | static_cast<unsigned char>(avi[e + 8 + k]);
+      return movi + offset;
+    }
+  }
+  return 0;
+}
+
+TEST_F(FramepickLogged, TruncatedFileKeepsTheFramesBeforeTheCut) {
+  const std::string whole = Video("whole.avi", Spec(50));
+  const std::string bytes = hdxtest::ReadAll(whole);
+  const size_t cutAt = AviFrameOffset(bytes, 25);
+  ASSERT_GT(cutAt, 0u);
+  const std::string cut = dir.Write("cut.avi", bytes.substr(0, cutAt));
+  // Without its index the length of the file is only estimated; fixed
+  // steps put the third position past the cut all the same.
+  EXPECT_EQ(0, Run({"--log", cut, "-o", out, "--interval", "10", "-n", "5"}, program));
+  EXPECT_EQ((std::vector<int>{10, 20}), Frames());
+  ExpectTail({"Timeout", "cleanup", "finish ret[0]"}, Log());
+
+  for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+
+  // Cut before the first position: nothing to write.
+  const std::string early = dir.Write("early.avi", bytes.substr(0, AviFrameOffset(bytes, 5)));
+  EXPECT_EQ(9, Run({"--log", early, "-o", out}, program));
+  EXPECT_EQ(std::vector<int>{}, Frames());
+  ExpectTail({"Timeout", "cleanup", "finish ret[9]"}, Log());
+}
+
+}  // namespace
+}  // namespace fptest

@@ -1,0 +1,209 @@
+// The three workers on their own threads, with files, reporting through
+// the headless bridge as they would to the saving and loading dialogs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CatalogBytes.h"
+#include "CatalogFixtures.h"
+#include "LogCapture.h"
+#include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CompressCatalog.h"
+#include "SaveLoad/LeadingChunks.h"
+#include "SaveLoad/ReadCatalog.h"
+#include "SaveLoad/WriteCatalog.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace hdx;
+using namespace hdxtest;
+using fqx::ProgressMessage;
+
+// The dialog's side: every message, and whether the worker has ended.
+class DialogStandIn : public fqx::MessageTarget {
+ public:
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
+    messages.emplace_back(msg, static_cast<int>(wParam));
+    if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_DONE)) ended = 1;
+    if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_FAILED)) ended = -1;
+    return 0;
+  }
+  // Runs the worker to its final message; 1 done, -1 failed.
+  int RunToEnd(fqx::HeadlessBridge& bridge, fqx::FqxMfcThread& worker) {
+    ended = 0;
+    EXPECT_TRUE(worker.Start());
+    EXPECT_TRUE(bridge.PumpUntil([&] { return ended != 0; }));
+    worker.Wait();  // the dialog waits only after the final message
+    return ended;
+  }
+  std::vector<int> Values(ProgressMessage m) const {
+    std::vector<int> out;
+    for (const auto& [msg, value] : messages)
+      if (msg == fqx::MessageId(m)) out.push_back(value);
+    return out;
+  }
+
+  std::vector<std::pair<uint32_t, int>> messages;
+  int ended = 0;
+};
+
+class CatalogWorkers : public testing::Test {
+ protected:
+  void Prepare(HDXDoc* doc, ThumbChunkSource* thumbs, const std::string& target = "doc.hdxc") {
+    m_save.document = doc;
+    m_save.tempPath = m_dir.WFile("HDX.tmp");
+    m_save.targetPath = m_dir.WFile(target);
+    m_save.bridge = &m_bridge;
+    m_save.target = m_dialog.TargetId();
+    m_save.thumbs = thumbs;
+  }
+  int Write() {
+    CWriteCatalogThread writer(m_save);
+    const int result = m_dialog.RunToEnd(m_bridge, writer);
+    m_writeStatus = writer.Status();
+    return result;
+  }
+  int Compress() {
+    CCompressThread compress(m_save);
+    const int result = m_dialog.RunToEnd(m_bridge, compress);
+    m_compressStatus = compress.Status();
+    return result;
+  }
+  int Load(HDXDoc* doc, const std::wstring& path, ThumbChunkSink* sink = nullptr) {
+    CatalogLoadJob job;
+    job.document = doc;
+    job.path = path;
+    job.bridge = &m_bridge;
+    job.target = m_dialog.TargetId();
+    job.thumbs = sink;
+    CLoadCatalogThread loader(job);
+    return m_dialog.RunToEnd(m_bridge, loader);
+  }
+
+  TempDir m_dir;
+  fqx::HeadlessBridge m_bridge;
+  DialogStandIn m_dialog;
+  CatalogSaveJob m_save;
+  CatalogFileStatus m_writeStatus, m_compressStatus;
+};
+
+TEST_F(CatalogWorkers, SaveWritesCompressesAndOpensAgain) {
+  GoldenDocument g = MakeGoldenDocument();
+  Prepare(g.doc.get(), &g.thumbs);
+  LogCapture log;
+  ASSERT_EQ(Write(), 1);
+  EXPECT_EQ(ReadAll(m_dir.File("HDX.tmp")), GoldenBytes());
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL), std::vector<int>{100});
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_STEP), (std::vector<int>{25, 50, 75}));
+  EXPECT_DOUBLE_EQ(m_save.stepFactor.load(), 1.0);
+
+  m_dialog.messages.clear();
+  ASSERT_EQ(Compress(), 1);
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL).back(), 100);
+  const std::string file = ReadAll(m_dir.File("doc.hdxc"));
+  std::string expanded;
+  std::wstring error;
+  ASSERT_TRUE(ExpandCatalogFile(file, 1 << 20, &expanded, &error));
+  EXPECT_EQ(expanded, GoldenBytes());
+  EXPECT_TRUE(log.Errors().empty());
+
+  // The document's open inflates the file and runs the reader over it.
+  const std::string inflated = m_dir.Write("HDX_OPEN.tmp", expanded);
+  HDXDoc opened;
+  FakeThumbs sink;
+  m_dialog.messages.clear();
+  ASSERT_EQ(Load(&opened, m_dir.WFile("HDX_OPEN.tmp"), &sink), 1);
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL).back(), 100);
+  EXPECT_EQ(sink.toldLength, 7u);
+  opened.m_passwordDigest = g.doc->m_passwordDigest;
+  EXPECT_EQ(WriteToBytes(opened, &g.thumbs), GoldenBytes());
+  EXPECT_TRUE(log.Contains(L"FileSize : 00000000:"));
+}
+
+TEST_F(CatalogWorkers, ASaveReplacesThePreviousFileWhole) {
+  GoldenDocument g = MakeGoldenDocument();
+  Prepare(g.doc.get(), &g.thumbs);
+  m_dir.Write("doc.hdxc", std::string(100000, 'o'));
+  ASSERT_EQ(Write(), 1);
+  ASSERT_EQ(Compress(), 1);
+  LeadingChunks parts;
+  ASSERT_TRUE(ScanLeadingChunks(ReadAll(m_dir.File("doc.hdxc")), &parts));
+  EXPECT_TRUE(parts.compressed);
+}
+
+TEST_F(CatalogWorkers, AFailedCompressionLeavesThePreviousFileUntouched) {
+  HDXDoc doc;
+  Prepare(&doc, nullptr);
+  const std::string previous = "the previous document";
+  m_dir.Write("doc.hdxc", previous);
+  struct Case {
+    const char* name;
+    std::string temp;  // empty: no temporary file at all
+    const wchar_t* line;
+  };
+  const std::string badLeading = FileHeader() + Bytes().Raw("thmb").U32(1000).U32(16).U32(1000).str();
+  const Case cases[] = {{"no input", "", L"Compress> Could not open input file."},
+                        {"leading chunk past the end", badLeading, L"Compress> Illegal leading chunk."},
+                        {"header cut short", "hdxc0104", L"Compress> Read input file failed."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(m_dir.File("HDX.tmp").c_str());
+    if (!c.temp.empty()) m_dir.Write("HDX.tmp", c.temp);
+    LogCapture log;
+    EXPECT_EQ(Compress(), -1);
+    EXPECT_EQ(m_compressStatus.line, c.line);
+    EXPECT_EQ(log.Errors().front(), c.line);
+    EXPECT_EQ(ReadAll(m_dir.File("doc.hdxc")), previous);
+  }
+  // Nothing is left behind in the folder but the two files.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(m_dir.path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2);
+}
+
+TEST_F(CatalogWorkers, ATargetThatCannotBeCreatedFailsTheCompression) {
+  HDXDoc doc;
+  Prepare(&doc, nullptr, "missing-folder/doc.hdxc");
+  ASSERT_EQ(Write(), 1);
+  LogCapture log;
+  EXPECT_EQ(Compress(), -1);
+  EXPECT_EQ(m_compressStatus.line, L"Compress> Could not open output file.");
+}
+
+TEST_F(CatalogWorkers, AWriteFileThatCannotBeOpenedFailsTheSave) {
+  HDXDoc doc;
+  Prepare(&doc, nullptr);
+  m_save.tempPath = m_dir.WFile("missing-folder/HDX.tmp");
+  LogCapture log;
+  EXPECT_EQ(Write(), -1);
+  EXPECT_EQ(log.Errors(), std::vector<std::wstring>{L"Could not open write file(" + m_save.tempPath + L")"});
+}
+
+TEST_F(CatalogWorkers, ABrokenFileFailsTheOpenAndLeavesTheDocumentEmpty) {
+  std::string damaged = GoldenBytes();
+  damaged.resize(damaged.size() - 20);
+  m_dir.Write("broken", damaged);
+  HDXDoc doc;
+  LogCapture log;
+  EXPECT_EQ(Load(&doc, m_dir.WFile("broken")), -1);
+  EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{L"Catalog data is cut short.", L"Catalog data error.",
+                                                     L"Catalog data is broken."}));
+  EXPECT_TRUE(doc.m_catalogs.empty());
+  EXPECT_TRUE(doc.m_rootCategory->m_children.empty());
+
+  m_dir.Write("not-a-document", "hello, world, this is text");
+  log.Clear();
+  EXPECT_EQ(Load(&doc, m_dir.WFile("not-a-document")), -1);
+  EXPECT_EQ(log.Errors(), std::vector<std::wstring>{L"Illegal catalog data format."});
+
+  log.Clear();
+  EXPECT_EQ(Load(&doc, m_dir.WFile("absent")), -1);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "SaveLoad/CompressCatalog.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "CatalogBytes.h"
+#include "CatalogFixtures.h"
+#include "LogCapture.h"
+#include "SaveLoad/ByteStreams.h"
+#include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/LeadingChunks.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/memory_output_stream.h"
+#include "support/memory_stream.h"
+
+namespace {
+
+using namespace hdx;
+using namespace hdxtest;
+
+// The whole zlib stream at `from`, inflated; fails the test when it is not one.
+std::string Inflate(const std::string& bytes, size_t from) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + from));
+  z.avail_in = static_cast<uInt>(bytes.size() - from);
+  std::string out;
+  char buf[4096];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+  }
+  EXPECT_EQ(rc, Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u) << "bytes behind the stream";
+  inflateEnd(&z);
+  return out;
+}
+
+CatalogFileStatus Compress(const std::string& in, std::string* out, fqx::MessageBridge* bridge = nullptr,
+                           fqx::MessageTargetId target = 0) {
+  ByteInputStream input(in);
+  ByteOutputStream output;
+  const CatalogFileStatus status = CompressCatalogStream(&input, in.size(), &output, bridge, target);
+  *out = output.Bytes();
+  return status;
+}
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 gen(7);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+TEST(CatalogCompression, WithoutLeadingChunksTheStreamStartsAtByte16) {
+  GoldenDocument g = MakeGoldenDocument();
+  g.doc->m_passwordDigest.clear();
+  const std::string plain = WriteToBytes(*g.doc);
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  EXPECT_EQ(file.substr(0, 16), plain.substr(0, 16));
+  EXPECT_EQ(Inflate(file, 16), plain.substr(16));
+}
+
+TEST(CatalogCompression, LeadingChunksStayAsTheyAreAndTheRestInflatesBack) {
+  const std::string plain = GoldenBytes();
+  const size_t body = GoldenTopLevelEnds()[2];  // header, "pass", "thmb"
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  EXPECT_EQ(file.substr(0, body), plain.substr(0, body));
+  EXPECT_EQ(plain.substr(0, body) + Inflate(file, body), plain);
+  LeadingChunks parts;
+  ASSERT_TRUE(ScanLeadingChunks(file, &parts));
+  EXPECT_EQ(parts.bodyOffset, body);
+  EXPECT_TRUE(parts.compressed);
+  EXPECT_EQ(parts.thumbOffset, 16u + 80 + 16);
+  EXPECT_EQ(parts.thumbLength, 7u);
+}
+
+TEST(CatalogCompression, ADocumentWithoutBodyGetsAnEmptyStream) {
+  const std::string plain = FileHeader() + Chunk("thmb", "abcd");
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  EXPECT_EQ(file.substr(0, plain.size()), plain);
+  EXPECT_EQ(Inflate(file, plain.size()), "");
+}
+
+TEST(CatalogCompression, LargeBodiesGoThroughManyBlocks) {
+  // Incompressible bytes fill the output buffer on every call.
+  const std::string plain = FileHeader() + Chunk("cata", RandomBytes(100000)) + Chunk("cata", std::string(50000, 'z'));
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  EXPECT_EQ(Inflate(file, 16), plain.substr(16));
+}
+
+class PercentTarget : public fqx::MessageTarget {
+ public:
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
+    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_PROGRESS_TOTAL)) percents.push_back(static_cast<int>(wParam));
+    return 0;
+  }
+  std::vector<int> percents;
+};
+
+TEST(CatalogCompression, ProgressPerBlockReaches100WhateverTheStoreTakes) {
+  // A store of 40000 bytes is copied before the body starts.
+  const std::string plain = FileHeader() + Chunk("thmb", std::string(40000, 's')) + Chunk("cata", RandomBytes(20000));
+  fqx::HeadlessBridge bridge;
+  PercentTarget target;
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file, &bridge, target.TargetId()).ok());
+  // The body is 20016 bytes: three blocks of 8192, the last one short.
+  ASSERT_EQ(target.percents.size(), 3u);
+  EXPECT_EQ(target.percents.back(), 100);
+  EXPECT_EQ(target.percents.front(), static_cast<int>((16 + 40016 + 8192) * 100 / plain.size()));
+}
+
+TEST(CatalogCompression, EveryFailedWriteFailsTheJob) {
+  const std::string plain = GoldenBytes() + Chunk("cata", RandomBytes(30000));
+  std::string complete;
+  ASSERT_TRUE(Compress(plain, &complete).ok());
+  for (uint64_t room : {uint64_t{0}, uint64_t{15}, uint64_t{16}, uint64_t{100}, uint64_t{119}, uint64_t{130},
+                        uint64_t{complete.size() / 2}, uint64_t{complete.size() - 1}}) {
+    SCOPED_TRACE(room);
+    LogCapture log;
+    auto sink = MemorySink(room);
+    auto in = MemoryStream(plain);
+    const CatalogFileStatus status = CompressCatalogStream(in.get(), plain.size(), sink.get());
+    EXPECT_EQ(status.code, CatalogFileCode::WriteFailed);
+    EXPECT_EQ(status.line, L"Compress> Write output file failed.");
+    EXPECT_EQ(log.Errors().front(), L"Compress> Write output file failed.");
+  }
+}
+
+// Hands out its bytes, then reports an error instead of the end.
+class FailingInput : public fqx::FqxObjectRoot<FailingInput, fqx::FqxXInputStream> {
+ public:
+  FailingInput(std::string bytes, size_t cut) : m_bytes(std::move(bytes)), m_cut(cut) {}
+  const char* GetClassId() const override { return fqx::kClassIdNone; }
+  int32_t GetState() override { return m_pos < m_cut ? fqx::kIOStateGood : fqx::kIOStateFailed; }
+  uint64_t GetAvailable() override { return m_bytes.size() - m_pos; }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    const size_t n = std::min<size_t>(count, m_cut - m_pos);
+    std::memcpy(buffer, m_bytes.data() + m_pos, n);
+    m_pos += n;
+    return static_cast<uint32_t>(n);
+  }
+
+ private:
+  std::string m_bytes;
+  size_t m_cut;
+  size_t m_pos = 0;
+};
+
+TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
+  const std::string plain = GoldenBytes() + Chunk("cata", RandomBytes(30000));
+  for (size_t cut : {size_t{8}, size_t{20}, size_t{100}, size_t{150}, size_t{9000}, plain.size() - 1}) {
+    SCOPED_TRACE(cut);
+    LogCapture log;
+    FailingInput in(plain, cut);
+    ByteOutputStream out;
+    const CatalogFileStatus status = CompressCatalogStream(&in, plain.size(), &out);
+    EXPECT_EQ(status.code, CatalogFileCode::ReadFailed);
+    EXPECT_EQ(status.line, L"Compress> Read input file failed.");
+  }
+}
+
+TEST(CatalogCompression, AnInputShorterThanAnnouncedFails) {
+  const std::string plain = GoldenBytes();
+  ByteInputStream in(plain);
+  ByteOutputStream out;
+  EXPECT_EQ(CompressCatalogStream(&in, plain.size() + 1, &out).code, CatalogFileCode::ReadFailed);
+}
+
+TEST(CatalogCompression, ALeadingChunkThatDoesNotFitFails) {
+  const std::string header = FileHeader();
+  for (const std::string& plain : {header + Bytes().Raw("thmb").U32(8).U32(16).U32(8).str(),
+                                   header + Bytes().Raw("pass").U32(80).U32(16).U32(80).Zeros(10).str()}) {
+    LogCapture log;
+    std::string file;
+    const CatalogFileStatus status = Compress(plain, &file);
+    EXPECT_EQ(status.code, CatalogFileCode::BadChunk);
+    EXPECT_EQ(status.line, L"Compress> Illegal leading chunk.");
+  }
+}
+
+TEST(CatalogCompression, StrayBytesAfterTheLeadingChunksGoIntoTheStream) {
+  const std::string plain = FileHeader() + Chunk("pass", std::string(64, 'p')) + "abc";
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  EXPECT_EQ(Inflate(file, 16 + 80), "abc");
+}
+
+TEST(CatalogCompression, ExpandingGivesTheUncompressedFormBackInEitherForm) {
+  const std::string plain = GoldenBytes();
+  std::string file;
+  ASSERT_TRUE(Compress(plain, &file).ok());
+  std::string expanded;
+  std::wstring error;
+  ASSERT_TRUE(ExpandCatalogFile(file, 1 << 20, &expanded, &error));
+  EXPECT_EQ(expanded, plain);
+  ASSERT_TRUE(ExpandCatalogFile(plain, 1 << 20, &expanded, &error));
+  EXPECT_EQ(expanded, plain);
+  EXPECT_FALSE(ExpandCatalogFile(file, 200, &expanded, &error));
+  EXPECT_FALSE(ExpandCatalogFile(file.substr(0, file.size() - 3), 1 << 20, &expanded, &error));
+  EXPECT_FALSE(ExpandCatalogFile("not a document", 1 << 20, &expanded, &error));
+}
+
+TEST(CatalogChunkTag, ComparesUpToTheTagsTerminator) {
+  const uint8_t dir[4] = {'d', 'i', 'r', 0};
+  const uint8_t dirX[4] = {'d', 'i', 'r', 'X'};
+  const uint8_t cate[4] = {'c', 'a', 't', 'e'};
+  EXPECT_TRUE(IsChunkTag("dir", dir));
+  EXPECT_TRUE(IsChunkTag("dir", dirX));
+  EXPECT_FALSE(IsChunkTag("dirX", dir));
+  EXPECT_TRUE(IsChunkTag("cate", cate));
+  EXPECT_FALSE(IsChunkTag("cata", cate));
+  EXPECT_TRUE(IsChunkTag("cates", cate));  // four characters at most
+  EXPECT_TRUE(IsChunkTag("", cate));
+  EXPECT_FALSE(IsChunkTag(nullptr, cate));
+  EXPECT_EQ(layout::TagText(layout::kTagDir), "dir");
+  EXPECT_EQ(layout::TagText(0x01617461), "ata?");
+}
+
+}  // namespace

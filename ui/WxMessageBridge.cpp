@@ -1,0 +1,75 @@
+#include "ui/WxMessageBridge.h"
+
+#include <wx/app.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace fqx {
+
+struct WxMessageBridge::State {
+  const std::thread::id uiThread = std::this_thread::get_id();
+  std::mutex lock;  // guards closed and waiting
+  bool closed = false;
+  std::set<std::shared_ptr<PendingSend>> waiting;
+
+  bool IsClosed() {
+    std::lock_guard<std::mutex> hold(lock);
+    return closed;
+  }
+};
+
+WxMessageBridge::WxMessageBridge() : m_state(std::make_shared<State>()) {}
+
+WxMessageBridge::~WxMessageBridge() { Close(); }
+
+bool WxMessageBridge::OnUiThread() const { return std::this_thread::get_id() == m_state->uiThread; }
+
+void WxMessageBridge::Close() {
+  std::set<std::shared_ptr<PendingSend>> left;
+  {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    m_state->closed = true;
+    left.swap(m_state->waiting);
+  }
+  for (const auto& waiter : left) waiter->Complete(0);
+}
+
+void WxMessageBridge::DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) {
+  std::lock_guard<std::mutex> hold(m_state->lock);
+  // Queued under the lock, so a Close on another thread cannot come between
+  // the test and the queueing, and the order of one thread's messages holds.
+  if (m_state->closed || !wxTheApp) return;
+  std::shared_ptr<State> state = m_state;
+  wxTheApp->CallAfter([state, target, msg, wParam, lParam] {
+    if (state->IsClosed()) return;
+    DeliverMessage(target, msg, wParam, lParam, nullptr);
+  });
+}
+
+MsgResult WxMessageBridge::DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) {
+  if (OnUiThread()) {
+    if (m_state->IsClosed()) return 0;
+    MsgResult result = 0;
+    DeliverMessage(target, msg, wParam, lParam, &result);
+    return result;
+  }
+  auto waiter = std::make_shared<PendingSend>();
+  {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    if (m_state->closed || !wxTheApp) return 0;
+    m_state->waiting.insert(waiter);
+    std::shared_ptr<State> state = m_state;
+    wxTheApp->CallAfter([state, waiter, target, msg, wParam, lParam] {
+      MsgResult result = 0;
+      if (!state->IsClosed()) DeliverMessage(target, msg, wParam, lParam, &result);
+      waiter->Complete(result);
+      std::lock_guard<std::mutex> hold(state->lock);
+      state->waiting.erase(waiter);
+    });
+  }
+  return waiter->Wait();
+}
+
+}  // namespace fqx

@@ -1,0 +1,41 @@
+// The program's message bridge: every message is queued on the wx
+// application object (CallAfter) and runs in whatever event loop the UI
+// thread is in, the main loop or a modal dialog's, in the order it was
+// given. A Send from a worker waits until its handler has run; a Send on
+// the UI thread runs at once. A message whose receiver has gone is dropped.
+#pragma once
+
+#include <memory>
+
+#include "libfqx/thread/fqx_message_bridge.h"
+
+namespace fqx {
+
+class WxMessageBridge : public MessageBridge {
+ public:
+  // Made on the UI thread once the wx application object exists; that
+  // thread becomes the UI thread.
+  WxMessageBridge();
+  // Closes the bridge.
+  ~WxMessageBridge() override;
+  WxMessageBridge(const WxMessageBridge&) = delete;
+  WxMessageBridge& operator=(const WxMessageBridge&) = delete;
+
+  // From now on Posts are dropped and Sends return 0 at once; Sends still
+  // waiting are answered 0, so no worker stays blocked, and queued messages
+  // are dropped when their turn comes. The application closes the bridge
+  // before its event loop ends. Any thread.
+  void Close();
+  bool OnUiThread() const;
+
+ protected:
+  void DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
+  MsgResult DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
+
+ private:
+  // Shared with the queued calls, which may run after the bridge is gone.
+  struct State;
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace fqx

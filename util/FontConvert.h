@@ -1,0 +1,20 @@
+// The settings' font records as wx fonts and back. UI thread only.
+#pragma once
+
+#include <wx/font.h>
+
+#include "Main/LogFont.h"
+
+// The font a record describes. A negative height is the character height
+// in pixels, a positive one the cell height; 0 keeps the desktop's size.
+// Windows faces map as MapWindowsFaceName says; a face that is not
+// installed gives the desktop's face.
+wxFont FontFromLogFont(const LogFontW& record);
+
+// The record of a font, as the settings file keeps fonts: a negative pixel
+// height, its weight, style and face.
+LogFontW LogFontFromFont(const wxFont& font);
+
+// Points of a record height on this display (FontHeightToPointsAt with the
+// display's vertical dots per inch).
+int FontHeightToPoints(int height);
