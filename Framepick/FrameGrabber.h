@@ -1,6 +1,9 @@
 // The frame grabbing of Framepick, on FFmpeg: opens the video, decodes the
 // first frame at or after each position and writes it as "snap%d.bmp" into
-// the output folder at the video's own size. Audio is never decoded.
+// the output folder at the video's own size. Audio is never decoded. Frames
+// at different positions are decoded at once on a few threads, each with a
+// reader of its own, and written in order, so a frame that fails ends the
+// taking before any later one is written.
 //
 // Failures map to exit codes as follows (the log gets the line in quotes,
 // then, where "+ error" stands, the input path and FFmpeg's error text):
@@ -14,8 +17,9 @@
 //  16  cannot open, probe or decode         "Could not render grabber output
 //                                           pin" + error
 // A frame whose seek or read fails is tried again, kMaxFrameAttempts times
-// in all; then, as after a time-out or the end of the stream before the
-// position ("Timeout"), taking ends and the frames written stay.
+// in all (each failure logged + error); then, as after a time-out or the end
+// of the stream before the position ("Timeout"), taking ends and the frames
+// written stay.
 #pragma once
 
 #include <functional>

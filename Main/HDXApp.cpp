@@ -9,6 +9,7 @@
 #include "Main/PanelRegistry.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/WxPrompter.h"
+#include "util/IconDB.h"
 
 HDXApp::HDXApp() = default;
 HDXApp::~HDXApp() = default;
@@ -25,7 +26,9 @@ bool HDXApp::OnInit() {
   m_prompter = std::make_unique<hdx::WxPrompter>();
   hdx::SetPrompter(m_prompter.get());
 
+  GetIconDB().AttachSystemImageLists();
   auto* frame = new CMainFrame();
+  frame->ApplySettings(m_options);
   SetTopWindow(frame);
   frame->Show();
   return true;
@@ -36,6 +39,7 @@ int HDXApp::OnExit() {
   if (m_bridge) m_bridge->Close();
   GetPanelRegistry().SetBridge(nullptr);
   hdx::SetPrompter(nullptr);
+  ReleaseIconDB();
   return wxApp::OnExit();
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "Main/Options.h"
+
 namespace fqx {
 class WxMessageBridge;
 }
@@ -30,6 +32,8 @@ class HDXApp : public wxApp {
  private:
   std::unique_ptr<fqx::WxMessageBridge> m_bridge;
   std::unique_ptr<hdx::WxPrompter> m_prompter;
+  // The settings until the system object keeps them.
+  Options m_options;
 };
 
 wxDECLARE_APP(HDXApp);

@@ -8,10 +8,16 @@
 class CCustomListCtrl;
 class CFlatSplitterWnd;
 class wxTreeCtrl;
+struct Options;
 
 class CMainFrame : public wxFrame {
  public:
   CMainFrame();
+
+  // What WM_APP_SETTINGS_CHANGED brings: the splitter's flat colours, the
+  // file list's row colours, height and font, the tree's font, and the
+  // BASE colours behind both; then the layout is made again.
+  void ApplySettings(const Options& options);
 
   CFlatSplitterWnd* Splitter() const { return m_splitter; }
   wxTreeCtrl* CatalogTree() const { return m_tree; }

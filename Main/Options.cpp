@@ -1,7 +1,7 @@
 #include "Main/Options.h"
 
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "Columns/ItemTexts.h"
 #include "Main/ColumnSettingsIni.h"

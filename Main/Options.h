@@ -50,7 +50,7 @@ class DriveSwitches {
 };
 
 struct Options {
-  // The start values of a first run.
+  // The values of a first start without a settings file.
   Options();
 
   // Sets the start values, then reads every key with them as defaults (or

@@ -20,11 +20,12 @@ void AppendUtf16Le(std::string& out, std::wstring_view text) {
 uint64_t Utf16ByteLength(std::wstring_view text) { return 2 * uint64_t{platform::Utf16Length(text)}; }
 
 std::wstring DecodeUtf16Le(const uint8_t* p, size_t size) {
+  size_t units = 0;
+  while (units < size / 2 && (p[2 * units] | p[2 * units + 1]) != 0) ++units;
   std::wstring out;
-  const size_t units = size / 2;
+  out.reserve(units);  // names are most of a document: one allocation each
   for (size_t i = 0; i < units; ++i) {
     const char16_t u = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
-    if (u == 0) break;
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
       const char16_t low = static_cast<char16_t>(p[2 * i + 2] | p[2 * i + 3] << 8);
       if (low >= 0xDC00 && low < 0xE000) {

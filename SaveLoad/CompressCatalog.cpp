@@ -203,19 +203,23 @@ uint32_t CCompressThread::Run() {
   if (!input || !input->IsOpen()) {
     fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
   } else {
-    const uint64_t size = input->GetAvailable();
-    bool opened = false;
-    const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
-      opened = true;
-      hdx::PosixOutputStream out(file);
-      m_status = hdx::CompressCatalogStream(static_cast<fqx::FqxXInputStream*>(input.get()), size, &out,
-                                            m_job.bridge, m_job.target);
-      return m_status.ok();
-    });
-    if (!opened) {
-      fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
-    } else if (m_status.ok() && !saved) {
-      fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
+    try {
+      const uint64_t size = input->GetAvailable();
+      bool opened = false;
+      const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
+        opened = true;
+        hdx::PosixOutputStream out(file);
+        m_status = hdx::CompressCatalogStream(static_cast<fqx::FqxXInputStream*>(input.get()), size, &out,
+                                              m_job.bridge, m_job.target);
+        return m_status.ok();
+      });
+      if (!opened) {
+        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
+      } else if (m_status.ok() && !saved) {
+        fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
+      }
+    } catch (const std::bad_alloc&) {
+      fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
     }
   }
   if (m_job.bridge)

@@ -77,8 +77,8 @@ CatalogFileStatus CatalogReader::Read() {
       Rollback();
       return m_status;
     }
-    GiveFreshCatalogIds();
-  } catch (const std::bad_alloc&) {
+    GiveFreshIds();
+  } catch (const std::exception&) {  // bad_alloc, or a length no container takes
     Fail(CatalogFileCode::NoMemory, L"CLoadCatalogThread: Bad alloc.");
     LogError(L"Catalog data error.");
     Rollback();
@@ -157,7 +157,10 @@ bool CatalogReader::DispatchChunk() {
     case kTop:
       if (is("cate")) return LoadCategoryChunk();
       if (is("cata")) return LoadCatalogChunk();
-      if (is("thmb") && m_thumbSink) m_thumbSink->OnThumbChunk(m_chunkStart + L::kChunkHeaderSize, m_ownEnd - L::kChunkHeaderSize);
+      if (is("thmb") && m_thumbSink && !m_thumbTold) {
+        m_thumbTold = true;  // the open uses the first store as well
+        m_thumbSink->OnThumbChunk(m_chunkStart + L::kChunkHeaderSize, m_ownEnd - L::kChunkHeaderSize);
+      }
       return SkipChunkRest();
     case kInCategory:
       if (is("cate")) return LoadCategoryChunk();
@@ -383,7 +386,7 @@ void CatalogReader::Rollback() {
   m_item = nullptr;
 }
 
-void CatalogReader::GiveFreshCatalogIds() {
+void CatalogReader::GiveFreshIds() {
   // Ids name catalogs in removal and lookup: two catalogs with one id (or
   // id 0) would let removing one remove the other.
   std::unordered_set<uint32_t> used;
@@ -401,6 +404,35 @@ void CatalogReader::GiveFreshCatalogIds() {
     used.insert(next);
   }
   if (m_doc.m_catalogs.size() > m_catalogsBefore) m_doc.m_lastChangedCatalogId = m_doc.m_catalogs.back()->m_id;
+
+  // Id 0 is the root's: a stored category with it would be found as the
+  // root, and its sub-categories, stored with parent id 0, would move below
+  // the root at the next open.
+  std::vector<CatalogCategory*> all;
+  std::vector<CatalogCategory*> stack{m_doc.m_rootCategory.get()};
+  while (!stack.empty()) {
+    CatalogCategory* c = stack.back();
+    stack.pop_back();
+    for (const CatalogCategoryPtr& child : c->m_children) {
+      all.push_back(child.get());
+      stack.push_back(child.get());
+    }
+  }
+  std::unordered_set<uint32_t> categoryIds;
+  uint32_t highestCategory = 0;
+  for (CatalogCategory* c : all) {
+    categoryIds.insert(c->m_id);
+    highestCategory = std::max(highestCategory, c->m_id);
+  }
+  uint32_t nextCategory = highestCategory;
+  for (CatalogCategory* c : all) {
+    if (c->m_id != 0) continue;
+    do {
+      ++nextCategory;
+    } while (nextCategory == 0 || categoryIds.count(nextCategory));
+    c->m_id = nextCategory;
+    categoryIds.insert(nextCategory);
+  }
 }
 
 }  // namespace hdx

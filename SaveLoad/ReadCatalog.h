@@ -64,7 +64,8 @@ class CatalogReader {
   bool Fail(CatalogFileCode code, const std::wstring& line);
   void LogError(const std::wstring& line);
   void Rollback();
-  void GiveFreshCatalogIds();
+  // Duplicate or zero catalog ids and zero category ids, made unique.
+  void GiveFreshIds();
 
   State CurrentState() const { return m_open.empty() ? kTop : m_open.back().inside; }
   // The folder of the innermost open "dir", or null.
@@ -106,6 +107,7 @@ class CatalogReader {
   int m_minor = 0;
   uint8_t m_encoding = 0;
   int m_lastPercent = -1;
+  bool m_thumbTold = false;
   CatalogFileStatus m_status;
 
   // The chunk just read.

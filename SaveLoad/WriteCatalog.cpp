@@ -77,6 +77,11 @@ void CatalogWriter::Fail(CatalogFileCode code, const std::wstring& line, uint32_
 
 void CatalogWriter::FailTooLarge(uint32_t tag) { Fail(CatalogFileCode::TooLarge, TooLargeLine(tag), tag); }
 
+void CatalogWriter::FailTooDeep(uint32_t tag) {
+  // The reader refuses deeper nesting, so such a file would not open again.
+  Fail(CatalogFileCode::BadValue, L"WriteCatalog> Chunks nested too deep.", tag);
+}
+
 bool CatalogWriter::Put(const void* data, size_t count, const wchar_t* line, uint32_t tag) {
   if (Failed()) return false;
   const WriteResult r = m_out.Append(data, count);
@@ -271,6 +276,10 @@ void CatalogWriter::WriteCategoryChunks() {
   };
   std::vector<Frame> stack;
   auto begin = [&](const CatalogCategory& category, uint32_t parentId) {
+    if (stack.size() >= L::kMaxChunkDepth) {
+      FailTooDeep(L::kTagCategory);
+      return false;
+    }
     ResetStrings();
     uint32_t nameLength = 0;
     if (!AddPaddedString(category.m_name, &nameLength) || !StartOwn(8, false)) return false;
@@ -379,6 +388,12 @@ void CatalogWriter::WriteItemTree(const Catalog& catalog) {
       const CatalogItem* child = frame.folder->Children()[frame.next++].get();
       if (!child) continue;
       const uint32_t parentId = frame.item ? frame.item->m_id : 0;
+      // The "cata" chunk and each open "dir" take one level each, and so
+      // does the child's own chunk.
+      if ((child->m_kind == ITEM_KIND_FILE || child->IsFolderKind()) && stack.size() >= L::kMaxChunkDepth) {
+        FailTooDeep(child->m_kind == ITEM_KIND_FILE ? L::kTagFile : L::kTagDir);
+        break;
+      }
       if (child->m_kind == ITEM_KIND_FILE) {
         WriteFileChunk(*child, parentId, ordered);
       } else if (child->IsFolderKind()) {

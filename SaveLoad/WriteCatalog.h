@@ -63,6 +63,7 @@ class CatalogWriter {
   bool Failed() const { return !m_status.ok(); }
   void Fail(CatalogFileCode code, const std::wstring& line, uint32_t tag = 0);
   void FailTooLarge(uint32_t tag);
+  void FailTooDeep(uint32_t tag);
   // One write call; a failed or short one logs `line` (short: plus " (size)").
   bool Put(const void* data, size_t count, const wchar_t* line, uint32_t tag);
   bool PutHeader(uint32_t tag, uint32_t total, uint32_t ownEnd, const wchar_t* line);

@@ -39,16 +39,23 @@ wxString SingleLine(wxString text) {
   return text;
 }
 
+// The text as a cell of `room` pixels shows it: on one line, cut with an
+// ellipsis at the end when it is wider.
+wxString FitCellText(wxDC& dc, const wxString& raw, int room, wxCoord* width, wxCoord* height) {
+  wxString text = SingleLine(raw);
+  dc.GetTextExtent(text, width, height);
+  if (*width > room) {
+    text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, std::max(room, 0), wxELLIPSIZE_FLAGS_NONE);
+    dc.GetTextExtent(text, width, height);
+  }
+  return text;
+}
+
 void DrawCellText(wxDC& dc, const wxString& raw, int left, int right, int top, int height, ColumnAlign align) {
   const int room = right - left;
   if (room <= 0) return;
-  wxString text = SingleLine(raw);
   wxCoord width = 0, textHeight = 0;
-  dc.GetTextExtent(text, &width, &textHeight);
-  if (width > room) {
-    text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room, wxELLIPSIZE_FLAGS_NONE);
-    dc.GetTextExtent(text, &width, &textHeight);
-  }
+  const wxString text = FitCellText(dc, raw, room, &width, &textHeight);
   int x = left;
   if (align == ColumnAlign::Right) x = right - width;
   if (align == ColumnAlign::Centre) x = left + (room - width) / 2;
@@ -266,7 +273,8 @@ class CCustomListCtrl::Body : public wxWindow {
         e.Skip();
         return;
     }
-    if (list.m_focused < 0) target = 0;  // the first move lands on the first row
+    const int code = e.GetKeyCode();
+    if (list.m_focused < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
     target = std::clamp(target, 0L, list.m_count - 1);
     list.UserMoveFocus(target, shift, control);
   }
@@ -311,6 +319,10 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
   RemeasureItems();
   LayoutChildren();
 }
+
+wxWindow* CCustomListCtrl::GetBody() const { return m_body; }
+
+wxHeaderCtrl* CCustomListCtrl::GetHeader() const { return m_header; }
 
 CCustomListCtrl::~CCustomListCtrl() {
   // The header reads the columns while it lives.
@@ -612,10 +624,9 @@ void CCustomListCtrl::ClearSelection() {
 long CCustomListCtrl::GetSelectedItemCount() const { return static_cast<long>(m_selection.GetSelectedCount()); }
 
 long CCustomListCtrl::GetNextSelected(long after) const {
+  if (m_selection.IsEmpty()) return -1;
   for (long row = std::max(after + 1, 0L); row < m_count; ++row) {
     if (IsSelected(row)) return row;
-    // Skip runs quickly when most rows are unselected.
-    if (m_selection.IsEmpty()) return -1;
   }
   return -1;
 }
@@ -625,7 +636,7 @@ void CCustomListCtrl::SetFocusedItem(long row) {
   RefreshRows();
 }
 
-void CCustomListCtrl::SetDropTarget(long row) {
+void CCustomListCtrl::SetDropTargetItem(long row) {
   m_dropTarget = row >= 0 && row < m_count ? row : -1;
   RefreshRows();
 }
@@ -672,6 +683,15 @@ bool CCustomListCtrl::SetFont(const wxFont& font) {
   if (m_body) {
     m_body->SetFont(font);
     RemeasureItems();
+  }
+  return true;
+}
+
+bool CCustomListCtrl::SetBackgroundColour(const wxColour& colour) {
+  if (!wxWindow::SetBackgroundColour(colour)) return false;
+  if (m_body) {
+    m_body->SetBackgroundColour(colour);
+    RefreshRows();
   }
   return true;
 }
@@ -747,6 +767,15 @@ wxRect CCustomListCtrl::GetCellTextRect(long row, int column) const {
   if (m_smallImages && m_smallImages->GetImageCount() > 0) m_smallImages->GetSize(0, iconWidth, iconHeight);
   const CellTextSpan span = CellTextSpanFor(x, m_columns[column]->GetWidth(), column == m_iconColumn, iconWidth);
   return wxRect(span.left, rowRect.y, std::max(span.right - span.left, 0), rowRect.height);
+}
+
+wxString CCustomListCtrl::GetCellShownText(long row, int column) const {
+  const wxRect span = GetCellTextRect(row, column);
+  if (span.IsEmpty()) return wxString();
+  wxClientDC dc(m_body);
+  dc.SetFont(m_body->GetFont());
+  wxCoord width = 0, height = 0;
+  return FitCellText(dc, OnGetItemText(row, column), span.width, &width, &height);
 }
 
 long CCustomListCtrl::HitTest(const wxPoint& p) const {
@@ -868,7 +897,7 @@ void CCustomListCtrl::PaintBody(wxDC& dc) {
       const wxRect cell = GetRowRect(row);
       wxDCClipper clip(dc, cell);
       DrawThumbnailCell(dc, row, cell, look);
-      if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, cell.Deflate(1));
+      if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, wxRect(cell).Deflate(1));
     }
   }
 }
@@ -904,7 +933,7 @@ void CCustomListCtrl::DrawReportRow(wxDC& dc, long row, const wxRect& rect, cons
 }
 
 void CCustomListCtrl::DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, const RowLook& look) {
-  const wxRect inner = cell.Deflate(2);
+  const wxRect inner = wxRect(cell).Deflate(2);
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToWxColour(look.back)));
   dc.DrawRectangle(inner);

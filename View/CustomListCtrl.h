@@ -92,8 +92,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   long GetNextSelected(long after) const;
   long GetFocusedItem() const { return m_focused; }
   void SetFocusedItem(long row);
-  long GetDropTarget() const { return m_dropTarget; }
-  void SetDropTarget(long row);
+  long GetDropTargetItem() const { return m_dropTarget; }
+  void SetDropTargetItem(long row);
   void SetSingleSelection(bool single) { m_singleSelection = single; }
   void SetShowSelectionAlways(bool always);
 
@@ -110,6 +110,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void SetImageList(wxImageList* small);
   void SetLargeImageList(wxImageList* large);
   bool SetFont(const wxFont& font) override;
+  // The colour below the last row and right of the last column.
+  bool SetBackgroundColour(const wxColour& colour) override;
   // Asks MeasureItem again after the font or the spacing changed.
   void RemeasureItems();
   int GetRowHeight() const { return m_rowHeight; }
@@ -126,6 +128,9 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   // row not shown or a column not known.
   wxRect GetCellTextRect(long row, int column) const;
   wxRect GetRowRect(long row) const;
+  // The cell's text as drawn: on one line, cut with an ellipsis at the end
+  // when its span is too narrow.
+  wxString GetCellShownText(long row, int column) const;
 
   // Scrolling. In thumbnail mode a line holds several rows.
   long GetTopItem() const;
@@ -143,10 +148,12 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void SetViewMode(ListViewMode mode, const wxSize& cellSize = wxSize(128, 128));
   ListViewMode GetViewMode() const { return m_mode; }
 
-  wxWindow* GetBody() const { return m_body; }
-  wxHeaderCtrl* GetHeader() const { return m_header; }
+  wxWindow* GetBody() const;
+  wxHeaderCtrl* GetHeader() const;
 
  protected:
+  wxSize DoGetBestSize() const override { return wxSize(200, 120); }
+
   // Virtual rows answer these; stored rows are answered by the list.
   virtual wxString OnGetItemText(long row, long column) const;
   virtual int OnGetItemImage(long row) const;

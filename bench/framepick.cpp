@@ -1,13 +1,15 @@
 // Framepick taking three frames of a 1080p video against ffmpegthumbnailer
 // making one thumbnail of the same file, in the same run.
 //
-//   framepick [--seconds N] [--runs N] [--dir FOLDER] [--video FILE]
+//   framepick [--seconds N] [--gop N] [--runs N] [--dir FOLDER] [--video FILE]
 //
-// --video measures an existing file instead of making one.
+// --gop sets the key frame distance in frames; --video measures an existing
+// file instead of making one.
 // The video is made here with libavcodec: N seconds (default 60) of 1920x1080
 // at 25 frames per second, H.264 when an H.264 encoder is there (preset
-// "veryfast", its default key frame distance of 250 frames), else MPEG-4
-// part 2 with a key frame every 250 frames, in MP4. Prints
+// "veryfast"), else MPEG-4 part 2, in MP4, with a key frame every 250 frames
+// (the H.264 encoder's default) unless --gop says otherwise. Every frame is
+// taken exactly, so each costs the decoding from the key frame before it. Prints
 // `figure framepick-three-frames-s <s> s` and, when ffmpegthumbnailer is on
 // PATH, `figure framepick-vs-ffmpegthumbnailer <ratio> x`: our time for three
 // frames over its time for one. Each time is the best of --runs after one
@@ -40,10 +42,10 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFps = 25;
-constexpr int kGop = 250;
 
 struct Options {
   int seconds = 60;
+  int gop = 250;
   int runs = 3;
   std::string dir;
   std::string video;
@@ -56,7 +58,7 @@ double Now() {
 }
 
 bool Usage() {
-  std::fprintf(stderr, "usage: framepick [--seconds N] [--runs N] [--dir FOLDER] [--video FILE]\n");
+  std::fprintf(stderr, "usage: framepick [--seconds N] [--gop N] [--runs N] [--dir FOLDER] [--video FILE]\n");
   return false;
 }
 
@@ -69,6 +71,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     const char* value = argv[++i];
     if (arg == "--seconds")
       options->seconds = std::atoi(value);
+    else if (arg == "--gop")
+      options->gop = std::max(1, std::atoi(value));
     else if (arg == "--runs")
       options->runs = std::max(1, std::atoi(value));
     else if (arg == "--dir")
@@ -109,7 +113,7 @@ void DrawFrame(AVFrame* f, int k) {
 }
 
 // Writes the video; returns the codec's name, or empty on failure.
-std::string MakeVideo(const std::string& path, int seconds) {
+std::string MakeVideo(const std::string& path, int seconds, int gop) {
   const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
   if (!encoder) encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!encoder) return {};
@@ -122,7 +126,7 @@ std::string MakeVideo(const std::string& path, int seconds) {
   codec->pix_fmt = AV_PIX_FMT_YUV420P;
   codec->time_base = {1, kFps};
   codec->framerate = {kFps, 1};
-  codec->gop_size = kGop;
+  codec->gop_size = gop;
   codec->thread_count = 0;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (encoder->id == AV_CODEC_ID_H264) {
@@ -250,13 +254,13 @@ int main(int argc, char** argv) {
   const std::string thumb = work + "/thumb.png";
 
   int status = 0;
-  const std::string codec = options.video.empty() ? MakeVideo(video, options.seconds) : "given";
+  const std::string codec = options.video.empty() ? MakeVideo(video, options.seconds, options.gop) : "given";
   if (codec.empty()) {
     status = 1;
   } else {
     if (options.video.empty())
-      std::printf("framepick: %d s of %dx%d at %d fps, %s in MP4\n", options.seconds, kWidth, kHeight, kFps,
-                  codec.c_str());
+      std::printf("framepick: %d s of %dx%d at %d fps, %s in MP4, key frame every %d frames\n", options.seconds,
+                  kWidth, kHeight, kFps, codec.c_str(), options.gop);
     const double ours = Best({FRAMEPICK_PATH, video, "-o", snaps, "-n", "3"}, options.runs);
     const bool threeFrames = FileExists(snaps + "/snap0.bmp") && FileExists(snaps + "/snap1.bmp") &&
                              FileExists(snaps + "/snap2.bmp");

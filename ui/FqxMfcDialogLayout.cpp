@@ -3,6 +3,19 @@
 #include <wx/window.h>
 
 namespace fqx {
+namespace {
+
+// Where the client area of `parent`, a window inside `dialog`, starts in the
+// dialog's client coordinates; works before the dialog is shown.
+wxPoint ParentOffset(const wxWindow* parent, const wxWindow* dialog) {
+  wxPoint offset(0, 0);
+  for (const wxWindow* w = parent; w && w != dialog; w = w->GetParent()) {
+    offset += w->GetPosition() + w->GetClientAreaOrigin();
+  }
+  return offset;
+}
+
+}  // namespace
 
 LayoutRect MoveLayoutRect(const FqxMfcDialogLayoutEntry& e, int initialWidth, int initialHeight, int width,
                           int height) {
@@ -56,7 +69,7 @@ int FqxMfcDialogLayout::CaptureLayout(wxWindow* dialog) {
   for (FqxMfcDialogLayoutEntry& e : m_entries) {
     LayoutRect r;
     if (wxWindow* control = dialog->FindWindow(e.id)) {
-      const wxPoint at = dialog->ScreenToClient(control->GetScreenPosition());
+      const wxPoint at = control->GetPosition() + ParentOffset(control->GetParent(), dialog);
       const wxSize size = control->GetSize();
       r = LayoutRect{at.x, at.y, at.x + size.x, at.y + size.y};
     }
@@ -90,9 +103,7 @@ void FqxMfcDialogLayout::MoveControl(const FqxMfcDialogLayoutEntry& e, int width
   const LayoutRect r = MoveLayoutRect(e, m_initial.right - m_initial.left, m_initial.bottom - m_initial.top,
                                       width, height);
   // Controls inside a panel are placed in their parent's coordinates.
-  const wxPoint at = control->GetParent() == m_dialog
-                         ? wxPoint(r.left, r.top)
-                         : control->GetParent()->ScreenToClient(m_dialog->ClientToScreen(wxPoint(r.left, r.top)));
+  const wxPoint at = wxPoint(r.left, r.top) - ParentOffset(control->GetParent(), m_dialog);
   control->SetSize(at.x, at.y, r.right - r.left, r.bottom - r.top, wxSIZE_ALLOW_MINUS_ONE);
 }
 

@@ -6,6 +6,13 @@
 
 CSimpleInputTextDlg::CSimpleInputTextDlg(wxWindow* parent) : DialogBase(parent, wxString(), false) {
   Bind(wxEVT_BUTTON, &CSimpleInputTextDlg::OnOK, this, wxID_OK);
+  // Once shown: the whole text selected, its end in view, the field focused.
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+    event.Skip();
+    m_edit->SetFocus();
+    m_edit->SetInsertionPointEnd();
+    m_edit->SelectAll();
+  });
 }
 
 int CSimpleInputTextDlg::ShowModal() {
@@ -20,9 +27,6 @@ int CSimpleInputTextDlg::ShowModal() {
     Content()->Add(MakeButtonRow({{wxID_OK, "OK"}, {wxID_CANCEL, L"キャンセル"}}), 0, wxEXPAND);
     FinishLayout(wxSize(186, 49));
   }
-  m_edit->SetFocus();
-  m_edit->SelectAll();
-  m_edit->ShowPosition(m_edit->GetLastPosition());
   return DialogBase::ShowModal();
 }
 

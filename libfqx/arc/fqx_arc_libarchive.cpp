@@ -69,6 +69,12 @@ class LibarchiveLibrary final : public FqxArcLibrary {
   };
 
   std::unique_ptr<ArcReader> Open(const std::wstring& path, int* error) {
+    // A pipe or device under an archive's name would block the reader.
+    FileIdentity identity;
+    if (!Identify(path, &identity)) {
+      *error = ERROR_NOT_FIND_ARC_FILE;
+      return nullptr;
+    }
     if (m_onOpen) m_onOpen(path);
     auto reader = std::make_unique<ArcReader>(m_id);
     *error = reader->OpenFile(path);

@@ -42,8 +42,10 @@ bool EnableFormats(struct archive* a, int32_t id) {
     case ARCHIVER_UNZIP:
     case ARCHIVER_ZIP:
       // The central directory is the member list, and it is found behind a
-      // self-extractor's program too.
-      return archive_read_support_format_zip_seekable(a) == ARCHIVE_OK;
+      // self-extractor's program too; the streaming reader, which bids lower,
+      // reads an empty zip, which has nothing but the directory's end.
+      return archive_read_support_format_zip_seekable(a) == ARCHIVE_OK &&
+             archive_read_support_format_zip_streamable(a) == ARCHIVE_OK;
     case ARCHIVER_CAB:
       return archive_read_support_format_cab(a) == ARCHIVE_OK;
     case ARCHIVER_TAR:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -61,11 +62,14 @@ class FramepickRun : public ::testing::Test {
   std::vector<int> Frames() {
     std::vector<int> frames;
     const std::vector<std::string> names = FolderNames(out);
+    std::vector<std::string> expected;
     for (size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(SnapName(static_cast<int>(i)), names[i]);
-      const Bitmap b = ReadBitmap(out + "/" + SnapName(static_cast<int>(i)));
+      expected.push_back(SnapName(static_cast<int>(i)));
+      const Bitmap b = ReadBitmap(out + "/" + expected.back());
       frames.push_back(b.ok ? FrameOfColour(b.Average()) : -1);
     }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, names);
     return frames;
   }
 
@@ -118,6 +122,16 @@ TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
     EXPECT_EQ(c.frames, Frames());
     for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
   }
+}
+
+// More frames than threads take them at once: they still come in order.
+TEST_F(FramepickRun, ManyFramesInOrder) {
+  const std::string video = Video("long.avi", Spec(600));
+  ASSERT_EQ(0, Run({video, "-o", out, "-n", "40"}));
+  std::vector<int> expected;
+  const int64_t step = 600'0000000 / 42;  // ticks
+  for (int i = 0; i < 40; ++i) expected.push_back(static_cast<int>((step * (i + 1) + 9999999) / 10000000));
+  EXPECT_EQ(expected, Frames());
 }
 
 TEST_F(FramepickRun, OddWidthBitmapAtTheVideosOwnSize) {

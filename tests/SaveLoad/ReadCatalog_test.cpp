@@ -5,6 +5,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
+#include "CatalogModelChecks.h"
 #include "LogCapture.h"
 #include "SaveLoad/ByteStreams.h"
 #include "libfqx/dict/fqx_exif_rational.h"
@@ -138,6 +139,7 @@ TEST(CatalogReader, ReadsEveryFieldOfTheGoldenFile) {
   EXPECT_EQ(sub->Children()[0]->m_id, 3u);
   EXPECT_EQ(sub->Children()[0]->m_parent, sub);
   EXPECT_EQ(sub->Children()[0]->m_catalog, &c);
+  EXPECT_EQ(CheckCatalogModel(doc), "");
 }
 
 TEST(CatalogReader, GoldenFileReadAndWrittenAgainGivesTheSameBytes) {
@@ -231,6 +233,21 @@ TEST(CatalogReader, ANestedCategoryIdWithoutAnEnclosingCategoryGoesBelowTheRoot)
   ASSERT_TRUE(ReadFromBytes(doc, FileHeader() + Chunk("cate", Bytes().U32(4).U32(9).Utf16(u"Lost").U16(0))).ok());
   ASSERT_EQ(doc.m_rootCategory->m_children.size(), 1u);
   EXPECT_EQ(doc.m_rootCategory->m_children[0]->m_name, L"Lost");
+}
+
+TEST(CatalogReader, ACategoryWithTheRootsIdGetsAFreshOneAndKeepsItsPlace) {
+  const std::string file = FileHeader() + Chunk("cate", Bytes().U32(4).U32(0).Utf16(u"A").U16(0)) +
+                           Chunk("cate", Bytes().U32(0).U32(0).Utf16(u"Z").U16(0),
+                                 Chunk("cate", Bytes().U32(2).U32(7).Utf16(u"Y").U16(0)));
+  HDXDoc doc;
+  ASSERT_TRUE(ReadFromBytes(doc, file).ok());
+  ASSERT_EQ(doc.m_rootCategory->m_children.size(), 2u);
+  EXPECT_EQ(doc.m_rootCategory->m_children[1]->m_id, 5u);
+  const std::string written = WriteToBytes(doc);
+  HDXDoc again;
+  ASSERT_TRUE(ReadFromBytes(again, written).ok());
+  EXPECT_EQ(again.FindCategoryByPath(L"Z/Y")->m_id, 2u);
+  EXPECT_EQ(WriteToBytes(again), written);
 }
 
 TEST(CatalogReader, DuplicateOrZeroCatalogIdsAreGivenFreshOnes) {

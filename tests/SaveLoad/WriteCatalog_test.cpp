@@ -380,6 +380,27 @@ TEST(CatalogWriter, RefusesADiskTypeTheReaderWouldRefuse) {
   EXPECT_EQ(status.line, L"WriteCatalog.Catalog> Illegal disk type. (4)");
 }
 
+TEST(CatalogWriter, NestingTheReaderWouldRefuseFailsTheWrite) {
+  for (int levels : {8190, 8191}) {
+    SCOPED_TRACE(levels);
+    HDXDoc doc;
+    CatalogPtr c = AddCatalog(doc, 1);
+    CatalogFolder* folder = c->m_root.get();
+    for (int i = 0; i < levels; ++i) folder = AddFolder(*folder, L"d", c->NewItemId()).get();
+    AddFile(*folder, L"f", c->NewItemId());
+    LogCapture log;
+    CatalogFileStatus status;
+    const std::string bytes = WriteToBytes(doc, nullptr, &status);
+    if (levels == 8190) {
+      ASSERT_TRUE(status.ok());
+      HDXDoc read;
+      EXPECT_TRUE(ReadFromBytes(read, bytes).ok());
+    } else {
+      EXPECT_EQ(status.line, L"WriteCatalog> Chunks nested too deep.");
+    }
+  }
+}
+
 TEST(CatalogWriter, TraceLinesNameTheChunksButNeverThePasswordDigest) {
   GoldenDocument g = MakeGoldenDocument();
   LogCapture log;

@@ -1,0 +1,297 @@
+#include "Framepick/FrameSource.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <time.h>
+
+#include <cstring>
+#include <new>
+
+#include "Framepick/BitmapFile.h"
+#include "Framepick/ExitCodes.h"
+#include "Framepick/FrameGrabber.h"
+#include "Framepick/FramePositions.h"
+
+namespace framepick {
+namespace {
+
+constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
+
+std::string ErrorText(int err) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(err, text, sizeof text);
+  return text;
+}
+
+struct FormatCloser {
+  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* p) const { av_frame_free(&p); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* p) const { sws_freeContext(p); }
+};
+struct AvFreer {
+  void operator()(uint8_t* p) const { av_free(p); }
+};
+
+}  // namespace
+
+int64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct FrameSource::Impl {
+  std::string path;
+  LogLines* lines = nullptr;  // where the current call logs
+  int64_t deadlineMs = -1;
+  const std::atomic<bool>* cancel = nullptr;
+
+  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  std::unique_ptr<AVCodecContext, CodecFreer> codec;
+  std::unique_ptr<AVFrame, FrameFreer> frame;
+  std::unique_ptr<AVPacket, PacketFreer> packet;
+  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  std::unique_ptr<uint8_t, AvFreer> rgb;  // top-down rows of the converted frame
+  size_t rgbSize = 0;
+  AVStream* stream = nullptr;
+  int64_t start = 0;     // the stream's first time stamp, in its time base
+  int64_t duration = 0;  // ticks
+
+  bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+  bool Stopped() const { return Cancelled() || (deadlineMs >= 0 && MonotonicMs() >= deadlineMs); }
+  TakeOutcome StopOutcome() const { return Cancelled() ? TakeOutcome::kCancelled : TakeOutcome::kTimeout; }
+  static int Interrupt(void* self) { return static_cast<Impl*>(self)->Stopped() ? 1 : 0; }
+
+  // The input path, then what went wrong.
+  void LogError(const std::string& text) {
+    lines->push_back(path);
+    lines->push_back(text);
+  }
+  int Unrenderable(int err) {
+    lines->push_back("Could not render grabber output pin");
+    LogError(ErrorText(err));
+    return ToInt(ExitCode::kCannotRenderOutput);
+  }
+  int BadAlloc() {
+    lines->push_back("Error: Bad alloc");
+    return ToInt(ExitCode::ERROR_BAD_ALLOC);
+  }
+
+  int Open(int decoderThreads, const GrabHooks* hooks);
+  int OpenDecoder(int decoderThreads, const GrabHooks* hooks);
+  TakeOutcome Take(int64_t target, BitmapImage& image);
+  bool Convert(BitmapImage& image);
+};
+
+namespace {
+
+bool Fails(const GrabHooks* hooks, GrabAllocation what) {
+  return hooks && hooks->failAllocation && hooks->failAllocation(what);
+}
+
+}  // namespace
+
+int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
+  AVFormatContext* f = Fails(hooks, GrabAllocation::kDemuxer) ? nullptr : avformat_alloc_context();
+  if (!f) {
+    LogError(ErrorText(AVERROR(ENOMEM)));
+    return ToInt(ExitCode::ERROR_CREATE_FILTER_GRAPH);
+  }
+  f->interrupt_callback.callback = &Impl::Interrupt;
+  f->interrupt_callback.opaque = this;
+  int err = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
+  if (err < 0) return Unrenderable(err);  // the context is freed already
+  format.reset(f);
+  err = avformat_find_stream_info(f, nullptr);
+  if (err < 0) return Unrenderable(err);
+
+  bool hasAudio = false;
+  for (unsigned i = 0; i < f->nb_streams; ++i) {
+    AVStream* st = f->streams[i];
+    st->discard = AVDISCARD_ALL;
+    const AVMediaType type = st->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_AUDIO) hasAudio = true;
+    // Cover art is a picture, not a video.
+    if (type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+    if (!stream ||
+        ((st->disposition & AV_DISPOSITION_DEFAULT) && !(stream->disposition & AV_DISPOSITION_DEFAULT)))
+      stream = st;
+  }
+  if (!stream || stream->codecpar->width <= 0 || stream->codecpar->height <= 0) {
+    lines->push_back(!stream && hasAudio ? "FORMAT_WaveFormatEx" : "FORMAT_None");
+    return ToInt(ExitCode::kNoVideoFormat);
+  }
+  stream->discard = AVDISCARD_DEFAULT;
+  lines->push_back("FORMAT_VideoInfo");
+
+  if (const int code = OpenDecoder(decoderThreads, hooks)) return code;
+
+  if (f->pb && !(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
+    lines->push_back("Error: media seek.");
+    return ToInt(ExitCode::ERROR_MEDIA_SEEK);
+  }
+  if (stream->start_time != AV_NOPTS_VALUE) start = stream->start_time;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+    duration = av_rescale_q(stream->duration, stream->time_base, kTickBase);
+  else if (f->duration != AV_NOPTS_VALUE && f->duration > 0)
+    duration = av_rescale_q(f->duration, AV_TIME_BASE_Q, kTickBase);
+  return 0;
+}
+
+int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
+  const AVCodecParameters* par = stream->codecpar;
+  const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+  if (!decoder) return Unrenderable(AVERROR_DECODER_NOT_FOUND);
+  codec.reset(Fails(hooks, GrabAllocation::kDecoder) ? nullptr : avcodec_alloc_context3(decoder));
+  if (!codec) {
+    LogError(ErrorText(AVERROR(ENOMEM)));
+    return ToInt(ExitCode::ERROR_CREATE_BASE_FILTER);
+  }
+  int err = avcodec_parameters_to_context(codec.get(), par);
+  if (err < 0) return Unrenderable(err);
+  codec->pkt_timebase = stream->time_base;
+  codec->thread_count = decoderThreads;
+  codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  err = avcodec_open2(codec.get(), decoder, nullptr);
+  if (err < 0) return Unrenderable(err);
+
+  if (Fails(hooks, GrabAllocation::kFrameBuffers)) return BadAlloc();
+  frame.reset(av_frame_alloc());
+  packet.reset(av_packet_alloc());
+  if (!frame || !packet) return BadAlloc();
+  return 0;
+}
+
+TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
+  // Rounded up: the frame taken is never before the position.
+  const int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+  AVFormatContext* f = format.get();
+  AVCodecContext* c = codec.get();
+  int err = av_seek_frame(f, stream->index, target, AVSEEK_FLAG_BACKWARD);
+  if (err < 0) {
+    if (Stopped()) return StopOutcome();
+    LogError(ErrorText(err));
+    return TakeOutcome::kRetry;
+  }
+  avcodec_flush_buffers(c);
+  bool draining = false;
+  for (;;) {
+    for (;;) {
+      if (Stopped()) return StopOutcome();
+      err = avcodec_receive_frame(c, frame.get());
+      if (err == AVERROR(EAGAIN)) break;
+      // The stream ended before the position: the frame never comes.
+      if (err == AVERROR_EOF) return TakeOutcome::kTimeout;
+      if (err < 0) continue;  // a broken frame; the next may do
+      const int64_t ts = frame->best_effort_timestamp;
+      if (ts == AV_NOPTS_VALUE || ts >= target) {
+        const bool converted = Convert(image);
+        av_frame_unref(frame.get());
+        return converted ? TakeOutcome::kTaken : TakeOutcome::kUnconvertible;
+      }
+      av_frame_unref(frame.get());
+    }
+    if (draining) return TakeOutcome::kTimeout;
+
+    err = av_read_frame(f, packet.get());
+    if (err < 0) {
+      if (Stopped()) return StopOutcome();
+      if (err == AVERROR_EOF || (f->pb && avio_feof(f->pb))) {
+        avcodec_send_packet(c, nullptr);
+        draining = true;
+        continue;
+      }
+      LogError(ErrorText(err));
+      return TakeOutcome::kRetry;
+    }
+    if (packet->stream_index != stream->index) {
+      av_packet_unref(packet.get());
+      continue;
+    }
+    // Frames before the position that nothing refers to need no decoding.
+    c->skip_frame =
+        packet->pts != AV_NOPTS_VALUE && packet->pts < target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    avcodec_send_packet(c, packet.get());  // a broken packet is passed over
+    av_packet_unref(packet.get());
+  }
+}
+
+bool FrameSource::Impl::Convert(BitmapImage& image) {
+  const AVFrame* fr = frame.get();
+  const int w = fr->width;
+  const int h = fr->height;
+  if (!image.Reset(w, h)) return false;
+  scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(fr->format), w, h,
+                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!scaler) return false;
+  int* invTable;
+  int* table;
+  int srcRange, dstRange, brightness, contrast, saturation;
+  if (sws_getColorspaceDetails(scaler.get(), &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
+                               &saturation) >= 0) {
+    if (fr->color_range == AVCOL_RANGE_JPEG) srcRange = 1;
+    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(fr->colorspace), srcRange, table, dstRange,
+                             brightness, contrast, saturation);
+  }
+  const size_t stride = (static_cast<size_t>(w) * 3 + 63) & ~size_t{63};
+  const size_t size = stride * static_cast<size_t>(h);
+  if (size != rgbSize) {
+    rgb.reset(static_cast<uint8_t*>(av_malloc(size)));
+    rgbSize = rgb ? size : 0;
+    if (!rgb) throw std::bad_alloc();
+  }
+  uint8_t* dst[4] = {rgb.get(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+  if (sws_scale(scaler.get(), fr->data, fr->linesize, 0, h, dst, dstStride) != h) return false;
+  for (int y = 0; y < h; ++y) std::memcpy(image.Row(y), rgb.get() + y * stride, static_cast<size_t>(w) * 3);
+  return true;
+}
+
+FrameSource::FrameSource() : m_impl(std::make_unique<Impl>()) {}
+FrameSource::~FrameSource() = default;
+
+int FrameSource::Open(const std::string& path, int decoderThreads, const GrabHooks* hooks, LogLines& lines) {
+  m_impl->path = path;
+  m_impl->lines = &lines;
+  m_impl->deadlineMs = -1;
+  m_impl->cancel = nullptr;
+  const int code = m_impl->Open(decoderThreads, hooks);
+  m_impl->lines = nullptr;
+  return code;
+}
+
+int64_t FrameSource::duration() const { return m_impl->duration; }
+
+TakeOutcome FrameSource::Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel,
+                              BitmapImage& image, LogLines& lines) {
+  m_impl->lines = &lines;
+  m_impl->deadlineMs = deadlineMs;
+  m_impl->cancel = &cancel;
+  TakeOutcome outcome;
+  try {
+    outcome = m_impl->Take(position, image);
+  } catch (const std::bad_alloc&) {
+    outcome = TakeOutcome::kNoMemory;
+  }
+  m_impl->lines = nullptr;
+  m_impl->deadlineMs = -1;
+  m_impl->cancel = nullptr;
+  return outcome;
+}
+
+}  // namespace framepick

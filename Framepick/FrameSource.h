@@ -1,0 +1,56 @@
+// One reader of the input video: a demuxer and a decoder of its video
+// stream, used by one thread at a time. Several sources on the same file let
+// frames at different positions be decoded at once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framepick {
+
+class BitmapImage;
+struct GrabHooks;
+
+enum class TakeOutcome {
+  kTaken,          // the image holds the frame
+  kUnconvertible,  // a frame came whose pixels cannot be turned into a bitmap
+  kRetry,          // seeking or reading failed; trying again may help
+  kTimeout,        // past the deadline, or the stream ended before the position
+  kCancelled,
+  kNoMemory,
+};
+
+using LogLines = std::vector<std::string>;
+
+class FrameSource {
+ public:
+  FrameSource();
+  ~FrameSource();
+  FrameSource(const FrameSource&) = delete;
+  FrameSource& operator=(const FrameSource&) = delete;
+
+  // Opens the file and the decoder of its video stream with `decoderThreads`
+  // threads. Returns 0 or Framepick's exit code for the failure; the lines
+  // to log are added to `lines` either way.
+  int Open(const std::string& path, int decoderThreads, const GrabHooks* hooks, LogLines& lines);
+
+  // Length of the video stream in 100 ns ticks, 0 when unknown.
+  int64_t duration() const;
+
+  // Decodes the first frame at or after `position` (ticks) into `image`.
+  // Gives up at `deadlineMs` (CLOCK_MONOTONIC; below 0: none) or once
+  // `cancel` is set.
+  TakeOutcome Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel, BitmapImage& image,
+                   LogLines& lines);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+int64_t MonotonicMs();
+
+}  // namespace framepick

@@ -1,0 +1,84 @@
+#include "SaveLoad/LoadingDlg.h"
+
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+#include <algorithm>
+
+#include "SaveLoad/ReadCatalog.h"
+#include "libfqx/thread/fqx_app_messages.h"
+
+using fqx::ProgressMessage;
+
+CLoadingDlg::CLoadingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
+    : DialogBase(parent, L"読み込んでいます", false), m_bridge(bridge) {
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"全体の進行状況");
+  m_total = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_TOTAL, 100);
+  m_step = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_STEP, 100);
+  group->Add(m_total, 0, wxEXPAND | wxALL, 4);
+  group->Add(m_step, 0, wxEXPAND | wxALL, 4);
+  Content()->Add(group, 1, wxEXPAND);
+  FinishLayout(wxSize(184, 54));
+  m_step->Hide();
+  SetEscapeId(wxID_NONE);
+  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();
+  });
+  Bind(wxEVT_INIT_DIALOG, &CLoadingDlg::OnInitDialog, this);
+}
+
+CLoadingDlg::~CLoadingDlg() {
+  if (m_reader) m_reader->StopAndWait();
+}
+
+int CLoadingDlg::GetTotalPosition() const { return m_total->GetValue(); }
+
+void CLoadingDlg::OnInitDialog(wxInitDialogEvent& event) {
+  event.Skip();
+  m_total->SetRange(100);
+  m_step->SetRange(100);
+  m_total->SetValue(0);
+  m_step->SetValue(0);
+  m_job.document = m_document;
+  m_job.path = m_path;
+  m_job.bridge = &m_bridge;
+  m_job.target = TargetId();
+  m_job.thumbs = m_thumbs;
+  m_reader = std::make_unique<CLoadCatalogThread>(m_job);
+  if (!m_reader->Start()) {
+    m_reader.reset();
+    m_status.code = hdx::CatalogFileCode::NoMemory;
+    CallAfter([this] { EndModal(wxID_CANCEL); });
+  }
+}
+
+void CLoadingDlg::FinishWorker() {
+  if (!m_reader) return;
+  m_reader->Wait();
+  m_status = m_reader->Status();
+  m_reader.reset();
+}
+
+fqx::MsgResult CLoadingDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) {
+  const int value = std::clamp(static_cast<int>(wParam), 0, 100);
+  switch (static_cast<ProgressMessage>(msg)) {
+    case ProgressMessage::WM_APP_WORKER_DONE:
+      FinishWorker();
+      EndModal(wxID_OK);
+      break;
+    case ProgressMessage::WM_APP_WORKER_FAILED:
+      FinishWorker();
+      EndModal(wxID_CANCEL);
+      break;
+    case ProgressMessage::WM_APP_PROGRESS_TOTAL:
+      m_total->SetValue(value);
+      break;
+    case ProgressMessage::WM_APP_PROGRESS_STEP:
+      m_step->SetValue(value);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

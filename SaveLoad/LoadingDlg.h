@@ -1,0 +1,47 @@
+// The loading dialog: runs the reader over the inflated document file into
+// the document, with a bar for the whole job. Ends with wxID_OK when the
+// document was filled, wxID_CANCEL when reading failed. It cannot be closed
+// while the reader runs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileStatus.h"
+#include "libfqx/thread/fqx_message_target.h"
+#include "ui/DialogBase.h"
+
+class CLoadCatalogThread;
+class HDXDoc;
+class wxGauge;
+
+class CLoadingDlg : public DialogBase, public fqx::MessageTarget {
+ public:
+  enum : int { IDC_PROGRESS_TOTAL = 1077, IDC_PROGRESS_STEP = 1078 };
+
+  // The reader reports through `bridge`, which must outlive the dialog.
+  CLoadingDlg(wxWindow* parent, fqx::MessageBridge& bridge);
+  ~CLoadingDlg() override;
+
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
+
+  // Set by the document before the dialog runs.
+  HDXDoc* m_document = nullptr;
+  std::wstring m_path;  // the inflated file
+  hdx::ThumbChunkSink* m_thumbs = nullptr;
+
+  const hdx::CatalogFileStatus& LastStatus() const { return m_status; }
+  int GetTotalPosition() const;
+
+ private:
+  void OnInitDialog(wxInitDialogEvent& event);
+  void FinishWorker();
+
+  fqx::MessageBridge& m_bridge;
+  hdx::CatalogLoadJob m_job;
+  std::unique_ptr<CLoadCatalogThread> m_reader;
+  hdx::CatalogFileStatus m_status;
+  wxGauge* m_total = nullptr;
+  wxGauge* m_step = nullptr;
+};

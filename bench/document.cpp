@@ -1,0 +1,256 @@
+// Saves and opens a large catalog document with the real workers and
+// compares with gzip on the same uncompressed body in the same run:
+//   document [--items N]      (default 1,000,000 items in 100 catalogs)
+// The open runs in a fresh process of this program, so its memory figures
+// start from a clean heap.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Catalog/HDXDoc.h"
+#include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CompressCatalog.h"
+#include "SaveLoad/LeadingChunks.h"
+#include "SaveLoad/ReadCatalog.h"
+#include "SaveLoad/WriteCatalog.h"
+#include "libfqx/support/zlib/fqx_zlib.h"
+#include "platform/codepage.h"
+#include "platform/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+void Figure(const char* name, double value, const char* unit) { std::printf("figure %s %.6g %s\n", name, value, unit); }
+
+double CpuSeconds(const struct rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of this process so far (all threads).
+double OwnCpuSeconds() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return CpuSeconds(u);
+}
+
+// Resident and peak resident memory of this process, in bytes.
+uint64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
+  return 0;
+}
+
+std::unique_ptr<HDXDoc> MakeDocument(uint64_t items) {
+  auto doc = std::make_unique<HDXDoc>();
+  std::mt19937_64 gen(42);
+  const uint64_t perCatalog = std::max<uint64_t>(items / 100, 1);
+  uint64_t made = 0;
+  for (uint32_t id = 1; made < items; ++id) {
+    hdx::CatalogPtr c = doc->CreateCatalog();
+    c->m_id = id;
+    c->m_name = L"Volume " + std::to_wstring(id);
+    c->m_rootPath = L"/media/disk" + std::to_wstring(id);
+    c->m_volumeName = L"DISK" + std::to_wstring(id);
+    c->m_diskTotal = uint64_t{1} << 40;
+    std::shared_ptr<hdx::CatalogFolder> folder;
+    for (uint64_t n = 0; n < perCatalog && made < items; ++n, ++made) {
+      std::shared_ptr<hdx::CatalogItem> item;
+      if (n % 50 == 0) {
+        folder = std::make_shared<hdx::CatalogFolder>();
+        folder->SetName(L"DCIM_" + std::to_wstring(n / 50));
+        folder->m_updateTime = 133000000000000000ull + gen() % 1000000000000ull;
+        c->m_root->AddChild(folder, c->NewItemId());
+        continue;
+      }
+      item = std::make_shared<hdx::CatalogItem>();
+      wchar_t name[32];
+      std::swprintf(name, 32, L"IMG_%06llu.jpg", static_cast<unsigned long long>(n));
+      item->SetName(name);
+      item->m_size = gen() % 20000000;
+      item->m_attributes = 0x20;
+      item->m_createTime = 133000000000000000ull + gen() % 1000000000000ull;
+      item->m_updateTime = item->m_createTime + gen() % 1000000000;
+      item->m_accessTime = item->m_updateTime;
+      if (n % 4 == 0) {
+        uint8_t md5[16];
+        for (uint8_t& b : md5) b = static_cast<uint8_t>(gen());
+        item->SetDigestBytes(hdx::DigestKind::Md5, md5);
+      }
+      folder->AddChild(item, c->NewItemId());
+    }
+    doc->m_catalogs.push_back(c);
+  }
+  return doc;
+}
+
+// Runs a program with stdout sent to `out`; its time in seconds, or -1.
+// `cpu` receives its processor time.
+double TimeProgram(const std::vector<std::string>& argv, const std::string& out, double* cpu) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  *cpu = CpuSeconds(usage);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Seconds(start) : -1;
+}
+
+std::string FindGzip() {
+  for (const char* p : {"/usr/bin/gzip", "/bin/gzip"})
+    if (access(p, X_OK) == 0) return p;
+  return {};
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// The open as the document does it: inflate behind the leading chunks,
+// then the reader's worker over the inflated file.
+int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double gzipCpu) {
+  const uint64_t base = StatusBytes("VmRSS:");
+  std::string head(1 << 20, '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+  }
+  hdx::LeadingChunks parts;
+  if (!hdx::ScanLeadingChunks(head, &parts)) return 1;
+  const std::wstring inflated = platform::ProcessTempFolder().MakeTempFile(L"HDX_OPEN");
+  HDXDoc doc;
+  const double cpuStart = OwnCpuSeconds();
+  const auto start = Clock::now();
+  if (fqx::InflateFile(platform::DecodeOsName(path).c_str(), inflated.c_str(), static_cast<int>(parts.bodyOffset)) !=
+      fqx::kInflateDone)
+    return 1;
+  const double inflateSeconds = Seconds(start);
+  hdx::CatalogLoadJob job;
+  job.document = &doc;
+  job.path = inflated;
+  CLoadCatalogThread loader(job);
+  if (!loader.Start()) return 1;
+  loader.Wait();
+  const double seconds = Seconds(start);
+  const double cpu = OwnCpuSeconds() - cpuStart;
+  if (!loader.Status().ok()) return 1;
+  const uint64_t peak = StatusBytes("VmHWM:");
+  const uint64_t model = StatusBytes("VmRSS:") - base;
+  Figure("open-items-per-s", static_cast<double>(items) / seconds, "items/s");
+  Figure("open-seconds", seconds, "s");
+  Figure("open-inflate-seconds", inflateSeconds, "s");
+  if (gzipSeconds > 0) Figure("open-vs-gzip-dc", seconds / gzipSeconds, "x");
+  Figure("open-cpu-seconds", cpu, "s");
+  if (gzipCpu > 0) Figure("open-cpu-vs-gzip-dc", cpu / gzipCpu, "x");
+  Figure("model-memory", static_cast<double>(model) / (1 << 20), "MiB");
+  Figure("open-peak-vs-model", static_cast<double>(peak - base) / static_cast<double>(model), "x");
+  platform::ProcessTempFolder().RemoveTree(inflated);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t items = 1000000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--items") == 0 && i + 1 < argc) items = std::strtoull(argv[++i], nullptr, 10);
+    if (std::strcmp(argv[i], "--open-only") == 0 && i + 4 < argc)
+      return OpenOnly(argv[i + 1], std::strtoull(argv[i + 2], nullptr, 10), std::atof(argv[i + 3]),
+                      std::atof(argv[i + 4]));
+  }
+  platform::PrivateTempFolder& temp = platform::ProcessTempFolder();
+  const std::string folder = platform::EncodeOsName(temp.Path());
+  if (folder.empty()) return 1;
+
+  std::unique_ptr<HDXDoc> doc = MakeDocument(items);
+  const double cpuStart = OwnCpuSeconds();
+  hdx::CatalogSaveJob job;
+  job.document = doc.get();
+  job.tempPath = temp.MakeTempFile(L"HDX");
+  job.targetPath = temp.Path() + L"/bench.hdxc";
+  const auto start = Clock::now();
+  {
+    CWriteCatalogThread writer(job);
+    if (!writer.Start()) return 1;
+    writer.Wait();
+    if (!writer.Status().ok()) return 1;
+  }
+  const double written = Seconds(start);
+  {
+    CCompressThread compress(job);
+    if (!compress.Start()) return 1;
+    compress.Wait();
+    if (!compress.Status().ok()) return 1;
+  }
+  const double saved = Seconds(start);
+  const double savedCpu = OwnCpuSeconds() - cpuStart;
+  doc.reset();
+
+  const std::string body = platform::EncodeOsName(job.tempPath);
+  const std::string target = platform::EncodeOsName(job.targetPath);
+  Figure("save-items-per-s", static_cast<double>(items) / saved, "items/s");
+  Figure("save-seconds", saved, "s");
+  Figure("write-seconds", written, "s");
+  Figure("file-size", static_cast<double>(FileSize(target)) / (1 << 20), "MiB");
+  Figure("uncompressed-size", static_cast<double>(FileSize(body)) / (1 << 20), "MiB");
+
+  Figure("save-cpu-seconds", savedCpu, "s");
+  double gzipDc = -1, gzipDcCpu = -1;
+  const std::string gzip = FindGzip();
+  if (!gzip.empty()) {
+    const std::string gz = folder + "/bench.gz";
+    double gzip6Cpu = 0;
+    const double gzip6 = TimeProgram({gzip, "-6", "-c", body}, gz, &gzip6Cpu);
+    if (gzip6 > 0) Figure("save-vs-gzip-6", saved / gzip6, "x");
+    if (gzip6 > 0) Figure("save-cpu-vs-gzip-6", savedCpu / gzip6Cpu, "x");
+    gzipDc = TimeProgram({gzip, "-dc", gz}, folder + "/bench.gunzipped", &gzipDcCpu);
+    ::unlink((folder + "/bench.gunzipped").c_str());
+    ::unlink(gz.c_str());
+  }
+  ::unlink(body.c_str());
+
+  const std::string self = "/proc/self/exe";
+  std::vector<std::string> args = {self, "--open-only", target, std::to_string(items), std::to_string(gzipDc),
+                                   std::to_string(gzipDcCpu)};
+  std::vector<char*> argvOpen;
+  for (std::string& a : args) argvOpen.push_back(a.data());
+  argvOpen.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argvOpen.data(), environ) != 0) return 1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ::unlink(target.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -1,0 +1,6 @@
+// Arbitrary bytes as a BMP file.
+#include "image_decoder_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzImageDecoder(hdx::DecodeBmp, data, size);
+}

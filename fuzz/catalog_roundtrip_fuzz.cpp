@@ -1,0 +1,53 @@
+// What the reader accepts must survive the writer: written and read again
+// it gives the same model, and writing that model gives the same bytes.
+// Input as for catalog_reader: the first byte picks a header or none.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Catalog/HDXDoc.h"
+#include "SaveLoad/ByteStreams.h"
+#include "SaveLoad/CatalogModelChecks.h"
+#include "SaveLoad/CatalogOutput.h"
+#include "SaveLoad/ReadCatalog.h"
+#include "SaveLoad/WriteCatalog.h"
+
+namespace {
+
+bool Read(HDXDoc& doc, const std::string& bytes) {
+  hdx::ByteInputStream in(bytes);
+  hdx::CatalogReader reader(doc, &in);
+  return reader.Read().ok();
+}
+
+std::string Write(const HDXDoc& doc) {
+  hdx::MemoryCatalogOutput out;
+  hdx::CatalogWriter writer(doc, out);
+  if (!writer.Write().ok()) __builtin_trap();  // the writer refused a model the reader built
+  return out.TakeBytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  std::string bytes;
+  if (!(mode & 0x80)) {
+    bytes = "hdxc010";
+    bytes += static_cast<char>('1' + mode % 4);
+    bytes += "zcmp";
+    bytes += static_cast<char>((mode & 0x04) ? 1 : 4);
+    bytes.append(3, '\0');
+  }
+  bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  HDXDoc first;
+  if (!Read(first, bytes)) return 0;
+  const std::string written = Write(first);
+  HDXDoc second;
+  if (!Read(second, written)) __builtin_trap();
+  if (!hdxtest::CheckCatalogModel(second).empty()) __builtin_trap();
+  if (Write(second) != written) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,60 @@
+// Drives: the mounted volumes of the system, each named by its mount point
+// where the Windows program had a drive letter (see fqx_mount_table.h for
+// which mounts count). The answers come through GetVolumeSystem(), so tests
+// run on fixtures.
+//
+// No state beyond the objects, no lock; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fqx {
+
+struct FqxDriveInfo {
+  // The mount point ("/", "/media/user/DISC"); the drive's name.
+  std::wstring m_root;
+  // Volume information: left empty by the drive lists, filled by
+  // UpdateVolumeInformation.
+  std::wstring m_volumeLabel;
+  uint32_t m_volumeSerialNumber = 0;
+  std::wstring m_fileSystemName;
+  uint64_t m_freeBytesAvailable = 0;
+  uint64_t m_totalBytes = 0;
+  uint64_t m_totalFreeBytes = 0;
+  // 1 for DRIVE_REMOVABLE and DRIVE_CDROM.
+  int32_t m_removable = 0;
+  uint32_t m_driveType = 0;  // DRIVE_* of fqx_mount_table.h
+
+  // Free space of the volume at m_root (statvfs). False, with the numbers
+  // unchanged, when it cannot be had.
+  bool UpdateFreeSpace();
+  // Label, serial number and file-system name of the volume mounted at
+  // m_root now, through libblkid. Network shares have no label and serial
+  // 0. False, with the fields unchanged, when nothing is mounted there or
+  // the volume cannot be probed.
+  bool UpdateVolumeInformation();
+};
+
+// A walk over the drives from the last to the first.
+class FqxLogicalDrives {
+ public:
+  // Reads the drives and places the cursor on the last; false when there
+  // are none.
+  bool Load();
+  // False when the walk is done; otherwise fills `out` (cleared first) with
+  // the root, type and removable flag of the drive at the cursor and steps
+  // back to the one before it.
+  bool Next(FqxDriveInfo& out);
+
+ private:
+  std::vector<FqxDriveInfo> m_drives;
+  size_t m_cursor = 0;  // one past the next drive to return; 0 when done
+};
+
+// Appends one record per drive in mount-point order (root, type, removable
+// flag; all else zero); returns the number of records in `drives`.
+size_t GetDriveList(std::vector<FqxDriveInfo>& drives);
+
+}  // namespace fqx

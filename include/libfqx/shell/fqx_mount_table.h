@@ -1,0 +1,65 @@
+// The mounts of /proc/self/mountinfo and which of them are drives. Here a
+// drive is a mounted file system named by its mount point; pseudo file
+// systems, read-only images (snaps) and bind mounts of a volume already
+// listed are left out.
+//
+// Pure functions over the file's text; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fqx {
+
+// One line of mountinfo. Texts are the kernel's bytes with its octal
+// escapes ("\040" for a blank) undone.
+struct FqxMountEntry {
+  uint32_t mountId = 0;
+  uint32_t parentId = 0;
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  std::string root;        // the folder of the file system mounted here
+  std::string mountPoint;
+  std::string options;
+  std::string fsType;      // with its subtype: "fuse.sshfs"
+  std::string source;      // "/dev/sdb1", "server:/export", ...
+  std::string superOptions;
+};
+
+// Lines that do not parse are skipped.
+std::vector<FqxMountEntry> ParseMountInfo(std::string_view text);
+
+// Windows drive types, the numbers the catalog keeps.
+inline constexpr uint32_t DRIVE_UNKNOWN = 0;
+inline constexpr uint32_t DRIVE_NO_ROOT_DIR = 1;
+inline constexpr uint32_t DRIVE_REMOVABLE = 2;
+inline constexpr uint32_t DRIVE_FIXED = 3;
+inline constexpr uint32_t DRIVE_REMOTE = 4;
+inline constexpr uint32_t DRIVE_CDROM = 5;
+inline constexpr uint32_t DRIVE_RAMDISK = 6;
+
+// What /sys tells about the block device behind a mount.
+struct FqxBlockDeviceFacts {
+  bool known = false;      // false for network shares and unknown devices
+  bool removable = false;  // /sys/block/<disk>/removable is 1
+  bool usb = false;        // the device sits on USB
+  bool optical = false;    // an sr device, or SCSI type 5
+};
+
+bool IsNetworkFileSystem(std::string_view fsType);
+
+// A block-device file system (but no squashfs image) or a network share.
+bool IsDriveMount(const FqxMountEntry& mount);
+
+// DRIVE_REMOTE for network shares; DRIVE_CDROM for optical devices and
+// iso9660/udf; DRIVE_REMOVABLE when removable or on USB; else DRIVE_FIXED.
+uint32_t DriveTypeOf(const FqxMountEntry& mount, const FqxBlockDeviceFacts& facts);
+
+// The drive mounts in mount-point order. Of several mounts of one volume
+// (same device numbers) the one showing the most of it (shortest root)
+// stays, the first of equals.
+std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts);
+
+}  // namespace fqx

@@ -1,0 +1,32 @@
+// Volume serial numbers as Windows reports them, and their text. Pure
+// functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fqx {
+
+// From libblkid's TYPE and UUID: the FAT and exFAT volume id ("ABCD-1234"),
+// the low 32 bits of the NTFS serial (16 hex digits), otherwise the first
+// four bytes of the UUID. 0 when the UUID does not hold them.
+uint32_t VolumeSerialFromUuid(std::string_view type, std::string_view uuid);
+
+inline constexpr size_t kIsoDescriptorSize = 2048;
+inline constexpr uint64_t kIsoDescriptorOffset = 16 * 2048;
+
+// Windows' serial of an optical volume: the four byte columns of the
+// 2048-byte volume descriptor at sector 16 summed separately, the first
+// column's sum the top byte (for UDF the bottom byte). 0 when the
+// descriptor is no ISO 9660 one ("CD001" at offset 1).
+uint32_t OpticalVolumeSerial(const uint8_t* descriptor, bool udf);
+
+// "%04X-%04X".
+std::wstring FormatVolumeSerial(uint32_t serial);
+
+// The name Windows gives the file system: "FAT32", "FAT", "NTFS", "exFAT",
+// "CDFS", "UDF"; others keep their Linux name.
+std::wstring WindowsFileSystemName(std::string_view type, std::string_view version);
+
+}  // namespace fqx

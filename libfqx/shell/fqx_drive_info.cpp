@@ -1,0 +1,92 @@
+#include "libfqx/shell/fqx_drive_info.h"
+
+#include "libfqx/shell/fqx_mount_table.h"
+#include "libfqx/shell/fqx_volume_serial.h"
+#include "libfqx/shell/fqx_volume_system.h"
+#include "platform/codepage.h"
+
+namespace fqx {
+namespace {
+
+void AppendDrives(std::vector<FqxDriveInfo>& drives) {
+  FqxVolumeSystem& system = GetVolumeSystem();
+  for (const FqxMountEntry& mount : DriveMounts(ParseMountInfo(system.ReadMountInfo()))) {
+    FqxDriveInfo drive;
+    drive.m_root = platform::DecodeOsName(mount.mountPoint);
+    drive.m_driveType = DriveTypeOf(mount, system.BlockDevice(mount));
+    drive.m_removable = drive.m_driveType == DRIVE_REMOVABLE || drive.m_driveType == DRIVE_CDROM;
+    drives.push_back(std::move(drive));
+  }
+}
+
+// Labels are bytes; FAT labels written on Japanese systems are CP932.
+std::wstring DecodeLabel(const std::string& bytes) {
+  if (platform::IsValidUtf8(bytes)) return platform::Utf8ToWideLossy(bytes);
+  return platform::Cp932ToWide(bytes);
+}
+
+}  // namespace
+
+bool FqxDriveInfo::UpdateFreeSpace() {
+  uint64_t callerFree = 0, total = 0, totalFree = 0;
+  if (!GetVolumeSystem().FreeSpace(platform::EncodeOsName(m_root), &callerFree, &total, &totalFree)) return false;
+  m_freeBytesAvailable = callerFree;
+  m_totalBytes = total;
+  m_totalFreeBytes = totalFree;
+  return true;
+}
+
+bool FqxDriveInfo::UpdateVolumeInformation() {
+  FqxVolumeSystem& system = GetVolumeSystem();
+  const std::string root = platform::EncodeOsName(m_root);
+  const std::vector<FqxMountEntry> mounts = ParseMountInfo(system.ReadMountInfo());
+  // The last mount on a folder is the one seen there.
+  const FqxMountEntry* mount = nullptr;
+  for (const FqxMountEntry& m : mounts)
+    if (m.mountPoint == root) mount = &m;
+  if (!mount) return false;
+
+  if (IsNetworkFileSystem(mount->fsType)) {
+    m_volumeLabel.clear();
+    m_volumeSerialNumber = 0;
+    m_fileSystemName = platform::DecodeOsName(mount->fsType);
+    return true;
+  }
+  FqxVolumeProbe probe;
+  if (!system.ProbeVolume(*mount, &probe)) return false;
+  uint32_t serial = VolumeSerialFromUuid(probe.type, probe.uuid);
+  if (probe.type == "iso9660" || probe.type == "udf") {
+    uint8_t descriptor[kIsoDescriptorSize];
+    if (system.ReadDevice(*mount, kIsoDescriptorOffset, descriptor, sizeof descriptor)) {
+      if (const uint32_t optical = OpticalVolumeSerial(descriptor, probe.type == "udf")) serial = optical;
+    }
+  }
+  m_volumeLabel = DecodeLabel(probe.label);
+  m_volumeSerialNumber = serial;
+  m_fileSystemName = WindowsFileSystemName(probe.type, probe.version);
+  return true;
+}
+
+bool FqxLogicalDrives::Load() {
+  m_drives.clear();
+  AppendDrives(m_drives);
+  m_cursor = m_drives.size();
+  return !m_drives.empty();
+}
+
+bool FqxLogicalDrives::Next(FqxDriveInfo& out) {
+  if (m_cursor == 0) return false;
+  const FqxDriveInfo& drive = m_drives[--m_cursor];
+  out = FqxDriveInfo();
+  out.m_root = drive.m_root;
+  out.m_driveType = drive.m_driveType;
+  out.m_removable = drive.m_removable;
+  return true;
+}
+
+size_t GetDriveList(std::vector<FqxDriveInfo>& drives) {
+  AppendDrives(drives);
+  return drives.size();
+}
+
+}  // namespace fqx

@@ -1,0 +1,128 @@
+#include "libfqx/shell/fqx_mount_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <utility>
+
+namespace fqx {
+namespace {
+
+// Undoes the kernel's "\ooo" escapes of blanks, tabs, newlines and "\".
+std::string Unescape(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
+      if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
+        out.push_back(static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0')));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ') ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+bool ParseNumber(std::string_view text, uint32_t* out) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseLine(std::string_view line, FqxMountEntry* out) {
+  const std::vector<std::string_view> f = SplitFields(line);
+  // Six fixed fields, optional fields up to "-", then three more.
+  size_t dash = 6;
+  while (dash < f.size() && f[dash] != "-") ++dash;
+  if (f.size() < 6 || dash + 2 >= f.size()) return false;
+  const size_t colon = f[2].find(':');
+  if (colon == std::string_view::npos) return false;
+  if (!ParseNumber(f[0], &out->mountId) || !ParseNumber(f[1], &out->parentId) ||
+      !ParseNumber(f[2].substr(0, colon), &out->major) || !ParseNumber(f[2].substr(colon + 1), &out->minor))
+    return false;
+  out->root = Unescape(f[3]);
+  out->mountPoint = Unescape(f[4]);
+  out->options = Unescape(f[5]);
+  out->fsType = Unescape(f[dash + 1]);
+  out->source = Unescape(f[dash + 2]);
+  out->superOptions = dash + 3 < f.size() ? Unescape(f[dash + 3]) : std::string();
+  return !out->mountPoint.empty() && out->mountPoint[0] == '/';
+}
+
+}  // namespace
+
+std::vector<FqxMountEntry> ParseMountInfo(std::string_view text) {
+  std::vector<FqxMountEntry> mounts;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    FqxMountEntry entry;
+    if (ParseLine(text.substr(start, end - start), &entry)) mounts.push_back(std::move(entry));
+    start = end + 1;
+  }
+  return mounts;
+}
+
+bool IsNetworkFileSystem(std::string_view fsType) {
+  static constexpr std::string_view kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs"};
+  return std::find(std::begin(kNetwork), std::end(kNetwork), fsType) != std::end(kNetwork);
+}
+
+bool IsDriveMount(const FqxMountEntry& mount) {
+  if (IsNetworkFileSystem(mount.fsType)) return true;
+  // Pools name their datasets, not a device.
+  if (mount.fsType == "zfs") return true;
+  if (mount.source.compare(0, 5, "/dev/") != 0) return false;
+  // Snaps and live-system images.
+  return mount.fsType != "squashfs";
+}
+
+uint32_t DriveTypeOf(const FqxMountEntry& mount, const FqxBlockDeviceFacts& facts) {
+  if (IsNetworkFileSystem(mount.fsType)) return DRIVE_REMOTE;
+  if (facts.optical || mount.fsType == "iso9660" || mount.fsType == "udf") return DRIVE_CDROM;
+  if (facts.removable || facts.usb) return DRIVE_REMOVABLE;
+  return DRIVE_FIXED;
+}
+
+std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts) {
+  // A later mount on the same folder hides the earlier one.
+  std::map<std::string, size_t> byMountPoint;
+  for (size_t i = 0; i < mounts.size(); ++i) byMountPoint[mounts[i].mountPoint] = i;
+
+  std::map<std::pair<uint32_t, uint32_t>, size_t> byDevice;
+  for (const auto& [mountPoint, i] : byMountPoint) {
+    (void)mountPoint;
+    const FqxMountEntry& m = mounts[i];
+    if (!IsDriveMount(m)) continue;
+    auto [it, inserted] = byDevice.emplace(std::make_pair(m.major, m.minor), i);
+    if (inserted) continue;
+    const FqxMountEntry& kept = mounts[it->second];
+    if (m.root.size() < kept.root.size() || (m.root.size() == kept.root.size() && i < it->second)) it->second = i;
+  }
+  std::vector<FqxMountEntry> drives;
+  for (const auto& [device, i] : byDevice) {
+    (void)device;
+    drives.push_back(mounts[i]);
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const FqxMountEntry& a, const FqxMountEntry& b) { return a.mountPoint < b.mountPoint; });
+  return drives;
+}
+
+}  // namespace fqx

@@ -1,0 +1,68 @@
+#include "libfqx/shell/fqx_volume_serial.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/codepage.h"
+
+namespace fqx {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The hex digits of the UUID, dashes dropped; empty when anything else is in it.
+std::string HexDigits(std::string_view uuid) {
+  std::string digits;
+  for (char c : uuid) {
+    if (c == '-') continue;
+    if (HexValue(c) < 0) return {};
+    digits.push_back(c);
+  }
+  return digits;
+}
+
+uint32_t Parse32(std::string_view eight) {
+  uint32_t value = 0;
+  for (char c : eight) value = value << 4 | static_cast<uint32_t>(HexValue(c));
+  return value;
+}
+
+}  // namespace
+
+uint32_t VolumeSerialFromUuid(std::string_view type, std::string_view uuid) {
+  const std::string digits = HexDigits(uuid);
+  if (digits.size() < 8) return 0;
+  if (type == "ntfs") return Parse32(std::string_view(digits).substr(digits.size() - 8));
+  return Parse32(std::string_view(digits).substr(0, 8));
+}
+
+uint32_t OpticalVolumeSerial(const uint8_t* descriptor, bool udf) {
+  if (std::memcmp(descriptor + 1, "CD001", 5) != 0) return 0;
+  uint8_t sum[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < kIsoDescriptorSize; i += 4)
+    for (size_t k = 0; k < 4; ++k) sum[k] = static_cast<uint8_t>(sum[k] + descriptor[i + k]);
+  if (udf) return uint32_t{sum[3]} << 24 | uint32_t{sum[2]} << 16 | uint32_t{sum[1]} << 8 | sum[0];
+  return uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
+}
+
+std::wstring FormatVolumeSerial(uint32_t serial) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"%04X-%04X", serial >> 16, serial & 0xFFFF);
+  return text;
+}
+
+std::wstring WindowsFileSystemName(std::string_view type, std::string_view version) {
+  if (type == "vfat") return version == "FAT32" ? L"FAT32" : L"FAT";
+  if (type == "ntfs" || type == "ntfs3") return L"NTFS";
+  if (type == "exfat") return L"exFAT";
+  if (type == "iso9660") return L"CDFS";
+  if (type == "udf") return L"UDF";
+  return platform::DecodeOsName(type);
+}
+
+}  // namespace fqx

@@ -1,0 +1,121 @@
+#include "Main/HDXSys.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "libfqx/onig/fqx_onig_library.h"
+#include "platform/codepage.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A system object whose program and configuration folders are the test's.
+class TestSys : public VantrelSys {
+ public:
+  explicit TestSys(const hdxtest::TempDir& dir) : m_dir(dir) {}
+
+ protected:
+  std::wstring QueryProgramFolder() const override { return platform::DecodeOsName(m_dir.File("prog")); }
+  std::wstring QueryConfigHome() const override { return platform::DecodeOsName(m_dir.File("config")); }
+
+ private:
+  const hdxtest::TempDir& m_dir;
+};
+
+bool Exists(const std::wstring& path) {
+  struct stat st;
+  return ::lstat(platform::EncodeOsName(path).c_str(), &st) == 0;
+}
+
+class SystemObject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir(m_dir.File("prog").c_str(), 0755);
+    m_dir.Write("prog/Harrowdex.ini", "[General]\nShowFolderSize=1\n");
+    m_dir.Write("prog/presets.txt", "");
+  }
+  void TearDown() override { libfqx_onig::UnloadOniguruma(); }
+  hdxtest::TempDir m_dir;
+};
+
+TEST_F(SystemObject, StartsWithTheSettingsFoundAndStopsCleanly) {
+  TestSys sys(m_dir);
+  ASSERT_TRUE(sys.FindIniFile());
+  m_dir.Write("prog/Harrowdex.log", "");  // the library log writes only into an existing file
+  ASSERT_TRUE(sys.SetupLog());
+  ASSERT_TRUE(sys.InitSystem()) << std::string(sys.InitError().begin(), sys.InitError().end());
+  EXPECT_EQ(sys.options.ShowFolderSize, 1);
+  EXPECT_TRUE(sys.arcMgr);
+  EXPECT_TRUE(sys.susieMgr);
+  EXPECT_EQ(sys.sequenceNumber, 1);
+  ASSERT_FALSE(sys.tempFilePath.empty());
+  ASSERT_FALSE(sys.thumbTempFolder.empty());
+  EXPECT_EQ(sys.thumbTempFolder.back(), L'/');
+  EXPECT_TRUE(Exists(sys.tempFilePath));
+  std::wstring file = sys.tempFilePath, folder = sys.thumbTempFolder;
+
+  // A second set-up (the options dialog) replaces the pair and removes the old one.
+  ASSERT_TRUE(sys.SetupTempFolder());
+  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(Exists(folder));
+  file = sys.tempFilePath;
+  folder = sys.thumbTempFolder;
+
+  sys.SetCurrentCatalog(3, 4);
+  EXPECT_EQ(sys.currentCatalogId, 3u);
+  EXPECT_TRUE(sys.TerminateSystem());
+  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(sys.arcMgr);
+  EXPECT_FALSE(libfqx_onig::IsOnigurumaLoaded());
+
+  std::string log = hdxtest::ReadAll(m_dir.File("prog/Harrowdex.log"));
+  EXPECT_NE(log.find("hdx> System initialized."), std::string::npos);
+  EXPECT_NE(log.find("Sys: SetCurrentCatalog id=3 dirId=4"), std::string::npos);
+  EXPECT_NE(log.find("hdx> System terminated."), std::string::npos);
+}
+
+TEST_F(SystemObject, DoesNotStartWithoutOnigurumaAndSaysWhichLibrary) {
+  TestSys sys(m_dir);
+  sys.FindIniFile();
+  sys.SetupLog();
+  sys.m_onigLibrary = "libonig-missing.so.0";
+  EXPECT_FALSE(sys.InitSystem());
+  EXPECT_NE(sys.InitError().find(L"libonig-missing.so.0"), std::wstring::npos);
+  EXPECT_EQ(sys.options.ShowFolderSize, 1);  // what came before still happened
+  EXPECT_FALSE(Exists(m_dir.WFile("prog/Harrowdex.log")));  // never created
+  sys.TerminateSystem();
+}
+
+TEST_F(SystemObject, FixedTempFilesAreRefusedWhileAnotherHolderHasThem) {
+  TestSys sys(m_dir);
+  sys.FindIniFile();
+  ASSERT_TRUE(sys.SetupTempFolder());
+  std::wstring path = L"unchanged";
+  ASSERT_TRUE(sys.MakeFixedTempFile(L"HDX_OPEN", &path));
+  EXPECT_NE(path.find(L"HDX_OPEN"), std::wstring::npos);
+  int fd = ::open(platform::EncodeOsName(path).c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  std::wstring untouched = L"unchanged";
+  EXPECT_FALSE(sys.MakeFixedTempFile(L"HDX_OPEN", &untouched));
+  EXPECT_EQ(untouched, L"unchanged");
+  ::close(fd);
+  EXPECT_FALSE(sys.MakeFixedTempFile(nullptr, &untouched));
+  sys.TerminateSystem();
+}
+
+TEST(SystemObjectDefaults, ExportAndPrintFields) {
+  VantrelSys sys;
+  for (int i = 0; i < kExportFieldCount; ++i) {
+    EXPECT_EQ(sys.exportFields[i], 1);
+    EXPECT_EQ(sys.printFields[i], i == 15 ? 0 : 1);
+  }
+  EXPECT_EQ(&sys.lastPreset, &sys.options.lastPreset);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "ui/support/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace guitest {
+
+void Pump(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxMilliSleep(5);
+  }
+}
+
+void ShowAndPaint(wxWindow* top) {
+  top->Move(0, 0);
+  top->Show();
+  top->Raise();
+  Pump(20);
+  top->Refresh();
+  top->Update();
+  Pump(10);
+}
+
+void Repaint(wxWindow* window) {
+  window->Refresh();
+  window->Update();
+  // GTK paints on its frame clock; give it a few frames.
+  Pump(20);
+}
+
+void Click(wxWindow* parent, int id) {
+  wxWindow* button = parent->FindWindow(id);
+  ASSERT_NE(nullptr, button) << "no control " << id;
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(event);
+}
+
+void Choose(wxChoice* choice, int index) {
+  ASSERT_NE(nullptr, choice);
+  choice->SetSelection(index);
+  wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+  event.SetEventObject(choice);
+  event.SetInt(index);
+  if (index >= 0) event.SetString(choice->GetString(static_cast<unsigned>(index)));
+  choice->GetEventHandler()->ProcessEvent(event);
+}
+
+void Choose(wxWindow* parent, int id, int index) {
+  Choose(wxDynamicCast(parent->FindWindow(id), wxChoice), index);
+}
+
+wxTextCtrl* TextCtrl(wxWindow* parent, int id) { return wxDynamicCast(parent->FindWindow(id), wxTextCtrl); }
+
+int RunModal(wxDialog& dialog, const std::function<void()>& script) {
+  dialog.CallAfter([&dialog, script] {
+    script();
+    if (dialog.IsModal()) {
+      ADD_FAILURE() << "the script left the dialog open";
+      dialog.EndModal(wxID_ABORT);
+    }
+  });
+  return dialog.ShowModal();
+}
+
+wxImage Grab(wxWindow* window) {
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  wxMemoryDC memory(bitmap);
+  wxWindowDC screen(window);
+  memory.Blit(0, 0, rect.width, rect.height, &screen, 0, 0);
+  memory.SelectObject(wxNullBitmap);
+  return bitmap.ConvertToImage();
+}
+
+std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+  const char* dir = std::getenv("HDX_SCREENSHOT_DIR");
+  const wxString folder = dir && *dir ? wxString::FromUTF8(dir) : wxFileName::GetTempDir();
+  if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return {};
+  const wxString path = folder + "/" + wxString::FromUTF8(name) + ".png";
+  if (!image.SaveFile(path, wxBITMAP_TYPE_PNG)) return {};
+  return path.ToStdString();
+}
+
+}  // namespace guitest

@@ -1,0 +1,43 @@
+// Helpers for tests that drive real windows: let the toolkit catch up,
+// press buttons and choose entries as the user would (by sending the same
+// events), run a modal dialog with a script, and save what a window shows.
+#pragma once
+
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <string>
+
+class wxChoice;
+class wxDialog;
+class wxTextCtrl;
+
+namespace guitest {
+
+// Handles pending events and lets the windows map and paint.
+void Pump(int rounds = 10);
+// Shows a top-level window where a screen grab finds it and paints it.
+void ShowAndPaint(wxWindow* top);
+// Repaints a shown window and waits for the display to show it.
+void Repaint(wxWindow* window);
+
+// Sends the command event a click on the button with `id` sends.
+void Click(wxWindow* parent, int id);
+// Selects entry `index` (-1: none) and sends the selection event.
+void Choose(wxChoice* choice, int index);
+void Choose(wxWindow* parent, int id, int index);
+wxTextCtrl* TextCtrl(wxWindow* parent, int id);
+
+// Runs `dialog` modally; `script` runs inside its loop and must end it
+// (e.g. by clicking OK). A script that leaves it open fails the test and
+// the dialog is ended with wxID_ABORT.
+int RunModal(wxDialog& dialog, const std::function<void()>& script);
+
+// What a window shows on the screen now.
+wxImage Grab(wxWindow* window);
+// Saves `image` as PNG under $HDX_SCREENSHOT_DIR (else the temporary
+// folder) as `name`.png and returns the path; empty on failure.
+std::string SaveScreenshot(const wxImage& image, const std::string& name);
+
+}  // namespace guitest
