@@ -93,6 +93,7 @@ CatalogCategoryPtr HDXDoc::FindCategoryByPath(const std::wstring& path) const {
 }
 
 CatalogCategoryPtr HDXDoc::NewCategory() {
+  while (g_nextCategoryId == 0 || m_rootCategory->FindById(g_nextCategoryId)) ++g_nextCategoryId;
   CatalogCategoryPtr category = MakeCategory(g_nextCategoryId++);
   SetModifiedFlag();
   return category;
@@ -127,6 +128,9 @@ void HDXDoc::ComputeFolderSizesIfShown(Catalog& catalog) {
 
 int HDXDoc::AddCatalog(CatalogPtr catalog) {
   if (!catalog) return 0;
+  // Ids from a file can reach the top of the range: never hand out 0 or an
+  // id in use.
+  while (m_nextCatalogId == 0 || FindCatalogById(m_nextCatalogId)) ++m_nextCatalogId;
   catalog->m_id = m_nextCatalogId++;
   m_catalogs.push_back(catalog);
   m_lastChangedCatalogId = catalog->m_id;
@@ -161,7 +165,8 @@ int HDXDoc::AddCatalogWithId(CatalogPtr catalog, uint32_t id) {
   m_catalogs.push_back(catalog);
   m_lastChangedCatalogId = id;
   ComputeFolderSizesIfShown(*catalog);
-  RebuildTagList();
+  // The tag list is rebuilt once the whole file is in (FixIdsAfterLoad):
+  // once per catalog would cost quadratic time on large documents.
   return 1;
 }
 
@@ -245,10 +250,12 @@ void HDXDoc::RebuildTagList() {
 void HDXDoc::FixIdsAfterLoad() {
   uint32_t highest = 0;
   for (const CatalogPtr& c : m_catalogs) highest = std::max(highest, c->m_id);
-  m_nextCatalogId = highest + 1;
+  m_nextCatalogId = highest + 1;  // 0 after the top id: AddCatalog skips it
   CategoryTrvIdCounter counter;
   counter.Visit(m_rootCategory.get());
   g_nextCategoryId = counter.m_highest + 1;
+  if (g_nextCategoryId == 0) g_nextCategoryId = 1;
+  RebuildTagList();
 }
 
 int HDXDoc::SetPassword(const std::wstring& text) {

@@ -90,7 +90,7 @@ class HDXDoc : public hdx::CatalogLookup {
   void NotifyCatalogUpdated(uint32_t id);
 
   // After the file is read: next catalog id and next category id from the
-  // highest ids present.
+  // highest ids present, and the tag list.
   void FixIdsAfterLoad();
 
   int SetPassword(const std::wstring& text);

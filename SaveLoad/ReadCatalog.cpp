@@ -78,6 +78,7 @@ CatalogFileStatus CatalogReader::Read() {
       return m_status;
     }
     GiveFreshIds();
+    m_doc.RebuildTagList();  // once for the whole file, not per catalog
   } catch (const std::exception&) {  // bad_alloc, or a length no container takes
     Fail(CatalogFileCode::NoMemory, L"CLoadCatalogThread: Bad alloc.");
     LogError(L"Catalog data error.");

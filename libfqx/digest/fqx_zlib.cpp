@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "libfqx/support/zlib/fqx_zlib.h"
 
 #include <fcntl.h>
@@ -27,20 +28,25 @@ class Inflater {
   Inflater(FqxXInputStream* source, FqxXOutputStream* destination, uint64_t limit)
       : m_source(source), m_destination(destination), m_limit(limit) {}
 
-  int CopyHeader(int headerSize) {
+  // Copied in blocks: the header holds the thumbnail store, which can be
+  // larger than memory allows at once.
+  int CopyHeader(int64_t headerSize) {
     if (headerSize <= 0) return kInflateHeaderReadFailed;
-    const uint32_t size = static_cast<uint32_t>(headerSize);
-    if (size > m_limit) return kInflateTooLarge;
-    std::unique_ptr<unsigned char[]> header = std::make_unique_for_overwrite<unsigned char[]>(size);
-    // A short header must not be padded out with whatever the block held.
-    uint32_t got = 0;
-    while (got < size) {
-      const uint32_t n = m_source->Read(header.get() + got, size - got);
+    // A short header fails before anything is written.
+    if (m_source->GetAvailable() < static_cast<uint64_t>(headerSize)) return kInflateHeaderReadFailed;
+    if (static_cast<uint64_t>(headerSize) > m_limit) return kInflateTooLarge;
+    std::unique_ptr<unsigned char[]> block = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
+    uint64_t left = static_cast<uint64_t>(headerSize);
+    while (left) {
+      const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(left, kBlock));
+      // A short header must not be padded out with whatever the block held.
+      const uint32_t n = m_source->Read(block.get(), want);
       if (n == 0) return kInflateHeaderReadFailed;
-      got += n;
+      const int rc = Put(block.get(), n);
+      if (rc != kInflateDone) return rc == kInflateWriteFailed ? kInflateHeaderWriteFailed : rc;
+      left -= n;
     }
-    const int rc = Put(header.get(), size);
-    return rc == kInflateWriteFailed ? kInflateHeaderWriteFailed : rc;
+    return kInflateDone;
   }
 
   int InflateBody() {
@@ -117,7 +123,7 @@ uint64_t RoomFor(int fd) {
 
 }  // namespace
 
-int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int headerSize,
+int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int64_t headerSize,
                   uint64_t limit) {
   if (!source) return kInflateNoSource;
   if (!destination) return kInflateNoDestination;
@@ -127,7 +133,7 @@ int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int he
   return inflater.InflateBody();
 }
 
-int InflateFile(const wchar_t* source, const wchar_t* destination, int headerSize) {
+int InflateFile(const wchar_t* source, const wchar_t* destination, int64_t headerSize) {
   FqxPtr<FqxFile> in = FqxAdopt(CreateFqxFile(FQX_HERE));
   if (!in) return kInflateNoSource;
   in->Open(source);

@@ -117,6 +117,18 @@ TEST(Document, IdsAfterLoadFollowTheHighestPresent) {
   EXPECT_FALSE(doc.IsModified());
 }
 
+TEST(Document, IdsNeverWrapOntoZeroOrAnIdInUse) {
+  HDXDoc doc;
+  auto top = doc.CreateCatalog();
+  auto one = doc.CreateCatalog();
+  doc.AddCatalogWithId(top, 0xFFFFFFFFu);
+  doc.AddCatalogWithId(one, 1);
+  doc.FixIdsAfterLoad();
+  auto fresh = doc.CreateCatalog();
+  doc.AddCatalog(fresh);
+  EXPECT_EQ(fresh->m_id, 2u);
+}
+
 TEST(Document, DeletingACategoryUnfilesCatalogsBelowIt) {
   HDXDoc doc;
   g_nextCategoryId = 1;

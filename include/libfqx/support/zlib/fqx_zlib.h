@@ -24,12 +24,12 @@ constexpr int kInflateTooLarge = -8;           // the output would pass its limi
 // (opened with shared read access). The output may take no more than
 // fifteen sixteenths of the space free on the destination's file system:
 // a crafted document fails instead of filling the disk.
-int InflateFile(const wchar_t* source, const wchar_t* destination, int headerSize);
+int InflateFile(const wchar_t* source, const wchar_t* destination, int64_t headerSize);
 
 // The same between streams, writing at most `limit` bytes (header included).
 // The destination is flushed at the end; a write or flush that fails, or one
 // that would pass the limit, ends the work.
-int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int headerSize,
+int InflateStream(FqxXInputStream* source, FqxXOutputStream* destination, int64_t headerSize,
                   uint64_t limit);
 
 }  // namespace fqx
