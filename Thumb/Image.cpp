@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Thumb/ImageResample.h"
@@ -22,16 +23,12 @@ bool Image::Load(const std::wstring& path, int format) {
   if (!file.Open(path, O_RDONLY)) return false;
   const int64_t size = file.Size();
   if (size <= 0 || static_cast<uint64_t>(size) > kImageMaxFileBytes) return false;
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  const int64_t read = file.Read(bytes.data(), bytes.size());
+  // Not zero-filled first: every byte used is read.
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  if (!bytes) return false;
+  const int64_t read = file.Read(bytes.get(), static_cast<size_t>(size));
   if (read <= 0) return false;
-  bytes.resize(static_cast<size_t>(read));
-  return Decode(bytes, format);
+  return Decode(ImageBytes(bytes.get(), static_cast<size_t>(read)), format);
 }
 
 bool Image::Decode(ImageBytes bytes, int format) {

@@ -61,20 +61,33 @@ uint8_t Round(int32_t fixed) {
   return static_cast<uint8_t>(std::clamp((fixed + (kWeightOne >> 1)) >> kWeightBits, 0, 255));
 }
 
-void Horizontal(const uint8_t* source, int sourceWidth, int rows, int channels, const AxisFilter& f, int width,
-                uint8_t* out) {
+template <int kChannels>
+void HorizontalRows(const uint8_t* source, int sourceWidth, int rows, const AxisFilter& f, int width, uint8_t* out) {
   for (int y = 0; y < rows; ++y) {
-    const uint8_t* row = source + static_cast<size_t>(y) * sourceWidth * channels;
-    uint8_t* dst = out + static_cast<size_t>(y) * width * channels;
+    const uint8_t* row = source + static_cast<size_t>(y) * sourceWidth * kChannels;
+    uint8_t* dst = out + static_cast<size_t>(y) * width * kChannels;
     for (int x = 0; x < width; ++x) {
       const int* index = &f.index[static_cast<size_t>(x) * f.taps];
       const int32_t* weight = &f.weight[static_cast<size_t>(x) * f.taps];
-      for (int c = 0; c < channels; ++c) {
-        int32_t sum = 0;
-        for (int t = 0; t < f.taps; ++t) sum += weight[t] * row[index[t] * channels + c];
-        dst[x * channels + c] = Round(sum);
+      int32_t sum[kChannels] = {};
+      for (int t = 0; t < f.taps; ++t) {
+        const uint8_t* p = row + index[t] * kChannels;
+        for (int c = 0; c < kChannels; ++c) sum[c] += weight[t] * p[c];
       }
+      for (int c = 0; c < kChannels; ++c) dst[x * kChannels + c] = Round(sum[c]);
     }
+  }
+}
+
+void Horizontal(const uint8_t* source, int sourceWidth, int rows, int channels, const AxisFilter& f, int width,
+                uint8_t* out) {
+  switch (channels) {
+    case 1:
+      return HorizontalRows<1>(source, sourceWidth, rows, f, width, out);
+    case 3:
+      return HorizontalRows<3>(source, sourceWidth, rows, f, width, out);
+    default:
+      return HorizontalRows<4>(source, sourceWidth, rows, f, width, out);
   }
 }
 

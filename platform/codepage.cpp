@@ -99,6 +99,27 @@ void AppendUtf8(uint32_t cp, std::string& out) {
 
 bool IsUnicodeScalar(uint32_t cp) { return cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000); }
 
+// UTF-8 to wide text; each byte of an invalid sequence becomes invalid(byte).
+template <class Invalid>
+std::wstring DecodeUtf8(std::string_view bytes, Invalid invalid) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size(), i = 0;
+  while (i < n) {
+    uint32_t cp;
+    int len = DecodeUtf8At(p + i, n - i, &cp);
+    if (len == 0) {
+      out.push_back(invalid(p[i]));
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<wchar_t>(cp));
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::wstring Cp932ToWide(std::string_view bytes) {
@@ -208,22 +229,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::wstring Utf8ToWideLossy(std::string_view bytes) {
-  std::wstring out;
-  out.reserve(bytes.size());
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size(), i = 0;
-  while (i < n) {
-    uint32_t cp;
-    int len = DecodeUtf8At(p + i, n - i, &cp);
-    if (len == 0) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-    i += static_cast<size_t>(len);
-  }
-  return out;
+  return DecodeUtf8(bytes, [](unsigned char) { return kReplacement; });
 }
 
 std::string WideToUtf8Lossy(std::wstring_view text) {
@@ -237,22 +243,7 @@ std::string WideToUtf8Lossy(std::wstring_view text) {
 }
 
 std::wstring DecodeOsName(std::string_view bytes) {
-  std::wstring out;
-  out.reserve(bytes.size());
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size(), i = 0;
-  while (i < n) {
-    uint32_t cp;
-    int len = DecodeUtf8At(p + i, n - i, &cp);
-    if (len == 0) {
-      out.push_back(static_cast<wchar_t>(0xDC00 + p[i]));
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-    i += static_cast<size_t>(len);
-  }
-  return out;
+  return DecodeUtf8(bytes, [](unsigned char b) { return static_cast<wchar_t>(0xDC00 + b); });
 }
 
 std::string EncodeOsName(std::wstring_view name) {
