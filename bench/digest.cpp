@@ -6,6 +6,7 @@
 // Prints `figure digest-<algo> <MB/s> MB/s` (MB = 10^6 bytes) and, for each
 // tool found on PATH, `figure digest-<algo>-vs-<tool> <ratio> x`, the ratio
 // being our time over the tool's. Each time is the best of --runs.
+#include "support/bench_tools.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,12 +45,6 @@ struct Digest {
   std::vector<std::string> tool;  // argv before the file name
   bool reversedCrc;               // our text holds the value's bytes lowest first
 };
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool Usage() {
   std::fprintf(stderr, "usage: digest [--mib N] [--dir FOLDER] [--runs N]\n");
@@ -104,38 +99,6 @@ void WarmCache(const std::string& path) {
   close(fd);
 }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// Runs the tool with its output in `out`; seconds taken, or -1 on failure.
-double RunTool(const std::vector<std::string>& argv, const std::string& out) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  const double start = Now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  const double seconds = Now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
 // The first hex word of the right length outside comment lines, lower-cased.
 std::string ToolDigest(const std::string& out, size_t length) {
   std::ifstream in(out);
@@ -166,9 +129,9 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
   double ours = 1e300;
   std::string text;
   for (int r = 0; r < runs; ++r) {
-    const double start = Now();
+    const double start = bench::Now();
     text = d.ours(wide.c_str());
-    ours = std::min(ours, Now() - start);
+    ours = std::min(ours, bench::Now() - start);
   }
   if (text.empty()) {
     std::printf("note: %s digest failed\n", d.name);
@@ -177,7 +140,7 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
   std::printf("figure digest-%s %.1f MB/s\n", d.name, bytes / 1e6 / ours);
 
   const std::string& tool = d.tool[0];
-  if (!OnPath(tool)) {
+  if (!bench::OnPath(tool)) {
     std::printf("note: %s not found, comparison skipped\n", tool.c_str());
     return;
   }
@@ -185,7 +148,7 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
   argv.push_back(file);
   double theirs = 1e300;
   for (int r = 0; r < runs; ++r) {
-    const double seconds = RunTool(argv, out);
+    const double seconds = bench::RunTimed(argv, out);
     if (seconds < 0) {
       std::printf("note: %s failed, comparison skipped\n", tool.c_str());
       return;

@@ -20,6 +20,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "support/bench_tools.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -50,12 +52,6 @@ struct Options {
   std::string dir;
   std::string video;
 };
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool Usage() {
   std::fprintf(stderr, "usage: framepick [--seconds N] [--gop N] [--runs N] [--dir FOLDER] [--video FILE]\n");
@@ -180,44 +176,10 @@ std::string MakeVideo(const std::string& path, int seconds, int gop) {
   return name;
 }
 
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
 // Seconds the program took, or a negative number when it failed.
 double Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const double start = Now();
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const double took = Now() - start;
-  if (!WIFEXITED(status)) return -1;
-  const int code = WEXITSTATUS(status);
-  if (code != 0) {
-    std::fprintf(stderr, "framepick: %s exited with %d\n", args[0].c_str(), code);
-    return -1;
-  }
+  const double took = bench::RunTimed(args, "/dev/null", true);
+  if (took < 0) std::fprintf(stderr, "framepick: %s failed\n", args[0].c_str());
   return took;
 }
 
@@ -269,7 +231,7 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       std::printf("figure framepick-three-frames-s %.3f s\n", ours);
-      const std::string tool = FindOnPath("ffmpegthumbnailer");
+      const std::string tool = bench::FindOnPath("ffmpegthumbnailer");
       if (tool.empty()) {
         std::printf("framepick: ffmpegthumbnailer not found, comparison skipped\n");
       } else {

@@ -10,6 +10,7 @@
 // `figure thumbnail-files-per-s`, `figure thumbnail-ms-per-file` and, for each
 // tool found on PATH, its ms per file and `figure thumbnail-vs-<tool> <ratio> x`
 // (our time over the tool's).
+#include "support/bench_tools.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,12 +50,6 @@ struct Options {
   int height = 4000;
   std::string dir;
 };
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool Usage() {
   std::fprintf(stderr, "usage: thumbnail [--files N] [--width W] [--height H] [--dir FOLDER]\n");
@@ -178,38 +173,6 @@ bool MakeThumbnail(const std::string& in, const std::string& out) {
   return image.SaveJpeg(platform::DecodeOsName(out));
 }
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// Seconds the command took, or -1 when it failed.
-double Run(const std::vector<std::string>& command) {
-  std::vector<char*> args;
-  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const double start = Now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  const double seconds = Now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
 size_t CountFiles(const std::string& dir) {
   size_t n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) n += entry.is_regular_file() && entry.file_size() > 0;
@@ -252,10 +215,10 @@ int main(int argc, char** argv) {
       }
     }
 
-    const double start = Now();
+    const double start = bench::Now();
     size_t made = 0;
     for (const std::string& p : photos) made += MakeThumbnail(p, top + "/ours/" + fs::path(p).filename().string());
-    const double ours = Now() - start;
+    const double ours = bench::Now() - start;
     if (made != photos.size()) {
       std::fprintf(stderr, "thumbnail: only %zu of %zu thumbnails made\n", made, photos.size());
       status = 1;
@@ -264,11 +227,11 @@ int main(int argc, char** argv) {
     Figure("thumbnail-ms-per-file", ours * 1000 / photos.size(), "ms");
 
     const std::string size = std::to_string(kBox) + "x" + std::to_string(kBox);
-    if (OnPath("vipsthumbnail")) {
+    if (bench::OnPath("vipsthumbnail")) {
       std::vector<std::string> command = {"vipsthumbnail", "--size", size, "-o",
                                           top + "/vips/%s.jpg[Q=" + std::to_string(kQuality) + "]"};
       command.insert(command.end(), photos.begin(), photos.end());
-      const double vips = Run(command);
+      const double vips = bench::RunTimed(command);
       if (vips > 0 && CountFiles(top + "/vips") == photos.size()) {
         Figure("vipsthumbnail-ms-per-file", vips * 1000 / photos.size(), "ms");
         Figure("thumbnail-vs-vipsthumbnail", ours / vips, "x");
@@ -278,10 +241,10 @@ int main(int argc, char** argv) {
     } else {
       std::printf("thumbnail: vipsthumbnail not found, comparison skipped\n");
     }
-    if (OnPath("convert")) {
+    if (bench::OnPath("convert")) {
       double convert = 0;
       for (const std::string& p : photos) {
-        const double t = Run({"convert", p, "-thumbnail", size, "-quality", std::to_string(kQuality),
+        const double t = bench::RunTimed({"convert", p, "-thumbnail", size, "-quality", std::to_string(kQuality),
                               top + "/convert/" + fs::path(p).filename().string()});
         if (t < 0) {
           convert = -1;
