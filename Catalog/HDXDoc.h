@@ -42,6 +42,8 @@ class CatalogTrvItemLevelBuilder : public CatalogItemTraverser {
   void LeaveChildren(CatalogFolder*) override { --m_depth; }
 };
 
+struct ThumbArea;
+
 }  // namespace hdx
 
 class HDXDoc : public hdx::CatalogLookup {
@@ -96,6 +98,23 @@ class HDXDoc : public hdx::CatalogLookup {
   int SetPassword(const std::wstring& text);
   bool CheckPassword(const std::wstring& text) const;
 
+  // The document file (DocumentFile.cpp): the framework's New, Open, Save,
+  // Save As and Close, on the UI thread. An open reads into a fresh
+  // document and takes its content over only when the whole file was read.
+  bool OnNewDocument();
+  bool OnOpenDocument(const std::wstring& path);
+  bool OnSaveDocument(const std::wstring& path);
+  void OnCloseDocument();
+  // Reads the header and the leading "pass" and "thmb" chunks of the file
+  // at `path` (asking for the password into `doc`) and inflates the body
+  // into `tempPath`; the offset of the compressed body. Where the store
+  // lies goes to `thumbs`. Throws std::runtime_error with the failure's
+  // text, hdx::password_error for a cancelled or wrong password.
+  static uint64_t ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath,
+                                    hdx::ThumbArea* thumbs);
+  static bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath,
+                                       uint64_t offset);
+
   // CatalogLookup
   hdx::Catalog* FindCatalogById(uint32_t id) const override;
   std::wstring CategoryName(uint32_t categoryId) const override;
@@ -110,6 +129,8 @@ class HDXDoc : public hdx::CatalogLookup {
 
  private:
   void BuildLevels(hdx::Catalog& catalog);
+  // The opened file's content, in place of the current content.
+  void TakeLoadedContents(HDXDoc& loaded);
   void ComputeFolderSizesIfShown(hdx::Catalog& catalog);
 
   std::vector<hdx::DocumentView*> m_views;

@@ -5,8 +5,16 @@
 #include <clocale>
 #include <exception>
 
+#include <cstdio>
+
+#include "Catalog/DocumentFileDialogs.h"
+#include "Catalog/WxDocumentFileDialogs.h"
+#include "Main/HDXSys.h"
+#include "Thumb/ThumbDB.h"
 #include "Main/MainFrame.h"
 #include "Main/PanelRegistry.h"
+#include "libfqx/shell/fqx_browse_folder.h"
+#include "platform/codepage.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/WxPrompter.h"
 #include "util/IconDB.h"
@@ -26,17 +34,46 @@ bool HDXApp::OnInit() {
   m_prompter = std::make_unique<hdx::WxPrompter>();
   hdx::SetPrompter(m_prompter.get());
 
-  GetIconDB().AttachSystemImageLists();
+  fqx::SetFolderChooser([](const std::wstring& title, const std::wstring& start, std::wstring* path) {
+    return hdx::GetPrompter().ChooseFolder(title, start, path);
+  });
+
+  // The system: settings file, logs, options, presets, saved queries, the
+  // temporary folder, the managers and Oniguruma. Without a settings file
+  // the application-data folder takes it (the first-start choice comes with
+  // the full start-up).
+  VantrelSys& sys = GetSys();
+  if (!sys.FindIniFile()) sys.CreateSettingsFolder(libfqx_app::kFolderAppData);
+  sys.SetupLog();
+  sys.m_onInitUi = [] { GetIconDB().AttachSystemImageLists(); };
+  sys.m_onTerminateUi = [] { GetThumbDB().Close(); };
+  if (!sys.InitSystem()) {
+    std::fprintf(stderr, "Harrowdex: %s\n", platform::EncodeOsName(sys.InitError()).c_str());
+    hdx::GetPrompter().Message(sys.InitError(), L"Harrowdex", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+    return false;
+  }
+  m_systemReady = true;
+
   auto* frame = new CMainFrame();
-  frame->ApplySettings(m_options);
+  frame->ApplySettings(sys.options);
+  m_documentDialogs = std::make_unique<WxDocumentFileDialogs>(frame, *m_bridge);
+  hdx::SetDocumentFileDialogs(m_documentDialogs.get());
   SetTopWindow(frame);
   frame->Show();
   return true;
 }
 
 int HDXApp::OnExit() {
+  if (m_systemReady) {
+    VantrelSys& sys = GetSys();
+    sys.SaveOptions();
+    sys.SaveQueries();
+    sys.TerminateSystem();
+    if (fqx::FqxLog* log = sys.GetLog()) log->SetHandler(nullptr);
+  }
   // Workers still sending get their answer now, before the loop is gone.
   if (m_bridge) m_bridge->Close();
+  hdx::SetDocumentFileDialogs(nullptr);
   GetPanelRegistry().SetBridge(nullptr);
   hdx::SetPrompter(nullptr);
   ReleaseIconDB();

@@ -15,6 +15,7 @@ class WxMessageBridge;
 namespace hdx {
 class WxPrompter;
 }
+class WxDocumentFileDialogs;
 
 class HDXApp : public wxApp {
  public:
@@ -32,8 +33,9 @@ class HDXApp : public wxApp {
  private:
   std::unique_ptr<fqx::WxMessageBridge> m_bridge;
   std::unique_ptr<hdx::WxPrompter> m_prompter;
-  // The settings until the system object keeps them.
-  Options m_options;
+  std::unique_ptr<WxDocumentFileDialogs> m_documentDialogs;
+  // The system object was set up and must be saved and stopped at exit.
+  bool m_systemReady = false;
 };
 
 wxDECLARE_APP(HDXApp);

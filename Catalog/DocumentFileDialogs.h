@@ -1,0 +1,35 @@
+// How the document runs its loading and saving dialogs. The program
+// installs the windows (CLoadingDlg, CSavingDlg); tests install a stand-in
+// that runs the same workers without a display. Each call is modal: it
+// returns on the UI thread once its workers have ended.
+#pragma once
+
+#include <string>
+
+class HDXDoc;
+
+namespace hdx {
+
+class ThumbChunkSource;
+
+class DocumentFileDialogs {
+ public:
+  virtual ~DocumentFileDialogs() = default;
+  // Reads the inflated file `path` into `doc`; true only when the whole
+  // file was read (the dialog ended with OK).
+  virtual bool RunLoading(HDXDoc& doc, const std::wstring& path) = 0;
+  // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
+  // then compresses that into `targetPath`; true only when the target was
+  // written whole (the dialog ended with OK).
+  virtual bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                         ThumbChunkSource* thumbs) = 0;
+};
+
+// The installed dialogs. Before any are installed every run fails, as if
+// its dialog had been cancelled. UI thread only.
+DocumentFileDialogs& GetDocumentFileDialogs();
+// Installs `dialogs` (null: none) and returns the previous ones; the caller
+// keeps ownership.
+DocumentFileDialogs* SetDocumentFileDialogs(DocumentFileDialogs* dialogs);
+
+}  // namespace hdx

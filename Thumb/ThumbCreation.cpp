@@ -1,0 +1,239 @@
+// CThumbDB's making of thumbnails: pictures through the image layer or the
+// image plug-ins, videos through Framepick. Each result is written as JPEG
+// into the system's scratch file and appended from there.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+#include "Main/HDXSys.h"
+#include "Main/LibraryLog.h"
+#include "Main/LogQueue.h"
+#include "Main/TextLog.h"
+#include "Thumb/FramepickRunner.h"
+#include "Thumb/Image.h"
+#include "Thumb/ThumbDB.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/susie/fqx_image_functions.h"
+#include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
+#include "platform/posix_file.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+constexpr int kThumbJpegQuality = 95;
+
+bool Exists(const std::wstring& path) {
+  struct stat st;
+  return ::stat(platform::EncodeOsName(path).c_str(), &st) == 0;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  platform::PosixFile file;
+  if (!file.Open(path, O_RDONLY)) return false;
+  const int64_t size = file.Size();
+  if (size <= 0 || static_cast<uint64_t>(size) > hdx::kImageMaxFileBytes) return false;
+  try {
+    bytes->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int64_t n = file.Read(bytes->data(), bytes->size());
+  if (n <= 0) return false;
+  bytes->resize(static_cast<size_t>(n));
+  return true;
+}
+
+// Shrinks the picture into the box, never enlarging it. The size comes
+// from the picture as stored, whatever size a scaled decode gave.
+bool FitIntoBox(hdx::Image& image, int maxWidth, int maxHeight) {
+  int width = std::max(image.GetSourceWidth(), 0);
+  int height = std::max(image.GetSourceHeight(), 0);
+  fqx::FitSize(height, width, maxWidth, maxHeight);
+  // A sliver of a picture still keeps one pixel.
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == image.GetWidth() && height == image.GetHeight()) return true;
+  return image.Resample(width, height);
+}
+
+void ToThumbDepth(hdx::Image& image) {
+  image.SetJpegQuality(kThumbJpegQuality);
+  if (image.GetBpp() > 24)
+    image.DecreaseBpp(24);
+  else if (image.GetBpp() < 24 && !image.IsGrayScale())
+    image.IncreaseBpp(24);
+}
+
+// A fresh folder for one Framepick run, inside the thumbnail folder.
+std::wstring MakeSnapshotFolder() {
+  std::wstring base = GetSys().thumbTempFolder;
+  if (base.empty()) return platform::ProcessTempFolder().MakeTempFolder(L"HDXSNAP");
+  std::string templ = platform::EncodeOsName(base);
+  if (templ.back() != '/') templ += '/';
+  templ += "SNAPXXXXXX";
+  if (!::mkdtemp(templ.data())) return {};
+  return platform::DecodeOsName(templ);
+}
+
+std::wstring ErrorText(int error) {
+  return platform::DecodeOsName(std::error_code(error, std::generic_category()).message());
+}
+
+}  // namespace
+
+bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video) {
+  std::lock_guard<std::mutex> making(m_makeLock);
+  if (!Exists(path)) return false;
+  const size_t before = offsets.size();
+  if (picture && !CreateImageThumb(path, offsets)) CreateSusieThumb(path, offsets);
+  if (video && offsets.size() == before) CreateVideoThumb(path, offsets);
+  return offsets.size() > before;
+}
+
+bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+  const int format = fqx::GetImageTypeFromExtension(path);
+  if (format == fqx::kImageTypeNone) return false;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
+  hdx::Image image;
+  image.SetDecodeBox(m_maxWidth, m_maxHeight);
+  if (!image.Decode(bytes, format)) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
+    return false;
+  }
+  if (image.GetSourceWidth() < m_minWidth || image.GetSourceHeight() < m_minHeight) return false;
+  if (!PrepareAppend()) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not open database file. (%s)", path.c_str());
+    return false;
+  }
+  const std::wstring scratch = GetSys().tempFilePath;
+  auto save = [&] {
+    if (FitIntoBox(image, m_maxWidth, m_maxHeight)) {
+      ToThumbDepth(image);
+      if (image.SaveJpeg(scratch)) return true;
+    }
+    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not save image. (%s)", path.c_str());
+    return false;
+  };
+
+  const int frames = image.GetNumFrames();
+  if (frames < 1) return save() && AddThumbDB(scratch, offsets);
+
+  int count = m_frameCount;
+  int step = frames / 4;
+  if (frames < count) {
+    count = frames;
+    step = 1;
+  }
+  // A step of 0 would make every thumbnail of frame 0.
+  step = std::max(step, 1);
+  count = std::max(count, 1);
+  int frame = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      frame += step;
+      if (frame >= frames) break;
+      image.SetFrame(frame);
+      if (!image.Decode(bytes, hdx::kImageFormatUnknown)) {
+        hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
+        return false;
+      }
+    }
+    if (!save() || !AddThumbDB(scratch, offsets)) return false;
+    hdx::TextLogPrintf(L"hdx.ThumbDB: Create Thumb : %s (%s)", path.c_str(), scratch.c_str());
+  }
+  return true;
+}
+
+bool CThumbDB::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+  fqx::FqxSusiePluginMgr* plugins = GetSys().susieMgr.get();
+  if (!plugins) return false;
+  fqx::BITMAPINFOHEADER header{};
+  std::unique_ptr<fqx::FqxDibPixels> dib = plugins->GetPicture(path, &header);
+  if (!dib) return false;
+  if (header.biWidth < m_minWidth || std::abs(static_cast<int64_t>(header.biHeight)) < m_minHeight) return false;
+  hdx::Image image;
+  const bool made = image.CreateFromPixels(dib->m_width, dib->m_height, dib->m_channels, dib->m_pixels.data(),
+                                           static_cast<size_t>(dib->m_width) * dib->m_channels, dib->m_bpp);
+  dib.reset();
+  if (!made) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not create CxImage from Bitmap (%s)", path.c_str());
+    return false;
+  }
+  if (!PrepareAppend()) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not open database (%s)", path.c_str());
+    return false;
+  }
+  const std::wstring scratch = GetSys().tempFilePath;
+  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not save image. (%s)", path.c_str());
+    return false;
+  }
+  return AppendFile(scratch, offsets, nullptr, L"hdx.ThumbDB.usiePlugin: Bad Alloc (%s)");
+}
+
+bool CThumbDB::ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch) {
+  if (!Exists(snapshot)) return false;
+  if (Exists(scratch) && ::unlink(platform::EncodeOsName(scratch).c_str()) != 0) return false;
+  hdx::Image image;
+  if (!image.Load(snapshot, fqx::kImageTypeBmp)) {
+    hdx::TextLogAddLine(L"hdx.ThumbDB: nvalid thumb image.");
+    return false;
+  }
+  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
+    hdx::TextLogAddLine(L"hdx.ThumbDB: Could not save thumb image.");
+    return false;
+  }
+  return true;
+}
+
+bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+  if (!PrepareAppend()) return false;
+  // A folder of its own per run: nothing another run wrote can be taken
+  // for this video's frames.
+  const std::wstring folder = MakeSnapshotFolder();
+  if (folder.empty()) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB: Could not create snapshot folder. (%s)", path.c_str());
+    return false;
+  }
+  hdx::FramepickRequest request;
+  request.program = m_framepickPath;
+  request.video = path;
+  request.outputFolder = folder;
+  request.frameCount = m_frameCount;
+  request.width = m_maxWidth;
+  request.height = m_maxHeight;
+  request.interval = m_interval;
+  hdx::LibraryLogLine(LOG_CHANNEL_TRACE, hdx::FramepickCommandLine(request));
+  const hdx::FramepickRun run = hdx::RunFramepick(request, m_framepickWaitMs);
+  bool ok = true;
+  if (run.outcome == hdx::FramepickOutcome::NotStarted) {
+    hdx::TextLogAddLine(L"hdx.ThumbDB: Create process failed. (Framepick.exe)");
+    hdx::QueueLogLine(ErrorText(run.error));
+    ok = false;
+  } else {
+    const std::wstring line = hdx::FramepickExitLine(run.exitCode, path);
+    if (!line.empty()) hdx::QueueLogLine(line);
+  }
+  // Frames of a run killed at the deadline may be half written.
+  if (ok && run.outcome != hdx::FramepickOutcome::TimedOut) {
+    const std::wstring scratch = GetSys().tempFilePath;
+    for (int i = 0; i < m_frameCount; ++i) {
+      const std::wstring snapshot = fqx::FormatString(L"%s/snap%d.bmp", folder.c_str(), i);
+      if (!ConvertSnapshot(snapshot, scratch)) continue;
+      if (!AppendFile(scratch, offsets, nullptr, nullptr)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  platform::ProcessTempFolder().RemoveTree(folder);
+  return ok;
+}
