@@ -9,7 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "libfqx/digest/fqx_block_fan_out.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
@@ -19,19 +22,20 @@ namespace {
 // smaller block so the scan does not touch a full buffer per file.
 constexpr size_t kReadBlock = 1 << 20;
 constexpr size_t kSmallestBlock = 64 << 10;
+// Below this a file is digested on the calling thread alone: starting the
+// helper threads would cost more than they save.
+constexpr uint64_t kParallelFrom = 4 << 20;
+constexpr size_t kMostHelpers = 2;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-// Hands every byte of the file to `consume`, block by block. False when the
-// file does not open, a read fails or the caller cancels: a digest of part
-// of the file must never pass for the file's.
+// Hands every byte of the open file to `consume`, block by block. False
+// when a read fails or the caller cancels: a digest of part of the file
+// must never pass for the file's.
 template <class Consume>
-bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume&& consume) {
-  if (!path) return false;
-  platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Consume&& consume) {
   size_t block = kReadBlock;
   struct stat st;
   if (fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -49,6 +53,22 @@ bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume
     if (n > 0) consume(buffer.get(), static_cast<size_t>(n));
     if (static_cast<size_t>(n) < block) return true;
   }
+}
+
+template <class Consume>
+bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume&& consume) {
+  if (!path) return false;
+  platform::PosixFile file;
+  if (!file.Open(path, O_RDONLY)) return false;
+  return ReadOpenFile(file, cancel, consume);
+}
+
+// Opens a regular file only. O_NONBLOCK keeps the open of a FIFO from
+// waiting for a writer; it changes nothing for a regular file.
+bool OpenRegularFile(const wchar_t* path, platform::PosixFile* file) {
+  if (!path || !file->Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
+  struct stat st;
+  return fstat(file->fd(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 enum class Algo { kMd5, kSha1, kSha256, kSha384, kSha512 };
@@ -98,6 +118,19 @@ std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* 
   return FinishDigest(ctx.get());
 }
 
+std::string CrcText(uLong crc) {
+  // Lowest byte first, as the value lies in memory on the catalog's platform.
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(crc),
+      static_cast<unsigned char>(crc >> 8),
+      static_cast<unsigned char>(crc >> 16),
+      static_cast<unsigned char>(crc >> 24),
+  };
+  std::string text;
+  BytesToHex(text, bytes, 4);
+  return text;
+}
+
 }  // namespace
 
 void BytesToHex(std::string& out, const unsigned char* data, unsigned count) {
@@ -115,16 +148,7 @@ std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel) {
     crc = crc32_z(crc, data, size);
   });
   if (!read) return std::string();
-  // Lowest byte first, as the value lies in memory on the catalog's platform.
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(crc),
-      static_cast<unsigned char>(crc >> 8),
-      static_cast<unsigned char>(crc >> 16),
-      static_cast<unsigned char>(crc >> 24),
-  };
-  std::string text;
-  BytesToHex(text, bytes, 4);
-  return text;
+  return CrcText(crc);
 }
 
 std::string GetFileMd5(const wchar_t* path, const std::atomic<bool>* cancel) {
@@ -142,6 +166,88 @@ std::string GetFileSha2(const wchar_t* path, int bits, const std::atomic<bool>* 
     case 512: return FileDigest(Algo::kSha512, path, cancel);
     default: return std::string();
   }
+}
+
+bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, const std::atomic<bool>* cancel) {
+  *out = FqxFileDigests();
+  struct Md {
+    unsigned kind;
+    Algo algo;
+    std::string FqxFileDigests::*text;
+    MdCtx ctx;
+    bool ok = true;
+    bool onHelper = false;
+    void Update(const unsigned char* data, size_t size) { ok = EVP_DigestUpdate(ctx.get(), data, size) && ok; }
+  };
+  // Slowest first: those are the ones worth a thread of their own.
+  Md mds[] = {
+      {kDigestMd5, Algo::kMd5, &FqxFileDigests::md5, nullptr},
+      {kDigestSha512, Algo::kSha512, &FqxFileDigests::sha512, nullptr},
+      {kDigestSha256, Algo::kSha256, &FqxFileDigests::sha256, nullptr},
+      {kDigestSha1, Algo::kSha1, &FqxFileDigests::sha1, nullptr},
+  };
+  size_t wanted = 0;
+  for (Md& md : mds) {
+    if (!(which & md.kind)) continue;
+    md.ctx = StartDigest(md.algo);
+    if (!md.ctx) return false;
+    ++wanted;
+  }
+  platform::PosixFile file;
+  if (!OpenRegularFile(path, &file)) return false;
+  const bool wantCrc = (which & kDigestCrc32) != 0;
+  uLong crc = crc32(0, nullptr, 0);
+  auto onReader = [&](const unsigned char* data, size_t size) {
+    if (wantCrc) crc = crc32_z(crc, data, size);
+    for (Md& md : mds)
+      if (md.ctx && !md.onHelper) md.Update(data, size);
+  };
+
+  // A large file feeds its slowest digests on helper threads while this one
+  // reads on and computes the rest; each digest still sees every byte once.
+  std::vector<digest_detail::BlockFanOut::Consumer> helpers;
+  const size_t threads = std::thread::hardware_concurrency();
+  struct stat st;
+  if (wanted >= 2 && threads > 1 && fstat(file.fd(), &st) == 0 && static_cast<uint64_t>(st.st_size) >= kParallelFrom) {
+    const size_t most = std::min<size_t>({kMostHelpers, threads - 1, wanted - 1});
+    for (Md& md : mds) {
+      if (!md.ctx || helpers.size() >= most) continue;
+      md.onHelper = true;
+      helpers.push_back([&md](const unsigned char* data, size_t size) { md.Update(data, size); });
+    }
+  }
+  bool read = false;
+  if (!helpers.empty()) {
+    digest_detail::BlockFanOut fan(std::move(helpers), kReadBlock);
+    if (!fan.Started()) return false;
+    posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    for (;;) {
+      if (Cancelled(cancel)) return false;
+      unsigned char* block = fan.Acquire();
+      const int64_t n = file.Read(block, fan.BlockSize());
+      if (n < 0) return false;
+      if (n > 0) {
+        fan.Publish(static_cast<size_t>(n));
+        onReader(block, static_cast<size_t>(n));
+      }
+      if (static_cast<size_t>(n) < fan.BlockSize()) break;
+    }
+    fan.Drain();
+    read = true;
+  } else {
+    read = ReadOpenFile(file, cancel, onReader);
+  }
+  if (!read) return false;
+  FqxFileDigests digests;
+  if (wantCrc) digests.crc32 = CrcText(crc);
+  for (Md& md : mds) {
+    if (!md.ctx) continue;
+    if (!md.ok) return false;
+    digests.*md.text = FinishDigest(md.ctx.get());
+    if ((digests.*md.text).empty()) return false;
+  }
+  *out = std::move(digests);
+  return true;
 }
 
 std::string GetMemoryMd5(const void* data, int length) {

@@ -26,6 +26,34 @@ std::string GetFileSha1(const wchar_t* path, const std::atomic<bool>* cancel = n
 // the empty text.
 std::string GetFileSha2(const wchar_t* path, int bits, const std::atomic<bool>* cancel = nullptr);
 
+// The digests GetFileDigests can compute; any combination.
+enum FqxDigestKind : unsigned {
+  kDigestCrc32 = 0x1,
+  kDigestMd5 = 0x2,
+  kDigestSha1 = 0x4,
+  kDigestSha256 = 0x8,
+  kDigestSha512 = 0x10,
+};
+
+// Each text in the form of the single-digest functions above (CRC-32 with
+// its bytes lowest first); empty unless asked for and computed.
+struct FqxFileDigests {
+  std::string crc32;
+  std::string md5;
+  std::string sha1;
+  std::string sha256;
+  std::string sha512;
+};
+
+// One read pass over the file feeds every digest of `which`, so a file is
+// read once however many digests are wanted. Only a regular file is read:
+// a final symbolic link is not followed, and a FIFO or device is never
+// opened for reading. False, with every text of `out` empty, when the file
+// is not regular, cannot be opened or read to its end, or `cancel` turns
+// true.
+bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out,
+                    const std::atomic<bool>* cancel = nullptr);
+
 // MD5 of `length` bytes at `data` (null allowed when the length is 0);
 // the empty text for a negative length.
 std::string GetMemoryMd5(const void* data, int length);

@@ -1,0 +1,162 @@
+#include "Catalog/Task/BrowseArchiveTask.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Catalog/Catalog.h"
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/MakeCatalogPreset.h"
+#include "Catalog/Task/ArchiveEntries.h"
+#include "Catalog/Task/EnumFileTask.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Catalog/Task/MakeCatalogFilter.h"
+#include "Main/LibraryLog.h"
+#include "Main/LogQueue.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_format.h"
+
+namespace hdx::MakeCatalog {
+namespace {
+
+// A listed member as an item: its path is its name until it is placed.
+CatalogItemPtr MakeMemberItem(const fqx::INDIVIDUALINFO& info, uint32_t archiverBits, std::wstring path) {
+  const bool folder = (archiverBits & fqx::kArcAttributeDirectory) != 0;
+  CatalogItemPtr item = folder ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
+  item->m_name = std::move(path);
+  item->m_attributes = ArchiveMemberAttributes(archiverBits);
+  // Local wall time as the archive lists it, no zone change.
+  platform::FILETIME time = info.date ? DosDateTimeToFileTime(info.date, info.time) : info.localWriteTime;
+  item->m_createTime = item->m_updateTime = time;
+  item->m_accessTime = 0;
+  item->m_size = folder ? 0 : info.originalSize;
+  item->AddExtension(std::make_shared<CatalogExtensionArchiveName>(info.fileName));
+  return item;
+}
+
+// The folder an archive file becomes: the file's values, not its comment.
+CatalogFolderPtr MakeArchiveFolder(const CatalogItem& file) {
+  auto folder = std::make_shared<CatalogFolder>();
+  folder->m_kind = ITEM_KIND_ARCHIVE;
+  folder->m_name = file.GetName();
+  folder->m_attributes = file.GetAttributes();
+  folder->m_createTime = file.GetCreateTime();
+  folder->m_accessTime = file.GetAccessTime();
+  folder->m_updateTime = file.GetUpdateTime();
+  folder->m_size = file.GetSize();
+  return folder;
+}
+
+}  // namespace
+
+BrowseArchiveTask::BrowseArchiveTask() = default;
+BrowseArchiveTask::~BrowseArchiveTask() = default;
+
+int BrowseArchiveTask::Run() {
+  if (!m_context || !m_context->catalog || !m_context->preset || !m_context->catalog->GetRootFolder()) return -1;
+  m_filesVisited = 0;
+  m_filter = std::make_shared<CMakeCatalogFilter>();
+  if (!m_filter->Setup(*m_context->preset)) {
+    const std::wstring reason = BadPatternText(m_filter->FailedPattern());
+    QueueLogLine(L"error: " + reason);
+    FlushLog();
+    return Fail(reason);
+  }
+  Catalog& catalog = *m_context->catalog;
+
+  struct Frame {
+    CatalogFolder* folder;
+    size_t next;
+    size_t end;         // the children present when the walk came in
+    std::wstring path;  // the folder's scan-time path, ending with "/"
+  };
+  CatalogFolder* root = catalog.GetRootFolder().get();
+  std::wstring rootPath = m_context->rootPath;
+  if (rootPath.empty() || rootPath.back() != L'/') rootPath += L'/';
+  std::vector<Frame> stack;
+  stack.push_back({root, 0, root->Children().size(), rootPath});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.end) {
+      stack.pop_back();
+      continue;
+    }
+    // Every archive would be opened on a slow medium after a cancel.
+    if (IsCancelled()) return -1;
+    CatalogFolder* folder = top.folder;
+    const CatalogItemPtr child = folder->Children()[top.next++];
+    if (child->m_kind == ITEM_KIND_FILE) {
+      m_provisionalId = catalog.m_nextItemId;
+      if (CatalogFolderPtr archive = ListArchive(*child, top.path + child->m_name)) {
+        folder->ReplaceChild(archive, child->m_id);
+        CBrowseArchiveFinalizer finalizer(&catalog);
+        finalizer.Walk(archive.get());
+      }
+      ++m_filesVisited;
+    } else if (child->m_kind == ITEM_KIND_FOLDER) {
+      auto* sub = static_cast<CatalogFolder*>(child.get());
+      std::wstring path = top.path + sub->m_name + L'/';
+      stack.push_back({sub, 0, sub->Children().size(), std::move(path)});
+    }
+    SetPercent(m_filesVisited, m_context->fileCount.load());
+    ReportProgress();
+  }
+  return 0;
+}
+
+CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const std::wstring& path) {
+  fqx::FqxArcMgr* arcMgr = m_context->arcMgr;
+  if (!arcMgr) return nullptr;
+  const int index = arcMgr->FindArchiver(path);
+  if (index < 0) return nullptr;
+  if (!arcMgr->OpenArchive(index, path)) {
+    QueueLogLine(fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str()));
+    return nullptr;
+  }
+  fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);
+  const fqx::FqxArcEntryPoints& entries = archiver->Entries();
+  const fqx::FqxArcHandle handle = archiver->m_archiveHandle;
+
+  LibraryLogLine(LOG_CHANNEL_TRACE, fqx::FormatString(L"archive: %s", path.c_str()));
+  CatalogFolderPtr archive = MakeArchiveFolder(file);
+  ArchiveFolderIndex folders;
+  arcMgr->m_lastError = 0;
+  fqx::INDIVIDUALINFO info;
+  int result = entries.findFirst ? entries.findFirst(handle, L"*", &info) : fqx::ERROR_NOT_SUPPORT;
+  if (result != 0 && result != -1) {
+    arcMgr->m_lastError = result;
+    QueueLogLine(fqx::FormatString(L"error: 書庫エラー [FindFirst] [%s] (%s)",
+                                   arcMgr->GetLastErrorString().c_str(), path.c_str()));
+    archive.reset();
+  }
+  bool brokenList = false;
+  const bool filterNames = m_filter->HasNamePatterns();
+  while (result == 0 && !IsCancelled()) {
+    std::wstring memberPath = info.fileName;
+    std::replace(memberPath.begin(), memberPath.end(), L'\\', L'/');
+    const int bits = entries.getAttribute ? entries.getAttribute(handle) : 0;
+    const uint32_t archiverBits = bits < 0 ? 0 : static_cast<uint32_t>(bits);
+    const bool folder = (archiverBits & fqx::kArcAttributeDirectory) != 0;
+    // Only name patterns apply inside archives, and to the whole member path.
+    if (folder || !filterNames || m_filter->PassesName(memberPath)) {
+      CatalogItemPtr item = MakeMemberItem(info, archiverBits, std::move(memberPath));
+      if (!EntryToArchiveDir(archive.get(), item, m_provisionalId, folders)) {
+        QueueLogLine(fqx::FormatString(L"error: エントリに失敗しました [%s] (%s)", item->m_name.c_str(), path.c_str()));
+        LibraryLogLine(LOG_CHANNEL_ERROR, L"CAddDiskImageDlg::FindFile> エントリに失敗");
+      }
+    }
+    result = entries.findNext ? entries.findNext(handle, &info) : -1;
+    if (result != 0 && result != -1) {
+      arcMgr->m_lastError = result;
+      brokenList = true;
+    }
+  }
+  if (brokenList && !IsCancelled())
+    QueueLogLine(fqx::FormatString(L"error: 書庫エラー [FindNext] [%s] (%s)", arcMgr->GetLastErrorString().c_str(),
+                                   path.c_str()));
+  if (entries.closeArchive) entries.closeArchive(handle);
+  archiver->m_archiveHandle = 0;
+  return archive;
+}
+
+}  // namespace hdx::MakeCatalog

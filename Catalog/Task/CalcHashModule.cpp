@@ -1,0 +1,52 @@
+#include "Catalog/Task/CalcHashModule.h"
+
+#include "Catalog/MakeCatalogPreset.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/LibraryLog.h"
+#include "libfqx/digest/fqx_digest.h"
+#include "libfqx/log/fqx_logging.h"
+
+namespace hdx::MakeCatalog {
+namespace {
+
+std::wstring Widen(const std::string& hex) { return std::wstring(hex.begin(), hex.end()); }
+
+}  // namespace
+
+CalcHashModule::~CalcHashModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CalcHashModule: destructed."); }
+
+void CalcHashModule::Run(IReadFileItem* file) {
+  CatalogItem& item = *file->GetItem();
+  if (item.m_kind == ITEM_KIND_FOLDER) return;
+  const MakeCatalogContext* context = file->GetContext();
+  if (!context || !context->preset) return;
+  const MakeCatalogPreset& preset = *context->preset;
+  file->Progress();
+  std::wstring path;
+  if (!ChooseReadPath(file, preset.ArchiveOptionHash, &path)) return;
+
+  struct Want {
+    int32_t on;
+    unsigned kind;
+    std::string fqx::FqxFileDigests::*text;
+    DigestKind digest;
+  };
+  const Want wants[] = {
+      {preset.HashCRC32, fqx::kDigestCrc32, &fqx::FqxFileDigests::crc32, DigestKind::Crc32},
+      {preset.HashMD5, fqx::kDigestMd5, &fqx::FqxFileDigests::md5, DigestKind::Md5},
+      {preset.HashSHA1, fqx::kDigestSha1, &fqx::FqxFileDigests::sha1, DigestKind::Sha1},
+      {preset.HashSHA2_256, fqx::kDigestSha256, &fqx::FqxFileDigests::sha256, DigestKind::Sha256},
+      {preset.HashSHA2_512, fqx::kDigestSha512, &fqx::FqxFileDigests::sha512, DigestKind::Sha512},
+  };
+  unsigned which = 0;
+  for (const Want& want : wants)
+    if (want.on) which |= want.kind;
+  if (!which) return;
+  fqx::FqxFileDigests digests;
+  // On failure every text is empty, which clears the digest.
+  fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag());
+  for (const Want& want : wants)
+    if (want.on) item.SetDigest(want.digest, Widen(digests.*want.text));
+}
+
+}  // namespace hdx::MakeCatalog

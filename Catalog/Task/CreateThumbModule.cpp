@@ -1,0 +1,85 @@
+#include "Catalog/Task/CreateThumbModule.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/MakeCatalogPreset.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/LibraryLog.h"
+#include "Thumb/ThumbDB.h"
+#include "libfqx/log/fqx_logging.h"
+#include "platform/codepage.h"
+
+namespace hdx::MakeCatalog {
+namespace {
+
+void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
+
+// Scanned media may hold FIFOs, devices and links; only a regular file is
+// handed to the decoders.
+bool IsRegularFile(const std::wstring& path) {
+  struct stat st;
+  return lstat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CreateThumbModule::CreateThumbModule(CThumbDB* store) : m_store(store ? store : &GetThumbDB()) {
+  const std::wstring& framepick = m_store->m_framepickPath;
+  m_framepickPresent = !framepick.empty() && access(platform::EncodeOsName(framepick).c_str(), X_OK) == 0;
+}
+
+CreateThumbModule::~CreateThumbModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CreateThumbModule: destructed."); }
+
+CreateThumbModule::Kinds CreateThumbModule::Decide(const CatalogItem& item, const MakeCatalogPreset& preset,
+                                                   bool framepickPresent) {
+  const std::wstring extension = ModuleExtension(item);
+  Kinds kinds;
+  kinds.image = preset.ThumbImage != 0;
+  if (kinds.image && !preset.ThumbImageExts.empty()) kinds.image = ExtensionInList(extension, preset.ThumbImageExts);
+  kinds.video = preset.ThumbVideo != 0 && framepickPresent;
+  if (kinds.video)
+    kinds.video =
+        ExtensionInList(extension, preset.ThumbVideoExts.empty() ? kDefaultThumbVideoExts : preset.ThumbVideoExts);
+  return kinds;
+}
+
+void CreateThumbModule::Run(IReadFileItem* file) {
+  CatalogItem& item = *file->GetItem();
+  if (item.m_kind == ITEM_KIND_FOLDER) return;
+  const MakeCatalogContext* context = file->GetContext();
+  if (!context || !context->preset) return;
+  const MakeCatalogPreset& preset = *context->preset;
+  m_kinds = Decide(item, preset, m_framepickPresent);
+  if (!m_kinds.image && !m_kinds.video) return;
+
+  if (file->NeedsRead() == 0 && !preset.ThumbRebuild) {
+    const CatalogItem* old = file->GetOldItem();
+    if (CatalogExtensionPtr thumbs = old ? old->FindExtension(L"Thumbnail") : nullptr) {
+      // The same record serves both items: the store keeps one copy.
+      item.AddExtension(thumbs);
+      Trace(L"CreateThumbModule: Not updated. Copied extension.");
+      return;
+    }
+    Trace(L"CreateThumbModule: Not updated.");
+  }
+
+  std::wstring path;
+  if (!ChooseReadPath(file, preset.ArchiveOptionThumb, &path)) return;
+  file->Progress();
+  if (!IsRegularFile(path)) return;
+  m_store->m_maxWidth = preset.ThumbWidth;
+  m_store->m_maxHeight = preset.ThumbHeight;
+  m_store->m_frameCount = preset.ThumbCount;
+  m_store->m_interval = preset.ThumbInterval;
+  m_store->m_minWidth = preset.ThumbMinWidth;
+  m_store->m_minHeight = preset.ThumbMinHeight;
+  std::vector<uint32_t> offsets;
+  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video) || offsets.empty()) return;
+  auto thumbs = std::make_shared<CatalogExtensionThumb>();
+  for (uint32_t offset : offsets) thumbs->AddThumb(offset);
+  item.AddExtension(std::move(thumbs));
+}
+
+}  // namespace hdx::MakeCatalog

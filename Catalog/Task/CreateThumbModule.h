@@ -1,0 +1,45 @@
+// The thumbnail module: has the thumbnail store make JPEG thumbnails of the
+// pictures and videos the preset selects, and records their offsets in the
+// store as the item's "Thumbnail" extension. In update mode an unchanged
+// file keeps the record of its previous item (the same record object),
+// unless the preset asks for thumbnails to be made again.
+#pragma once
+
+#include "Catalog/Task/ReadFileModule.h"
+
+class CThumbDB;
+struct MakeCatalogPreset;
+
+namespace hdx::MakeCatalog {
+
+// The video extensions when the preset names none.
+inline constexpr const wchar_t* kDefaultThumbVideoExts = L"avi mpg mpeg wmv flv mp4 mov";
+
+class CreateThumbModule : public IReadFileModule {
+ public:
+  // `store` (null: the program's one store) must outlive the module.
+  // Whether the frame grabber is there is decided now, once.
+  explicit CreateThumbModule(CThumbDB* store = nullptr);
+  ~CreateThumbModule() override;
+
+  const wchar_t* GetLabel() const override { return L"[ サムネイルを生成しています... ]"; }
+  void Run(IReadFileItem* file) override;
+
+  struct Kinds {
+    bool image = false;
+    bool video = false;
+  };
+  // Which thumbnails the file may get, by the preset's switches and
+  // extension lists. An empty picture list offers every file to the store
+  // as a possible picture; videos need the frame grabber.
+  static Kinds Decide(const CatalogItem& item, const MakeCatalogPreset& preset, bool framepickPresent);
+
+  bool FramepickPresent() const { return m_framepickPresent; }
+
+ private:
+  CThumbDB* m_store;
+  Kinds m_kinds;
+  bool m_framepickPresent = false;
+};
+
+}  // namespace hdx::MakeCatalog

@@ -1,0 +1,44 @@
+// What every task of one make-catalog run shares. Filled by the controller
+// before the run, held inside the engine, handed to each task as a pointer.
+//
+// While the run is on, only the worker thread changes the catalog and the
+// counters; the making dialog reads the counters (atomics) at any time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "Catalog/Catalog.h"
+
+class CThumbDB;
+struct MakeCatalogPreset;
+
+namespace fqx {
+class FqxArcMgr;
+struct FqxDriveInfo;
+}  // namespace fqx
+
+struct MakeCatalogContext {
+  // The catalog being filled; the tasks fill its root folder.
+  hdx::CatalogPtr catalog;
+  // Re-scan with file tasks: the previous tree, detached before the run.
+  hdx::CatalogFolderPtr oldRoot;
+  // The folder to scan, a POSIX path ending with "/". Any length.
+  std::wstring rootPath;
+  // Recorded by the enumeration; never decremented, so they include what
+  // the folder filter removes afterwards.
+  std::atomic<uint32_t> fileCount{0};
+  std::atomic<uint32_t> folderCount{0};
+  // Owned by the controller; must outlive the run.
+  const MakeCatalogPreset* preset = nullptr;
+  const fqx::FqxDriveInfo* drive = nullptr;
+  int update = 0;  // 1: an existing catalog is re-scanned
+
+  // Settings of the system object the tasks work with, copied in by whoever
+  // fills the context (the controller from GetSys(), tests their own).
+  bool showDetail = false;             // Options::ShowDetailMakingCatalog
+  fqx::FqxArcMgr* arcMgr = nullptr;    // null: archives are not looked into
+  std::wstring extractFolder;          // where members are extracted, ends with "/"
+  CThumbDB* thumbStore = nullptr;      // null: the program's one store
+};

@@ -1,0 +1,14 @@
+// The task list of one make-catalog run, in its fixed order, each task
+// added only when the preset (and the run's mode) calls for it.
+#pragma once
+
+class CMakeCatalogThread2;
+struct MakeCatalogPreset;
+
+namespace hdx::MakeCatalog {
+
+// Adds to `engine`: the DVD information task, enumeration, archive
+// browsing, file reading and, in update mode, carrying comments over.
+void AddMakeCatalogTasks(CMakeCatalogThread2& engine, const MakeCatalogPreset& preset, int updateMode);
+
+}  // namespace hdx::MakeCatalog

@@ -1,0 +1,69 @@
+// The per-file modules of the file-reading task and the file item they are
+// handed, with the rules every module follows: which path to read (an
+// archive member is read from an extracted copy, or not at all) and which
+// extension a file has.
+//
+// Modules run on the engine's worker thread, one file at a time.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "Catalog/CatalogItem.h"
+
+struct MakeCatalogContext;
+
+namespace hdx::MakeCatalog {
+
+// One file as the modules see it.
+class IReadFileItem {
+ public:
+  virtual ~IReadFileItem() = default;
+  virtual MakeCatalogContext* GetContext() = 0;
+  // The new item being filled.
+  virtual const CatalogItemPtr& GetItem() = 0;
+  // The same file in the previous tree; valid once NeedsRead() gave 0.
+  virtual CatalogItem* GetOldItem() = 0;
+  // 1 when the file must be read; 0 in update mode when the previous tree
+  // holds the same file unchanged. Asked once, then remembered.
+  virtual int NeedsRead() = 0;
+  // For an archive member: extracts it, 1 when a copy exists. 0 otherwise.
+  virtual int PrepareFile() = 0;
+  // The extracted copy once PrepareFile gave 1, else empty.
+  virtual std::wstring GetLocalPath() = 0;
+  // Reports progress by the run's rule.
+  virtual void Progress() = 0;
+  // The run's cancel flag, for loops inside a module.
+  virtual const std::atomic<bool>* CancelFlag() = 0;
+};
+
+class IReadFileModule {
+ public:
+  virtual ~IReadFileModule() = default;
+  // Shown while the module works on a file.
+  virtual const wchar_t* GetLabel() const = 0;
+  // Reads one file and stores what it found in the item.
+  virtual void Run(IReadFileItem* file) = 0;
+};
+
+using ReadFileModulePtr = std::shared_ptr<IReadFileModule>;
+
+// The path a module reads the file at: the scan-time path, or for an
+// archive member the extracted copy. False (the module leaves the item
+// alone) for a member that is encrypted while the preset ignores encrypted
+// members, that cannot be extracted, whose module has its archive option
+// off (`archiveOption` 0), or whose extraction fails.
+bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path);
+
+// The text after the last dot of the last part of the item's scan-time
+// path (for an archive member, of its name); empty without a dot.
+std::wstring ModuleExtension(const CatalogItem& item);
+// Whether `extension` is a word of the blank-separated `list`, ignoring
+// case. An empty extension or list matches nothing.
+bool ExtensionInList(const std::wstring& extension, const std::wstring& list);
+
+// The attribute archive browsing gives encrypted members.
+inline constexpr uint32_t kEncryptedMemberAttribute = 0x4000;
+
+}  // namespace hdx::MakeCatalog
