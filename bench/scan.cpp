@@ -11,6 +11,7 @@
 //
 // Prints `figure <name> <value> <unit>` lines; a ratio is our time over the
 // tool's (below 1: we are faster). Each time is the best of --runs.
+#include "support/bench_tools.h"
 #include <fcntl.h>
 #include <ftw.h>
 #include <malloc.h>
@@ -51,12 +52,6 @@ struct Options {
   std::string dir;
   int runs = 3;
 };
-
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool Usage() {
   std::fprintf(stderr, "usage: scan [--files N] [--folders N] [--mib N] [--dir FOLDER] [--runs N]\n");
@@ -166,27 +161,6 @@ void RemoveTree(const std::string& root) {
       FTW_DEPTH | FTW_PHYS);
 }
 
-// Runs the tool with its output thrown away; seconds taken, or -1.
-double RunTool(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const double start = Now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  const double seconds = Now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
 // Waits for the engine as the making dialog does.
 class EndWaiter : public fqx::MessageTarget {
  public:
@@ -220,10 +194,10 @@ ScanResult Scan(const std::string& root, const MakeCatalogPreset& preset) {
   context.rootPath = platform::DecodeOsName(root + "/");
   context.preset = &preset;
   hdx::MakeCatalog::AddMakeCatalogTasks(*engine, preset, 0);
-  const double start = Now();
+  const double start = bench::Now();
   if (!engine->Start(waiter.TargetId())) return result;
   bridge.PumpUntil([&] { return waiter.done; }, std::chrono::hours(2));
-  result.seconds = Now() - start;
+  result.seconds = bench::Now() - start;
   if (engine->GetOutcome() != CMakeCatalogThread2::Outcome::Completed) result.seconds = -1;
   result.items = context.fileCount.load() + context.folderCount.load();
   result.catalog = context.catalog;
@@ -269,7 +243,7 @@ int main(int argc, char** argv) {
   MakeCatalogPreset metadata;
   metadata.ThumbImage = metadata.ThumbVideo = 0;
   const std::vector<std::string> find = {"find", metaRoot, "-printf", "%s %T@ %p\\n"};
-  RunTool(find);  // fills the inode and dentry caches for both
+  bench::RunTimed(find);  // fills the inode and dentry caches for both
   // Ours and the tool take turns, so a change in the machine's load hits both.
   double ours = -1;
   double findTime = -1;
@@ -287,7 +261,7 @@ int main(int argc, char** argv) {
     items = scan.items;
     bytesPerItem = static_cast<double>(HeapInUse() - before) / static_cast<double>(std::max<uint64_t>(1, items));
     scan.catalog.reset();
-    const double t = RunTool(find);
+    const double t = bench::RunTimed(find);
     if (t < 0) findMissing = true;
     findTime = findTime < 0 ? t : std::min(findTime, t);
   }
@@ -307,7 +281,7 @@ int main(int argc, char** argv) {
   digests.HashCRC32 = digests.HashMD5 = digests.HashSHA1 = digests.HashSHA2_256 = digests.HashSHA2_512 = 1;
   const std::vector<std::string> rhash = {"rhash", "--crc32", "--md5", "--sha1", "--sha256", "--sha512",
                                           "-r",    digestRoot};
-  RunTool(rhash);  // reads every file into the page cache
+  bench::RunTimed(rhash);  // reads every file into the page cache
   double digestTime = -1;
   double rhashTime = -1;
   bool rhashMissing = false;
@@ -318,7 +292,7 @@ int main(int argc, char** argv) {
       break;
     }
     digestTime = digestTime < 0 ? scan.seconds : std::min(digestTime, scan.seconds);
-    const double t = RunTool(rhash);
+    const double t = bench::RunTimed(rhash);
     if (t < 0) rhashMissing = true;
     rhashTime = rhashTime < 0 ? t : std::min(rhashTime, t);
   }
