@@ -9,6 +9,7 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/LittleEndian.h"
@@ -454,8 +455,12 @@ uint32_t CLoadCatalogThread::Run() {
     if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)
       hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"Catalog data is broken.");
   }
-  if (m_job.bridge)
-    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
-                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+uint32_t CLoadCatalogThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_status = hdx::EscapedStatus(failure, hdx::CatalogFileCode::ReadFailed, L"CLoadCatalogThread: ");
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
+  return kRunFailed;
 }

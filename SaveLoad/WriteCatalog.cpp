@@ -7,6 +7,7 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
@@ -455,8 +456,12 @@ uint32_t CWriteCatalogThread::Run() {
     m_status.line = L"WriteCatalog> Bad alloc.";
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);
   }
-  if (m_job.bridge)
-    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
-                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+uint32_t CWriteCatalogThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_status = hdx::EscapedStatus(failure, hdx::CatalogFileCode::WriteFailed, L"WriteCatalog> ");
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
+  return kRunFailed;
 }

@@ -137,6 +137,9 @@ class CWriteCatalogThread : public fqx::FqxMfcThread {
   // The outcome; read after Wait.
   const hdx::CatalogFileStatus& Status() const { return m_status; }
 
+ protected:
+  uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
+
  private:
   hdx::CatalogSaveJob& m_job;
   hdx::CatalogFileStatus m_status;

@@ -1,6 +1,7 @@
 #include "Catalog/Task/BrowseArchiveTask.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "Catalog/Catalog.h"
@@ -87,7 +88,17 @@ int BrowseArchiveTask::Run() {
     const CatalogItemPtr child = folder->Children()[top.next++];
     if (child->m_kind == ITEM_KIND_FILE) {
       m_provisionalId = catalog.m_nextItemId;
-      if (CatalogFolderPtr archive = ListArchive(*child, top.path + child->m_name)) {
+      CatalogFolderPtr archive;
+      try {
+        archive = ListArchive(*child, top.path + child->m_name);
+      } catch (const std::bad_alloc&) {
+        // The members listed so far went with the unwinding, and the file
+        // stays a file; a run short of memory goes no further.
+        QueueLogLine(std::wstring(L"error: ") + kNoMemoryText);
+        FlushLog();
+        return Fail(kNoMemoryText);
+      }
+      if (archive) {
         folder->ReplaceChild(archive, child->m_id);
         CBrowseArchiveFinalizer finalizer(&catalog);
         finalizer.Walk(archive.get());
@@ -116,6 +127,14 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);
   const fqx::FqxArcEntryPoints& entries = archiver->Entries();
   const fqx::FqxArcHandle handle = archiver->m_archiveHandle;
+  // However the listing ends, the archive is closed.
+  struct Closer {
+    fqx::FqxArcMgr::Archiver* archiver;
+    ~Closer() {
+      if (archiver->Entries().closeArchive) archiver->Entries().closeArchive(archiver->m_archiveHandle);
+      archiver->m_archiveHandle = 0;
+    }
+  } closer{archiver};
 
   LibraryLogLine(LOG_CHANNEL_TRACE, fqx::FormatString(L"archive: %s", path.c_str()));
   CatalogFolderPtr archive = MakeArchiveFolder(file);
@@ -154,8 +173,6 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   if (brokenList && !IsCancelled())
     QueueLogLine(fqx::FormatString(L"error: 書庫エラー [FindNext] [%s] (%s)", arcMgr->GetLastErrorString().c_str(),
                                    path.c_str()));
-  if (entries.closeArchive) entries.closeArchive(handle);
-  archiver->m_archiveHandle = 0;
   return archive;
 }
 

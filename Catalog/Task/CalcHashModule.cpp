@@ -44,7 +44,8 @@ void CalcHashModule::Run(IReadFileItem* file) {
   if (!which) return;
   fqx::FqxFileDigests digests;
   // On failure every text is empty, which clears the digest.
-  fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag());
+  if (!fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag()) && digests.error)
+    file->ReportReadFailure(ReadErrorReason(digests.error));
   for (const Want& want : wants)
     if (want.on) item.SetDigest(want.digest, Widen(digests.*want.text));
 }

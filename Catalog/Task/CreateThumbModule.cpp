@@ -1,7 +1,10 @@
 #include "Catalog/Task/CreateThumbModule.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/MakeCatalogPreset.h"
@@ -10,6 +13,7 @@
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
 namespace {
@@ -17,10 +21,17 @@ namespace {
 void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
 
 // Scanned media may hold FIFOs, devices and links; only a regular file is
-// handed to the decoders.
-bool IsRegularFile(const std::wstring& path) {
+// handed to the decoders, and only one they may read, for they would not
+// say why they could not. 0 for such a file; -1 for what is no regular
+// file, which is never opened; else the errno that stopped the check.
+int CheckReadableFile(const std::wstring& path) {
+  const std::string native = platform::EncodeOsName(path);
   struct stat st;
-  return lstat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (lstat(native.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return -1;
+  platform::PosixFile file;
+  if (file.OpenNative(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return 0;
+  return file.LastError() == ELOOP ? -1 : file.LastError();  // became a link meanwhile
 }
 
 }  // namespace
@@ -68,7 +79,10 @@ void CreateThumbModule::Run(IReadFileItem* file) {
   std::wstring path;
   if (!ChooseReadPath(file, preset.ArchiveOptionThumb, &path)) return;
   file->Progress();
-  if (!IsRegularFile(path)) return;
+  if (const int check = CheckReadableFile(path)) {
+    if (check > 0) file->ReportReadFailure(ReadErrorReason(check));
+    return;
+  }
   m_store->m_maxWidth = preset.ThumbWidth;
   m_store->m_maxHeight = preset.ThumbHeight;
   m_store->m_frameCount = preset.ThumbCount;

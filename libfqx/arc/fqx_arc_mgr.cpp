@@ -180,6 +180,7 @@ bool FqxArcMgr::Extract(int index, const std::wstring& archivePath, const std::w
     request.memberName = member(memberName);
     result = record->Entries().command(request);
   }
+  m_lastError = result;
   return result == 0;
 }
 

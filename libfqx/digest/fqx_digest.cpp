@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -107,6 +108,15 @@ std::string FinishDigest(EVP_MD_CTX* ctx) {
   return text;
 }
 
+// The errno of an open of OpenRegularFile that failed, or 0 for a path
+// that is no regular file: a final link (O_NOFOLLOW), a socket, or what
+// opened but is not regular.
+int OpenFailure(const platform::PosixFile& file) {
+  if (file.IsOpen()) return 0;
+  const int error = file.LastError();
+  return error == ELOOP || error == ENXIO ? 0 : error;
+}
+
 std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* cancel) {
   MdCtx ctx = StartDigest(algo);
   if (!ctx) return std::string();
@@ -194,7 +204,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
     ++wanted;
   }
   platform::PosixFile file;
-  if (!OpenRegularFile(path, &file)) return false;
+  if (!OpenRegularFile(path, &file)) {
+    out->error = OpenFailure(file);
+    return false;
+  }
   const bool wantCrc = (which & kDigestCrc32) != 0;
   uLong crc = crc32(0, nullptr, 0);
   auto onReader = [&](const unsigned char* data, size_t size) {
@@ -225,7 +238,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
       if (Cancelled(cancel)) return false;
       unsigned char* block = fan.Acquire();
       const int64_t n = file.Read(block, fan.BlockSize());
-      if (n < 0) return false;
+      if (n < 0) {
+        out->error = file.LastError();
+        return false;
+      }
       if (n > 0) {
         fan.Publish(static_cast<size_t>(n));
         onReader(block, static_cast<size_t>(n));
@@ -237,7 +253,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
   } else {
     read = ReadOpenFile(file, cancel, onReader);
   }
-  if (!read) return false;
+  if (!read) {
+    if (!Cancelled(cancel)) out->error = file.LastError();
+    return false;
+  }
   FqxFileDigests digests;
   if (wantCrc) digests.crc32 = CrcText(crc);
   for (Md& md : mds) {

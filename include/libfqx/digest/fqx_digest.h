@@ -43,6 +43,10 @@ struct FqxFileDigests {
   std::string sha1;
   std::string sha256;
   std::string sha512;
+  // Why the file was not read: the errno of the open or read that failed.
+  // 0 after success, after a cancel, and for what is no regular file (a
+  // link, FIFO, device or socket), which is never read.
+  int error = 0;
 };
 
 // One read pass over the file feeds every digest of `which`, so a file is
@@ -50,7 +54,7 @@ struct FqxFileDigests {
 // a final symbolic link is not followed, and a FIFO or device is never
 // opened for reading. False, with every text of `out` empty, when the file
 // is not regular, cannot be opened or read to its end, or `cancel` turns
-// true.
+// true; `out->error` then tells a failed open or read.
 bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out,
                     const std::atomic<bool>* cancel = nullptr);
 

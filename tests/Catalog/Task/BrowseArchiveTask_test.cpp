@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
 #include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
 #include "support/library_log_capture.h"
@@ -230,6 +233,55 @@ TEST(BrowseArchiveTask, CancelOpensNoFurtherArchive) {
   for (const CatalogItemPtr& item : run.Context().catalog->GetRootFolder()->Children())
     if (item->m_kind == ITEM_KIND_ARCHIVE) ++archives;
   EXPECT_EQ(1, archives);
+}
+
+// An archiver whose listing runs out of memory at its third member.
+struct StarvingArchiver {
+  int opens = 0, closes = 0, members = 0;
+  fqx::FqxPtr<fqx::FqxArcMgr> Manager() {
+    fqx::FqxPtr<fqx::FqxArcMgr> manager = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
+    manager->SetLoader([this](const std::wstring&, const std::string&) {
+      auto library = std::make_unique<fqx::FqxArcLibrary>();
+      fqx::FqxArcEntryPoints& e = library->entries;
+      e.openArchive = [this](const std::wstring&, int) -> fqx::FqxArcHandle { return ++opens; };
+      e.closeArchive = [this](fqx::FqxArcHandle) { return ++closes, 0; };
+      auto next = [this](fqx::INDIVIDUALINFO* info) {
+        if (++members == 3) throw std::bad_alloc();
+        info->fileName = L"m" + std::to_wstring(members) + L".txt";
+        return 0;
+      };
+      e.findFirst = [next](fqx::FqxArcHandle, const std::wstring&, fqx::INDIVIDUALINFO* info) { return next(info); };
+      e.findNext = [next](fqx::FqxArcHandle, fqx::INDIVIDUALINFO* info) { return next(info); };
+      e.getAttribute = [](fqx::FqxArcHandle) { return 0x20; };
+      return library;
+    });
+    manager->AddArchiver(L"starving", "", L"zip", fqx::ARCHIVER_ZIP);
+    return manager;
+  }
+};
+
+TEST(BrowseArchiveTask, RunningOutOfMemoryWhileListingFailsTheRun) {
+  hdxtest::TempDir dir;
+  dir.Write("many.zip", "members beyond what memory holds");
+  dir.Write("plain.txt", "p");
+  StarvingArchiver archiver;
+  fqx::FqxPtr<fqx::FqxArcMgr> manager = archiver.Manager();
+  ScanRun run;
+  run.preset.EnableBrowseArchive = 1;
+  run.preset.HashMD5 = 1;
+  run.ScanFolder(dir.path());
+  run.Context().arcMgr = manager.get();
+  run.AddStandardTasks();
+  EXPECT_EQ(Outcome::Failed, run.Run());
+  EXPECT_EQ(L"メモリが足りません", run.Engine().GetFailure());
+  const auto& lines = run.mainWindow.lines;
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), L"error: メモリが足りません"));
+  EXPECT_TRUE(HasLine(lines, L"カタログの作成に失敗しました"));
+  EXPECT_EQ(1, archiver.opens);
+  EXPECT_EQ(1, archiver.closes);
+  // The file stays a file, and no file was read after the failure.
+  EXPECT_EQ(Sorted({"many.zip|0", "plain.txt|0"}), Sorted(TreeLines(*run.Context().catalog->GetRootFolder())));
+  EXPECT_TRUE(ItemAt(*run.Context().catalog->GetRootFolder(), L"plain.txt")->GetMd5().empty());
 }
 
 TEST(ArchiveEntries, AttributesAndDosTimes) {

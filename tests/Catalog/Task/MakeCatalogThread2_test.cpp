@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "Catalog/Task/MakingCatalogProgress.h"
@@ -118,10 +120,15 @@ TEST(MakeCatalogEngine, FailedTaskEndsTheRunAsAFailure) {
     const char* name;
     std::function<int(ScriptedTask&)> body;
     std::wstring failure;
+    bool thrown;  // the failure is named in the log panel too
   };
   const Case cases[] = {
-      {"with a reason", [](ScriptedTask& t) { return t.Fail(L"フィルタが壊れています"); }, L"フィルタが壊れています"},
-      {"without a reason", [](ScriptedTask&) { return -1; }, L"[ two ]"},
+      {"with a reason", [](ScriptedTask& t) { return t.Fail(L"フィルタが壊れています"); }, L"フィルタが壊れています",
+       false},
+      {"without a reason", [](ScriptedTask&) { return -1; }, L"[ two ]", false},
+      // What a task throws ends its run, never the program.
+      {"out of memory", [](ScriptedTask&) -> int { throw std::bad_alloc(); }, L"メモリが足りません", true},
+      {"another exception", [](ScriptedTask&) -> int { throw std::runtime_error("broken"); }, L"broken", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +143,7 @@ TEST(MakeCatalogEngine, FailedTaskEndsTheRunAsAFailure) {
     EXPECT_EQ(DialogEvent::Failed, run.dialog.events.back().kind);
     EXPECT_TRUE(HasLine(run.mainWindow.lines, L"カタログの作成に失敗しました"));
     EXPECT_FALSE(HasLine(run.mainWindow.lines, L"カタログを作成しました"));
+    EXPECT_EQ(c.thrown, HasLine(run.mainWindow.lines, L"error: " + c.failure));
   }
 }
 

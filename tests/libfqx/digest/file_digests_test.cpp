@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include "libfqx/digest/fqx_digest.h"
@@ -92,16 +93,17 @@ TEST(FileDigests, NothingButWholeRegularFiles) {
     const char* name;
     std::string path;
     const std::atomic<bool>* cancel;
+    int error;  // what is never read by design is no error
   };
   const Case cases[] = {
       // Opening a FIFO for reading would wait for a writer forever.
-      {"fifo", dir.File("fifo"), nullptr},
-      {"symbolic link", dir.File("link"), nullptr},
-      {"folder", dir.File("folder"), nullptr},
-      {"missing", dir.File("missing"), nullptr},
+      {"fifo", dir.File("fifo"), nullptr, 0},
+      {"symbolic link", dir.File("link"), nullptr, 0},
+      {"folder", dir.File("folder"), nullptr, 0},
+      {"missing", dir.File("missing"), nullptr, ENOENT},
       // A regular file whose first read fails: no digest of what came before.
-      {"read error", "/proc/self/mem", nullptr},
-      {"cancelled", file, &cancelled},
+      {"read error", "/proc/self/mem", nullptr, EIO},
+      {"cancelled", file, &cancelled, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +111,7 @@ TEST(FileDigests, NothingButWholeRegularFiles) {
     got.md5 = "stale";
     EXPECT_FALSE(GetFileDigests(Wide(c.path).c_str(), kAll, &got, c.cancel));
     EXPECT_TRUE(AllEmpty(got));
+    EXPECT_EQ(c.error, got.error);
   }
 }
 
