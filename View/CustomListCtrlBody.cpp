@@ -1,0 +1,210 @@
+#include "View/CustomListCtrlBody.h"
+
+#include <wx/dcclient.h>
+#include <wx/listctrl.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kHorizontalStep = 20;  // pixels per arrow key or wheel notch
+
+}  // namespace
+
+CCustomListCtrl::Body::Body(CCustomListCtrl* owner)
+    : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+      m_owner(owner) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
+  Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(this);
+    m_owner->PaintBody(dc);
+  });
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    m_owner->UpdateScrollbars();
+    Refresh();
+    e.Skip();
+  });
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    Refresh();
+    e.Skip();
+  });
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    Refresh();
+    e.Skip();
+  });
+  Bind(wxEVT_SCROLLWIN_TOP, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_BOTTOM, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_LINEUP, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_LINEDOWN, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_PAGEUP, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_PAGEDOWN, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_THUMBTRACK, &Body::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &Body::OnScroll, this);
+  Bind(wxEVT_MOUSEWHEEL, &Body::OnWheel, this);
+  Bind(wxEVT_LEFT_DOWN, &Body::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &Body::OnLeftUp, this);
+  Bind(wxEVT_LEFT_DCLICK, &Body::OnLeftDClick, this);
+  Bind(wxEVT_RIGHT_DOWN, &Body::OnRightDown, this);
+  Bind(wxEVT_MOTION, &Body::OnMotion, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragRow = -1; });
+  Bind(wxEVT_KEY_DOWN, &Body::OnKeyDown, this);
+}
+
+void CCustomListCtrl::Body::OnScroll(wxScrollWinEvent& e) {
+  const wxEventType type = e.GetEventType();
+  if (e.GetOrientation() == wxVERTICAL) {
+    const long page = std::max(1, m_owner->FullLinesShown());
+    long line = m_owner->m_topLine;
+    if (type == wxEVT_SCROLLWIN_TOP) line = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM) line = m_owner->LineCount();
+    else if (type == wxEVT_SCROLLWIN_LINEUP) line -= 1;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN) line += 1;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP) line -= page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) line += page;
+    else line = e.GetPosition();
+    m_owner->SetTopLine(line);
+  } else {
+    const int page = std::max(1, GetClientSize().x);
+    int x = m_owner->m_scrollX;
+    if (type == wxEVT_SCROLLWIN_TOP) x = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM) x = m_owner->TotalColumnWidth();
+    else if (type == wxEVT_SCROLLWIN_LINEUP) x -= kHorizontalStep;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN) x += kHorizontalStep;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP) x -= page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) x += page;
+    else x = e.GetPosition();
+    m_owner->SetScrollX(x);
+  }
+}
+
+void CCustomListCtrl::Body::OnWheel(wxMouseEvent& e) {
+  if (e.GetWheelDelta() <= 0) return;
+  m_wheelRest += e.GetWheelRotation();
+  const int notches = m_wheelRest / e.GetWheelDelta();
+  m_wheelRest -= notches * e.GetWheelDelta();
+  if (notches == 0) return;
+  if (e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+    m_owner->SetScrollX(m_owner->m_scrollX + notches * kHorizontalStep);
+  } else {
+    const int perNotch = m_owner->m_mode == ListViewMode::Report ? e.GetLinesPerAction() : 1;
+    m_owner->SetTopLine(m_owner->m_topLine - notches * perNotch);
+  }
+}
+
+void CCustomListCtrl::Body::OnLeftDown(wxMouseEvent& e) {
+  SetFocus();
+  const long row = m_owner->HitTest(e.GetPosition());
+  m_owner->UserClick(row, e.ShiftDown(), e.ControlDown());
+  m_dragRow = row;
+  m_dragStart = e.GetPosition();
+  if (row >= 0 && !HasCapture()) CaptureMouse();
+}
+
+void CCustomListCtrl::Body::OnLeftUp(wxMouseEvent& e) {
+  m_dragRow = -1;
+  if (HasCapture()) ReleaseMouse();
+  e.Skip();
+}
+
+void CCustomListCtrl::Body::OnMotion(wxMouseEvent& e) {
+  if (m_dragRow < 0 || !e.LeftIsDown()) return;
+  const wxPoint d = e.GetPosition() - m_dragStart;
+  if (std::abs(d.x) < wxSystemSettings::GetMetric(wxSYS_DRAG_X, this) &&
+      std::abs(d.y) < wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this))
+    return;
+  const long row = m_dragRow;
+  m_dragRow = -1;
+  if (HasCapture()) ReleaseMouse();
+  m_owner->SendListEvent(wxEVT_LIST_BEGIN_DRAG, row, -1, m_dragStart + GetPosition());
+}
+
+void CCustomListCtrl::Body::OnLeftDClick(wxMouseEvent& e) {
+  const long row = m_owner->HitTest(e.GetPosition());
+  if (row >= 0) m_owner->SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, row);
+}
+
+void CCustomListCtrl::Body::OnRightDown(wxMouseEvent& e) {
+  SetFocus();
+  const long row = m_owner->HitTest(e.GetPosition());
+  if (row >= 0 && !m_owner->IsSelected(row)) {
+    m_owner->UserClick(row, false, false);
+  } else if (row >= 0) {
+    m_owner->SetFocusedItem(row);
+  }
+  m_owner->SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, e.GetPosition() + GetPosition());
+}
+
+void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
+  CCustomListCtrl& list = *m_owner;
+  {
+    wxListEvent key(wxEVT_LIST_KEY_DOWN, list.GetId());
+    key.SetEventObject(&list);
+    key.SetKeyCode(e.GetKeyCode());
+    key.SetIndex(list.m_focused);
+    list.GetEventHandler()->ProcessEvent(key);
+  }
+  if (list.m_count == 0) {
+    e.Skip();
+    return;
+  }
+  const bool shift = e.ShiftDown();
+  const bool control = e.ControlDown();
+  const long focus = std::max(list.m_focused, 0L);
+  const long perLine = list.RowsPerLine();
+  const long page = std::max(1, list.FullLinesShown()) * perLine;
+  const bool report = list.m_mode == ListViewMode::Report;
+  long target;
+  switch (e.GetKeyCode()) {
+    case WXK_UP: target = focus - perLine; break;
+    case WXK_DOWN: target = focus + perLine; break;
+    case WXK_PAGEUP: target = focus - page; break;
+    case WXK_PAGEDOWN: target = focus + page; break;
+    case WXK_HOME: target = 0; break;
+    case WXK_END: target = list.m_count - 1; break;
+    case WXK_LEFT:
+      if (report) {
+        list.SetScrollX(list.m_scrollX - kHorizontalStep);
+        return;
+      }
+      target = focus - 1;
+      break;
+    case WXK_RIGHT:
+      if (report) {
+        list.SetScrollX(list.m_scrollX + kHorizontalStep);
+        return;
+      }
+      target = focus + 1;
+      break;
+    case WXK_SPACE:
+      if (control && !list.m_singleSelection) {
+        list.m_selection.SelectItem(static_cast<unsigned>(focus), !list.IsSelected(focus));
+        list.m_focused = focus;
+        list.m_anchor = focus;
+        list.RefreshRows();
+        list.SendSelectionChanged();
+      } else {
+        list.UserClick(focus, false, false);
+      }
+      return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      if (list.m_focused >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, list.m_focused);
+      return;
+    default:
+      if (control && !list.m_singleSelection && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
+        list.SelectAll();
+        list.SendSelectionChanged();
+        return;
+      }
+      e.Skip();
+      return;
+  }
+  const int code = e.GetKeyCode();
+  if (list.m_focused < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
+  target = std::clamp(target, 0L, list.m_count - 1);
+  list.UserMoveFocus(target, shift, control);
+}
