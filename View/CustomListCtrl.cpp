@@ -13,6 +13,7 @@
 
 #include "View/CustomListCtrlBody.h"
 #include "ui/WxColours.h"
+#include "ui/WxPixelRect.h"
 
 namespace {
 
@@ -517,33 +518,27 @@ CCustomListCtrl::RowLook CCustomListCtrl::GetRowLook(long row) const {
 
 // --- geometry
 
-long CCustomListCtrl::RowsPerLine() const {
-  if (m_mode == ListViewMode::Report) return 1;
-  return std::max(1, m_body->GetClientSize().x / std::max(1, m_cellSize.x));
+hdx::ListGeometry CCustomListCtrl::Geometry() const {
+  hdx::ListGeometry geometry;
+  geometry.count = m_count;
+  geometry.mode = m_mode;
+  geometry.rowHeight = m_rowHeight;
+  geometry.cellWidth = m_cellSize.x;
+  geometry.cellHeight = m_cellSize.y;
+  const wxSize client = m_body->GetClientSize();
+  geometry.clientWidth = client.x;
+  geometry.clientHeight = client.y;
+  geometry.contentWidth = TotalColumnWidth();
+  geometry.topLine = m_topLine;
+  geometry.scrollX = m_scrollX;
+  return geometry;
 }
 
-int CCustomListCtrl::LineHeight() const {
-  return m_mode == ListViewMode::Report ? m_rowHeight : std::max(1, m_cellSize.y);
-}
+long CCustomListCtrl::GetTopItem() const { return Geometry().TopItem(); }
 
-long CCustomListCtrl::LineCount() const {
-  const long perLine = RowsPerLine();
-  return (m_count + perLine - 1) / perLine;
-}
+int CCustomListCtrl::GetCountPerPage() const { return Geometry().CountPerPage(); }
 
-int CCustomListCtrl::FullLinesShown() const { return std::max(0, m_body->GetClientSize().y / LineHeight()); }
-
-long CCustomListCtrl::GetTopItem() const { return m_count == 0 ? -1 : m_topLine * RowsPerLine(); }
-
-int CCustomListCtrl::GetCountPerPage() const { return FullLinesShown() * static_cast<int>(RowsPerLine()); }
-
-wxRect CCustomListCtrl::GetRowRect(long row) const {
-  if (row < 0 || row >= m_count) return wxRect();
-  const long perLine = RowsPerLine();
-  const int y = static_cast<int>((row / perLine - m_topLine) * LineHeight());
-  if (m_mode == ListViewMode::Report) return wxRect(-m_scrollX, y, TotalColumnWidth(), m_rowHeight);
-  return wxRect(static_cast<int>(row % perLine) * m_cellSize.x, y, m_cellSize.x, m_cellSize.y);
-}
+wxRect CCustomListCtrl::GetRowRect(long row) const { return ToWxRect(Geometry().RowRect(row)); }
 
 wxRect CCustomListCtrl::GetCellTextRect(long row, int column) const {
   if (m_mode != ListViewMode::Report || column < 0 || column >= GetColumnCount()) return wxRect();
@@ -569,20 +564,10 @@ wxString CCustomListCtrl::GetCellShownText(long row, int column) const {
   return FitCellText(dc, OnGetItemText(row, column), span.width, &width, &height);
 }
 
-long CCustomListCtrl::HitTest(const wxPoint& p) const {
-  if (p.x < 0 || p.y < 0 || m_count == 0) return -1;
-  const long line = m_topLine + p.y / LineHeight();
-  long row = line;
-  if (m_mode == ListViewMode::Thumbnails) {
-    const long column = p.x / std::max(1, m_cellSize.x);
-    if (column >= RowsPerLine()) return -1;
-    row = line * RowsPerLine() + column;
-  }
-  return row < m_count ? row : -1;
-}
+long CCustomListCtrl::HitTest(const wxPoint& p) const { return Geometry().HitTest(p.x, p.y); }
 
 void CCustomListCtrl::SetTopLine(long line) {
-  const long top = std::clamp(line, 0L, std::max(0L, LineCount() - FullLinesShown()));
+  const long top = Geometry().ClampTopLine(line);
   if (top == m_topLine) return;
   m_topLine = top;
   m_body->SetScrollPos(wxVERTICAL, static_cast<int>(m_topLine));
@@ -590,8 +575,7 @@ void CCustomListCtrl::SetTopLine(long line) {
 }
 
 void CCustomListCtrl::SetScrollX(int x) {
-  const int limit = std::max(0, TotalColumnWidth() - m_body->GetClientSize().x);
-  const int clamped = m_mode == ListViewMode::Report ? std::clamp(x, 0, limit) : 0;
+  const int clamped = Geometry().ClampScrollX(x);
   if (clamped == m_scrollX) return;
   m_header->ScrollWindow(m_scrollX - clamped, 0);
   m_scrollX = clamped;
@@ -601,15 +585,13 @@ void CCustomListCtrl::SetScrollX(int x) {
 
 void CCustomListCtrl::EnsureVisible(long row) {
   if (row < 0 || row >= m_count) return;
-  const long line = row / RowsPerLine();
-  const long shown = std::max(1, FullLinesShown());
-  if (line < m_topLine) SetTopLine(line);
-  else if (line >= m_topLine + shown) SetTopLine(line - shown + 1);
+  const long top = Geometry().TopLineShowing(row);
+  if (top != m_topLine) SetTopLine(top);
 }
 
 void CCustomListCtrl::ScrollToItem(long row) {
   if (row < 0 || row >= m_count) return;
-  SetTopLine(row / RowsPerLine());
+  SetTopLine(row / Geometry().RowsPerLine());
 }
 
 void CCustomListCtrl::SetViewMode(ListViewMode mode, const wxSize& cellSize) {
@@ -635,19 +617,18 @@ void CCustomListCtrl::LayoutChildren() {
 void CCustomListCtrl::UpdateScrollbars() {
   if (m_updatingScrollbars || !m_body) return;
   m_updatingScrollbars = true;
-  const wxSize client = m_body->GetClientSize();
-  const long lines = LineCount();
-  const int shown = FullLinesShown();
-  m_topLine = std::clamp(m_topLine, 0L, std::max(0L, lines - shown));
+  const hdx::ListGeometry geometry = Geometry();
+  const long lines = geometry.LineCount();
+  const int shown = geometry.FullLinesShown();
+  m_topLine = geometry.ClampTopLine(m_topLine);
   m_body->SetScrollbar(wxVERTICAL, static_cast<int>(m_topLine), std::max(shown, 1), static_cast<int>(lines));
   if (m_mode == ListViewMode::Report) {
-    const int total = TotalColumnWidth();
-    const int x = std::clamp(m_scrollX, 0, std::max(0, total - client.x));
+    const int x = geometry.ClampScrollX(m_scrollX);
     if (x != m_scrollX) {
       m_header->ScrollWindow(m_scrollX - x, 0);
       m_scrollX = x;
     }
-    m_body->SetScrollbar(wxHORIZONTAL, m_scrollX, std::max(client.x, 1), total);
+    m_body->SetScrollbar(wxHORIZONTAL, m_scrollX, std::max(geometry.clientWidth, 1), geometry.contentWidth);
   } else {
     m_body->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   }
@@ -661,19 +642,19 @@ void CCustomListCtrl::RefreshRows() {
 // --- painting
 
 void CCustomListCtrl::PaintBody(wxDC& dc) {
-  const wxSize client = m_body->GetClientSize();
   dc.SetBackground(wxBrush(m_body->GetBackgroundColour()));
   dc.Clear();
   if (m_count == 0) return;
   dc.SetFont(m_body->GetFont());
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  const long perLine = RowsPerLine();
-  const int lineHeight = LineHeight();
+  const hdx::ListGeometry geometry = Geometry();
+  const long perLine = geometry.RowsPerLine();
+  const int lineHeight = geometry.LineHeight();
   const long firstLine = m_topLine;
-  const long endLine = std::min(LineCount(), firstLine + client.y / lineHeight + 1);
+  const long endLine = geometry.EndLineShown();
   if (m_mode == ListViewMode::Report) {
     const std::vector<int> order = GetColumnsOrder();
-    const int width = TotalColumnWidth();
+    const int width = geometry.contentWidth;
     for (long row = firstLine; row < endLine; ++row) {
       DrawReportRow(dc, row, wxRect(-m_scrollX, static_cast<int>(row - firstLine) * lineHeight, width, lineHeight),
                     order);
@@ -685,7 +666,7 @@ void CCustomListCtrl::PaintBody(wxDC& dc) {
       const long row = line * perLine + k;
       if (row >= m_count) break;
       const RowLook look = GetRowLook(row);
-      const wxRect cell = GetRowRect(row);
+      const wxRect cell = ToWxRect(geometry.RowRect(row));
       wxDCClipper clip(dc, cell);
       DrawThumbnailCell(dc, row, cell, look);
       if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, wxRect(cell).Deflate(1));

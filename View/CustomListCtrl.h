@@ -28,14 +28,13 @@
 
 #include "Columns/ColumnInserters.h"
 #include "Main/ColorSet.h"
+#include "View/ListGeometry.h"
 #include "View/ListRowStyle.h"
 
 class wxDC;
 class wxHeaderColumnSimple;
 class wxImageList;
 class wxHeaderCtrl;
-
-enum class ListViewMode { Report, Thumbnails };
 
 class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMeasurer {
  public:
@@ -185,10 +184,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void UpdateScrollbars();
   void RefreshRows();
   int TotalColumnWidth() const;
-  long RowsPerLine() const;
-  int LineHeight() const;
-  long LineCount() const;
-  int FullLinesShown() const;
+  // The rows' places as the body shows them now.
+  hdx::ListGeometry Geometry() const;
   void SetTopLine(long line);
   void PaintBody(wxDC& dc);
   void DrawReportRow(wxDC& dc, long row, const wxRect& rect, const std::vector<int>& order);

@@ -9,7 +9,15 @@
 
 namespace {
 
-constexpr int kHorizontalStep = 20;  // pixels per arrow key or wheel notch
+hdx::ListScroll ToListScroll(wxEventType type) {
+  if (type == wxEVT_SCROLLWIN_TOP) return hdx::ListScroll::kTop;
+  if (type == wxEVT_SCROLLWIN_BOTTOM) return hdx::ListScroll::kBottom;
+  if (type == wxEVT_SCROLLWIN_LINEUP) return hdx::ListScroll::kLineUp;
+  if (type == wxEVT_SCROLLWIN_LINEDOWN) return hdx::ListScroll::kLineDown;
+  if (type == wxEVT_SCROLLWIN_PAGEUP) return hdx::ListScroll::kPageUp;
+  if (type == wxEVT_SCROLLWIN_PAGEDOWN) return hdx::ListScroll::kPageDown;
+  return hdx::ListScroll::kThumb;
+}
 
 }  // namespace
 
@@ -55,30 +63,10 @@ CCustomListCtrl::Body::Body(CCustomListCtrl* owner)
 }
 
 void CCustomListCtrl::Body::OnScroll(wxScrollWinEvent& e) {
-  const wxEventType type = e.GetEventType();
-  if (e.GetOrientation() == wxVERTICAL) {
-    const long page = std::max(1, m_owner->FullLinesShown());
-    long line = m_owner->m_topLine;
-    if (type == wxEVT_SCROLLWIN_TOP) line = 0;
-    else if (type == wxEVT_SCROLLWIN_BOTTOM) line = m_owner->LineCount();
-    else if (type == wxEVT_SCROLLWIN_LINEUP) line -= 1;
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN) line += 1;
-    else if (type == wxEVT_SCROLLWIN_PAGEUP) line -= page;
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) line += page;
-    else line = e.GetPosition();
-    m_owner->SetTopLine(line);
-  } else {
-    const int page = std::max(1, GetClientSize().x);
-    int x = m_owner->m_scrollX;
-    if (type == wxEVT_SCROLLWIN_TOP) x = 0;
-    else if (type == wxEVT_SCROLLWIN_BOTTOM) x = m_owner->TotalColumnWidth();
-    else if (type == wxEVT_SCROLLWIN_LINEUP) x -= kHorizontalStep;
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN) x += kHorizontalStep;
-    else if (type == wxEVT_SCROLLWIN_PAGEUP) x -= page;
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) x += page;
-    else x = e.GetPosition();
-    m_owner->SetScrollX(x);
-  }
+  const hdx::ListScroll scroll = ToListScroll(e.GetEventType());
+  const hdx::ListGeometry geometry = m_owner->Geometry();
+  if (e.GetOrientation() == wxVERTICAL) m_owner->SetTopLine(geometry.ScrolledTopLine(scroll, e.GetPosition()));
+  else m_owner->SetScrollX(geometry.ScrolledX(scroll, e.GetPosition()));
 }
 
 void CCustomListCtrl::Body::OnWheel(wxMouseEvent& e) {
@@ -88,7 +76,7 @@ void CCustomListCtrl::Body::OnWheel(wxMouseEvent& e) {
   m_wheelRest -= notches * e.GetWheelDelta();
   if (notches == 0) return;
   if (e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
-    m_owner->SetScrollX(m_owner->m_scrollX + notches * kHorizontalStep);
+    m_owner->SetScrollX(m_owner->m_scrollX + notches * hdx::kListHorizontalStep);
   } else {
     const int perNotch = m_owner->m_mode == ListViewMode::Report ? e.GetLinesPerAction() : 1;
     m_owner->SetTopLine(m_owner->m_topLine - notches * perNotch);
@@ -154,8 +142,9 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
   const bool shift = e.ShiftDown();
   const bool control = e.ControlDown();
   const long focus = std::max(list.m_focused, 0L);
-  const long perLine = list.RowsPerLine();
-  const long page = std::max(1, list.FullLinesShown()) * perLine;
+  const hdx::ListGeometry geometry = list.Geometry();
+  const long perLine = geometry.RowsPerLine();
+  const long page = std::max(1, geometry.FullLinesShown()) * perLine;
   const bool report = list.m_mode == ListViewMode::Report;
   long target;
   switch (e.GetKeyCode()) {
@@ -167,14 +156,14 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     case WXK_END: target = list.m_count - 1; break;
     case WXK_LEFT:
       if (report) {
-        list.SetScrollX(list.m_scrollX - kHorizontalStep);
+        list.SetScrollX(list.m_scrollX - hdx::kListHorizontalStep);
         return;
       }
       target = focus - 1;
       break;
     case WXK_RIGHT:
       if (report) {
-        list.SetScrollX(list.m_scrollX + kHorizontalStep);
+        list.SetScrollX(list.m_scrollX + hdx::kListHorizontalStep);
         return;
       }
       target = focus + 1;
