@@ -107,7 +107,6 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
     CallAfter([this] { RefreshRows(); });
   });
   Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutChildren(); });
-  m_selection.SetItemCount(0);
   RemeasureItems();
   LayoutChildren();
 }
@@ -268,7 +267,7 @@ void CCustomListCtrl::SetItemCount(long count) {
   m_stored = false;
   m_rows.clear();
   m_count = std::max(count, 0L);
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  m_selection.SetCount(m_count);
   if (m_focused >= m_count) m_focused = -1;
   if (m_anchor >= m_count) m_anchor = -1;
   if (m_dropTarget >= m_count) m_dropTarget = -1;
@@ -285,7 +284,7 @@ long CCustomListCtrl::InsertItem(long row, const wxString& text, int image) {
   stored.image = image;
   m_rows.insert(m_rows.begin() + row, std::move(stored));
   ++m_count;
-  m_selection.OnItemsInserted(static_cast<unsigned>(row), 1);
+  m_selection.InsertRow(row);
   if (m_focused >= row) ++m_focused;
   if (m_anchor >= row) ++m_anchor;
   UpdateScrollbars();
@@ -324,7 +323,7 @@ bool CCustomListCtrl::DeleteItem(long row) {
   if (!m_stored || row < 0 || row >= m_count) return false;
   m_rows.erase(m_rows.begin() + row);
   --m_count;
-  m_selection.OnItemDelete(static_cast<unsigned>(row));
+  m_selection.EraseRow(row);
   auto shift = [row](long& index) {
     if (index == row) index = -1;
     else if (index > row) --index;
@@ -354,22 +353,16 @@ void CCustomListCtrl::SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), 
   });
   std::vector<StoredRow> rows;
   rows.reserve(m_rows.size());
-  std::vector<bool> selected;
   long focused = -1, anchor = -1, dropTarget = -1;
   for (size_t at = 0; at < permutation.size(); ++at) {
     const long from = permutation[at];
     rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
-    selected.push_back(IsSelected(from));
     if (from == m_focused) focused = static_cast<long>(at);
     if (from == m_anchor) anchor = static_cast<long>(at);
     if (from == m_dropTarget) dropTarget = static_cast<long>(at);
   }
   m_rows = std::move(rows);
-  m_selection.Clear();
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
-  for (size_t at = 0; at < selected.size(); ++at) {
-    if (selected[at]) m_selection.SelectItem(static_cast<unsigned>(at));
-  }
+  m_selection.Reorder(permutation);
   m_focused = focused;
   m_anchor = anchor;
   m_dropTarget = dropTarget;
@@ -390,38 +383,31 @@ int CCustomListCtrl::OnGetItemImage(long row) const {
 // --- selection and focus
 
 bool CCustomListCtrl::IsSelected(long row) const {
-  return row >= 0 && row < m_count && m_selection.IsSelected(static_cast<unsigned>(row));
+  return m_selection.IsSelected(row);
 }
 
 void CCustomListCtrl::SelectItem(long row, bool select) {
   if (row < 0 || row >= m_count) return;
   if (select && m_singleSelection) ClearSelection();
-  m_selection.SelectItem(static_cast<unsigned>(row), select);
+  m_selection.Select(row, select);
   RefreshRows();
 }
 
 void CCustomListCtrl::SelectAll() {
   if (m_count == 0) return;
   if (m_singleSelection) return;
-  m_selection.SelectRange(0, static_cast<unsigned>(m_count - 1), true);
+  m_selection.SelectRange(0, m_count - 1);
   RefreshRows();
 }
 
 void CCustomListCtrl::ClearSelection() {
   m_selection.Clear();
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
   RefreshRows();
 }
 
-long CCustomListCtrl::GetSelectedItemCount() const { return static_cast<long>(m_selection.GetSelectedCount()); }
+long CCustomListCtrl::GetSelectedItemCount() const { return m_selection.SelectedCount(); }
 
-long CCustomListCtrl::GetNextSelected(long after) const {
-  if (m_selection.IsEmpty()) return -1;
-  for (long row = std::max(after + 1, 0L); row < m_count; ++row) {
-    if (IsSelected(row)) return row;
-  }
-  return -1;
-}
+long CCustomListCtrl::GetNextSelected(long after) const { return m_selection.NextSelected(after); }
 
 void CCustomListCtrl::SetFocusedItem(long row) {
   m_focused = row >= 0 && row < m_count ? row : -1;
@@ -729,10 +715,8 @@ void CCustomListCtrl::SelectRangeFromAnchor(long row, bool keepOthers) {
   const long anchor = m_anchor >= 0 ? m_anchor : row;
   if (!keepOthers) {
     m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
   }
-  m_selection.SelectRange(static_cast<unsigned>(std::min(anchor, row)), static_cast<unsigned>(std::max(anchor, row)),
-                          true);
+  m_selection.SelectRange(anchor, row);
   m_anchor = anchor;
 }
 
@@ -746,13 +730,12 @@ void CCustomListCtrl::UserClick(long row, bool shift, bool control) {
   }
   if (m_singleSelection || (!shift && !control)) {
     m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
-    m_selection.SelectItem(static_cast<unsigned>(row));
+    m_selection.Select(row, true);
     m_anchor = row;
   } else if (shift) {
     SelectRangeFromAnchor(row, control);
   } else {
-    m_selection.SelectItem(static_cast<unsigned>(row), !IsSelected(row));
+    m_selection.Select(row, !IsSelected(row));
     m_anchor = row;
   }
   m_focused = row;
@@ -769,8 +752,7 @@ void CCustomListCtrl::UserMoveFocus(long row, bool shift, bool control) {
     SelectRangeFromAnchor(row, control);
   } else if (!control || m_singleSelection) {
     m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
-    m_selection.SelectItem(static_cast<unsigned>(row));
+    m_selection.Select(row, true);
     m_anchor = row;
   } else {
     selectionChanged = false;  // Ctrl moves the focus alone

@@ -20,7 +20,6 @@
 // UI thread only.
 #pragma once
 
-#include <wx/selstore.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -30,6 +29,7 @@
 #include "Main/ColorSet.h"
 #include "View/ListGeometry.h"
 #include "View/ListRowStyle.h"
+#include "View/ListSelection.h"
 
 class wxDC;
 class wxHeaderColumnSimple;
@@ -205,7 +205,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   long m_count = 0;
   bool m_stored = false;
   std::vector<StoredRow> m_rows;
-  wxSelectionStore m_selection;
+  hdx::ListSelection m_selection;
   long m_focused = -1;
   long m_anchor = -1;
   long m_dropTarget = -1;

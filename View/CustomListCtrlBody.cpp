@@ -170,7 +170,7 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
       break;
     case WXK_SPACE:
       if (control && !list.m_singleSelection) {
-        list.m_selection.SelectItem(static_cast<unsigned>(focus), !list.IsSelected(focus));
+        list.m_selection.Select(focus, !list.IsSelected(focus));
         list.m_focused = focus;
         list.m_anchor = focus;
         list.RefreshRows();
