@@ -266,34 +266,27 @@ int CCustomListCtrl::TotalColumnWidth() const {
 void CCustomListCtrl::SetItemCount(long count) {
   m_stored = false;
   m_rows.clear();
-  m_count = std::max(count, 0L);
-  m_selection.SetCount(m_count);
-  if (m_focused >= m_count) m_focused = -1;
-  if (m_anchor >= m_count) m_anchor = -1;
-  if (m_dropTarget >= m_count) m_dropTarget = -1;
+  m_nav.SetCount(count);
   UpdateScrollbars();
   RefreshRows();
 }
 
 long CCustomListCtrl::InsertItem(long row, const wxString& text, int image) {
-  if (!m_stored && m_count > 0) return -1;
+  if (!m_stored && m_nav.Count() > 0) return -1;
   m_stored = true;
-  row = std::clamp(row, 0L, m_count);
+  row = std::clamp(row, 0L, m_nav.Count());
   StoredRow stored;
   stored.texts.push_back(text);
   stored.image = image;
   m_rows.insert(m_rows.begin() + row, std::move(stored));
-  ++m_count;
-  m_selection.InsertRow(row);
-  if (m_focused >= row) ++m_focused;
-  if (m_anchor >= row) ++m_anchor;
+  m_nav.InsertRow(row);
   UpdateScrollbars();
   RefreshRows();
   return row;
 }
 
 bool CCustomListCtrl::SetItemText(long row, int column, const wxString& text) {
-  if (!m_stored || row < 0 || row >= m_count || column < 0) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count() || column < 0) return false;
   std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
   if (texts.size() <= static_cast<size_t>(column)) texts.resize(static_cast<size_t>(column) + 1);
   texts[static_cast<size_t>(column)] = text;
@@ -302,120 +295,93 @@ bool CCustomListCtrl::SetItemText(long row, int column, const wxString& text) {
 }
 
 bool CCustomListCtrl::SetItemImage(long row, int image) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows[static_cast<size_t>(row)].image = image;
   RefreshRows();
   return true;
 }
 
 bool CCustomListCtrl::SetItemData(long row, wxUIntPtr data) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows[static_cast<size_t>(row)].data = data;
   return true;
 }
 
 wxUIntPtr CCustomListCtrl::GetItemData(long row) const {
-  if (!m_stored || row < 0 || row >= m_count) return 0;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return 0;
   return m_rows[static_cast<size_t>(row)].data;
 }
 
 bool CCustomListCtrl::DeleteItem(long row) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows.erase(m_rows.begin() + row);
-  --m_count;
-  m_selection.EraseRow(row);
-  auto shift = [row](long& index) {
-    if (index == row) index = -1;
-    else if (index > row) --index;
-  };
-  shift(m_focused);
-  shift(m_anchor);
-  shift(m_dropTarget);
+  m_nav.EraseRow(row);
   UpdateScrollbars();
   RefreshRows();
   return true;
 }
 
 void CCustomListCtrl::DeleteAllItems() {
-  const bool stored = m_stored || m_count == 0;
+  const bool stored = m_stored || m_nav.Count() == 0;
   SetItemCount(0);
   m_stored = stored;
-  m_focused = m_anchor = m_dropTarget = -1;
   m_topLine = 0;
 }
 
 void CCustomListCtrl::SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData) {
   if (!m_stored || !compare) return;
-  std::vector<long> permutation(static_cast<size_t>(m_count));
+  std::vector<long> permutation(static_cast<size_t>(m_nav.Count()));
   std::iota(permutation.begin(), permutation.end(), 0L);
   std::stable_sort(permutation.begin(), permutation.end(), [&](long a, long b) {
     return compare(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data, sortData) < 0;
   });
   std::vector<StoredRow> rows;
   rows.reserve(m_rows.size());
-  long focused = -1, anchor = -1, dropTarget = -1;
-  for (size_t at = 0; at < permutation.size(); ++at) {
-    const long from = permutation[at];
-    rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
-    if (from == m_focused) focused = static_cast<long>(at);
-    if (from == m_anchor) anchor = static_cast<long>(at);
-    if (from == m_dropTarget) dropTarget = static_cast<long>(at);
-  }
+  for (long from : permutation) rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
   m_rows = std::move(rows);
-  m_selection.Reorder(permutation);
-  m_focused = focused;
-  m_anchor = anchor;
-  m_dropTarget = dropTarget;
+  m_nav.Reorder(permutation);
   RefreshRows();
 }
 
 wxString CCustomListCtrl::OnGetItemText(long row, long column) const {
-  if (!m_stored || row < 0 || row >= m_count || column < 0) return wxString();
+  if (!m_stored || row < 0 || row >= m_nav.Count() || column < 0) return wxString();
   const std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
   return static_cast<size_t>(column) < texts.size() ? texts[static_cast<size_t>(column)] : wxString();
 }
 
 int CCustomListCtrl::OnGetItemImage(long row) const {
-  if (!m_stored || row < 0 || row >= m_count) return -1;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return -1;
   return m_rows[static_cast<size_t>(row)].image;
 }
 
 // --- selection and focus
 
-bool CCustomListCtrl::IsSelected(long row) const {
-  return m_selection.IsSelected(row);
-}
-
 void CCustomListCtrl::SelectItem(long row, bool select) {
-  if (row < 0 || row >= m_count) return;
-  if (select && m_singleSelection) ClearSelection();
-  m_selection.Select(row, select);
+  m_nav.Select(row, select);
   RefreshRows();
 }
 
 void CCustomListCtrl::SelectAll() {
-  if (m_count == 0) return;
-  if (m_singleSelection) return;
-  m_selection.SelectRange(0, m_count - 1);
+  m_nav.SelectAll();
   RefreshRows();
 }
 
 void CCustomListCtrl::ClearSelection() {
-  m_selection.Clear();
+  m_nav.ClearSelection();
   RefreshRows();
 }
 
-long CCustomListCtrl::GetSelectedItemCount() const { return m_selection.SelectedCount(); }
+long CCustomListCtrl::GetSelectedItemCount() const { return m_nav.Selection().SelectedCount(); }
 
-long CCustomListCtrl::GetNextSelected(long after) const { return m_selection.NextSelected(after); }
+long CCustomListCtrl::GetNextSelected(long after) const { return m_nav.Selection().NextSelected(after); }
 
 void CCustomListCtrl::SetFocusedItem(long row) {
-  m_focused = row >= 0 && row < m_count ? row : -1;
+  m_nav.SetFocused(row);
   RefreshRows();
 }
 
 void CCustomListCtrl::SetDropTargetItem(long row) {
-  m_dropTarget = row >= 0 && row < m_count ? row : -1;
+  m_nav.SetDropTarget(row);
   RefreshRows();
 }
 
@@ -493,12 +459,12 @@ void CCustomListCtrl::GetItemColors(COLORREF*, COLORREF*, int) const {}
 CCustomListCtrl::RowLook CCustomListCtrl::GetRowLook(long row) const {
   const bool focus = ProgramHasFocus();
   RowLook look;
-  look.drawnSelected = IsRowDrawnSelected(IsSelected(row), focus, m_showSelectionAlways, row == m_dropTarget);
+  look.drawnSelected = IsRowDrawnSelected(IsSelected(row), focus, m_showSelectionAlways, row == m_nav.DropTarget());
   ColorPair pair = RowColorsFor(row, look.drawnSelected, m_colors);
   if (!look.drawnSelected) GetItemColors(&pair.text, &pair.back, static_cast<int>(row));
   look.text = pair.text;
   look.back = pair.back;
-  look.focusRect = row == m_focused && focus;
+  look.focusRect = row == m_nav.Focused() && focus;
   return look;
 }
 
@@ -506,7 +472,7 @@ CCustomListCtrl::RowLook CCustomListCtrl::GetRowLook(long row) const {
 
 hdx::ListGeometry CCustomListCtrl::Geometry() const {
   hdx::ListGeometry geometry;
-  geometry.count = m_count;
+  geometry.count = m_nav.Count();
   geometry.mode = m_mode;
   geometry.rowHeight = m_rowHeight;
   geometry.cellWidth = m_cellSize.x;
@@ -570,13 +536,13 @@ void CCustomListCtrl::SetScrollX(int x) {
 }
 
 void CCustomListCtrl::EnsureVisible(long row) {
-  if (row < 0 || row >= m_count) return;
+  if (row < 0 || row >= m_nav.Count()) return;
   const long top = Geometry().TopLineShowing(row);
   if (top != m_topLine) SetTopLine(top);
 }
 
 void CCustomListCtrl::ScrollToItem(long row) {
-  if (row < 0 || row >= m_count) return;
+  if (row < 0 || row >= m_nav.Count()) return;
   SetTopLine(row / Geometry().RowsPerLine());
 }
 
@@ -586,7 +552,7 @@ void CCustomListCtrl::SetViewMode(ListViewMode mode, const wxSize& cellSize) {
   m_topLine = 0;
   SetScrollX(0);
   LayoutChildren();
-  if (m_focused >= 0) EnsureVisible(m_focused);
+  if (m_nav.Focused() >= 0) EnsureVisible(m_nav.Focused());
   RefreshRows();
 }
 
@@ -630,7 +596,7 @@ void CCustomListCtrl::RefreshRows() {
 void CCustomListCtrl::PaintBody(wxDC& dc) {
   dc.SetBackground(wxBrush(m_body->GetBackgroundColour()));
   dc.Clear();
-  if (m_count == 0) return;
+  if (m_nav.Count() == 0) return;
   dc.SetFont(m_body->GetFont());
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   const hdx::ListGeometry geometry = Geometry();
@@ -650,7 +616,7 @@ void CCustomListCtrl::PaintBody(wxDC& dc) {
   for (long line = firstLine; line < endLine; ++line) {
     for (long k = 0; k < perLine; ++k) {
       const long row = line * perLine + k;
-      if (row >= m_count) break;
+      if (row >= m_nav.Count()) break;
       const RowLook look = GetRowLook(row);
       const wxRect cell = ToWxRect(geometry.RowRect(row));
       wxDCClipper clip(dc, cell);
@@ -711,62 +677,23 @@ void CCustomListCtrl::DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, 
 
 // --- what the user does
 
-void CCustomListCtrl::SelectRangeFromAnchor(long row, bool keepOthers) {
-  const long anchor = m_anchor >= 0 ? m_anchor : row;
-  if (!keepOthers) {
-    m_selection.Clear();
-  }
-  m_selection.SelectRange(anchor, row);
-  m_anchor = anchor;
+void CCustomListCtrl::UserClick(long row, bool shift, bool control) { Apply(m_nav.Click(row, shift, control)); }
+
+void CCustomListCtrl::UserRightClick(long row, const wxPoint& point) {
+  Apply(m_nav.RightClick(row));
+  SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, point);
 }
 
-void CCustomListCtrl::UserClick(long row, bool shift, bool control) {
-  const long oldFocus = m_focused;
-  if (row < 0) {
-    if (shift || control || m_selection.IsEmpty()) return;
-    ClearSelection();
-    SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
-    return;
-  }
-  if (m_singleSelection || (!shift && !control)) {
-    m_selection.Clear();
-    m_selection.Select(row, true);
-    m_anchor = row;
-  } else if (shift) {
-    SelectRangeFromAnchor(row, control);
-  } else {
-    m_selection.Select(row, !IsSelected(row));
-    m_anchor = row;
-  }
-  m_focused = row;
-  EnsureVisible(row);
-  RefreshRows();
-  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
-  SendSelectionChanged();
-}
-
-void CCustomListCtrl::UserMoveFocus(long row, bool shift, bool control) {
-  const long oldFocus = m_focused;
-  bool selectionChanged = true;
-  if (shift && !m_singleSelection) {
-    SelectRangeFromAnchor(row, control);
-  } else if (!control || m_singleSelection) {
-    m_selection.Clear();
-    m_selection.Select(row, true);
-    m_anchor = row;
-  } else {
-    selectionChanged = false;  // Ctrl moves the focus alone
-  }
-  m_focused = row;
-  EnsureVisible(row);
-  RefreshRows();
-  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
-  if (selectionChanged) SendSelectionChanged();
+void CCustomListCtrl::Apply(const hdx::ListUserResult& result) {
+  if (result.reveal) EnsureVisible(m_nav.Focused());
+  if (result.redraw) RefreshRows();
+  if (result.focusMoved) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, m_nav.Focused());
+  if (result.selectionChanged) SendSelectionChanged();
 }
 
 void CCustomListCtrl::SendSelectionChanged() {
-  if (m_selection.IsEmpty()) SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
-  else SendListEvent(wxEVT_LIST_ITEM_SELECTED, m_focused);
+  if (m_nav.Selection().IsEmpty()) SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
+  else SendListEvent(wxEVT_LIST_ITEM_SELECTED, m_nav.Focused());
 }
 
 void CCustomListCtrl::SendListEvent(wxEventType type, long row, int column, const wxPoint& point) {

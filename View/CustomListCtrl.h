@@ -29,7 +29,7 @@
 #include "Main/ColorSet.h"
 #include "View/ListGeometry.h"
 #include "View/ListRowStyle.h"
-#include "View/ListSelection.h"
+#include "View/ListNavigation.h"
 
 class wxDC;
 class wxHeaderColumnSimple;
@@ -66,7 +66,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
 
   // Virtual rows: the count alone. Stored rows are dropped.
   void SetItemCount(long count);
-  long GetItemCount() const { return m_count; }
+  long GetItemCount() const { return m_nav.Count(); }
   // Stored rows; -1 on a list of virtual rows.
   long InsertItem(long row, const wxString& text, int image = -1);
   bool SetItemText(long row, int column, const wxString& text);
@@ -82,18 +82,18 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   wxString GetItemText(long row, int column = 0) const { return OnGetItemText(row, column); }
 
   // Selection and focus.
-  bool IsSelected(long row) const;
+  bool IsSelected(long row) const { return m_nav.IsSelected(row); }
   void SelectItem(long row, bool select = true);
   void SelectAll();
   void ClearSelection();
   long GetSelectedItemCount() const;
   // The first selected row after `after` (-1: from the start); -1 at the end.
   long GetNextSelected(long after) const;
-  long GetFocusedItem() const { return m_focused; }
+  long GetFocusedItem() const { return m_nav.Focused(); }
   void SetFocusedItem(long row);
-  long GetDropTargetItem() const { return m_dropTarget; }
+  long GetDropTargetItem() const { return m_nav.DropTarget(); }
   void SetDropTargetItem(long row);
-  void SetSingleSelection(bool single) { m_singleSelection = single; }
+  void SetSingleSelection(bool single) { m_nav.SetSingleSelection(single); }
   void SetShowSelectionAlways(bool always);
 
   // What the owner sets before the list is shown and whenever the
@@ -193,8 +193,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
 
   // What the user did, with the events it sends.
   void UserClick(long row, bool shift, bool control);
-  void UserMoveFocus(long row, bool shift, bool control);
-  void SelectRangeFromAnchor(long row, bool keepOthers);
+  void UserRightClick(long row, const wxPoint& point);
+  void Apply(const hdx::ListUserResult& result);
   void SendListEvent(wxEventType type, long row, int column = -1, const wxPoint& point = wxDefaultPosition);
   void SendSelectionChanged();
 
@@ -202,14 +202,9 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   Header* m_header = nullptr;
   std::vector<std::unique_ptr<wxHeaderColumnSimple>> m_columns;
 
-  long m_count = 0;
+  hdx::ListNavigation m_nav;  // the count, selection, focus, anchor and drop target
   bool m_stored = false;
   std::vector<StoredRow> m_rows;
-  hdx::ListSelection m_selection;
-  long m_focused = -1;
-  long m_anchor = -1;
-  long m_dropTarget = -1;
-  bool m_singleSelection = false;
   bool m_showSelectionAlways = false;
 
   ListRowColors m_colors;

@@ -117,13 +117,7 @@ void CCustomListCtrl::Body::OnLeftDClick(wxMouseEvent& e) {
 
 void CCustomListCtrl::Body::OnRightDown(wxMouseEvent& e) {
   SetFocus();
-  const long row = m_owner->HitTest(e.GetPosition());
-  if (row >= 0 && !m_owner->IsSelected(row)) {
-    m_owner->UserClick(row, false, false);
-  } else if (row >= 0) {
-    m_owner->SetFocusedItem(row);
-  }
-  m_owner->SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, e.GetPosition() + GetPosition());
+  m_owner->UserRightClick(m_owner->HitTest(e.GetPosition()), e.GetPosition() + GetPosition());
 }
 
 void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
@@ -132,16 +126,17 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     wxListEvent key(wxEVT_LIST_KEY_DOWN, list.GetId());
     key.SetEventObject(&list);
     key.SetKeyCode(e.GetKeyCode());
-    key.SetIndex(list.m_focused);
+    key.SetIndex(list.m_nav.Focused());
     list.GetEventHandler()->ProcessEvent(key);
   }
-  if (list.m_count == 0) {
+  hdx::ListNavigation& nav = list.m_nav;
+  if (nav.Count() == 0) {
     e.Skip();
     return;
   }
   const bool shift = e.ShiftDown();
   const bool control = e.ControlDown();
-  const long focus = std::max(list.m_focused, 0L);
+  const long focus = std::max(nav.Focused(), 0L);
   const hdx::ListGeometry geometry = list.Geometry();
   const long perLine = geometry.RowsPerLine();
   const long page = std::max(1, geometry.FullLinesShown()) * perLine;
@@ -153,7 +148,7 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     case WXK_PAGEUP: target = focus - page; break;
     case WXK_PAGEDOWN: target = focus + page; break;
     case WXK_HOME: target = 0; break;
-    case WXK_END: target = list.m_count - 1; break;
+    case WXK_END: target = nav.Count() - 1; break;
     case WXK_LEFT:
       if (report) {
         list.SetScrollX(list.m_scrollX - hdx::kListHorizontalStep);
@@ -169,22 +164,18 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
       target = focus + 1;
       break;
     case WXK_SPACE:
-      if (control && !list.m_singleSelection) {
-        list.m_selection.Select(focus, !list.IsSelected(focus));
-        list.m_focused = focus;
-        list.m_anchor = focus;
-        list.RefreshRows();
-        list.SendSelectionChanged();
+      if (control && !nav.IsSingleSelection()) {
+        list.Apply(nav.ToggleAt(focus));
       } else {
         list.UserClick(focus, false, false);
       }
       return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-      if (list.m_focused >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, list.m_focused);
+      if (nav.Focused() >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, nav.Focused());
       return;
     default:
-      if (control && !list.m_singleSelection && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
+      if (control && !nav.IsSingleSelection() && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
         list.SelectAll();
         list.SendSelectionChanged();
         return;
@@ -193,7 +184,7 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
       return;
   }
   const int code = e.GetKeyCode();
-  if (list.m_focused < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
-  target = std::clamp(target, 0L, list.m_count - 1);
-  list.UserMoveFocus(target, shift, control);
+  if (nav.Focused() < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
+  target = std::clamp(target, 0L, nav.Count() - 1);
+  list.Apply(nav.MoveFocus(target, shift, control));
 }

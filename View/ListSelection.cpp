@@ -89,11 +89,11 @@ void ListSelection::EraseRow(long row) {
   --m_count;
 }
 
-void ListSelection::Reorder(const std::vector<long>& from) {
-  if (static_cast<long>(from.size()) != m_count) return;
+bool ListSelection::Reorder(const std::vector<long>& from) {
+  if (static_cast<long>(from.size()) != m_count) return false;
   std::vector<bool> seen(from.size(), false);
   for (long row : from) {
-    if (row < 0 || row >= m_count || seen[static_cast<size_t>(row)]) return;
+    if (row < 0 || row >= m_count || seen[static_cast<size_t>(row)]) return false;
     seen[static_cast<size_t>(row)] = true;
   }
   RunSet moved;
@@ -101,6 +101,7 @@ void ListSelection::Reorder(const std::vector<long>& from) {
     if (boost::icl::contains(m_runs->set, from[at])) moved += static_cast<long>(at);
   }
   m_runs->set.swap(moved);
+  return true;
 }
 
 }  // namespace hdx

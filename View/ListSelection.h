@@ -38,9 +38,9 @@ class ListSelection {
   // The rows after `row` move up one; a row the list does not have is
   // ignored.
   void EraseRow(long row);
-  // Row `from[at]` becomes row `at`, selection and all; `from` must hold
-  // every row once, else nothing changes.
-  void Reorder(const std::vector<long>& from);
+  // Row `from[at]` becomes row `at`, selection and all. False, and nothing
+  // changes, unless `from` holds every row once.
+  bool Reorder(const std::vector<long>& from);
 
  private:
   struct Runs;

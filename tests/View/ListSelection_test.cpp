@@ -109,12 +109,13 @@ TEST(ListSelection, RowsComeAndGo) {
 
 TEST(ListSelection, ReorderCarriesTheSelection) {
   ListSelection s = Make(4, {0, 3});
-  s.Reorder({3, 1, 0, 2});  // old row 3 first, old row 0 third
+  EXPECT_TRUE(s.Reorder({3, 1, 0, 2}));  // old row 3 first, old row 0 third
   EXPECT_EQ((std::vector<long>{0, 2}), Rows(s));
   // Not a reordering of every row: nothing changes.
-  s.Reorder({0, 1, 2});
-  s.Reorder({0, 0, 1, 2});
-  s.Reorder({0, 1, 2, 4});
+  EXPECT_FALSE(s.Reorder({0, 1, 2}));
+  EXPECT_FALSE(s.Reorder({0, 0, 1, 2}));
+  EXPECT_FALSE(s.Reorder({0, 1, 2, 4}));
+  EXPECT_FALSE(s.Reorder({0, 1, 2, -1}));
   EXPECT_EQ((std::vector<long>{0, 2}), Rows(s));
 }
 
