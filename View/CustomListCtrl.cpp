@@ -684,11 +684,19 @@ void CCustomListCtrl::UserRightClick(long row, const wxPoint& point) {
   SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, point);
 }
 
+bool CCustomListCtrl::UserKey(hdx::ListKey key, bool shift, bool control) {
+  const hdx::ListUserResult result = m_nav.Key(key, shift, control, Geometry());
+  Apply(result);
+  return !result.passOn;
+}
+
 void CCustomListCtrl::Apply(const hdx::ListUserResult& result) {
   if (result.reveal) EnsureVisible(m_nav.Focused());
   if (result.redraw) RefreshRows();
   if (result.focusMoved) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, m_nav.Focused());
   if (result.selectionChanged) SendSelectionChanged();
+  if (result.activated >= 0) SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, result.activated);
+  if (result.scrollBy != 0) SetScrollX(m_scrollX + result.scrollBy);
 }
 
 void CCustomListCtrl::SendSelectionChanged() {

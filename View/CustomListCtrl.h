@@ -194,6 +194,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   // What the user did, with the events it sends.
   void UserClick(long row, bool shift, bool control);
   void UserRightClick(long row, const wxPoint& point);
+  // False for a key the list has no use for.
+  bool UserKey(hdx::ListKey key, bool shift, bool control);
   void Apply(const hdx::ListUserResult& result);
   void SendListEvent(wxEventType type, long row, int column = -1, const wxPoint& point = wxDefaultPosition);
   void SendSelectionChanged();

@@ -4,7 +4,6 @@
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -17,6 +16,25 @@ hdx::ListScroll ToListScroll(wxEventType type) {
   if (type == wxEVT_SCROLLWIN_PAGEUP) return hdx::ListScroll::kPageUp;
   if (type == wxEVT_SCROLLWIN_PAGEDOWN) return hdx::ListScroll::kPageDown;
   return hdx::ListScroll::kThumb;
+}
+
+hdx::ListKey ToListKey(int code) {
+  switch (code) {
+    case WXK_UP: return hdx::ListKey::kUp;
+    case WXK_DOWN: return hdx::ListKey::kDown;
+    case WXK_PAGEUP: return hdx::ListKey::kPageUp;
+    case WXK_PAGEDOWN: return hdx::ListKey::kPageDown;
+    case WXK_HOME: return hdx::ListKey::kHome;
+    case WXK_END: return hdx::ListKey::kEnd;
+    case WXK_LEFT: return hdx::ListKey::kLeft;
+    case WXK_RIGHT: return hdx::ListKey::kRight;
+    case WXK_SPACE: return hdx::ListKey::kSpace;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return hdx::ListKey::kEnter;
+    case 'A':
+    case 'a': return hdx::ListKey::kLetterA;
+    default: return hdx::ListKey::kOther;
+  }
 }
 
 }  // namespace
@@ -126,65 +144,8 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     wxListEvent key(wxEVT_LIST_KEY_DOWN, list.GetId());
     key.SetEventObject(&list);
     key.SetKeyCode(e.GetKeyCode());
-    key.SetIndex(list.m_nav.Focused());
+    key.SetIndex(list.GetFocusedItem());
     list.GetEventHandler()->ProcessEvent(key);
   }
-  hdx::ListNavigation& nav = list.m_nav;
-  if (nav.Count() == 0) {
-    e.Skip();
-    return;
-  }
-  const bool shift = e.ShiftDown();
-  const bool control = e.ControlDown();
-  const long focus = std::max(nav.Focused(), 0L);
-  const hdx::ListGeometry geometry = list.Geometry();
-  const long perLine = geometry.RowsPerLine();
-  const long page = std::max(1, geometry.FullLinesShown()) * perLine;
-  const bool report = list.m_mode == ListViewMode::Report;
-  long target;
-  switch (e.GetKeyCode()) {
-    case WXK_UP: target = focus - perLine; break;
-    case WXK_DOWN: target = focus + perLine; break;
-    case WXK_PAGEUP: target = focus - page; break;
-    case WXK_PAGEDOWN: target = focus + page; break;
-    case WXK_HOME: target = 0; break;
-    case WXK_END: target = nav.Count() - 1; break;
-    case WXK_LEFT:
-      if (report) {
-        list.SetScrollX(list.m_scrollX - hdx::kListHorizontalStep);
-        return;
-      }
-      target = focus - 1;
-      break;
-    case WXK_RIGHT:
-      if (report) {
-        list.SetScrollX(list.m_scrollX + hdx::kListHorizontalStep);
-        return;
-      }
-      target = focus + 1;
-      break;
-    case WXK_SPACE:
-      if (control && !nav.IsSingleSelection()) {
-        list.Apply(nav.ToggleAt(focus));
-      } else {
-        list.UserClick(focus, false, false);
-      }
-      return;
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-      if (nav.Focused() >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, nav.Focused());
-      return;
-    default:
-      if (control && !nav.IsSingleSelection() && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
-        list.SelectAll();
-        list.SendSelectionChanged();
-        return;
-      }
-      e.Skip();
-      return;
-  }
-  const int code = e.GetKeyCode();
-  if (nav.Focused() < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
-  target = std::clamp(target, 0L, nav.Count() - 1);
-  list.Apply(nav.MoveFocus(target, shift, control));
+  if (!list.UserKey(ToListKey(e.GetKeyCode()), e.ShiftDown(), e.ControlDown())) e.Skip();
 }

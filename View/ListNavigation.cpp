@@ -126,4 +126,58 @@ ListUserResult ListNavigation::ToggleAt(long row) {
   return result;
 }
 
+ListUserResult ListNavigation::Key(ListKey key, bool shift, bool control, const ListGeometry& geometry) {
+  ListUserResult result;
+  if (Count() == 0) {
+    result.passOn = true;
+    return result;
+  }
+  const long focus = std::max(m_focused, 0L);
+  const long perLine = geometry.RowsPerLine();
+  const long page = std::max(1, geometry.FullLinesShown()) * perLine;
+  const bool report = geometry.mode == ListViewMode::Report;
+  long target = focus;
+  switch (key) {
+    case ListKey::kUp: target = focus - perLine; break;
+    case ListKey::kDown: target = focus + perLine; break;
+    case ListKey::kPageUp: target = focus - page; break;
+    case ListKey::kPageDown: target = focus + page; break;
+    case ListKey::kHome: target = 0; break;
+    case ListKey::kEnd: target = Count() - 1; break;
+    case ListKey::kLeft:
+      if (report) {
+        result.scrollBy = -kListHorizontalStep;
+        return result;
+      }
+      target = focus - 1;
+      break;
+    case ListKey::kRight:
+      if (report) {
+        result.scrollBy = kListHorizontalStep;
+        return result;
+      }
+      target = focus + 1;
+      break;
+    case ListKey::kSpace:
+      if (control && !m_singleSelection) return ToggleAt(focus);
+      return Click(focus, false, false);
+    case ListKey::kEnter:
+      result.activated = m_focused;
+      return result;
+    case ListKey::kLetterA:
+      if (!control || m_singleSelection) {
+        result.passOn = true;
+        return result;
+      }
+      SelectAll();
+      result.redraw = result.selectionChanged = true;
+      return result;
+    case ListKey::kOther:
+      result.passOn = true;
+      return result;
+  }
+  if (m_focused < 0 && key != ListKey::kHome && key != ListKey::kEnd) target = 0;
+  return MoveFocus(std::clamp(target, 0L, Count() - 1), shift, control);
+}
+
 }  // namespace hdx

@@ -2,24 +2,32 @@
 // window: the row count, the selection, the focused row, the anchor a Shift
 // range starts from and the drop target (-1: no row). Each of these row
 // indices follows its row when rows come in, go or are reordered. The list
-// forwards clicks here and shows and announces what comes back. One thread
-// at a time.
+// forwards clicks and keys here and shows and announces what comes back.
+// One thread at a time.
 #pragma once
 
 #include <vector>
 
+#include "View/ListGeometry.h"
 #include "View/ListSelection.h"
 
 namespace hdx {
 
-// What the user's click did, for the list to carry out in this order:
-// bring the focused row into view, redraw, announce the new focus, then
-// the selection.
+// The keys the list acts on; the window maps its key codes to these.
+// kLetterA: the A key, which selects every row with Ctrl.
+enum class ListKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kSpace, kEnter, kLetterA, kOther };
+
+// What the user's click or key did, for the list to carry out in this
+// order: bring the focused row into view, redraw, announce the new focus,
+// the selection, then the row the user opened; then scroll sideways.
 struct ListUserResult {
   bool reveal = false;
   bool redraw = false;
   bool focusMoved = false;
   bool selectionChanged = false;
+  long activated = -1;
+  int scrollBy = 0;     // pixels
+  bool passOn = false;  // a key the list has no use for
   bool operator==(const ListUserResult&) const = default;
 };
 
@@ -67,6 +75,14 @@ class ListNavigation {
   ListUserResult MoveFocus(long row, bool shift, bool control);
   // Ctrl+Space: the row's selection flips and it becomes focus and anchor.
   ListUserResult ToggleAt(long row);
+  // A key pressed in the list, laid out as `geometry` says. The arrow and
+  // page keys, Home and End move the focus as MoveFocus does, by a line,
+  // a cell or a page of whole lines, staying within the rows; the first
+  // move of a list without a focus lands on the first row. Left and Right
+  // scroll a report sideways. Space clicks the focused row (flips it with
+  // Ctrl), Enter opens it, Ctrl+A selects every row. An empty list passes
+  // every key on.
+  ListUserResult Key(ListKey key, bool shift, bool control, const ListGeometry& geometry);
 
  private:
   void SelectOnly(long row);

@@ -122,6 +122,99 @@ TEST(ListNavigation, RightClicks) {
   });
 }
 
+TEST(ListNavigation, Keys) {
+  using hdx::ListKey;
+  struct Case {
+    const char* name;
+    ListKey key;
+    bool shift, control;
+    long focusBefore;  // -1: none; the row is clicked first otherwise
+    bool thumbnails;
+    std::vector<long> selected;
+    long focus;
+    const char* asks;  // as Asks(), then "o<row>" for an opened row, "<pixels" or ">pixels" for a scroll, "p" passed on
+  };
+  // 40 rows; a report shows 5 whole lines, thumbnails 3 cells a line and 2
+  // whole lines (a page of 6).
+  const Case cases[] = {
+      {"down", ListKey::kDown, false, false, 7, false, {8}, 8, "vdfs"},
+      {"up", ListKey::kUp, false, false, 7, false, {6}, 6, "vdfs"},
+      {"up from the first row stays", ListKey::kUp, false, false, 0, false, {0}, 0, "vds"},
+      {"down from the last row stays", ListKey::kDown, false, false, 39, false, {39}, 39, "vds"},
+      {"page down", ListKey::kPageDown, false, false, 7, false, {12}, 12, "vdfs"},
+      {"page up stops at the first row", ListKey::kPageUp, false, false, 3, false, {0}, 0, "vdfs"},
+      {"page down stops at the last row", ListKey::kPageDown, false, false, 37, false, {39}, 39, "vdfs"},
+      {"home", ListKey::kHome, false, false, 7, false, {0}, 0, "vdfs"},
+      {"end", ListKey::kEnd, false, false, 7, false, {39}, 39, "vdfs"},
+      {"shift down extends", ListKey::kDown, true, false, 7, false, {7, 8}, 8, "vdfs"},
+      {"ctrl down moves the focus alone", ListKey::kDown, false, true, 7, false, {7}, 8, "vdf"},
+      {"the first move lands on the first row", ListKey::kDown, false, false, -1, false, {0}, 0, "vdfs"},
+      {"the first page down too", ListKey::kPageDown, false, false, -1, false, {0}, 0, "vdfs"},
+      {"but End goes to the end", ListKey::kEnd, false, false, -1, false, {39}, 39, "vdfs"},
+      {"left scrolls a report", ListKey::kLeft, false, false, 7, false, {7}, 7, "<20"},
+      {"right scrolls a report", ListKey::kRight, true, false, 7, false, {7}, 7, ">20"},
+      {"space clicks the focused row", ListKey::kSpace, false, false, 7, false, {7}, 7, "vds"},
+      {"space without a focus clicks the first row", ListKey::kSpace, false, false, -1, false, {0}, 0, "vdfs"},
+      {"ctrl space flips the focused row", ListKey::kSpace, false, true, 7, false, {}, 7, "ds"},
+      {"enter opens the focused row", ListKey::kEnter, false, false, 7, false, {7}, 7, "o7"},
+      {"enter without a focus opens nothing", ListKey::kEnter, false, false, -1, false, {}, -1, ""},
+      {"ctrl A selects every row", ListKey::kLetterA, false, true, 7, false, {}, 7, "ds"},
+      {"A alone is passed on", ListKey::kLetterA, false, false, 7, false, {7}, 7, "p"},
+      {"other keys are passed on", ListKey::kOther, false, false, 7, false, {7}, 7, "p"},
+      {"down a line of cells", ListKey::kDown, false, false, 4, true, {7}, 7, "vdfs"},
+      {"up a line of cells", ListKey::kUp, false, false, 4, true, {1}, 1, "vdfs"},
+      {"left a cell", ListKey::kLeft, false, false, 4, true, {3}, 3, "vdfs"},
+      {"right a cell", ListKey::kRight, false, false, 4, true, {5}, 5, "vdfs"},
+      {"left from the first cell stays", ListKey::kLeft, false, false, 0, true, {0}, 0, "vds"},
+      {"a page of cells", ListKey::kPageDown, false, false, 4, true, {10}, 10, "vdfs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListNavigation nav;
+    nav.SetCount(40);
+    if (c.focusBefore >= 0) nav.Click(c.focusBefore, false, false);
+    hdx::ListGeometry geometry;
+    geometry.count = 40;
+    geometry.rowHeight = 20;
+    geometry.clientWidth = 320;
+    geometry.clientHeight = 110;
+    if (c.thumbnails) {
+      geometry.mode = ListViewMode::Thumbnails;
+      geometry.cellWidth = 100;
+      geometry.cellHeight = 50;
+    }
+    const ListUserResult result = nav.Key(c.key, c.shift, c.control, geometry);
+    std::string asks = Asks(result);
+    if (result.activated >= 0) asks += "o" + std::to_string(result.activated);
+    if (result.scrollBy < 0) asks += "<" + std::to_string(-result.scrollBy);
+    if (result.scrollBy > 0) asks += ">" + std::to_string(result.scrollBy);
+    if (result.passOn) asks += "p";
+    EXPECT_EQ(c.asks, asks);
+    EXPECT_EQ(c.focus, nav.Focused());
+    if (c.key == ListKey::kLetterA && c.control) EXPECT_EQ(40, nav.Selection().SelectedCount());
+    else EXPECT_EQ(c.selected, Selected(nav));
+  }
+}
+
+TEST(ListNavigation, KeysInAnEmptyOrSingleSelectionList) {
+  hdx::ListGeometry geometry;
+  geometry.clientWidth = geometry.clientHeight = 100;
+  ListNavigation empty;
+  for (hdx::ListKey key : {hdx::ListKey::kDown, hdx::ListKey::kSpace, hdx::ListKey::kEnter, hdx::ListKey::kLeft})
+    EXPECT_TRUE(empty.Key(key, false, false, geometry).passOn);
+
+  ListNavigation single;
+  single.SetCount(10);
+  single.SetSingleSelection(true);
+  geometry.count = 10;
+  single.Click(2, false, false);
+  EXPECT_TRUE(single.Key(hdx::ListKey::kLetterA, false, true, geometry).passOn);
+  single.Key(hdx::ListKey::kSpace, false, true, geometry);  // ctrl space is a plain space here
+  EXPECT_EQ(std::vector<long>{2}, Selected(single));
+  single.Key(hdx::ListKey::kDown, true, false, geometry);
+  EXPECT_EQ(std::vector<long>{3}, Selected(single));
+}
+
 TEST(ListNavigation, RowIndicesFollowTheirRows) {
   struct Case {
     const char* name;
