@@ -9,6 +9,10 @@
 // may instead insert rows with their texts (stored rows), as the catalog
 // lists do.
 //
+// Where the rows lie (hdx::ListGeometry) and what clicks and keys do to the
+// selection and the focus (hdx::ListNavigation) are decided without the
+// window; the list draws, and forwards what its body window receives.
+//
 // The list sends wxListEvents from its own id: wxEVT_LIST_COL_CLICK and
 // wxEVT_LIST_COL_RIGHT_CLICK from the header, wxEVT_LIST_COL_END_DRAG after
 // a column was resized, wxEVT_LIST_ITEM_SELECTED (index: the focused row)
@@ -28,8 +32,8 @@
 #include "Columns/ColumnInserters.h"
 #include "Main/ColorSet.h"
 #include "View/ListGeometry.h"
-#include "View/ListRowStyle.h"
 #include "View/ListNavigation.h"
+#include "View/ListRowStyle.h"
 
 class wxDC;
 class wxHeaderColumnSimple;
