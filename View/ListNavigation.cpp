@@ -6,7 +6,7 @@ namespace hdx {
 
 void ListNavigation::SetCount(long count) {
   m_selection.SetCount(count);
-  for (long* index : {&m_focused, &m_anchor, &m_dropTarget}) {
+  for (long* index : RowMarks()) {
     if (*index >= Count()) *index = -1;
   }
 }
@@ -14,7 +14,7 @@ void ListNavigation::SetCount(long count) {
 void ListNavigation::InsertRow(long row) {
   row = std::clamp(row, 0L, Count());
   m_selection.InsertRow(row);
-  for (long* index : {&m_focused, &m_anchor, &m_dropTarget}) {
+  for (long* index : RowMarks()) {
     if (*index >= row) ++*index;
   }
 }
@@ -22,7 +22,7 @@ void ListNavigation::InsertRow(long row) {
 void ListNavigation::EraseRow(long row) {
   if (!Has(row)) return;
   m_selection.EraseRow(row);
-  for (long* index : {&m_focused, &m_anchor, &m_dropTarget}) {
+  for (long* index : RowMarks()) {
     if (*index == row) *index = -1;
     else if (*index > row) --*index;
   }
@@ -30,14 +30,11 @@ void ListNavigation::EraseRow(long row) {
 
 bool ListNavigation::Reorder(const std::vector<long>& from) {
   if (!m_selection.Reorder(from)) return false;
-  long moved[] = {-1, -1, -1};
-  long* indices[] = {&m_focused, &m_anchor, &m_dropTarget};
-  for (size_t at = 0; at < from.size(); ++at) {
-    for (size_t k = 0; k < 3; ++k) {
-      if (from[at] == *indices[k]) moved[k] = static_cast<long>(at);
-    }
+  std::vector<long> to(from.size());
+  for (size_t at = 0; at < from.size(); ++at) to[static_cast<size_t>(from[at])] = static_cast<long>(at);
+  for (long* index : RowMarks()) {
+    if (*index >= 0) *index = to[static_cast<size_t>(*index)];
   }
-  for (size_t k = 0; k < 3; ++k) *indices[k] = moved[k];
   return true;
 }
 

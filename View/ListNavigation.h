@@ -6,6 +6,7 @@
 // One thread at a time.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "View/ListGeometry.h"
@@ -88,6 +89,8 @@ class ListNavigation {
   void SelectOnly(long row);
   void SelectRangeFromAnchor(long row, bool keepOthers);
   bool Has(long row) const { return row >= 0 && row < Count(); }
+  // The row indices that follow their rows.
+  std::array<long*, 3> RowMarks() { return {&m_focused, &m_anchor, &m_dropTarget}; }
 
   ListSelection m_selection;
   long m_focused = -1;
