@@ -32,13 +32,13 @@ bool Directed(const Key& left, const Key& right, bool ascending) {
 
 bool DirectedCompare(int compared, bool ascending) { return ascending ? compared < 0 : compared > 0; }
 
-bool FoldedBefore(const std::wstring& left, const std::wstring& right, bool ascending) {
+bool FoldedBefore(std::wstring_view left, std::wstring_view right, bool ascending) {
   return DirectedCompare(CompareAsciiNoCase(left, right), ascending);
 }
 
-using TextKey = std::wstring (*)(const CatalogItem*);
-using NumberKey = int (*)(const CatalogItem*);
-
+// `key` gives a text or a view of one; a text made for the comparison lives
+// until it is done.
+template <class TextKey>
 bool ByText(const CatalogItem* left, const CatalogItem* right, bool ascending, bool foldersFirst, TextKey key) {
   bool answer;
   if (foldersFirst && FolderDecides(left, right, &answer)) return answer;
@@ -74,7 +74,9 @@ bool Sort(CatalogItem** first, CatalogItem** last, Comparator comparator) {
 }  // namespace
 
 bool SortByName::operator()(const CatalogItem* left, const CatalogItem* right) const {
-  return ByText(left, right, ascending, true, ColumnTextName);
+  // The stored name itself: a copy per comparison would cost more than the
+  // comparison.
+  return ByText(left, right, ascending, true, [](const CatalogItem* item) { return item->GetNameView(); });
 }
 
 bool SortByOrderIndex::operator()(const CatalogItem* left, const CatalogItem* right) const {

@@ -90,10 +90,12 @@ bool SortByExif::operator()(const CatalogItem* left, const CatalogItem* right) c
   const FqxDict* r = FindExifDict(right);
   if (!l) return false;
   if (!r) return true;
-  if (!l->Has(key)) return false;
-  if (!r->Has(key)) return true;
+  const FqxValue* lp = l->Find(key);
+  if (!lp) return false;
+  const FqxValue* rp = r->Find(key);
+  if (!rp) return true;
 
-  FqxValue lv = l->Get(key), rv = r->Get(key);
+  const FqxValue &lv = *lp, &rv = *rp;
   switch (type) {
     case EXIF_SORT_DATE: {
       const uint8_t *lb, *rb;
