@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 extern char** environ;
 
@@ -58,6 +60,53 @@ double RunTimed(const std::vector<std::string>& argv, const std::string& out, bo
 std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
+}
+
+void OptionParser::Add(const char* name, uint64_t* value) { m_options.push_back({name, value, nullptr, nullptr}); }
+void OptionParser::Add(const char* name, int* value) { m_options.push_back({name, nullptr, value, nullptr}); }
+void OptionParser::Add(const char* name, std::string* value) { m_options.push_back({name, nullptr, nullptr, value}); }
+
+bool OptionParser::Usage() const {
+  std::fprintf(stderr, "usage: %s\n", m_usage.c_str());
+  return false;
+}
+
+bool OptionParser::Parse(int argc, char** argv) const {
+  for (int i = 1; i < argc; i += 2) {
+    const Option* option = nullptr;
+    for (const Option& o : m_options)
+      if (o.name == argv[i]) option = &o;
+    if (!option || i + 1 >= argc) return Usage();
+    const char* value = argv[i + 1];
+    if (option->text) {
+      *option->text = value;
+      continue;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(value, &end, 10);
+    if (errno != 0 || end == value || *end != '\0' || *value == '-') return Usage();
+    if (option->u64) *option->u64 = number;
+    if (option->i32) {
+      if (number > 0x7FFFFFFF) return Usage();
+      *option->i32 = static_cast<int>(number);
+    }
+  }
+  return true;
+}
+
+ScratchDir::ScratchDir(const std::string& prefix, const std::string& parent) {
+  std::string pattern = parent + "/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()))
+    m_path = pattern;
+  else
+    std::perror("mkdtemp");
+}
+
+ScratchDir::~ScratchDir() {
+  if (m_path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
 }
 
 }  // namespace bench
