@@ -1,6 +1,5 @@
 #include "Catalog/Task/CreateThumbModule.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Catalog/CatalogExtension.h"
@@ -10,18 +9,12 @@
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
 namespace {
 
 void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
-
-// Scanned media may hold FIFOs, devices and links; only a regular file is
-// handed to the decoders.
-bool IsRegularFile(const std::wstring& path) {
-  struct stat st;
-  return lstat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -68,7 +61,9 @@ void CreateThumbModule::Run(IReadFileItem* file) {
   std::wstring path;
   if (!ChooseReadPath(file, preset.ArchiveOptionThumb, &path)) return;
   file->Progress();
-  if (!IsRegularFile(path)) return;
+  // Scanned media may hold FIFOs, devices and links; only a regular file is
+  // handed to the decoders.
+  if (!platform::IsRegularFile(path)) return;
   m_store->m_maxWidth = preset.ThumbWidth;
   m_store->m_maxHeight = preset.ThumbHeight;
   m_store->m_frameCount = preset.ThumbCount;

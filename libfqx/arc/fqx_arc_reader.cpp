@@ -64,9 +64,13 @@ bool EnableFormats(struct archive* a, int32_t id) {
   }
 }
 
+// Errors of opening the archive file; anything but a regular file (a link,
+// FIFO, device or folder) counts as not found.
 int ErrorFromErrno(int error) {
   if (error == ENOMEM) return ERROR_ENOUGH_MEMORY;
-  if (error == ENOENT || error == ENOTDIR) return ERROR_NOT_FIND_ARC_FILE;
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == EISDIR || error == ENXIO ||
+      error == EAGAIN)
+    return ERROR_NOT_FIND_ARC_FILE;
   return ERROR_ARCHIVE_FILE_OPEN;
 }
 
@@ -106,13 +110,13 @@ ArcReader::~ArcReader() {
 }
 
 int ArcReader::OpenFile(const std::wstring& path) {
+  if (!m_file.OpenRegular(path)) return Fail(ErrorFromErrno(m_file.LastError()));
   Utf8LocaleScope locale;
   m_archive = archive_read_new();
   if (!m_archive) return Fail(ERROR_ENOUGH_MEMORY);
   if (!EnableFormats(m_archive, m_id)) return Fail(ERROR_NOT_SUPPORT);
   m_rawName = RawMemberName(path);
-  const std::string native = platform::EncodeOsName(path);
-  if (archive_read_open_filename(m_archive, native.c_str(), kReadBlock) != ARCHIVE_OK) {
+  if (archive_read_open_fd(m_archive, m_file.fd(), kReadBlock) != ARCHIVE_OK) {
     const int error = archive_errno(m_archive);
     return Fail(ErrorFromErrno(error));
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libfqx/arc/fqx_arc_library.h"
+#include "platform/posix_file.h"
 
 struct archive;
 struct archive_entry;
@@ -23,7 +24,8 @@ class ArcReader {
   ArcReader(const ArcReader&) = delete;
   ArcReader& operator=(const ArcReader&) = delete;
 
-  // 0, or the error code of the failure.
+  // 0, or the error code of the failure. Only a regular file is opened
+  // (no link, FIFO or device: ERROR_NOT_FIND_ARC_FILE).
   int OpenFile(const std::wstring& path);
   // The bytes must outlive the reader.
   int OpenMemory(const void* data, size_t size);
@@ -49,6 +51,7 @@ class ArcReader {
   int ErrorFromArchive() const;
 
   int32_t m_id;
+  platform::PosixFile m_file;  // outlives m_archive, which reads from it
   struct archive* m_archive = nullptr;
   struct archive_entry* m_entry = nullptr;
   std::wstring m_rawName;  // the member name of a bare compressed stream

@@ -4,6 +4,10 @@
 // compression, and a bare gzip or bzip2 file as one member named after the
 // file; UNRAR32 RAR 4 and 5; 7-zip32 7z. UnGCA32 and Yz1 have no library.
 //
+// Only a regular file is opened, for listing, the self-extractor test and
+// extraction alike: a symbolic link is not followed, and a FIFO or device is
+// never opened (ERROR_NOT_FIND_ARC_FILE).
+//
 // Listing: OpenArchive reads the first header, so a file no format of the
 // archiver recognises does not open. The wildcard of FindFirst is not
 // looked at: every member is listed.

@@ -238,6 +238,17 @@ TEST(FqxArcExtract, ExtractsTheOneMemberOfABareCompressedFile) {
   EXPECT_EQ(m.data, hdxtest::ReadAll(out.File(L"notes.txt")));
 }
 
+TEST(FqxArcExtract, NothingIsExtractedThroughALink) {
+  hdxtest::TempDir dir;
+  dir.Write("secret.zip", arctest::WriteArchive("zip", nullptr, {File("m.txt", "secret")}));
+  ASSERT_EQ(0, symlink(dir.File("secret.zip").c_str(), dir.File("innocent.zip").c_str()));
+  auto mgr = arctest::DefaultMgr();
+  ExtractFolder out;
+  EXPECT_FALSE(ExtractLikeTheReader(*mgr, dir.WFile("innocent.zip"), out.path(), L"m.txt"));
+  EXPECT_TRUE(out.Names().empty());
+  EXPECT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("secret.zip"), out.path(), L"m.txt"));
+}
+
 TEST(FqxArcExtract, FindsTheZipBehindASelfExtractorsProgram) {
   std::string stub = "MZ";
   for (int i = 0; i < 6000; ++i) stub.push_back(static_cast<char>((i * 131 + 7) % 256));

@@ -1,6 +1,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "archive_fixture.h"
 #include "libfqx/arc/fqx_arc_libarchive.h"
 #include "platform/win_time.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -197,11 +199,40 @@ TEST(FqxArcListing, FilesThatAreNoArchiveDoNotOpen) {
     EXPECT_EQ(0u, mgr->GetArchiver(mgr->FindArchiver(dir.WFile(file)))->m_archiveHandle);
   }
   EXPECT_FALSE(ListArchive(*mgr, dir.WFile("missing.zip")).opened);
-  // A pipe would block whoever opened it.
+}
+
+// Enumeration never follows a link, so neither does listing; a FIFO or
+// device is not opened to find out what it is (a FIFO blocks, a tape
+// rewinds).
+TEST(FqxArcListing, OnlyRegularFilesAreOpened) {
+  hdxtest::TempDir dir;
+  Member m;
+  m.name = "secret.txt";
+  m.data = "secret";
+  ASSERT_EQ(0, mkdir(dir.File("outside").c_str(), 0700));
+  dir.Write("outside/secret.zip", arctest::WriteArchive("zip", nullptr, {m}));
+  dir.Write("outside/secret.gz", arctest::WriteArchive("raw", "gzip", {m}));
+  ASSERT_EQ(0, symlink("outside/secret.zip", dir.File("innocent.zip").c_str()));
+  ASSERT_EQ(0, symlink("outside/secret.gz", dir.File("innocent.gz").c_str()));
+  ASSERT_EQ(0, symlink(dir.File("outside/secret.zip").c_str(), dir.File("innocent.exe").c_str()));
+  ASSERT_EQ(0, symlink("/dev/null", dir.File("null.tar").c_str()));
+  ASSERT_EQ(0, symlink("/dev/zero", dir.File("zero.exe").c_str()));
   ASSERT_EQ(0, mkfifo(dir.File("pipe.zip").c_str(), 0600));
+  ASSERT_EQ(0, mkfifo(dir.File("pipe.gz").c_str(), 0600));
   ASSERT_EQ(0, mkfifo(dir.File("pipe.exe").c_str(), 0600));
-  EXPECT_FALSE(ListArchive(*mgr, dir.WFile("pipe.zip")).opened);
-  EXPECT_EQ(-1, mgr->FindArchiver(dir.WFile("pipe.exe")));
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    auto mgr = arctest::DefaultMgr();
+    for (const char* name : {"innocent.zip", "innocent.gz", "null.tar", "pipe.zip", "pipe.gz"})
+      if (ListArchive(*mgr, dir.WFile(name)).opened) wrong += std::string(name) + " opened\n";
+    for (const char* name : {"innocent.exe", "zero.exe", "pipe.exe"})
+      if (mgr->FindArchiver(dir.WFile(name)) != -1) wrong += std::string(name) + " taken for an archive\n";
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  auto mgr = arctest::DefaultMgr();
+  EXPECT_TRUE(ListArchive(*mgr, dir.WFile("outside/secret.zip")).opened);
 }
 
 TEST(FqxArcListing, EmptyArchiveOpensWithNoMembers) {
