@@ -226,12 +226,12 @@ std::unique_ptr<FqxArcLibrary> CreateLibarchiveLibrary(int32_t id, std::function
   return std::make_unique<LibarchiveLibrary>(id, std::move(onOpen));
 }
 
-int ListArchiveInMemory(int32_t id, const void* data, size_t size,
+int ListArchiveInMemory(int32_t id, const std::wstring& name, const void* data, size_t size,
                         const std::function<bool(const INDIVIDUALINFO&, uint32_t attributes)>& visit,
                         uint64_t measureLimit) {
   if (!arc_detail::HasReader(id)) return ERROR_NOT_SUPPORT;
   ArcReader reader(id);
-  if (const int error = reader.OpenMemory(data, size)) return error;
+  if (const int error = reader.OpenMemory(data, size, name)) return error;
   INDIVIDUALINFO info;
   uint32_t attributes = 0;
   for (;;) {

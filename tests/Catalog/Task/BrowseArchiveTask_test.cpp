@@ -205,6 +205,23 @@ TEST(BrowseArchiveTask, OnlyRegularFilesAreListedAsArchives) {
       run.text);
 }
 
+TEST(BrowseArchiveTask, BareCompressedFilesAreOneMemberEmptyOrNot) {
+  hdxtest::TempDir dir;
+  // A disc image begins with zeros, which only a tar name may read as an
+  // empty tar; several empty ".gz" files come with every system's manuals.
+  const std::string zeros(70000, '\0');
+  dir.Write("disc.img.gz", WriteArchive("raw", "gzip", {MemberFile("data", zeros)}));
+  dir.Write("empty.gz", WriteArchive("raw", "gzip", {MemberFile("data", "")}));
+  dir.Write("e.tar.gz", WriteArchive("raw", "gzip", {MemberFile("data", zeros)}));
+  auto md5 = [&](const char* name) { return fqx::GetFileMd5(dir.WFile(name).c_str()); };
+  EXPECT_EQ("disc.img.gz/disc.img|0 " + fqx::GetMemoryMd5(zeros.data(), static_cast<int>(zeros.size())) + "\n" +
+                "disc.img.gz|2 " + md5("disc.img.gz") + "\n" +
+                "e.tar.gz|2 " + md5("e.tar.gz") + "\n" +
+                "empty.gz/empty|0 d41d8cd98f00b204e9800998ecf8427e\n" +
+                "empty.gz|2 " + md5("empty.gz") + "\n",
+            ScanReport(dir.path()));
+}
+
 TEST(BrowseArchiveTask, SecondEntryForAFolderIsDropped) {
   hdxtest::TempDir dir;
   dir.Write("twice.zip", WriteArchive("zip", nullptr, {MemberFolder("a/"), MemberFile("a/f", "f"), MemberFolder("a/")}));

@@ -229,13 +229,15 @@ TEST(FqxArcExtract, ConsecutiveMembersReuseTheOpenReader) {
 }
 
 TEST(FqxArcExtract, ExtractsTheOneMemberOfABareCompressedFile) {
-  Member m = File("data", std::string(50000, 'g'));
   hdxtest::TempDir dir;
-  dir.Write("notes.txt.gz", arctest::WriteArchive("raw", "gzip", {m}));
   auto mgr = arctest::DefaultMgr();
-  ExtractFolder out;
-  ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
-  EXPECT_EQ(m.data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  for (const std::string& data : {std::string(50000, 'g'), std::string(70000, '\0'), std::string()}) {
+    SCOPED_TRACE(data.size());
+    dir.Write("notes.txt.gz", arctest::WriteArchive("raw", "gzip", {File("data", data)}));
+    ExtractFolder out;
+    ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
+    EXPECT_EQ(data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  }
 }
 
 TEST(FqxArcExtract, NothingIsExtractedThroughALink) {
