@@ -61,7 +61,9 @@ class ExifReader {
   // for a freshly opened file is its start; neither is closed.
   bool ReadJpegSections(platform::PosixFile& file);
   bool ReadJpegSections(fqx::FqxXInputStream& in);
-  // False when the file cannot be opened; the error text stays as it was.
+  // False when the file is not a regular file (a link is not followed, a
+  // FIFO or device not opened) or cannot be opened; the error text stays as
+  // it was.
   bool ReadJpegFile(std::wstring_view path);
   bool ReadJpegMemory(const void* data, size_t size);
 
