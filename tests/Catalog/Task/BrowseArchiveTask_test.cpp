@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
 #include "support/library_log_capture.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -58,6 +59,7 @@ struct ArchiveScan {
 };
 
 TEST(BrowseArchiveTask, MembersBecomeATreeWithVirtualFolders) {
+  hdxtest::ScopedTimeZone zone;  // zip keeps local wall times, written and read in Tokyo
   hdxtest::TempDir dir;
   ArchiveMember dirEntry = MemberFolder("a/");
   dirEntry.mtime = 1600000000;

@@ -9,6 +9,7 @@
 #include "archive_fixture.h"
 #include "libfqx/arc/fqx_arc_libarchive.h"
 #include "platform/win_time.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,7 +44,7 @@ const FormatCase kFormats[] = {
 };
 
 TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
-  arctest::ScopedTimeZone zone("Asia/Tokyo");
+  hdxtest::ScopedTimeZone zone("Asia/Tokyo");
   std::vector<Member> members(4);
   members[0].name = "docs/";
   members[0].type = AE_IFDIR;
@@ -90,7 +91,7 @@ TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
 }
 
 TEST(FqxArcListing, DosTimesFollowTheZonesSummerTime) {
-  arctest::ScopedTimeZone zone("Europe/Berlin");
+  hdxtest::ScopedTimeZone zone("Europe/Berlin");
   struct Case {
     time_t mtime;
     uint16_t date, time;
