@@ -11,10 +11,10 @@
 // each followed by a link to a further directory. Offsets count from the
 // block start. A directory reached through such a link describes another
 // image (the thumbnail): its values fill only keys the photo's directories
-// left missing, so its resolution and orientation never pass for the photo's. The bytes come from anywhere: every offset and count is
-// checked against the block, and the directories walked per block are
-// limited in depth, number and entries, so links that loop or overlap end
-// the walk.
+// left missing, so its resolution and orientation never pass for the
+// photo's. The bytes come from anywhere: every offset and count is checked
+// against the block, and the directories walked per block are limited in
+// depth, number and entries, so links that loop or overlap end the walk.
 //
 // One reader serves one file, on one thread: construct, read, optionally
 // AddDerivedValues, destroy.
