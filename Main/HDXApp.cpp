@@ -69,7 +69,7 @@ int HDXApp::OnExit() {
     sys.SaveOptions();
     sys.SaveQueries();
     sys.TerminateSystem();
-    if (fqx::FqxLog* log = sys.GetLog()) log->SetHandler(nullptr);
+    sys.ReleaseLog();
   }
   // Workers still sending get their answer now, before the loop is gone.
   if (m_bridge) m_bridge->Close();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file_attributes.h"
 
 namespace platform {
 
@@ -221,6 +222,12 @@ bool SaveFileAtomically(const std::wstring& path,
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) {
     errno = EISDIR;
+    return false;
+  }
+  // Windows cannot overwrite a read-only file, and neither do we, even as
+  // root: the user marked it to be kept.
+  if (IsReadOnlyFile(target)) {
+    errno = EACCES;
     return false;
   }
   // Leaves room for the added dot and suffix within NAME_MAX.

@@ -86,6 +86,8 @@ bool IsRegularFile(std::wstring_view path);
 // which then gets the old file's permission bits (0644 for a new file), is
 // fsynced and renamed over `path`; the folder is fsynced last. When `path` is
 // a symbolic link to an existing file, that file is replaced and the link kept.
+// A read-only file (IsReadOnlyFile) is refused with EACCES before the writer
+// runs.
 // False when the writer returns false or any step fails; the temporary is
 // removed then and errno tells the first error (the file's LastError() when
 // the writer gave up). Any thread.

@@ -279,6 +279,42 @@ TEST(SaveFileAtomically, FailsWhenTargetCannotBeReplaced) {
   EXPECT_EQ(ENOENT, errno);
 }
 
+TEST(SaveFileAtomically, AReadOnlyFileIsRefusedEvenToRoot) {
+  // Read-only means the owner may not write, whatever the other bits say.
+  struct Case {
+    mode_t mode;
+    bool saved;
+  };
+  for (const Case& c : {Case{0444, false}, Case{0400, false}, Case{0466, false},
+                        Case{0200, true}, Case{0644, true}}) {
+    SCOPED_TRACE(c.mode);
+    ScratchFolder dir;
+    dir.Write("doc", "old");
+    ASSERT_EQ(0, ::chmod(dir.Native("doc").c_str(), c.mode));
+    bool wrote = false;
+    errno = 0;
+    EXPECT_EQ(c.saved, SaveFileAtomically(dir.Wide("doc"), [&wrote](PosixFile& f) {
+      wrote = true;
+      return f.Write("new", 3) == 3;
+    }));
+    EXPECT_EQ(c.saved, wrote);
+    if (!c.saved) {
+      EXPECT_EQ(EACCES, errno);
+    }
+    EXPECT_EQ(c.saved ? "new" : "old", dir.Read("doc"));
+    EXPECT_EQ(c.mode, ModeOf(dir.Native("doc")));
+    EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+  }
+  // Through a link the file it names counts; a new file beside it does not.
+  ScratchFolder dir;
+  dir.Write("kept", "old");
+  ASSERT_EQ(0, ::chmod(dir.Native("kept").c_str(), 0444));
+  ASSERT_EQ(0, ::symlink("kept", dir.Native("link").c_str()));
+  EXPECT_FALSE(SaveFileAtomically(dir.Wide("link"), [](PosixFile& f) { return f.Write("new", 3) == 3; }));
+  EXPECT_EQ("old", dir.Read("kept"));
+  EXPECT_TRUE(SaveFileAtomically(dir.Wide("new"), [](PosixFile& f) { return f.Write("new", 3) == 3; }));
+}
+
 TEST(SaveFileAtomically, SavesThroughASymbolicLink) {
   ScratchFolder dir;
   ASSERT_EQ(0, ::mkdir(dir.Native("real").c_str(), 0755));

@@ -23,6 +23,7 @@
 #include "platform/temp_folder.h"
 #include "support/guarded_child.h"
 #include "support/library_log_capture.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -66,6 +67,7 @@ struct ArchiveScan {
 };
 
 TEST(BrowseArchiveTask, MembersBecomeATreeWithVirtualFolders) {
+  hdxtest::ScopedTimeZone zone;  // zip keeps local wall times, written and read in Tokyo
   hdxtest::TempDir dir;
   ArchiveMember dirEntry = MemberFolder("a/");
   dirEntry.mtime = 1600000000;

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/win_time.h"
 #include "support/guarded_child.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -46,7 +47,7 @@ const FormatCase kFormats[] = {
 };
 
 TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
-  arctest::ScopedTimeZone zone("Asia/Tokyo");
+  hdxtest::ScopedTimeZone zone("Asia/Tokyo");
   std::vector<Member> members(4);
   members[0].name = "docs/";
   members[0].type = AE_IFDIR;
@@ -93,7 +94,7 @@ TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
 }
 
 TEST(FqxArcListing, DosTimesFollowTheZonesSummerTime) {
-  arctest::ScopedTimeZone zone("Europe/Berlin");
+  hdxtest::ScopedTimeZone zone("Europe/Berlin");
   struct Case {
     time_t mtime;
     uint16_t date, time;
