@@ -52,7 +52,7 @@ class MakingCatalogDlgTest : public testing::Test {
  protected:
   std::shared_ptr<CMakeCatalogThread2> NewEngine() { return std::make_shared<CMakeCatalogThread2>(m_bridge); }
 
-  fqx::WxMessageBridge m_bridge;
+  hdx::WxMessageBridge m_bridge;
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_installed{m_prompter};
 };
