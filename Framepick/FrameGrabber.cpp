@@ -20,6 +20,7 @@ extern "C" {
 #include "Framepick/FramePositions.h"
 #include "Framepick/FrameSource.h"
 #include "Framepick/FramepickLog.h"
+#include "Framepick/InputFile.h"
 
 namespace framepick {
 namespace {
@@ -35,6 +36,11 @@ int CoreCount() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// When waiting for something that starts now gives up.
+int64_t Deadline(const FramepickSettings& settings) {
+  return settings.timeoutMs < 0 ? -1 : MonotonicMs() + settings.timeoutMs;
 }
 
 struct Taken {
@@ -71,7 +77,7 @@ class FrameQueue {
         position = *p;
       }
       Taken taken;
-      const int64_t deadline = m_settings.timeoutMs < 0 ? -1 : MonotonicMs() + m_settings.timeoutMs;
+      const int64_t deadline = Deadline(m_settings);
       taken.outcome = TakeOutcome::kRetry;
       for (int attempt = 0; attempt < kMaxFrameAttempts && taken.outcome == TakeOutcome::kRetry; ++attempt)
         taken.outcome = source.Take(position, deadline, m_cancel, taken.image, taken.lines);
@@ -139,10 +145,22 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   const int workers = std::clamp(std::min(settings.frameCount, cores), 1, kMaxWorkers);
   const int decoderThreads = std::clamp((cores + workers - 1) / workers, 1, kMaxDecoderThreads);
 
+  InputFile input;
+  if (input.Open(settings.inputPath) != 0) {
+    log.Line("Error: not found input file.");
+    return ToInt(ExitCode::ERROR_NOT_FOUND_INPUT_FILE);
+  }
+  // The time limit holds from the start: opening and probing a file can
+  // take long too.
   auto first = std::make_unique<FrameSource>();
   LogLines lines;
-  const int code = first->Open(settings.inputPath, decoderThreads, hooks, lines);
+  const int code = first->Open(input, settings.inputPath, decoderThreads, Deadline(settings), hooks, lines);
   LogAll(log, lines);
+  if (code == kOpenTimedOut) {
+    log.Line("Timeout");
+    log.Line("cleanup");
+    return settings.frameCount > 0 ? ToInt(ExitCode::ERROR_RENDER_FILE) : 0;
+  }
   if (code != 0) return code;
 
   FrameQueue queue(settings, first->duration(), 2 * workers);
@@ -153,10 +171,10 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
       if (w == 0) {
         threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
       } else {
-        threads.emplace_back([&queue, &settings, decoderThreads] {
+        threads.emplace_back([&queue, &settings, &input, decoderThreads] {
           FrameSource source;
           LogLines ignored;  // the first source has logged how the file opens
-          if (source.Open(settings.inputPath, decoderThreads, nullptr, ignored) == 0)
+          if (source.Open(input, settings.inputPath, decoderThreads, Deadline(settings), nullptr, ignored) == 0)
             queue.Work(source);
           else
             queue.Leave();

@@ -7,18 +7,19 @@
 //
 // Failures map to exit codes as follows (the log gets the line in quotes,
 // then, where "+ error" stands, the input path and FFmpeg's error text):
+//   2  the input is no regular file         "Error: not found input file."
 //   4  demuxer context not allocated        + error
 //   5  decoder context not allocated        + error
 //   8  frame, packet or bitmap buffers      "Error: Bad alloc"
 //   9  frames asked for, none written       (after "cleanup")
-//  13  the input cannot seek                "Error: media seek."
 //  15  no video stream                      "FORMAT_WaveFormatEx" when the file
 //      has audio, else "FORMAT_None"
 //  16  cannot open, probe or decode         "Could not render grabber output
 //                                           pin" + error
-// A frame whose seek or read fails is tried again, kMaxFrameAttempts times
-// in all (each failure logged + error); then, as after a time-out or the end
-// of the stream before the position ("Timeout"), taking ends and the frames
+// The time-out bounds the opening and probing as well as each frame. A
+// frame whose seek or read fails is tried again, kMaxFrameAttempts times in
+// all (each failure logged + error); then, as after a time-out or the end of
+// the stream before the position ("Timeout"), taking ends and the frames
 // written stay.
 #pragma once
 

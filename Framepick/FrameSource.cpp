@@ -16,6 +16,7 @@ extern "C" {
 #include "Framepick/ExitCodes.h"
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
+#include "Framepick/InputFile.h"
 
 namespace framepick {
 namespace {
@@ -28,9 +29,6 @@ std::string ErrorText(int err) {
   return text;
 }
 
-struct FormatCloser {
-  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-};
 struct CodecFreer {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
@@ -57,11 +55,13 @@ int64_t MonotonicMs() {
 
 struct FrameSource::Impl {
   std::string path;
+  const InputFile* input = nullptr;
   LogLines* lines = nullptr;  // where the current call logs
   int64_t deadlineMs = -1;
   const std::atomic<bool>* cancel = nullptr;
 
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  AVIOContext* reader = nullptr;
+  AVFormatContext* format = nullptr;  // closed before the reader is freed
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<AVFrame, FrameFreer> frame;
   std::unique_ptr<AVPacket, PacketFreer> packet;
@@ -71,6 +71,11 @@ struct FrameSource::Impl {
   AVStream* stream = nullptr;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
+
+  ~Impl() {
+    avformat_close_input(&format);
+    FreeFileReader(reader);
+  }
 
   bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
   bool Stopped() const { return Cancelled() || (deadlineMs >= 0 && MonotonicMs() >= deadlineMs); }
@@ -83,6 +88,7 @@ struct FrameSource::Impl {
     lines->push_back(text);
   }
   int Unrenderable(int err) {
+    if (Stopped()) return kOpenTimedOut;
     lines->push_back("Could not render grabber output pin");
     LogError(ErrorText(err));
     return ToInt(ExitCode::kCannotRenderOutput);
@@ -108,15 +114,19 @@ bool Fails(const GrabHooks* hooks, GrabAllocation what) {
 
 int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
   AVFormatContext* f = Fails(hooks, GrabAllocation::kDemuxer) ? nullptr : avformat_alloc_context();
-  if (!f) {
+  if (f) reader = NewFileReader(*input, &Impl::Interrupt, this);
+  if (!f || !reader) {
+    avformat_free_context(f);
     LogError(ErrorText(AVERROR(ENOMEM)));
     return ToInt(ExitCode::ERROR_CREATE_FILTER_GRAPH);
   }
+  f->pb = reader;
   f->interrupt_callback.callback = &Impl::Interrupt;
   f->interrupt_callback.opaque = this;
+  // The path still names the file: its extension helps tell the format.
   int err = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
   if (err < 0) return Unrenderable(err);  // the context is freed already
-  format.reset(f);
+  format = f;
   err = avformat_find_stream_info(f, nullptr);
   if (err < 0) return Unrenderable(err);
 
@@ -141,10 +151,6 @@ int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
 
   if (const int code = OpenDecoder(decoderThreads, hooks)) return code;
 
-  if (f->pb && !(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
-    lines->push_back("Error: media seek.");
-    return ToInt(ExitCode::ERROR_MEDIA_SEEK);
-  }
   if (stream->start_time != AV_NOPTS_VALUE) start = stream->start_time;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
     duration = av_rescale_q(stream->duration, stream->time_base, kTickBase);
@@ -180,7 +186,7 @@ int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
 TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
   // Rounded up: the frame taken is never before the position.
   const int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
-  AVFormatContext* f = format.get();
+  AVFormatContext* f = format;
   AVCodecContext* c = codec.get();
   int err = av_seek_frame(f, stream->index, target, AVSEEK_FLAG_BACKWARD);
   if (err < 0) {
@@ -265,13 +271,16 @@ bool FrameSource::Impl::Convert(BitmapImage& image) {
 FrameSource::FrameSource() : m_impl(std::make_unique<Impl>()) {}
 FrameSource::~FrameSource() = default;
 
-int FrameSource::Open(const std::string& path, int decoderThreads, const GrabHooks* hooks, LogLines& lines) {
+int FrameSource::Open(const InputFile& input, const std::string& path, int decoderThreads, int64_t deadlineMs,
+                      const GrabHooks* hooks, LogLines& lines) {
   m_impl->path = path;
+  m_impl->input = &input;
   m_impl->lines = &lines;
-  m_impl->deadlineMs = -1;
+  m_impl->deadlineMs = deadlineMs;
   m_impl->cancel = nullptr;
   const int code = m_impl->Open(decoderThreads, hooks);
   m_impl->lines = nullptr;
+  m_impl->deadlineMs = -1;
   return code;
 }
 

@@ -12,6 +12,7 @@
 namespace framepick {
 
 class BitmapImage;
+class InputFile;
 struct GrabHooks;
 
 enum class TakeOutcome {
@@ -25,6 +26,9 @@ enum class TakeOutcome {
 
 using LogLines = std::vector<std::string>;
 
+// What Open returns when the deadline passed first; nothing is logged then.
+constexpr int kOpenTimedOut = -1;
+
 class FrameSource {
  public:
   FrameSource();
@@ -32,10 +36,13 @@ class FrameSource {
   FrameSource(const FrameSource&) = delete;
   FrameSource& operator=(const FrameSource&) = delete;
 
-  // Opens the file and the decoder of its video stream with `decoderThreads`
-  // threads. Returns 0 or Framepick's exit code for the failure; the lines
-  // to log are added to `lines` either way.
-  int Open(const std::string& path, int decoderThreads, const GrabHooks* hooks, LogLines& lines);
+  // Opens `input` (named `path` in the log and for telling its format) and
+  // the decoder of its video stream with `decoderThreads` threads, giving up
+  // at `deadlineMs` (CLOCK_MONOTONIC; below 0: none). Returns 0,
+  // kOpenTimedOut or Framepick's exit code for the failure; the lines to log
+  // are added to `lines` either way. `input` must outlive the source.
+  int Open(const InputFile& input, const std::string& path, int decoderThreads, int64_t deadlineMs,
+           const GrabHooks* hooks, LogLines& lines);
 
   // Length of the video stream in 100 ns ticks, 0 when unknown.
   int64_t duration() const;

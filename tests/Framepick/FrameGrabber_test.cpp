@@ -1,6 +1,9 @@
 #include "Framepick/FrameGrabber.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Framepick/FramepickLog.h"
 #include "FramepickRun.h"
@@ -41,6 +44,36 @@ TEST(FramepickGrab, AllocationFailures) {
     for (const std::string& l : f.lines) expected += EncodeLogLine(l);
     EXPECT_EQ(expected, hdxtest::ReadAll(logPath));
     for (const std::string& name : fptest::FolderNames(dir.path())) EXPECT_NE("snap0.bmp", name);
+  }
+}
+
+// The program checks its input before the grabbing begins; the grabber
+// checks again as it opens it, since the file may have been replaced in
+// between. Each run is a child process, which the alarm ends if it hangs.
+TEST(FramepickGrab, RefusesAnInputThatIsNoRegularFile) {
+  hdxtest::TempDir dir;
+  const std::string fifo = dir.File("pipe.avi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string logPath = dir.File("fp.log");
+  for (const std::string& input : {fifo, dir.path()}) {
+    SCOPED_TRACE(input);
+    unlink(logPath.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(fptest::kRunGuardSeconds);
+      FramepickLog log(logPath);
+      log.Enable();
+      FramepickSettings settings;
+      settings.inputPath = input;
+      settings.outputFolder = dir.path() + "/";
+      _exit(GrabFrames(settings, log));
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: it hung";
+    EXPECT_EQ(2, WEXITSTATUS(status));
+    EXPECT_EQ(EncodeLogLine("Error: not found input file."), hdxtest::ReadAll(logPath));
   }
 }
 

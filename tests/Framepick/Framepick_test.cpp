@@ -1,7 +1,5 @@
 // Runs the built program on videos the tests make, as its caller does.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "FramepickRun.h"
 #include "VideoFixture.h"
@@ -53,6 +50,7 @@ class FramepickRun : public ::testing::Test {
   // Runs the program and checks that it printed nothing.
   int Run(const std::vector<std::string>& args, const std::string& program = FRAMEPICK_PATH) {
     const RunResult r = RunFramepick(args, program);
+    EXPECT_FALSE(r.hung);
     EXPECT_EQ("", r.output);
     return r.exitCode;
   }
@@ -203,6 +201,9 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
   ASSERT_EQ(0, mkdir(blocked.c_str(), 0700));
   ASSERT_EQ(0, symlink(dir.File("victim").c_str(), (blocked + "/snap0.bmp").c_str()));
   const std::string outFile = dir.Write("plain-file", "x");
+  // Nobody writes into it: opening it to read would wait for ever.
+  const std::string fifo = dir.File("pipe.avi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
 
   const CodeCase kCases[] = {
       {"a frame", [&] { return std::vector<std::string>{video, "-o", out, "-n", "1"}; }, 0,
@@ -215,8 +216,9 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
       {"no output folder", [&] { return std::vector<std::string>{video}; }, 3, {"Error: not found output path."}},
       {"output folder is a file", [&] { return std::vector<std::string>{video, "-o", outFile}; }, 3,
        {"Error: not found output path."}},
+      // The limit holds from the start: the file is not even probed.
       {"a time-out of 0 writes nothing", [&] { return std::vector<std::string>{video, "-o", out, "-t", "0"}; }, 9,
-       {"FORMAT_VideoInfo", "Timeout", "cleanup", "finish ret[9]"}},
+       {"0", "Timeout", "cleanup", "finish ret[9]"}},
       {"the first interval is past the end",
        [&] { return std::vector<std::string>{video, "-o", out, "--interval", "10"}; }, 9,
        {"FORMAT_VideoInfo", "cleanup", "finish ret[9]"}},
@@ -228,8 +230,10 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
        {"Could not render grabber output pin", garbage, "*", "finish ret[16]"}},
       {"an empty file", [&] { return std::vector<std::string>{empty, "-o", out}; }, 16,
        {"Could not render grabber output pin", empty, "*", "finish ret[16]"}},
-      {"a folder as input", [&] { return std::vector<std::string>{dir.path(), "-o", out}; }, 16,
-       {"Could not render grabber output pin", dir.path(), "*", "finish ret[16]"}},
+      {"a folder as input", [&] { return std::vector<std::string>{dir.path(), "-o", out}; }, 2,
+       {"Error: not found input file."}},
+      {"a FIFO as input", [&] { return std::vector<std::string>{fifo, "-o", out, "-t", "100"}; }, 2,
+       {"Error: not found input file."}},
   };
   for (const CodeCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -242,35 +246,6 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
   }
   struct stat st;
   EXPECT_NE(0, lstat(dir.File("victim").c_str(), &st)) << "the link was followed";
-}
-
-TEST_F(FramepickLogged, AnInputThatCannotSeek) {
-  const std::string video = Video("in.avi", Spec(10));
-  const std::string fifo = dir.File("pipe.avi");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  signal(SIGPIPE, SIG_IGN);
-  // Feeds the video into the pipe once the program opens it; gives up if it
-  // never does.
-  std::thread feeder([&] {
-    int fd = -1;
-    for (int i = 0; i < 1000 && fd < 0; ++i) {
-      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) usleep(10000);
-    }
-    if (fd < 0) return;
-    fcntl(fd, F_SETFL, 0);
-    const std::string bytes = hdxtest::ReadAll(video);
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-  });
-  EXPECT_EQ(13, Run({"--log", fifo, "-o", out}, program));
-  feeder.join();
-  ExpectTail({"FORMAT_VideoInfo", "Error: media seek.", "finish ret[13]"}, Log());
-  EXPECT_EQ(std::vector<int>{}, Frames());
 }
 
 TEST_F(FramepickLogged, LogBytes) {
