@@ -1,6 +1,7 @@
 // The frame grabbing of Framepick, on FFmpeg: opens the video, decodes the
 // first frame at or after each position and writes it as "snap%d.bmp" into
-// the output folder at the video's own size. Audio is never decoded. Frames
+// the output folder at the video's own size. Past the last frame, the last
+// frame is taken: it stays on screen there. Audio is never decoded. Frames
 // at different positions are decoded at once on a few threads, each with a
 // reader of its own, and written in order, so a frame that fails ends the
 // taking before any later one is written.
@@ -16,11 +17,10 @@
 //      has audio, else "FORMAT_None"
 //  16  cannot open, probe or decode         "Could not render grabber output
 //                                           pin" + error
-// The time-out bounds the opening and probing as well as each frame. A
+// The time-out bounds the opening and probing as well as each frame; past
+// it, "Timeout" is logged and taking ends, the frames written staying. A
 // frame whose seek or read fails is tried again, kMaxFrameAttempts times in
-// all (each failure logged + error); then, as after a time-out or the end of
-// the stream before the position ("Timeout"), taking ends and the frames
-// written stay.
+// all (each failure logged + error); then taking ends too.
 #pragma once
 
 #include <functional>

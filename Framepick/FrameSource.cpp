@@ -9,6 +9,7 @@ extern "C" {
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,11 @@ namespace framepick {
 namespace {
 
 constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
+
+// A seek that lands past the position is undone by seeking this much
+// earlier, doubled each time, at most this many times.
+constexpr int64_t kBackOffTicks = kTicksPerSecond;
+constexpr int kMaxBackOffs = 8;
 
 std::string ErrorText(int err) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -100,7 +106,10 @@ struct FrameSource::Impl {
 
   int Open(int decoderThreads, const GrabHooks* hooks);
   int OpenDecoder(int decoderThreads, const GrabHooks* hooks);
-  TakeOutcome Take(int64_t target, BitmapImage& image);
+  enum class Decoded { kFrame, kPast, kEnd, kRetry, kStopped };
+  Decoded DecodeTo(int64_t target, int64_t& lastBefore);
+  int64_t KeyFramePosition(int64_t target) const;
+  TakeOutcome Take(int64_t position, BitmapImage& image);
   bool Convert(BitmapImage& image);
 };
 
@@ -183,57 +192,115 @@ int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
   return 0;
 }
 
-TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
-  // Rounded up: the frame taken is never before the position.
-  const int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+// Where in the file the last key frame at or before `target` begins, as far
+// as the index tells; -1 when it does not.
+int64_t FrameSource::Impl::KeyFramePosition(int64_t target) const {
+  const AVIndexEntry* e = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+  return e && (e->flags & AVINDEX_KEYFRAME) ? e->pos : -1;
+}
+
+// Decodes from where the demuxer stands until a frame at or after `target`
+// is in `frame` (kFrame), or the first frame to come is already past it
+// (kPast, the frame in `frame`), or the stream ends (kEnd). `lastBefore`
+// gets the time of each frame passed over.
+FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& lastBefore) {
   AVFormatContext* f = format;
   AVCodecContext* c = codec.get();
-  int err = av_seek_frame(f, stream->index, target, AVSEEK_FLAG_BACKWARD);
-  if (err < 0) {
-    if (Stopped()) return StopOutcome();
-    LogError(ErrorText(err));
-    return TakeOutcome::kRetry;
-  }
-  avcodec_flush_buffers(c);
+  const int64_t keyPos = KeyFramePosition(target);
+  bool first = true;
   bool draining = false;
   for (;;) {
     for (;;) {
-      if (Stopped()) return StopOutcome();
-      err = avcodec_receive_frame(c, frame.get());
+      if (Stopped()) return Decoded::kStopped;
+      int err = avcodec_receive_frame(c, frame.get());
       if (err == AVERROR(EAGAIN)) break;
-      // The stream ended before the position: the frame never comes.
-      if (err == AVERROR_EOF) return TakeOutcome::kTimeout;
+      if (err == AVERROR_EOF) return Decoded::kEnd;
       if (err < 0) continue;  // a broken frame; the next may do
       const int64_t ts = frame->best_effort_timestamp;
-      if (ts == AV_NOPTS_VALUE || ts >= target) {
-        const bool converted = Convert(image);
-        av_frame_unref(frame.get());
-        return converted ? TakeOutcome::kTaken : TakeOutcome::kUnconvertible;
-      }
+      if (ts == AV_NOPTS_VALUE) return Decoded::kFrame;  // nothing tells it is early
+      if (ts >= target) return first && ts > target ? Decoded::kPast : Decoded::kFrame;
+      first = false;
+      lastBefore = ts;
       av_frame_unref(frame.get());
     }
-    if (draining) return TakeOutcome::kTimeout;
+    if (draining) return Decoded::kEnd;
 
-    err = av_read_frame(f, packet.get());
+    int err = av_read_frame(f, packet.get());
     if (err < 0) {
-      if (Stopped()) return StopOutcome();
+      if (Stopped()) return Decoded::kStopped;
       if (err == AVERROR_EOF || (f->pb && avio_feof(f->pb))) {
         avcodec_send_packet(c, nullptr);
         draining = true;
         continue;
       }
       LogError(ErrorText(err));
-      return TakeOutcome::kRetry;
+      return Decoded::kRetry;
     }
     if (packet->stream_index != stream->index) {
       av_packet_unref(packet.get());
       continue;
     }
-    // Frames before the position that nothing refers to need no decoding.
-    c->skip_frame =
-        packet->pts != AV_NOPTS_VALUE && packet->pts < target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // Before the key frame that decoding of the target starts from, frames
+    // that nothing refers to are of no use; from there on every frame is
+    // decoded, so the one at the position is never skipped.
+    const bool early = keyPos >= 0 && packet->pos >= 0 && packet->pos < keyPos && packet->pts != AV_NOPTS_VALUE &&
+                       packet->pts < target;
+    c->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(c, packet.get());  // a broken packet is passed over
     av_packet_unref(packet.get());
+  }
+}
+
+TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
+  // Rounded up: the frame taken is never before the position.
+  int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+  int64_t seekTo = target;
+  int backOffs = 0;
+  bool lastFrameTaken = false;
+  for (;;) {
+    int err = av_seek_frame(format, stream->index, seekTo, AVSEEK_FLAG_BACKWARD);
+    if (err < 0 && seekTo < start) {
+      // Some formats cannot seek before the first frame.
+      seekTo = start;
+      err = av_seek_frame(format, stream->index, seekTo, AVSEEK_FLAG_BACKWARD);
+    }
+    if (err < 0) {
+      if (Stopped()) return StopOutcome();
+      LogError(ErrorText(err));
+      return TakeOutcome::kRetry;
+    }
+    avcodec_flush_buffers(codec.get());
+    int64_t lastBefore = AV_NOPTS_VALUE;
+    switch (DecodeTo(target, lastBefore)) {
+      case Decoded::kPast:
+        // The seek landed beyond the target (a format that seeks by
+        // guessing, or an index of decoding times): go back further.
+        if (seekTo > start && backOffs < kMaxBackOffs) {
+          const int64_t step = av_rescale_q(kBackOffTicks << backOffs++, kTickBase, stream->time_base);
+          seekTo = std::min(seekTo, frame->best_effort_timestamp) - std::max<int64_t>(step, 1);
+          av_frame_unref(frame.get());
+          continue;
+        }
+        [[fallthrough]];
+      case Decoded::kFrame: {
+        const bool converted = Convert(image);
+        av_frame_unref(frame.get());
+        return converted ? TakeOutcome::kTaken : TakeOutcome::kUnconvertible;
+      }
+      case Decoded::kEnd:
+        // Past the last frame, the last one stays on screen: take that.
+        if (lastBefore != AV_NOPTS_VALUE && !lastFrameTaken) {
+          lastFrameTaken = true;
+          target = seekTo = lastBefore;
+          backOffs = 0;
+          continue;
+        }
+        return TakeOutcome::kTimeout;  // no frame at all
+      case Decoded::kRetry:
+        return TakeOutcome::kRetry;
+      case Decoded::kStopped:
+        return StopOutcome();
+    }
   }
 }
 

@@ -19,7 +19,7 @@ enum class TakeOutcome {
   kTaken,          // the image holds the frame
   kUnconvertible,  // a frame came whose pixels cannot be turned into a bitmap
   kRetry,          // seeking or reading failed; trying again may help
-  kTimeout,        // past the deadline, or the stream ended before the position
+  kTimeout,        // past the deadline, or the stream holds no frame to take
   kCancelled,
   kNoMemory,
 };
@@ -47,9 +47,10 @@ class FrameSource {
   // Length of the video stream in 100 ns ticks, 0 when unknown.
   int64_t duration() const;
 
-  // Decodes the first frame at or after `position` (ticks) into `image`.
-  // Gives up at `deadlineMs` (CLOCK_MONOTONIC; below 0: none) or once
-  // `cancel` is set.
+  // Decodes the first frame at or after `position` (ticks) into `image`; when
+  // the stream ends before one comes, the last frame before it, the one on
+  // screen there. Gives up at `deadlineMs` (CLOCK_MONOTONIC; below 0: none)
+  // or once `cancel` is set.
   TakeOutcome Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel, BitmapImage& image,
                    LogLines& lines);
 

@@ -97,6 +97,10 @@ TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
   mp4.container = "mp4";
   VideoSpec withAudio = Spec(50);
   withAudio.withAudio = true;
+  VideoSpec ts = Spec(120, 4);
+  ts.container = "mpegts";
+  ts.gop = 5;
+  ts.bFrames = 2;
 
   const PositionCase kCases[] = {
       {"three frames by default, at 1/5, 2/5 and 3/5", Spec(50), {}, {10, 20, 30}},
@@ -106,10 +110,45 @@ TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
       {"B-frames in Matroska", bFrames, {"-n", "4"}, {5, 10, 14, 19}},
       {"MP4", mp4, {"-n", "4"}, {5, 10, 14, 19}},
       {"an audio track is passed over", withAudio, {}, {10, 20, 30}},
+      // Its seeks land near the time asked for, often past the key frame.
+      {"MPEG-TS", ts, {"--interval", "7"}, {28, 56, 84}},
       {"every 30 s of 100 s stops at the duration", Spec(100), {"--interval", "30", "-n", "5"}, {30, 60, 90}},
       {"every minute of ten", Spec(600), {"--interval", "60", "-n", "5"}, {60, 120, 180, 240, 300}},
       {"a negative interval spreads evenly", Spec(50), {"--interval", " -30"}, {10, 20, 30}},
       {"no frames asked", Spec(50), {"-n", "0"}, {}},
+  };
+  for (const PositionCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string video = Video("in.video", c.spec);
+    std::vector<std::string> args = {video, "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(0, Run(args));
+    EXPECT_EQ(c.frames, Frames());
+    for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+  }
+}
+
+// Where no frame comes at or after a position, the last one before it is on
+// screen there.
+TEST_F(FramepickRun, AfterTheLastFrameTakesTheLastFrame) {
+  VideoSpec oneFrameMkv = Spec(1);
+  oneFrameMkv.container = "matroska";
+  VideoSpec still = Spec(1);
+  still.withAudio = true;
+  still.audioSeconds = 10;
+  still.container = "matroska";
+  VideoSpec stillMov = still;
+  stillMov.container = "mov";
+  VideoSpec slow = Spec(2);  // 0.2 fps: frames at 0 and 5 s of 10
+  slow.fpsDen = 5;
+
+  const PositionCase kCases[] = {
+      {"one frame", Spec(1), {}, {0, 0, 0}},
+      {"one frame in Matroska", oneFrameMkv, {}, {0, 0, 0}},
+      {"a still with sound", still, {}, {0, 0, 0}},
+      {"a still with sound in QuickTime", stillMov, {}, {0, 0, 0}},
+      {"0.2 fps: 2, 4 and 6 s", slow, {}, {1, 1, 1}},
+      {"0.2 fps every 4 s: 4 and 8 s", slow, {"--interval", "4"}, {1, 1}},
   };
   for (const PositionCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -325,25 +364,33 @@ size_t AviFrameOffset(const std::string& avi, int frame) {
   return 0;
 }
 
-TEST_F(FramepickLogged, TruncatedFileKeepsTheFramesBeforeTheCut) {
+TEST_F(FramepickLogged, TruncatedFileEndsOnTheLastFrameBeforeTheCut) {
   const std::string whole = Video("whole.avi", Spec(50));
   const std::string bytes = hdxtest::ReadAll(whole);
   const size_t cutAt = AviFrameOffset(bytes, 25);
   ASSERT_GT(cutAt, 0u);
   const std::string cut = dir.Write("cut.avi", bytes.substr(0, cutAt));
   // Without its index the length of the file is only estimated; fixed
-  // steps put the third position past the cut all the same.
+  // steps put the third position past the cut all the same. There the last
+  // frame stays on screen.
   EXPECT_EQ(0, Run({"--log", cut, "-o", out, "--interval", "10", "-n", "5"}, program));
-  EXPECT_EQ((std::vector<int>{10, 20}), Frames());
-  ExpectTail({"Timeout", "cleanup", "finish ret[0]"}, Log());
+  EXPECT_EQ((std::vector<int>{10, 20, 24}), Frames());
+  ExpectTail({"FORMAT_VideoInfo", "cleanup", "finish ret[0]"}, Log());
 
   for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
 
-  // Cut before the first position: nothing to write.
+  // Cut before the first position.
   const std::string early = dir.Write("early.avi", bytes.substr(0, AviFrameOffset(bytes, 5)));
-  EXPECT_EQ(9, Run({"--log", early, "-o", out}, program));
+  EXPECT_EQ(0, Run({"--log", early, "-o", out}, program));
+  EXPECT_EQ((std::vector<int>{4, 4, 4}), Frames());
+
+  for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+
+  // Cut before the first frame: there is not even a place to seek to.
+  const std::string none = dir.Write("none.avi", bytes.substr(0, AviFrameOffset(bytes, 0)));
+  EXPECT_EQ(9, Run({"--log", none, "-o", out}, program));
   EXPECT_EQ(std::vector<int>{}, Frames());
-  ExpectTail({"Timeout", "cleanup", "finish ret[9]"}, Log());
+  ExpectTail({none, "*", "cleanup", "finish ret[9]"}, Log());
 }
 
 }  // namespace
