@@ -1,6 +1,7 @@
 #include "Framepick/FrameGrabber.h"
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
 
@@ -8,15 +9,19 @@ extern "C" {
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "Framepick/BitmapFile.h"
 #include "Framepick/ExitCodes.h"
+#include "Framepick/FrameConverter.h"
 #include "Framepick/FramePositions.h"
 #include "Framepick/FrameSource.h"
 #include "Framepick/FramepickLog.h"
@@ -32,10 +37,16 @@ constexpr int kMaxWorkers = 4;
 // short runs from a key frame to a position win back.
 constexpr int kMaxDecoderThreads = 4;
 
-int CoreCount() {
+// The cores this process may run on that other work leaves free, at least
+// one. On a busy machine more threads than that gain nothing, and every
+// decoder and decoder thread costs memory of its own.
+int FreeCores() {
   cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
+  int cores = std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
+  double load = 0;
+  if (getloadavg(&load, 1) == 1) cores -= static_cast<int>(load + 0.5);
+  return std::max(1, cores);
 }
 
 // When waiting for something that starts now gives up.
@@ -43,9 +54,15 @@ int64_t Deadline(const FramepickSettings& settings) {
   return settings.timeoutMs < 0 ? -1 : MonotonicMs() + settings.timeoutMs;
 }
 
+struct FrameFreer {
+  void operator()(AVFrame* p) const { av_frame_free(&p); }
+};
+
+// Frames wait for the writer as decoded: a converted one would take twice
+// the memory, and conversion is quick next to decoding.
 struct Taken {
   TakeOutcome outcome = TakeOutcome::kCancelled;
-  BitmapImage image;
+  std::unique_ptr<AVFrame, FrameFreer> frame;
   LogLines lines;
 };
 
@@ -77,10 +94,11 @@ class FrameQueue {
         position = *p;
       }
       Taken taken;
+      taken.frame.reset(av_frame_alloc());
       const int64_t deadline = Deadline(m_settings);
-      taken.outcome = TakeOutcome::kRetry;
+      taken.outcome = taken.frame ? TakeOutcome::kRetry : TakeOutcome::kNoMemory;
       for (int attempt = 0; attempt < kMaxFrameAttempts && taken.outcome == TakeOutcome::kRetry; ++attempt)
-        taken.outcome = source.Take(position, deadline, m_cancel, taken.image, taken.lines);
+        taken.outcome = source.Take(position, deadline, m_cancel, *taken.frame, taken.lines);
       std::lock_guard lock(m_mutex);
       m_done.emplace(index, std::move(taken));
       m_changed.notify_all();
@@ -141,9 +159,9 @@ void LogAll(FramepickLog& log, const LogLines& lines) {
 
 int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks) {
   av_log_set_level(AV_LOG_QUIET);  // nothing goes to the console
-  const int cores = CoreCount();
+  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : FreeCores();
   const int workers = std::clamp(std::min(settings.frameCount, cores), 1, kMaxWorkers);
-  const int decoderThreads = std::clamp((cores + workers - 1) / workers, 1, kMaxDecoderThreads);
+  const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
 
   InputFile input;
   if (input.Open(settings.inputPath) != 0) {
@@ -171,10 +189,9 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
       if (w == 0) {
         threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
       } else {
-        threads.emplace_back([&queue, &settings, &input, decoderThreads] {
+        threads.emplace_back([&queue, &settings, &first, decoderThreads] {
           FrameSource source;
-          LogLines ignored;  // the first source has logged how the file opens
-          if (source.Open(input, settings.inputPath, decoderThreads, Deadline(settings), nullptr, ignored) == 0)
+          if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
             queue.Work(source);
           else
             queue.Leave();
@@ -191,21 +208,32 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
 
   int written = 0;
   int result = 0;
+  FrameConverter converter;
+  BitmapImage image;  // one for all frames: each is written before the next
   for (int i = 0;; ++i) {
     std::optional<Taken> taken = queue.Next(i);
     if (!taken) break;
     LogAll(log, taken->lines);
     const std::string path = settings.outputFolder + "snap" + std::to_string(i) + ".bmp";
     if (taken->outcome == TakeOutcome::kTaken) {
-      if (const int err = WriteBitmapFile(path, taken->image)) {
+      bool converted = false;
+      try {
+        converted = converter.Convert(*taken->frame, image);
+      } catch (const std::bad_alloc&) {
+        log.Line("Error: Bad alloc");
+        result = ToInt(ExitCode::ERROR_BAD_ALLOC);
+        break;
+      }
+      taken->frame.reset();
+      if (!converted) {
+        log.Line(path);
+        log.Line("Invalid argument");
+      } else if (const int err = WriteBitmapFile(path, image)) {
         log.Line(path);
         log.Line(std::strerror(err));
       } else {
         ++written;
       }
-    } else if (taken->outcome == TakeOutcome::kUnconvertible) {
-      log.Line(path);
-      log.Line("Invalid argument");
     } else {
       if (taken->outcome == TakeOutcome::kTimeout) log.Line("Timeout");
       if (taken->outcome == TakeOutcome::kNoMemory) {

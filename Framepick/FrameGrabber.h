@@ -2,9 +2,10 @@
 // first frame at or after each position and writes it as "snap%d.bmp" into
 // the output folder at the video's own size. Past the last frame, the last
 // frame is taken: it stays on screen there. Audio is never decoded. Frames
-// at different positions are decoded at once on a few threads, each with a
-// reader of its own, and written in order, so a frame that fails ends the
-// taking before any later one is written.
+// at different positions are decoded at once on as many threads as the
+// machine has cores free (up to a few), each with a reader of its own, and
+// converted and written in order, so a frame that fails ends the taking
+// before any later one is written.
 //
 // Failures map to exit codes as follows (the log gets the line in quotes,
 // then, where "+ error" stands, the input path and FFmpeg's error text):
@@ -35,9 +36,11 @@ constexpr int kMaxFrameAttempts = 3;
 
 enum class GrabAllocation { kDemuxer, kDecoder, kFrameBuffers };
 
-// Lets tests make one allocation fail.
+// Lets tests make one allocation fail, or fix how many cores count as free
+// (0: as the machine says).
 struct GrabHooks {
   std::function<bool(GrabAllocation)> failAllocation;
+  int freeCores = 0;
 };
 
 // Returns the exit code. `settings.outputFolder` ends with "/".

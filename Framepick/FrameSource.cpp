@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
 }
 
 #include <time.h>
@@ -13,7 +11,6 @@ extern "C" {
 #include <cstring>
 #include <new>
 
-#include "Framepick/BitmapFile.h"
 #include "Framepick/ExitCodes.h"
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
@@ -35,6 +32,30 @@ std::string ErrorText(int err) {
   return text;
 }
 
+bool IsQuickTime(const AVInputFormat* format) { return std::strcmp(format->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0; }
+
+// Formats whose packets carry their presentation times, read from the file
+// itself: a second reader of them needs nothing that probing learns.
+bool PacketsCarryTimes(const AVInputFormat* format) {
+  return IsQuickTime(format) || std::strcmp(format->name, "matroska,webm") == 0;
+}
+
+// Probing decodes a few frames to learn what the header may not say. A
+// QuickTime header says it all: sizes, times, and the frames' reordering
+// depth from their time offsets.
+bool HeaderSuffices(const AVFormatContext* f) {
+  if ((f->ctx_flags & AVFMTCTX_NOHEADER) || !IsQuickTime(f->iformat)) return false;
+  for (unsigned i = 0; i < f->nb_streams; ++i) {
+    const AVStream* st = f->streams[i];
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+        (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
+         st->start_time == AV_NOPTS_VALUE || st->duration <= 0))
+      return false;
+  }
+  return true;
+}
+
 struct CodecFreer {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
@@ -44,11 +65,8 @@ struct FrameFreer {
 struct PacketFreer {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct ScalerFreer {
-  void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-struct AvFreer {
-  void operator()(uint8_t* p) const { av_free(p); }
+struct ParametersFreer {
+  void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
 };
 
 }  // namespace
@@ -71,10 +89,13 @@ struct FrameSource::Impl {
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<AVFrame, FrameFreer> frame;
   std::unique_ptr<AVPacket, PacketFreer> packet;
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
-  std::unique_ptr<uint8_t, AvFreer> rgb;  // top-down rows of the converted frame
-  size_t rgbSize = 0;
   AVStream* stream = nullptr;
+  // Left as opening found them, for other sources to read while this one
+  // is in use.
+  std::unique_ptr<AVCodecParameters, ParametersFreer> opened;
+  const AVInputFormat* openedFormat = nullptr;
+  unsigned openedStreams = 0;
+  int streamIndex = -1;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
 
@@ -104,13 +125,15 @@ struct FrameSource::Impl {
     return ToInt(ExitCode::ERROR_BAD_ALLOC);
   }
 
+  int OpenDemuxer(const AVInputFormat* knownFormat, const GrabHooks* hooks);
   int Open(int decoderThreads, const GrabHooks* hooks);
-  int OpenDecoder(int decoderThreads, const GrabHooks* hooks);
+  int OpenLike(const Impl& first, int decoderThreads);
+  int OpenDecoder(const AVCodecParameters* par, int decoderThreads, const GrabHooks* hooks);
+
   enum class Decoded { kFrame, kPast, kEnd, kRetry, kStopped };
   Decoded DecodeTo(int64_t target, int64_t& lastBefore);
   int64_t KeyFramePosition(int64_t target) const;
-  TakeOutcome Take(int64_t position, BitmapImage& image);
-  bool Convert(BitmapImage& image);
+  TakeOutcome Take(int64_t position, AVFrame& taken);
 };
 
 namespace {
@@ -121,7 +144,7 @@ bool Fails(const GrabHooks* hooks, GrabAllocation what) {
 
 }  // namespace
 
-int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
+int FrameSource::Impl::OpenDemuxer(const AVInputFormat* knownFormat, const GrabHooks* hooks) {
   AVFormatContext* f = Fails(hooks, GrabAllocation::kDemuxer) ? nullptr : avformat_alloc_context();
   if (f) reader = NewFileReader(*input, &Impl::Interrupt, this);
   if (!f || !reader) {
@@ -133,11 +156,19 @@ int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
   f->interrupt_callback.callback = &Impl::Interrupt;
   f->interrupt_callback.opaque = this;
   // The path still names the file: its extension helps tell the format.
-  int err = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
+  const int err = avformat_open_input(&f, path.c_str(), knownFormat, nullptr);
   if (err < 0) return Unrenderable(err);  // the context is freed already
   format = f;
-  err = avformat_find_stream_info(f, nullptr);
-  if (err < 0) return Unrenderable(err);
+  return 0;
+}
+
+int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
+  if (const int code = OpenDemuxer(nullptr, hooks)) return code;
+  AVFormatContext* f = format;
+  if (!HeaderSuffices(f)) {
+    const int err = avformat_find_stream_info(f, nullptr);
+    if (err < 0) return Unrenderable(err);
+  }
 
   bool hasAudio = false;
   for (unsigned i = 0; i < f->nb_streams; ++i) {
@@ -158,18 +189,45 @@ int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
   stream->discard = AVDISCARD_DEFAULT;
   lines->push_back("FORMAT_VideoInfo");
 
-  if (const int code = OpenDecoder(decoderThreads, hooks)) return code;
+  if (const int code = OpenDecoder(stream->codecpar, decoderThreads, hooks)) return code;
 
   if (stream->start_time != AV_NOPTS_VALUE) start = stream->start_time;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
     duration = av_rescale_q(stream->duration, stream->time_base, kTickBase);
   else if (f->duration != AV_NOPTS_VALUE && f->duration > 0)
     duration = av_rescale_q(f->duration, AV_TIME_BASE_Q, kTickBase);
+
+  opened.reset(avcodec_parameters_alloc());
+  if (!opened || avcodec_parameters_copy(opened.get(), stream->codecpar) < 0) return BadAlloc();
+  openedFormat = f->iformat;
+  openedStreams = f->nb_streams;
+  streamIndex = stream->index;
   return 0;
 }
 
-int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
-  const AVCodecParameters* par = stream->codecpar;
+int FrameSource::Impl::OpenLike(const Impl& first, int decoderThreads) {
+  if (const int code = OpenDemuxer(first.openedFormat, nullptr)) return code;
+  AVFormatContext* f = format;
+  const int index = first.streamIndex;
+  const auto sameStream = [&] {
+    return static_cast<int>(f->nb_streams) > index && f->streams[index]->codecpar->codec_id == first.opened->codec_id;
+  };
+  if (!(f->ctx_flags & AVFMTCTX_NOHEADER) && PacketsCarryTimes(f->iformat) && f->nb_streams == first.openedStreams &&
+      sameStream()) {
+    // The streams are all known from the header: no probing needed.
+  } else if (avformat_find_stream_info(f, nullptr) < 0 || !sameStream()) {
+    return ToInt(ExitCode::kCannotRenderOutput);
+  }
+  for (unsigned i = 0; i < f->nb_streams; ++i) f->streams[i]->discard = AVDISCARD_ALL;
+  stream = f->streams[index];
+  stream->discard = AVDISCARD_DEFAULT;
+  start = first.start;
+  duration = first.duration;
+  // The first source's parameters include what its probing found out.
+  return OpenDecoder(first.opened.get(), decoderThreads, nullptr);
+}
+
+int FrameSource::Impl::OpenDecoder(const AVCodecParameters* par, int decoderThreads, const GrabHooks* hooks) {
   const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
   if (!decoder) return Unrenderable(AVERROR_DECODER_NOT_FOUND);
   codec.reset(Fails(hooks, GrabAllocation::kDecoder) ? nullptr : avcodec_alloc_context3(decoder));
@@ -251,7 +309,7 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& 
   }
 }
 
-TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
+TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
   // Rounded up: the frame taken is never before the position.
   int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
   int64_t seekTo = target;
@@ -282,11 +340,10 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
           continue;
         }
         [[fallthrough]];
-      case Decoded::kFrame: {
-        const bool converted = Convert(image);
-        av_frame_unref(frame.get());
-        return converted ? TakeOutcome::kTaken : TakeOutcome::kUnconvertible;
-      }
+      case Decoded::kFrame:
+        av_frame_unref(&taken);
+        av_frame_move_ref(&taken, frame.get());
+        return TakeOutcome::kTaken;
       case Decoded::kEnd:
         // Past the last frame, the last one stays on screen: take that.
         if (lastBefore != AV_NOPTS_VALUE && !lastFrameTaken) {
@@ -302,37 +359,6 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
         return StopOutcome();
     }
   }
-}
-
-bool FrameSource::Impl::Convert(BitmapImage& image) {
-  const AVFrame* fr = frame.get();
-  const int w = fr->width;
-  const int h = fr->height;
-  if (!image.Reset(w, h)) return false;
-  scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(fr->format), w, h,
-                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!scaler) return false;
-  int* invTable;
-  int* table;
-  int srcRange, dstRange, brightness, contrast, saturation;
-  if (sws_getColorspaceDetails(scaler.get(), &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
-                               &saturation) >= 0) {
-    if (fr->color_range == AVCOL_RANGE_JPEG) srcRange = 1;
-    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(fr->colorspace), srcRange, table, dstRange,
-                             brightness, contrast, saturation);
-  }
-  const size_t stride = (static_cast<size_t>(w) * 3 + 63) & ~size_t{63};
-  const size_t size = stride * static_cast<size_t>(h);
-  if (size != rgbSize) {
-    rgb.reset(static_cast<uint8_t*>(av_malloc(size)));
-    rgbSize = rgb ? size : 0;
-    if (!rgb) throw std::bad_alloc();
-  }
-  uint8_t* dst[4] = {rgb.get(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
-  if (sws_scale(scaler.get(), fr->data, fr->linesize, 0, h, dst, dstStride) != h) return false;
-  for (int y = 0; y < h; ++y) std::memcpy(image.Row(y), rgb.get() + y * stride, static_cast<size_t>(w) * 3);
-  return true;
 }
 
 FrameSource::FrameSource() : m_impl(std::make_unique<Impl>()) {}
@@ -351,16 +377,29 @@ int FrameSource::Open(const InputFile& input, const std::string& path, int decod
   return code;
 }
 
+int FrameSource::OpenLike(const FrameSource& first, int decoderThreads, int64_t deadlineMs) {
+  LogLines ignored;  // the first source has logged how the file opens
+  m_impl->path = first.m_impl->path;
+  m_impl->input = first.m_impl->input;
+  m_impl->lines = &ignored;
+  m_impl->deadlineMs = deadlineMs;
+  m_impl->cancel = nullptr;
+  const int code = m_impl->OpenLike(*first.m_impl, decoderThreads);
+  m_impl->lines = nullptr;
+  m_impl->deadlineMs = -1;
+  return code;
+}
+
 int64_t FrameSource::duration() const { return m_impl->duration; }
 
 TakeOutcome FrameSource::Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel,
-                              BitmapImage& image, LogLines& lines) {
+                              AVFrame& frame, LogLines& lines) {
   m_impl->lines = &lines;
   m_impl->deadlineMs = deadlineMs;
   m_impl->cancel = &cancel;
   TakeOutcome outcome;
   try {
-    outcome = m_impl->Take(position, image);
+    outcome = m_impl->Take(position, frame);
   } catch (const std::bad_alloc&) {
     outcome = TakeOutcome::kNoMemory;
   }

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+struct AVFrame;
+
 namespace framepick {
 
-class BitmapImage;
 class InputFile;
 struct GrabHooks;
 
 enum class TakeOutcome {
-  kTaken,          // the image holds the frame
-  kUnconvertible,  // a frame came whose pixels cannot be turned into a bitmap
+  kTaken,          // the frame is there
   kRetry,          // seeking or reading failed; trying again may help
   kTimeout,        // past the deadline, or the stream holds no frame to take
   kCancelled,
@@ -44,14 +44,21 @@ class FrameSource {
   int Open(const InputFile& input, const std::string& path, int decoderThreads, int64_t deadlineMs,
            const GrabHooks* hooks, LogLines& lines);
 
+  // Opens another source on the file `first` has opened, taking the stream
+  // and what was learnt of it from `first` rather than probing again where
+  // the format allows. Returns 0 or non-zero; nothing is logged. `first`
+  // must have opened and outlive this call; it may be in use meanwhile.
+  int OpenLike(const FrameSource& first, int decoderThreads, int64_t deadlineMs);
+
   // Length of the video stream in 100 ns ticks, 0 when unknown.
   int64_t duration() const;
 
-  // Decodes the first frame at or after `position` (ticks) into `image`; when
-  // the stream ends before one comes, the last frame before it, the one on
-  // screen there. Gives up at `deadlineMs` (CLOCK_MONOTONIC; below 0: none)
-  // or once `cancel` is set.
-  TakeOutcome Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel, BitmapImage& image,
+  // Decodes the first frame at or after `position` (ticks) and moves it into
+  // `frame`; when the stream ends before one comes, the last frame before
+  // the position, the one on screen there. Gives up at `deadlineMs` or once
+  // `cancel` is set. The frame may outlive the source and go to another
+  // thread.
+  TakeOutcome Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel, AVFrame& frame,
                    LogLines& lines);
 
  private:

@@ -171,34 +171,46 @@ TEST_F(FramepickRun, ManyFramesInOrder) {
   EXPECT_EQ(expected, Frames());
 }
 
+// Odd widths, whose rows need padding: one whose rows leave room for the
+// converter's blocks of pixels, one whose rows do not.
 TEST_F(FramepickRun, OddWidthBitmapAtTheVideosOwnSize) {
-  VideoSpec spec = Spec(20, 2);
-  spec.width = 63;
-  spec.height = 47;
-  const std::string video = Video("odd.avi", spec);
-  ASSERT_EQ(0, Run({video, "-o", out + "/", "-n", "1", "--width", "10", "--height", "10", "-f", "png"}));
-  const Bitmap b = ReadBitmap(out + "/snap0.bmp");
-  ASSERT_TRUE(b.ok) << b.bytes.size();
-  EXPECT_EQ(63, b.width);
-  EXPECT_EQ(47, b.height);
-  EXPECT_EQ(192u, b.stride);
-  EXPECT_EQ(54u + 192 * 47, b.Field32(2));  // file size
-  EXPECT_EQ(0u, b.Field32(6));             // reserved
-  EXPECT_EQ(54u, b.Field32(10));           // pixel offset
-  EXPECT_EQ(40u, b.Field32(14));
-  EXPECT_EQ(1, b.Field16(26));   // planes
-  EXPECT_EQ(24, b.Field16(28));  // bits
-  EXPECT_EQ(0u, b.Field32(30));  // no compression
-  EXPECT_EQ(192u * 47, b.Field32(34));
-  for (int row = 0; row < 47; ++row)
-    for (size_t pad = 189; pad < 192; ++pad) EXPECT_EQ(0, b.bytes[54 + row * 192 + pad]) << row;
-  // The white block is at the top left of the picture, so the rows run
-  // bottom up in the file.
-  const Rgb topLeft = b.Pixel(4, 4);
-  const Rgb bottomLeft = b.Pixel(4, 42);
-  EXPECT_GT(topLeft.r + topLeft.g + topLeft.b, 3 * 240);
-  EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(bottomLeft));
-  EXPECT_EQ(7, FrameOfColour(b.Average()));  // 10 s / 3 = 3.33 s: 3.5 s at 2 fps
+  const struct {
+    int width;
+    uint32_t stride;
+  } kSizes[] = {{63, 192}, {66, 200}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(size.width);
+    VideoSpec spec = Spec(20, 2);
+    spec.width = size.width;
+    spec.height = 47;
+    const std::string video = Video("odd.avi", spec);
+    ASSERT_EQ(0, Run({video, "-o", out + "/", "-n", "1", "--width", "10", "--height", "10", "-f", "png"}));
+    const Bitmap b = ReadBitmap(out + "/snap0.bmp");
+    ASSERT_TRUE(b.ok) << b.bytes.size();
+    const uint32_t stride = size.stride;
+    EXPECT_EQ(size.width, b.width);
+    EXPECT_EQ(47, b.height);
+    EXPECT_EQ(stride, b.stride);
+    EXPECT_EQ(54u + stride * 47, b.Field32(2));  // file size
+    EXPECT_EQ(0u, b.Field32(6));                // reserved
+    EXPECT_EQ(54u, b.Field32(10));              // pixel offset
+    EXPECT_EQ(40u, b.Field32(14));
+    EXPECT_EQ(1, b.Field16(26));   // planes
+    EXPECT_EQ(24, b.Field16(28));  // bits
+    EXPECT_EQ(0u, b.Field32(30));  // no compression
+    EXPECT_EQ(stride * 47, b.Field32(34));
+    for (int row = 0; row < 47; ++row)
+      for (size_t pad = size.width * 3; pad < stride; ++pad) EXPECT_EQ(0, b.bytes[54 + row * stride + pad]) << row;
+    // The white block is at the top left of the picture, so the rows run
+    // bottom up in the file.
+    const Rgb topLeft = b.Pixel(4, 4);
+    const Rgb bottomLeft = b.Pixel(4, 42);
+    EXPECT_GT(topLeft.r + topLeft.g + topLeft.b, 3 * 240);
+    EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(bottomLeft));
+    EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(b.Pixel(size.width - 1, 30))) << "the last column";
+    EXPECT_EQ(7, FrameOfColour(b.Average()));  // 10 s / 3 = 3.33 s: 3.5 s at 2 fps
+    unlink((out + "/snap0.bmp").c_str());
+  }
 }
 
 // With --log, the program copied beside its log.
