@@ -16,6 +16,7 @@ extern "C" {
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -26,16 +27,16 @@ extern "C" {
 #include "Framepick/FrameSource.h"
 #include "Framepick/FramepickLog.h"
 #include "Framepick/InputFile.h"
+#include "Framepick/WorkerPlan.h"
 
 namespace framepick {
 namespace {
 
-// Frames are decoded by up to this many threads at once, each with its own
-// source, and written in order by the calling thread.
-constexpr int kMaxWorkers = 4;
 // Frame threads of one decoder: more cost more start-up and memory than the
 // short runs from a key frame to a position win back.
 constexpr int kMaxDecoderThreads = 4;
+// Frames whose decoding costs are looked up before the taking begins.
+constexpr int kPlannedFrames = 16;
 
 // The cores this process may run on that other work leaves free, at least
 // one. On a busy machine more threads than that gain nothing, and every
@@ -69,10 +70,17 @@ struct Taken {
 // Hands frame indices to the workers and their results back in order. A
 // worker takes frame i only while i is fewer than `window` frames ahead of
 // the one being written, so finished frames waiting their turn stay few.
+// Among those, the frame whose decoding runs longest goes first: the others
+// then fit around it.
 class FrameQueue {
  public:
-  FrameQueue(const FramepickSettings& settings, int64_t duration, int window)
-      : m_settings(settings), m_duration(duration), m_window(window), m_end(std::max(settings.frameCount, 0)) {}
+  // `costs` holds DecodeCost of the first frames' positions.
+  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window)
+      : m_settings(settings),
+        m_duration(duration),
+        m_costs(std::move(costs)),
+        m_window(window),
+        m_end(std::max(settings.frameCount, 0)) {}
 
   // Runs on a worker thread until no frame is left or taking stops.
   void Work(FrameSource& source) {
@@ -81,17 +89,11 @@ class FrameQueue {
       int64_t position;
       {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_cancel || m_next >= m_end || m_next < m_written + m_window; });
-        if (m_cancel || m_next >= m_end) break;
-        const std::optional<int64_t> p =
-            FramePosition(m_next, m_settings.frameCount, m_settings.intervalSeconds, m_duration);
-        if (!p) {
-          m_end = m_next;
-          m_changed.notify_all();
-          break;
-        }
-        index = m_next++;
-        position = *p;
+        std::optional<int> claimed;
+        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim()) || m_written + m_window >= m_end; });
+        if (m_cancel || !claimed) break;
+        index = *claimed;
+        position = m_positions[index];
       }
       Taken taken;
       taken.frame.reset(av_frame_alloc());
@@ -127,6 +129,7 @@ class FrameQueue {
     std::optional<Taken> taken(std::move(it->second));
     m_done.erase(it);
     m_written = index + 1;
+    m_claimed.erase(m_claimed.begin(), m_claimed.lower_bound(m_written));
     m_changed.notify_all();
     return taken;
   }
@@ -138,15 +141,47 @@ class FrameQueue {
   }
 
  private:
+  // The unclaimed frame in the window that costs most, the first of equals;
+  // nothing when every frame there is claimed.
+  std::optional<int> Claim() {
+    std::optional<int> best;
+    for (int i = m_written; i < m_written + m_window && i < End(); ++i) {
+      if (m_claimed.count(i)) continue;
+      if (!best || Cost(i) > Cost(*best)) best = i;
+    }
+    if (best) m_claimed.insert(*best);
+    return best;
+  }
+
+  // Also works out the positions up to the window's end, and where they end.
+  int End() {
+    const int limit = std::min<int64_t>(m_end, int64_t{m_written} + m_window);
+    while (static_cast<int>(m_positions.size()) < limit) {
+      const int i = static_cast<int>(m_positions.size());
+      const std::optional<int64_t> p = FramePosition(i, m_settings.frameCount, m_settings.intervalSeconds, m_duration);
+      if (!p) {
+        m_end = i;
+        m_changed.notify_all();
+        break;
+      }
+      m_positions.push_back(*p);
+    }
+    return m_end;
+  }
+
+  int64_t Cost(int i) const { return i < static_cast<int>(m_costs.size()) ? m_costs[i] : -1; }
+
   const FramepickSettings& m_settings;
   const int64_t m_duration;
+  const std::vector<int64_t> m_costs;
   const int m_window;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::atomic<bool> m_cancel{false};  // also read by the sources without the lock
-  int m_next = 0;     // guarded by m_mutex, as all below
-  int m_written = 0;  // frames handed to the writer
-  int m_end;          // first frame without a position (or past the count)
+  std::vector<int64_t> m_positions;   // guarded by m_mutex, as all below
+  std::set<int> m_claimed;            // those from m_written on
+  int m_written = 0;                  // frames handed to the writer
+  int m_end;                          // first frame without a position (or past the count)
   int m_workers = 0;
   std::map<int, Taken> m_done;
 };
@@ -160,8 +195,6 @@ void LogAll(FramepickLog& log, const LogLines& lines) {
 int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks) {
   av_log_set_level(AV_LOG_QUIET);  // nothing goes to the console
   const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : FreeCores();
-  const int workers = std::clamp(std::min(settings.frameCount, cores), 1, kMaxWorkers);
-  const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
 
   InputFile input;
   if (input.Open(settings.inputPath) != 0) {
@@ -172,16 +205,38 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   // take long too.
   auto first = std::make_unique<FrameSource>();
   LogLines lines;
-  const int code = first->Open(input, settings.inputPath, decoderThreads, Deadline(settings), hooks, lines);
-  LogAll(log, lines);
+  int code = first->Open(input, settings.inputPath, Deadline(settings), hooks, lines);
   if (code == kOpenTimedOut) {
+    LogAll(log, lines);
     log.Line("Timeout");
     log.Line("cleanup");
     return settings.frameCount > 0 ? ToInt(ExitCode::ERROR_RENDER_FILE) : 0;
   }
+
+  // The frames' decoding costs, as far as they can be told at once, decide
+  // how many workers share the cores.
+  std::vector<int64_t> costs;
+  int frames = std::max(settings.frameCount, 0);
+  for (int i = 0; code == 0 && i < std::min(frames, kPlannedFrames); ++i) {
+    const std::optional<int64_t> p = FramePosition(i, settings.frameCount, settings.intervalSeconds, first->duration());
+    if (!p) {
+      frames = i;
+      break;
+    }
+    costs.push_back(first->DecodeCost(*p));
+  }
+  // Two workers pay for their second decoder even on a busy machine: the
+  // frame that takes longest no longer waits for the others.
+  const int workers = PlanWorkers(costs, frames, std::max(cores, 2));
+  const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
+  if (code == 0) code = first->OpenDecoder(decoderThreads, hooks, lines);
+  LogAll(log, lines);
   if (code != 0) return code;
 
-  FrameQueue queue(settings, first->duration(), 2 * workers);
+  // One worker takes the frames in order, each written as soon as it is
+  // there.
+  if (workers == 1) costs.clear();
+  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers);
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w) {
     queue.Join();

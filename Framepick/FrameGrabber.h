@@ -2,10 +2,11 @@
 // first frame at or after each position and writes it as "snap%d.bmp" into
 // the output folder at the video's own size. Past the last frame, the last
 // frame is taken: it stays on screen there. Audio is never decoded. Frames
-// at different positions are decoded at once on as many threads as the
-// machine has cores free (up to a few), each with a reader of its own, and
-// converted and written in order, so a frame that fails ends the taking
-// before any later one is written.
+// at different positions are decoded at once by a few workers, each with a
+// reader of its own, those with the longest run from their key frame first
+// (WorkerPlan.h); the cores free are shared out among the workers'
+// decoders. The frames are converted and written in order, so a frame that
+// fails ends the taking before any later one is written.
 //
 // Failures map to exit codes as follows (the log gets the line in quotes,
 // then, where "+ error" stands, the input path and FFmpeg's error text):

@@ -126,9 +126,15 @@ struct FrameSource::Impl {
   }
 
   int OpenDemuxer(const AVInputFormat* knownFormat, const GrabHooks* hooks);
-  int Open(int decoderThreads, const GrabHooks* hooks);
+  int Open(const GrabHooks* hooks);
   int OpenLike(const Impl& first, int decoderThreads);
   int OpenDecoder(const AVCodecParameters* par, int decoderThreads, const GrabHooks* hooks);
+
+  // The time stamp of `position`, rounded up: the frame taken is never
+  // before the position.
+  int64_t Target(int64_t position) const {
+    return start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+  }
 
   enum class Decoded { kFrame, kPast, kEnd, kRetry, kStopped };
   Decoded DecodeTo(int64_t target, int64_t& lastBefore);
@@ -162,7 +168,7 @@ int FrameSource::Impl::OpenDemuxer(const AVInputFormat* knownFormat, const GrabH
   return 0;
 }
 
-int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
+int FrameSource::Impl::Open(const GrabHooks* hooks) {
   if (const int code = OpenDemuxer(nullptr, hooks)) return code;
   AVFormatContext* f = format;
   if (!HeaderSuffices(f)) {
@@ -188,8 +194,6 @@ int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
   }
   stream->discard = AVDISCARD_DEFAULT;
   lines->push_back("FORMAT_VideoInfo");
-
-  if (const int code = OpenDecoder(stream->codecpar, decoderThreads, hooks)) return code;
 
   if (stream->start_time != AV_NOPTS_VALUE) start = stream->start_time;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
@@ -310,8 +314,7 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& 
 }
 
 TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
-  // Rounded up: the frame taken is never before the position.
-  int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+  int64_t target = Target(position);
   int64_t seekTo = target;
   int backOffs = 0;
   bool lastFrameTaken = false;
@@ -364,16 +367,23 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
 FrameSource::FrameSource() : m_impl(std::make_unique<Impl>()) {}
 FrameSource::~FrameSource() = default;
 
-int FrameSource::Open(const InputFile& input, const std::string& path, int decoderThreads, int64_t deadlineMs,
-                      const GrabHooks* hooks, LogLines& lines) {
+int FrameSource::Open(const InputFile& input, const std::string& path, int64_t deadlineMs, const GrabHooks* hooks,
+                      LogLines& lines) {
   m_impl->path = path;
   m_impl->input = &input;
   m_impl->lines = &lines;
   m_impl->deadlineMs = deadlineMs;
   m_impl->cancel = nullptr;
-  const int code = m_impl->Open(decoderThreads, hooks);
+  const int code = m_impl->Open(hooks);
   m_impl->lines = nullptr;
   m_impl->deadlineMs = -1;
+  return code;
+}
+
+int FrameSource::OpenDecoder(int decoderThreads, const GrabHooks* hooks, LogLines& lines) {
+  m_impl->lines = &lines;
+  const int code = m_impl->OpenDecoder(m_impl->stream->codecpar, decoderThreads, hooks);
+  m_impl->lines = nullptr;
   return code;
 }
 
@@ -391,6 +401,17 @@ int FrameSource::OpenLike(const FrameSource& first, int decoderThreads, int64_t 
 }
 
 int64_t FrameSource::duration() const { return m_impl->duration; }
+
+int64_t FrameSource::DecodeCost(int64_t position) const {
+  const AVStream* st = m_impl->stream;
+  // An index of one entry is no index: some formats read theirs at the first seek.
+  if (avformat_index_get_entries_count(st) < 2) return -1;
+  const int64_t target = m_impl->Target(position);
+  const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(st), target,
+                                                                    AVSEEK_FLAG_BACKWARD);
+  if (!key) return -1;
+  return std::max<int64_t>(0, av_rescale_q(target - key->timestamp, st->time_base, kTickBase));
+}
 
 TakeOutcome FrameSource::Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel,
                               AVFrame& frame, LogLines& lines) {

@@ -37,12 +37,15 @@ class FrameSource {
   FrameSource& operator=(const FrameSource&) = delete;
 
   // Opens `input` (named `path` in the log and for telling its format) and
-  // the decoder of its video stream with `decoderThreads` threads, giving up
-  // at `deadlineMs` (CLOCK_MONOTONIC; below 0: none). Returns 0,
-  // kOpenTimedOut or Framepick's exit code for the failure; the lines to log
-  // are added to `lines` either way. `input` must outlive the source.
-  int Open(const InputFile& input, const std::string& path, int decoderThreads, int64_t deadlineMs,
-           const GrabHooks* hooks, LogLines& lines);
+  // finds its video stream, giving up at `deadlineMs` (CLOCK_MONOTONIC;
+  // below 0: none). Returns 0, kOpenTimedOut or Framepick's exit code for
+  // the failure; the lines to log are added to `lines` either way. `input`
+  // must outlive the source.
+  int Open(const InputFile& input, const std::string& path, int64_t deadlineMs, const GrabHooks* hooks,
+           LogLines& lines);
+  // Then opens the decoder of the stream with `decoderThreads` threads.
+  // Returns 0 or the exit code, as Open does.
+  int OpenDecoder(int decoderThreads, const GrabHooks* hooks, LogLines& lines);
 
   // Opens another source on the file `first` has opened, taking the stream
   // and what was learnt of it from `first` rather than probing again where
@@ -52,6 +55,11 @@ class FrameSource {
 
   // Length of the video stream in 100 ns ticks, 0 when unknown.
   int64_t duration() const;
+
+  // How long a run of frames decoding must go through to reach `position`:
+  // ticks from the key frame before it, as far as the file's index tells;
+  // -1 when it does not. Not while Take runs.
+  int64_t DecodeCost(int64_t position) const;
 
   // Decodes the first frame at or after `position` (ticks) and moves it into
   // `frame`; when the stream ends before one comes, the last frame before
