@@ -163,7 +163,9 @@ int main(int argc, char** argv) {
   settings.m_options.m_switches[SearchOptions::kIgnoreWidth] = line.ignoreWidth;
   settings.m_options.m_switches[SearchOptions::kTargetCatalogs] = line.catalogs;
   SearchRequest request;
-  // The text is checked before anything is read, as the dialog does.
+  // The text is checked before anything is read, as the dialog does. (With
+  // --query the text is parsed as a query here instead, refused with
+  // "構文エラー", and run by the query worker below.)
   if (!CreateFinder(request, settings)) {
     std::fprintf(stderr, "%s\n", platform::EncodeOsName(kInvalidSearchTextMessage).c_str());
     return 1;
