@@ -94,7 +94,7 @@ class SearchWalk::Delivery {
   }
   // After each target, on the one-thread walk.
   bool Next() {
-    MaybeReportCount();
+    if (++m_visits % kCountClockStride == 0) MaybeReportCount();
     return !m_walk.Cancelled();
   }
 
@@ -123,6 +123,7 @@ class SearchWalk::Delivery {
  private:
   SearchWalk& m_walk;
   std::vector<void*> m_pending;
+  unsigned m_visits = 0;
 };
 
 // The pieces shared between the pool threads and the delivering thread.

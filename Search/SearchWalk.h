@@ -7,7 +7,8 @@
 //     target), the hits in batches (SearchMessages.h), WM_APP_SEARCH_END
 //     (hits delivered);
 //   to the dialog (Send): WM_APP_SEARCH_CATALOG_NAME before each announced
-//     catalog, WM_APP_SEARCH_HIT_COUNT at most once per 1000 ms.
+//     catalog, WM_APP_SEARCH_HIT_COUNT (hits delivered) when more than
+//     1000 ms have passed since the walk began or the last report.
 //
 // The worker posts WM_APP_WORKER_DONE or _FAILED itself, after Run.
 //
@@ -68,6 +69,9 @@ inline constexpr unsigned kMaxSearchThreads = 16;
 inline constexpr size_t kMaxHitBatch = 16384;
 // The least time between two hit-count reports, in milliseconds.
 inline constexpr uint64_t kHitCountInterval = 1000;
+// On one thread the clock is read after every this many targets (reading
+// it after each would cost more than testing most of them).
+inline constexpr unsigned kCountClockStride = 64;
 
 // Built, run once and read on the worker's thread.
 class SearchWalk {

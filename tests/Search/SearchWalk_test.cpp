@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -29,7 +30,7 @@ class LetterTester : public hdx::SearchTester {
   struct Script {
     wchar_t letter = L'x';
     FakeClock* clock = nullptr;
-    uint64_t msPerTest = 0;
+    std::function<uint64_t(int)> clockAt;  // the clock's time at the n-th test
     std::atomic<int>* tests = nullptr;  // counts every test of every thread
     int cancelAt = 0;                   // the test after which to cancel
     std::atomic<bool>* cancel = nullptr;
@@ -47,7 +48,7 @@ class LetterTester : public hdx::SearchTester {
  private:
   bool Test(const std::wstring& name) {
     const int n = m_s.tests ? ++*m_s.tests : 0;
-    if (m_s.clock) m_s.clock->now += m_s.msPerTest;
+    if (m_s.clock) m_s.clock->now = m_s.clockAt(n);
     if (m_s.throwAt && n == m_s.throwAt) throw std::runtime_error("tester broke");
     if (m_s.cancelAt && n >= m_s.cancelAt) m_s.cancel->store(true);
     return name.find(m_s.letter) != std::wstring::npos;
@@ -204,46 +205,67 @@ TEST(SearchWalk, BatchesHoldAtMostTheLimitAndReachEveryPanelInOrder) {
   }
 }
 
-// The count goes to the dialog only when more than 1000 ms have passed, and
-// never ahead of the hits the panels hold.
+// The count goes to the dialog only when more than 1000 ms have passed
+// (the clock read after every kCountClockStride targets), and never ahead
+// of the hits the panels hold.
 TEST(SearchWalk, HitCountIsThrottledByTheClockAndFollowsDeliveredHits) {
   SearchHarness harness;
-  auto catalog = MakeCatalog(L"Vol", {L"x1", L"a2", L"x3", L"x4", L"a5", L"x6", L"a7", L"a8", L"x9", L"a10"});
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 200; ++i) paths.push_back(L"x" + std::to_wstring(i));
+  auto catalog = MakeCatalog(L"Vol", paths);
   FakeClock clock;
-  clock.now = 5000;
+  std::atomic<int> tests{0};
   SearchWalk walk(&harness.Bridge(), harness.Dialog());
   walk.SetThreadCount(1);
   walk.SetClock(&clock);
   walk.AddCatalog(catalog.get());
   LetterTester::Script script;
   script.clock = &clock;
-  script.msPerTest = 300;  // the root folder is tested first
+  script.tests = &tests;
+  script.clockAt = [](int n) { return uint64_t(n) * 20; };  // the root folder is the first test
   EXPECT_EQ(SearchOutcome::kCompleted, RunWalk(harness, walk, Testers(script)));
-  // Tests at 5300 (root) 5600 5900 6200 (1200 > 1000: report) ... 7400 (report) ...
-  EXPECT_EQ((std::vector<std::string>{"begin 0 0", "hit x1", "hit x3", "count 2", "hit x4", "hit x6", "count 4",
-                                      "hit x9", "end 5"}),
-            harness.Trace());
+  ASSERT_EQ(64u, hdx::kCountClockStride);
+  // Read at tests 64 (1280 ms: report), 128 (2560: report), 192 (3840: report).
+  std::vector<uint64_t> counts;
+  size_t delivered = 0;
+  for (const SearchEvent& e : harness.events) {
+    if (e.kind == SearchEvent::Hits) delivered += e.hits.size();
+    if (e.kind != SearchEvent::HitCount) continue;
+    counts.push_back(e.wParam);
+    EXPECT_EQ(delivered, e.wParam);
+  }
+  EXPECT_EQ((std::vector<uint64_t>{63, 127, 191}), counts);
+  EXPECT_EQ("end 200", harness.Trace().back());
 }
 
 TEST(SearchWalk, ExactlyOneSecondIsNotYetAReport) {
   SearchHarness harness;
-  auto catalog = MakeCatalog(L"Vol", {L"x1", L"x2"});
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 150; ++i) paths.push_back(L"x" + std::to_wstring(i));
+  auto catalog = MakeCatalog(L"Vol", paths);
   FakeClock clock;
+  std::atomic<int> tests{0};
   SearchWalk walk(&harness.Bridge(), harness.Dialog());
   walk.SetThreadCount(1);
   walk.SetClock(&clock);
   walk.AddCatalog(catalog.get());
   LetterTester::Script script;
   script.clock = &clock;
-  script.msPerTest = 500;  // root at 500, x1 at 1000, x2 at 1500
+  script.tests = &tests;
+  script.clockAt = [](int n) { return n <= 64 ? uint64_t(1000) : uint64_t(2000); };
   RunWalk(harness, walk, Testers(script));
-  EXPECT_EQ((std::vector<std::string>{"begin 0 0", "hit x1", "hit x2", "count 2", "end 2"}), harness.Trace());
+  std::vector<uint64_t> counts;
+  for (const SearchEvent& e : harness.events)
+    if (e.kind == SearchEvent::HitCount) counts.push_back(e.wParam);
+  EXPECT_EQ((std::vector<uint64_t>{127}), counts);
 }
 
 TEST(SearchWalk, NoCountWhenReportingIsOffOrThereIsNoDialog) {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 200; ++i) paths.push_back(L"x" + std::to_wstring(i));
+  auto catalog = MakeCatalog(L"Vol", paths);
   for (bool noDialog : {false, true}) {
     SearchHarness harness;
-    auto catalog = MakeCatalog(L"Vol", {L"x1", L"x2", L"x3"});
     FakeClock clock;
     SearchWalk walk(&harness.Bridge(), noDialog ? 0 : harness.Dialog());
     walk.SetThreadCount(1);
@@ -253,10 +275,14 @@ TEST(SearchWalk, NoCountWhenReportingIsOffOrThereIsNoDialog) {
     walk.AddCatalog(catalog.get());
     LetterTester::Script script;
     script.clock = &clock;
-    script.msPerTest = 5000;
+    script.clockAt = [](int n) { return uint64_t(n) * 5000; };
+    std::atomic<int> tests{0};
+    script.tests = &tests;
     RunWalk(harness, walk, Testers(script));
-    EXPECT_EQ((std::vector<std::string>{"begin 1 0", "hit x1", "hit x2", "hit x3", "end 3"}), harness.Trace())
-        << noDialog;
+    const std::vector<std::string> trace = harness.Trace();
+    EXPECT_EQ("begin 1 0", trace.front());
+    EXPECT_EQ("end 200", trace.back());
+    for (const SearchEvent& e : harness.events) EXPECT_NE(SearchEvent::HitCount, e.kind) << noDialog;
   }
 }
 
