@@ -57,15 +57,15 @@ bool QueryParser::Parse(ParsedQuery* result) {
 
 bool QueryParser::ParseTokens(QuerySearchExpressionGroup& root, bool* catalog) {
   QueryScanner scanner(m_text, m_length);
-  const std::vector<QueryToken> tokens = ScanQueryToken(scanner);
+  const std::vector<QueryScanToken> tokens = ScanQueryToken(scanner);
 
   // The open groups, innermost last: a sequence, then its current
   // alternative, for the root and for every open "(".
   std::vector<QuerySearchExpressionGroup*> stack{&root, AddGroup(root, QuerySearchExpressionGroup::kAnd)};
-  std::vector<const QueryToken*> openParens;
+  std::vector<const QueryScanToken*> openParens;
   State state = State::Property;
   std::optional<Pending> pending;
-  const QueryToken* last = nullptr;  // the last token that was not a blank
+  const QueryScanToken* last = nullptr;  // the last token that was not a blank
 
   size_t first = 0;
   if (!tokens.empty() && tokens[0].text == L"CATALOG") {
@@ -73,7 +73,7 @@ bool QueryParser::ParseTokens(QuerySearchExpressionGroup& root, bool* catalog) {
     first = 1;
   }
   for (size_t i = first; i < tokens.size(); ++i) {
-    const QueryToken& token = tokens[i];
+    const QueryScanToken& token = tokens[i];
     if (token.text == L" ") continue;
     last = &token;
     QueryOperator op;

@@ -49,7 +49,7 @@ class QueryParser {
 
   bool ParseTokens(hdx::QuerySearchExpressionGroup& root, bool* catalog);
   bool Fail(QueryCode code, size_t from, size_t to);
-  bool FailAt(QueryCode code, const QueryToken& token) { return Fail(code, token.pos, token.pos + token.len); }
+  bool FailAt(QueryCode code, const QueryScanToken& token) { return Fail(code, token.pos, token.pos + token.len); }
 
   const wchar_t* m_text;
   size_t m_length;

@@ -71,7 +71,7 @@ void ScanQueryString(QueryScanner& s) {
   }
 }
 
-std::vector<QueryToken> ScanQueryToken(QueryScanner& s) {
+std::vector<QueryScanToken> ScanQueryToken(QueryScanner& s) {
   while (s.m_pos < s.m_length) {
     const size_t at = s.m_pos;
     wchar_t c = s.m_text[s.m_pos++];

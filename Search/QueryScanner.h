@@ -21,7 +21,7 @@ inline constexpr const wchar_t* kQueryScannerTokens[] = {
 
 // One token: its text (a string's escapes already applied) and the span of
 // the query text it came from.
-struct QueryToken {
+struct QueryScanToken {
   std::wstring text;
   size_t pos = 0;
   size_t len = 0;
@@ -36,11 +36,11 @@ struct QueryScanner {
   size_t m_pos = 0;                   // next character to read
   std::wstring m_token;               // the current token
   size_t m_tokenStart = 0;            // where the current token began
-  std::vector<QueryToken> m_tokens;   // tokens produced so far
+  std::vector<QueryScanToken> m_tokens;   // tokens produced so far
 };
 
 // Scans the whole text; the result is also left in scanner.m_tokens.
-std::vector<QueryToken> ScanQueryToken(QueryScanner& scanner);
+std::vector<QueryScanToken> ScanQueryToken(QueryScanner& scanner);
 
 // With the current token holding the one character that starts an
 // operator (the read position just after it): reads on while the token is a

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring text = platform::Utf8ToWideLossy(std::string_view(reinterpret_cast<const char*>(data), size));
 
   QueryScanner scanner(text.c_str(), text.size());
-  for (const QueryToken& t : ScanQueryToken(scanner)) {
+  for (const QueryScanToken& t : ScanQueryToken(scanner)) {
     Check(!t.text.empty() && t.len > 0);
     Check(t.pos < text.size() && t.len <= text.size() - t.pos);
   }

@@ -10,7 +10,7 @@ namespace {
 std::wstring Tokens(const std::wstring& text) {
   QueryScanner scanner(text.c_str(), text.size());
   std::wstring joined;
-  for (const QueryToken& t : ScanQueryToken(scanner)) {
+  for (const QueryScanToken& t : ScanQueryToken(scanner)) {
     if (!joined.empty()) joined += L'|';
     joined += t.text == L" " ? L"_" : t.text;
   }
@@ -80,7 +80,7 @@ TEST(QueryScanner, TokenTable) {
 TEST(QueryScanner, TokensKnowWhereTheyStand) {
   const std::wstring text = L"$.Size>=100 \"a\\\"b\" ORx";
   QueryScanner scanner(text.c_str(), text.size());
-  std::vector<QueryToken> tokens = ScanQueryToken(scanner);
+  std::vector<QueryScanToken> tokens = ScanQueryToken(scanner);
   ASSERT_EQ(8u, tokens.size());
   struct Span {
     size_t pos, len;
