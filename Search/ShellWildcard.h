@@ -8,6 +8,8 @@
 // A compiled mask is immutable: Match may run on several threads at once.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "libfqx/text/fqx_wildcard.h"
@@ -26,8 +28,18 @@ class ShellWildcard {
   bool Match(std::wstring_view text) const;
 
  private:
+  // Most texts fail at the mask's ends: its length without stars and the
+  // runs before the first and after the last star are checked first, by
+  // the matcher's own rule for case, and only a text that passes goes on
+  // to the matcher.
+  bool Passes(std::wstring_view text) const;
+
   fqx::FqxWildcard m_wildcard;
   bool m_compiled = false;
+  bool m_star = false;       // the mask holds a "*"
+  size_t m_length = 0;       // characters of the mask other than "*"
+  std::wstring m_head;       // before the first "*" (the whole mask without one)
+  std::wstring m_tail;       // after the last "*"
 };
 
 // One text against one mask, compiled for the call.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -49,6 +50,29 @@ TEST(ShellWildcard, ACompiledMaskServesManyTexts) {
   ASSERT_TRUE(mask.Compile(std::wstring_view()));
   EXPECT_TRUE(mask.Match(L""));
   EXPECT_FALSE(mask.Match(L"notes.txt"));
+}
+
+// The quick look at the mask's ends never decides otherwise than the
+// matcher itself, letters of every script and their cases included.
+TEST(ShellWildcard, TheQuickLookAgreesWithTheMatcher) {
+  const std::wstring alphabet = std::wstring(L"aAäÄkK\u212AıIiİſsSｋＫ.?*") + L'\0';
+  std::mt19937 gen(11);
+  auto make = [&](size_t length) {
+    std::wstring text;
+    for (size_t i = 0; i < length; ++i) text += alphabet[gen() % alphabet.size()];
+    return text;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const std::wstring mask = make(gen() % 6);
+    ShellWildcard quick;
+    fqx::FqxWildcard plain;
+    ASSERT_TRUE(quick.Compile(mask));
+    ASSERT_TRUE(plain.Compile(mask.data(), mask.data() + mask.size(), fqx::WildcardSyntax::kShellMask));
+    for (int t = 0; t < 20; ++t) {
+      const std::wstring text = make(gen() % 7);
+      ASSERT_EQ(plain.Match(text), quick.Match(text)) << "mask #" << n << " text #" << t;
+    }
+  }
 }
 
 TEST(ShellWildcard, ATextTooCostlyForTheMaskIsNoMatch) {
