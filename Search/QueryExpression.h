@@ -67,8 +67,6 @@ class QuerySearchExpressionGroup : public IQuerySearchExpression {
   std::vector<QueryExpressionPtr> m_children;
 };
 
-using QueryGroupPtr = std::shared_ptr<QuerySearchExpressionGroup>;
-
 class QuerySearchExpression : public IQuerySearchExpression {
  public:
   QuerySearchExpression(QueryValue property, QueryOperator op, QueryValue value);

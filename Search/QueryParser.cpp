@@ -7,7 +7,6 @@
 
 #include "Search/QueryCompare.h"
 
-using hdx::QueryGroupPtr;
 using hdx::QuerySearchExpression;
 using hdx::QuerySearchExpressionGroup;
 

@@ -33,10 +33,10 @@ struct QueryScanner {
 
   const wchar_t* m_text;
   size_t m_length;
-  size_t m_pos = 0;                   // next character to read
-  std::wstring m_token;               // the current token
-  size_t m_tokenStart = 0;            // where the current token began
-  std::vector<QueryScanToken> m_tokens;   // tokens produced so far
+  size_t m_pos = 0;                      // next character to read
+  std::wstring m_token;                  // the current token
+  size_t m_tokenStart = 0;               // where the current token began
+  std::vector<QueryScanToken> m_tokens;  // tokens produced so far
 };
 
 // Scans the whole text; the result is also left in scanner.m_tokens.
