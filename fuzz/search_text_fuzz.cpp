@@ -23,8 +23,8 @@ namespace {
 // Bounds on what one input may cost: a regular expression or a mask with
 // many stars is dear on long texts.
 constexpr size_t kMaxSearchText = 160;
-constexpr size_t kMaxSubjectText = 64;
-constexpr size_t kMaxSubjects = 8;
+constexpr size_t kMaxSubjectText = 32;
+constexpr size_t kMaxSubjects = 4;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
