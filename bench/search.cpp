@@ -12,8 +12,8 @@
 // (a) keyword AND of two words beside `grep -F a | grep -F b`
 // (b) a wildcard beside `grep -i -E` of its anchored equivalent
 // (c) a regular expression beside `grep -E`
-// (d) the query search beside `grep -E` over the paths: added with the
-//     query language (see the marked place in main)
+// (d) the query search of `$.Path FIND "photos/" $.Name LIKE "*.jpg"`
+//     beside `grep -E` of its equivalent over the paths
 // (e) items per second of the keyword AND on one thread
 #include <sys/stat.h>
 
@@ -29,6 +29,7 @@
 
 #include "Catalog/HDXDoc.h"
 #include "Main/SearchSettingsIni.h"
+#include "Search/QuerySearchThread.h"
 #include "Search/SearchRequest.h"
 #include "Search/SearchThread.h"
 #include "libfqx/onig/fqx_onig_library.h"
@@ -73,7 +74,7 @@ class NameMaker {
 
   std::wstring TopFolder() { return Pick(kTops); }
   std::wstring Folder(const std::wstring& top) {
-    if (top == L"Photos" || top == L"写真") return Year() + L"-" + Two(1 + Below(12)) + L" " + Pick(kPlaces);
+    if (IsPhotos(top)) return Year() + L"-" + Two(1 + Below(12)) + L" " + Pick(kPlaces);
     if (top == L"Music" || top == L"音楽") return Pick(kArtists);
     if (top == L"Videos") return Pick(kPlaces) + L" " + Year();
     if (top == L"Projects") return Pick(kProjects);
@@ -81,7 +82,7 @@ class NameMaker {
   }
   std::wstring File(const std::wstring& top, const std::wstring& folder) {
     wchar_t buf[128];
-    if (top == L"Photos" || top == L"写真") {
+    if (IsPhotos(top)) {
       switch (Below(5)) {
         case 0: std::swprintf(buf, 128, L"IMG_%04u.JPG", Below(10000)); break;
         case 1: std::swprintf(buf, 128, L"DSC%05u.jpg", Below(100000)); break;
@@ -114,7 +115,9 @@ class NameMaker {
   }
 
  private:
-  static constexpr const wchar_t* kTops[] = {L"Photos", L"Photos", L"写真",   L"Music",    L"音楽",
+  // Both spellings of the picture folder are common; the query figure
+  // looks for the lower-case one.
+  static constexpr const wchar_t* kTops[] = {L"Photos", L"photos", L"写真",   L"Music",    L"音楽",
                                              L"Videos", L"Projects", L"Documents", L"書類"};
   static constexpr const wchar_t* kPlaces[] = {L"Kyoto", L"Osaka", L"Tokyo", L"Nara",   L"Paris",
                                                L"London", L"北海道", L"沖縄", L"Sapporo", L"Kobe"};
@@ -131,6 +134,7 @@ class NameMaker {
   std::wstring Pick(const wchar_t* const (&list)[N]) {
     return list[Below(N)];
   }
+  static bool IsPhotos(const std::wstring& top) { return top == L"Photos" || top == L"photos" || top == L"写真"; }
   std::wstring Year() { return std::to_wstring(2003 + Below(20)); }
   static std::wstring Two(unsigned n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
 
@@ -241,6 +245,27 @@ Timed RunKeywordSearch(HDXDoc& doc, int32_t mode, const std::wstring& text, unsi
   return best;
 }
 
+// One query search as its progress dialog runs it; the best time of `runs`.
+Timed RunQuerySearch(HDXDoc& doc, const std::wstring& text, unsigned threads, int runs) {
+  Timed best;
+  for (int run = 0; run < runs; ++run) {
+    hdxtool::HeadlessSearch search;
+    CQuerySearchThread worker(search.Bridge(), search.Dialog());
+    worker.m_document = &doc;
+    worker.SetThreadCount(threads);
+    if (!worker.SetQuery(text)) {
+      std::fprintf(stderr, "query refused: %s\n", platform::EncodeOsName(text).c_str());
+      return Timed{};
+    }
+    const double start = bench::Now();
+    if (!search.Run(worker)) return Timed{};
+    const double seconds = bench::Now() - start;
+    if (best.seconds < 0 || seconds < best.seconds) best.seconds = seconds;
+    best.hits = search.hits.size();
+  }
+  return best;
+}
+
 Timed RunTool(const std::vector<std::vector<std::string>>& pipeline, const std::string& out, int runs) {
   Timed best;
   for (int run = 0; run < runs; ++run) {
@@ -322,8 +347,12 @@ int main(int argc, char** argv) {
   const Timed regexGrep = tool({{"grep", "-E", "^(IMG|DSC)_?[0-9]{4,5}\\.(JPG|jpg)$", names}});
   ok = Compare("regex", "grep-E", regexOurs, regexGrep) && ok;
 
-  // (d) the query figure ($.Path FIND "photos/" $.Name LIKE "*.jpg" beside
-  //     grep -E over `paths`) goes here.
+  // (d) Names hold no "/", so a path with "photos/" in it has it before
+  // the name, and the name's ending is the path's.
+  const Timed queryOurs =
+      RunQuerySearch(*doc, L"$.Path FIND \"photos/\" $.Name LIKE \"*.jpg\"", options.threads, options.runs);
+  const Timed queryGrep = tool({{"grep", "-E", "photos/.*\\.[jJ][pP][gG]$", paths}});
+  ok = Compare("query", "grep-E", queryOurs, queryGrep) && ok;
 
   // (e)
   const Timed single = RunKeywordSearch(*doc, SearchSettings::kModePlain, L"Kyoto 2011", 1, options.runs);

@@ -1,5 +1,6 @@
 // hdx-search [--mode plain|wildcard|regex] [--icase] [--no-iwidth] [--catalogs]
 //            {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT
+// hdx-search --query {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT
 //
 // Searches a catalog document, or a folder first scanned into a catalog
 // (metadata only; named after the folder), with the switches a first start
@@ -10,6 +11,11 @@
 // by "/"; for --catalogs, the catalog's name alone. A text the search
 // refuses prints "検索文字が不正です" on standard error; exit 1. A document
 // that cannot be opened or a scan that fails: exit 1; a bad command line: 2.
+//
+// With --query the TEXT is a query, run by the query search's worker (a
+// query that begins with CATALOG finds catalogs, printed as --catalogs
+// prints them); the keyword switches do not apply to it. A query that does
+// not parse prints "構文エラー" on standard error; exit 1.
 #include <sys/stat.h>
 
 #include <clocale>
@@ -21,6 +27,8 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "Main/SearchSettingsIni.h"
+#include "Search/QueryParser.h"
+#include "Search/QuerySearchThread.h"
 #include "Search/SearchRequest.h"
 #include "Search/SearchThread.h"
 #include "libfqx/onig/fqx_onig_library.h"
@@ -36,7 +44,8 @@ struct CommandLine {
   bool ignoreCase = false;
   bool ignoreWidth = true;
   bool catalogs = false;
-  // The query search (--query) joins here: it runs the TEXT as a query.
+  bool query = false;
+  bool keywordSwitches = false;  // any of the four above given
   std::string document;  // FILE.hdxc
   std::string scan;      // --scan DIR
   std::string save;      // --save FILE.hdxc
@@ -46,7 +55,8 @@ struct CommandLine {
 int Usage() {
   std::fprintf(stderr,
                "usage: hdx-search [--mode plain|wildcard|regex] [--icase] [--no-iwidth] [--catalogs]\n"
-               "                  {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n");
+               "                  {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n"
+               "       hdx-search --query {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n");
   return 2;
 }
 
@@ -56,6 +66,7 @@ bool Parse(int argc, char** argv, CommandLine* line) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--mode" && hasValue) {
+      line->keywordSwitches = true;
       const std::string mode = argv[++i];
       if (mode == "plain")
         line->mode = SearchSettings::kModePlain;
@@ -66,11 +77,14 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       else
         return false;
     } else if (arg == "--icase") {
-      line->ignoreCase = true;
+      line->ignoreCase = line->keywordSwitches = true;
     } else if (arg == "--no-iwidth") {
       line->ignoreWidth = false;
+      line->keywordSwitches = true;
     } else if (arg == "--catalogs") {
-      line->catalogs = true;
+      line->catalogs = line->keywordSwitches = true;
+    } else if (arg == "--query") {
+      line->query = true;
     } else if (arg == "--scan" && hasValue) {
       line->scan = argv[++i];
     } else if (arg == "--save" && hasValue) {
@@ -83,6 +97,7 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       rest.push_back(arg);
     }
   }
+  if (line->query && line->keywordSwitches) return false;
   // Either a document and the text, or a scanned folder and the text.
   if (line->scan.empty()) {
     if (rest.size() != 2 || !line->save.empty()) return false;
@@ -155,31 +170,46 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  SearchSettings settings;
-  SetStartSearchSettings(settings);
-  settings.m_mode = line.mode;
-  settings.m_text = platform::DecodeOsName(line.text);
-  settings.m_options.m_switches[SearchOptions::kIgnoreCase] = line.ignoreCase;
-  settings.m_options.m_switches[SearchOptions::kIgnoreWidth] = line.ignoreWidth;
-  settings.m_options.m_switches[SearchOptions::kTargetCatalogs] = line.catalogs;
+  const std::wstring text = platform::DecodeOsName(line.text);
   SearchRequest request;
-  // The text is checked before anything is read, as the dialog does. (With
-  // --query the text is parsed as a query here instead, refused with
-  // "構文エラー", and run by the query worker below.)
-  if (!CreateFinder(request, settings)) {
-    std::fprintf(stderr, "%s\n", platform::EncodeOsName(kInvalidSearchTextMessage).c_str());
-    return 1;
+  // The text is checked before anything is read, as the dialogs do.
+  if (line.query) {
+    ParsedQuery parsed;
+    if (!QuerySearch(parsed, QueryTextForParsing(text))) {
+      std::fprintf(stderr, "%s\n", platform::EncodeOsName(kQuerySyntaxErrorText).c_str());
+      return 1;
+    }
+  } else {
+    SearchSettings settings;
+    SetStartSearchSettings(settings);
+    settings.m_mode = line.mode;
+    settings.m_text = text;
+    settings.m_options.m_switches[SearchOptions::kIgnoreCase] = line.ignoreCase;
+    settings.m_options.m_switches[SearchOptions::kIgnoreWidth] = line.ignoreWidth;
+    settings.m_options.m_switches[SearchOptions::kTargetCatalogs] = line.catalogs;
+    if (!CreateFinder(request, settings)) {
+      std::fprintf(stderr, "%s\n", platform::EncodeOsName(kInvalidSearchTextMessage).c_str());
+      return 1;
+    }
   }
 
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
   if (!LoadDocument(line, doc)) return 1;
-  request.m_document = &doc;
 
   hdxtool::HeadlessSearch search;
-  CSearchThread worker(search.Bridge(), search.Dialog());
-  worker.SetRequest(request);
-  const bool done = search.Run(worker);
+  bool done;
+  if (line.query) {
+    CQuerySearchThread worker(search.Bridge(), search.Dialog());
+    worker.m_document = &doc;
+    worker.SetQuery(text);
+    done = search.Run(worker);
+  } else {
+    request.m_document = &doc;
+    CSearchThread worker(search.Bridge(), search.Dialog());
+    worker.SetRequest(request);
+    done = search.Run(worker);
+  }
   PrintHits(search);
   doc.OnCloseDocument();
   libfqx_onig::UnloadOniguruma();

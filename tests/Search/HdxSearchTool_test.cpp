@@ -93,10 +93,44 @@ TEST_F(HdxSearchTool, ARefusedTextSaysSoAndFails) {
   }
 }
 
+TEST_F(HdxSearchTool, QueriesRunAsQueries) {
+  const std::string saved = dir.File("trip.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", saved, "x"}).exitCode);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"--query", saved, "$.Name LIKE *.jpg"},
+       {"Trip\tphotos/2011/IMG_0001.JPG", "Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--query", saved, "$.Path FIND photos/ $.Name LIKE k*"}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--query", saved, "$.Type = Dir"}, {"Trip\t", "Trip\tmusic", "Trip\tphotos", "Trip\tphotos/2011"}},
+      {{"--query", saved, "$.Name = readme.txt OR $.Name REGEXP \"^京\""},
+       {"Trip\tmusic/京都.mp3", "Trip\treadme.txt"}},
+      {{"--query", saved, "$.Size > 3000000000"}, {}},
+      {{"--query", saved, "CATALOG $.Name = Trip"}, {"Trip"}},
+      {{"--query", "--scan", tree, "$.Size = 1 $.Name FIND \"kyoto 2\""}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = Run(c.args);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(c.lines, Sorted(Lines(run.out))) << c.args.back();
+  }
+}
+
+TEST_F(HdxSearchTool, ARefusedQuerySaysSoAndFails) {
+  for (const char* query : {"$.Name = a )", "$.Name =", "$.Name REGEXP \"a(\"", "$.Size > 99999999999999999999"}) {
+    ProgramRun run = Run({"--query", "--scan", tree, query});
+    EXPECT_EQ(1, run.exitCode) << query;
+    EXPECT_EQ("構文エラー\n", run.err);
+    EXPECT_EQ("", run.out);
+  }
+}
+
 TEST_F(HdxSearchTool, BadCommandLinesAndMissingDocuments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"x"}, {"--mode", "fuzzy", "a.hdxc", "x"}, {"a.hdxc", "--save", "b", "x"},
-        {"--scan", tree}, {"--unknown", "a.hdxc", "x"}}) {
+        {"--scan", tree}, {"--unknown", "a.hdxc", "x"}, {"--query", "--icase", "a.hdxc", "x"},
+        {"--catalogs", "--query", "a.hdxc", "x"}}) {
     EXPECT_EQ(2, Run(args).exitCode);
   }
   ProgramRun missing = Run({dir.File("none.hdxc"), "x"});
