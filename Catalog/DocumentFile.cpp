@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Catalog/DocumentFileDialogs.h"
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/DocumentFileDialogs.h"
 #include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"

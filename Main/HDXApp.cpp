@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
-#include "Catalog/DocumentFileDialogs.h"
-#include "Catalog/WxDocumentFileDialogs.h"
 #include "Main/HDXSys.h"
-#include "Thumb/ThumbDB.h"
 #include "Main/MainFrame.h"
 #include "Main/PanelRegistry.h"
+#include "SaveLoad/DocumentFileDialogs.h"
+#include "SaveLoad/WxDocumentFileDialogs.h"
+#include "Thumb/ThumbDB.h"
 #include "libfqx/shell/fqx_browse_folder.h"
 #include "platform/codepage.h"
 #include "ui/WxMessageBridge.h"

@@ -1,4 +1,4 @@
-#include "Catalog/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileDialogs.h"
 
 namespace hdx {
 namespace {
