@@ -10,7 +10,7 @@
 #include "Main/HDXSys.h"
 #include "Main/MainFrame.h"
 #include "Main/PanelRegistry.h"
-#include "SaveLoad/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/WxDocumentFileDialogs.h"
 #include "Thumb/ThumbDB.h"
 #include "libfqx/shell/fqx_browse_folder.h"
