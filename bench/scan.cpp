@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
