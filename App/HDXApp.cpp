@@ -1,4 +1,4 @@
-#include "Main/HDXApp.h"
+#include "App/HDXApp.h"
 
 #include <wx/log.h>
 
@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
+#include "App/MainFrame.h"
 #include "Main/HDXSys.h"
-#include "Main/MainFrame.h"
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/WxDocumentFileDialogs.h"
