@@ -12,7 +12,7 @@
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/LittleEndian.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"

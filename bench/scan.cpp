@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "platform/codepage.h"
 

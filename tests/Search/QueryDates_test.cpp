@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
 #include "Search/QueryTestCatalog.h"
 
 namespace {
 
-using coltest::ScopedTz;
+using hdxtest::ScopedTimeZone;
 using coltest::Time;
 using querytest::CatalogTarget;
 using querytest::Holds;
@@ -23,7 +24,7 @@ struct DateCase {
 
 class QueryDates : public testing::Test {
  protected:
-  ScopedTz tz{"Asia/Tokyo"};
+  ScopedTimeZone tz{"Asia/Tokyo"};
   TestCatalog t;
 };
 
@@ -115,7 +116,7 @@ TEST_F(QueryDates, ExifDatesAreTakenAsWritten) {
 }
 
 TEST(QueryDatesSummerTime, SummerDatesUseTheSummerOffset) {
-  ScopedTz tz("Europe/Berlin");
+  ScopedTimeZone tz("Europe/Berlin");
   TestCatalog t;
   // 22:30 UTC on 31 July is 00:30 on 1 August in summer time (+2).
   t.file->m_updateTime = Time(2010, 7, 31, 22, 30);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
 #include "Columns/ColumnTestItems.h"
 #include "Search/QueryParser.h"
 #include "Search/QueryRunState.h"
@@ -306,7 +307,7 @@ void Walk(CatalogItem& item, const std::function<void(CatalogItem&)>& visit) {
 }
 
 TEST(QueryReference, EngineAgreesWithTheNaiveReference) {
-  coltest::ScopedTz tz("Asia/Tokyo");
+  hdxtest::ScopedTimeZone tz("Asia/Tokyo");
   Generator g(20100501);
   std::vector<std::shared_ptr<hdx::Catalog>> catalogs;
   for (int i = 0; i < 3; ++i) {

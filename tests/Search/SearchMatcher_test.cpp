@@ -1,4 +1,5 @@
 // Which items and catalogs a keyword search finds, by the switches.
+#include "support/scoped_time_zone.h"
 #include "Search/SearchMatcher.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(SearchMatcher, FirstStartSwitchesSearchNamesOnly) {
 }
 
 TEST(SearchMatcher, ColumnsAreMatchedOnTheTextsTheListsShow) {
-  coltest::ScopedTz tz("Asia/Tokyo");
+  hdxtest::ScopedTimeZone tz("Asia/Tokyo");
   auto catalog = MakeCatalog(L"Vol", {L"a.jpg"});
   hdx::CatalogItem* item = At(catalog, L"a.jpg");
   item->m_updateTime = 129171582000000000ull;  // 2010-05-01 03:30 UTC

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "Catalog/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "libfqx/thread/fqx_mfc_thread.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 namespace hdxtool {
 

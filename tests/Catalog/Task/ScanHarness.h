@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Catalog/Task/MakingCatalogProgress.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/thread/fqx_headless_bridge.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Catalog/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileDialogs.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "libfqx/thread/fqx_mfc_thread.h"

@@ -1,4 +1,4 @@
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 MakeCatalogPreset::MakeCatalogPreset()
     : CatalogName(L"$VOLUME_$DATE_$SEQ4"),

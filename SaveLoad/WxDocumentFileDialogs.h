@@ -3,7 +3,7 @@
 // with hdx::SetDocumentFileDialogs once the main window exists.
 #pragma once
 
-#include "Catalog/DocumentFileDialogs.h"
+#include "SaveLoad/DocumentFileDialogs.h"
 
 class wxWindow;
 

@@ -1,7 +1,8 @@
-#include "Catalog/DocumentController.h"
+#include "SaveLoad/DocumentController.h"
 
 #include "Catalog/HDXDoc.h"
 #include "Main/Prompter.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "libfqx/text/fqx_format.h"
 
 namespace hdx {
@@ -50,7 +51,7 @@ bool DocumentController::NewDocument() {
 
 bool DocumentController::OpenDocument(const std::wstring& path) {
   if (!SaveModified()) return false;
-  if (!m_doc.OnOpenDocument(path)) return false;
+  if (!OpenDocumentFile(m_doc, path)) return false;
   SetPathName(path);
   return true;
 }
@@ -72,7 +73,7 @@ bool DocumentController::SaveDocumentAs() {
 }
 
 bool DocumentController::SaveDocumentTo(const std::wstring& path) {
-  if (!m_doc.OnSaveDocument(path)) return false;
+  if (!SaveDocumentFile(m_doc, path)) return false;
   SetPathName(path);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/thread/fqx_app_messages.h"

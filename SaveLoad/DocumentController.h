@@ -1,6 +1,7 @@
-// The program's single-document controller: the commands New, Open, Save,
-// Save As and Close run the document's own operations (HDXDoc::On...) and
-// keep the path of the file the document belongs to.
+// The program's single-document controller: the commands New and Close run
+// the document's own operations (HDXDoc::On...), Open, Save and Save As the
+// document file service; it keeps the path of the file the document
+// belongs to.
 //
 // The path changes only after an open or a save succeeded, and a new
 // document has none: a failed or cancelled open leaves the document and its

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/DocumentController.h"
 #include "Catalog/HDXDoc.h"
 #include "HeadlessDocumentDialogs.h"
 #include "Main/PanelRegistry.h"
+#include "SaveLoad/DocumentController.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 #include <functional>
 #include <string>

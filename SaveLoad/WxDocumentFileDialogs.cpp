@@ -1,4 +1,4 @@
-#include "Catalog/WxDocumentFileDialogs.h"
+#include "SaveLoad/WxDocumentFileDialogs.h"
 
 #include <wx/app.h>
 #include <wx/window.h>

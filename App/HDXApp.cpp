@@ -1,4 +1,4 @@
-#include "Main/HDXApp.h"
+#include "App/HDXApp.h"
 
 #include <wx/log.h>
 
@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
-#include "Catalog/DocumentFileDialogs.h"
-#include "Catalog/WxDocumentFileDialogs.h"
+#include "App/MainFrame.h"
 #include "Main/HDXSys.h"
-#include "Thumb/ThumbDB.h"
-#include "Main/MainFrame.h"
 #include "Main/PanelRegistry.h"
+#include "SaveLoad/DocumentFileService.h"
+#include "SaveLoad/WxDocumentFileDialogs.h"
+#include "Thumb/ThumbDB.h"
 #include "libfqx/shell/fqx_browse_folder.h"
 #include "platform/codepage.h"
 #include "ui/WxMessageBridge.h"

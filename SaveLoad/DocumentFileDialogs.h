@@ -1,7 +1,8 @@
-// How the document runs its loading and saving dialogs. The program
-// installs the windows (CLoadingDlg, CSavingDlg); tests install a stand-in
-// that runs the same workers without a display. Each call is modal: it
-// returns on the UI thread once its workers have ended.
+// How opening and saving run the loading and saving dialogs. The program
+// installs the windows (CLoadingDlg, CSavingDlg) with
+// hdx::SetDocumentFileDialogs (DocumentFileService.h); tests install a
+// stand-in that runs the same workers without a display. Each call is
+// modal: it returns on the UI thread once its workers have ended.
 #pragma once
 
 #include <string>
@@ -24,12 +25,5 @@ class DocumentFileDialogs {
   virtual bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                          ThumbChunkSource* thumbs) = 0;
 };
-
-// The installed dialogs. Before any are installed every run fails, as if
-// its dialog had been cancelled. UI thread only.
-DocumentFileDialogs& GetDocumentFileDialogs();
-// Installs `dialogs` (null: none) and returns the previous ones; the caller
-// keeps ownership.
-DocumentFileDialogs* SetDocumentFileDialogs(DocumentFileDialogs* dialogs);
 
 }  // namespace hdx
