@@ -154,6 +154,22 @@ bool ParseSearchExpression(std::wstring_view text, SearchExpression* out) {
     result.postfix.push_back(std::move(token));
   }
   if (depth != 1) return false;
+
+  // Where each operator's right operand begins: a stack of the first step
+  // of every value. No two operators share that first step.
+  std::vector<unsigned> starts;
+  for (unsigned i = 0; i < result.steps.size(); ++i) {
+    SearchStep& step = result.steps[i];
+    if (step.op == SearchStep::Op::kOperand) {
+      starts.push_back(i);
+    } else if (step.op != SearchStep::Op::kNegate) {
+      const unsigned right = starts.back();
+      starts.pop_back();
+      SearchStep& first = result.steps[right];
+      first.skipTo = i + 1;
+      first.decidesWhen = step.op == SearchStep::Op::kOr;  // AND and NOT: a false left is the result
+    }
+  }
   *out = std::move(result);
   return true;
 }

@@ -52,6 +52,11 @@ struct SearchStep {
   };
   Op op;
   unsigned operand = 0;  // index into the operands, for kOperand
+  // When this step begins the right operand of an AND, OR or NOT and the
+  // left one's value (on top) is `decidesWhen`, that value is the result:
+  // the evaluation goes on at step `skipTo` (0: no such operator).
+  unsigned skipTo = 0;
+  bool decidesWhen = false;
 };
 
 // A text ordered for evaluation.
@@ -70,12 +75,19 @@ bool ParseSearchExpression(std::wstring_view text, SearchExpression* out);
 // `out` untouched, when the text is refused.
 bool ToPostfixTokens(std::wstring_view text, std::vector<std::wstring>& out);
 
-// Runs the steps with `test(i)` as the value of operand i; `stack` is the
-// caller's room of at least maxDepth values, so nothing is allocated.
+// Runs the steps with `test(i)` as the value of operand i, testing no
+// operand whose value cannot change the result; `stack` is the caller's
+// room of at least maxDepth values, so nothing is allocated.
 template <class OperandTest>
 bool EvaluateSearchSteps(const std::vector<SearchStep>& steps, bool* stack, OperandTest&& test) {
   size_t depth = 0;
-  for (const SearchStep& step : steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const SearchStep& step = steps[i];
+    // A decided AND, OR or NOT skips its right operand's tests.
+    if (step.skipTo != 0 && depth > 0 && stack[depth - 1] == step.decidesWhen) {
+      i = step.skipTo - 1;
+      continue;
+    }
     switch (step.op) {
       case SearchStep::Op::kOperand: stack[depth++] = test(step.operand); break;
       case SearchStep::Op::kAnd: --depth; stack[depth - 1] = stack[depth - 1] && stack[depth]; break;

@@ -24,7 +24,7 @@ namespace {
 // Earlier hits go to the pool in slices of this many.
 constexpr size_t kSliceSize = 2048;
 // A pool thread hands its hits over in runs of this many, so the head
-// piece streams while it is searched.
+// unit streams while it is searched.
 constexpr size_t kHandOver = 256;
 // How long the delivering thread sleeps at most while it waits for hits,
 // so the count is reported and a cancel noticed meanwhile.
@@ -46,7 +46,7 @@ struct SearchWalk::Unit {
 
 namespace {
 
-// Tests every target of one piece of the plan in walk order; the sink takes
+// Tests every target of one unit of the plan in walk order; the sink takes
 // the hits and says after each target whether to go on.
 template <class Sink>
 class TreeSearch final : public CatalogItemTraverser {
@@ -126,7 +126,7 @@ class SearchWalk::Delivery {
   unsigned m_visits = 0;
 };
 
-// The pieces shared between the pool threads and the delivering thread.
+// What the pool threads and the delivering thread share.
 class SearchWalk::Pool {
  public:
   struct Slot {
@@ -361,8 +361,8 @@ SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>
     }
   }
   pool.StopAndJoin();
-  // What the piece under way found before the cancel still follows in walk
-  // order; the later pieces' hits are dropped.
+  // What the unit under way found before the cancel still follows in walk
+  // order; the later units' hits are dropped.
   if (outcome == SearchOutcome::kCancelled) {
     bool done;
     if (pool.Take(index - 1, taken, &done)) delivery.Deliver(taken);

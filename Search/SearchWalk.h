@@ -12,11 +12,12 @@
 //
 // The worker posts WM_APP_WORKER_DONE or _FAILED itself, after Run.
 //
-// With more than one thread the plan's pieces (a catalog, or a slice of a
+// With more than one thread the plan's units (a catalog, or a slice of a
 // hit list) are spread over a pool; each thread has its own tester, made
-// before any piece is searched. Hits still arrive exactly in the order, and
-// in the same batches of catalogs, of a walk on one thread; no message is
-// sent from a pool thread, and no lock is held while sending.
+// before any unit is searched. Hits still arrive exactly in the order of a
+// walk on one thread, each catalog's after its name; only the batches may
+// be cut differently. No message is sent from a pool thread, and no lock is
+// held while sending.
 //
 // Cancel (the check is polled after every target, on every thread): the
 // hits found so far in walk order are delivered, the rest dropped, and END
@@ -122,7 +123,7 @@ class SearchWalk {
   class Delivery;
   class Pool;
 
-  // Tests the targets of one piece in walk order; the sink takes the hits
+  // Tests the targets of one unit in walk order; the sink takes the hits
   // and says after each target whether to go on.
   template <class Sink>
   void SearchUnit(const Unit& unit, SearchTester& tester, Sink& sink) const;

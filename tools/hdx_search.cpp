@@ -155,21 +155,8 @@ void PrintHits(const hdxtool::HeadlessSearch& search) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  CommandLine line;
-  if (!Parse(argc, argv, &line)) return Usage();
-  if (!libfqx_onig::LoadOniguruma()) {
-    std::fprintf(stderr, "hdx-search: cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
-    return 1;
-  }
-  if (!GetSys().SetupTempFolder()) {
-    std::fprintf(stderr, "hdx-search: no temporary folder\n");
-    return 1;
-  }
-
+// Runs the search of the command line; the exit status.
+int Search(const CommandLine& line) {
   const std::wstring text = platform::DecodeOsName(line.text);
   SearchRequest request;
   // The text is checked before anything is read, as the dialogs do.
@@ -212,7 +199,26 @@ int main(int argc, char** argv) {
   }
   PrintHits(search);
   doc.OnCloseDocument();
-  libfqx_onig::UnloadOniguruma();
-  if (std::fflush(stdout) != 0) return 1;
   return done ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  CommandLine line;
+  if (!Parse(argc, argv, &line)) return Usage();
+  if (!libfqx_onig::LoadOniguruma()) {
+    std::fprintf(stderr, "hdx-search: cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
+    return 1;
+  }
+  if (!GetSys().SetupTempFolder()) {
+    std::fprintf(stderr, "hdx-search: no temporary folder\n");
+    return 1;
+  }
+
+  const int status = Search(line);
+  libfqx_onig::UnloadOniguruma();  // after every pattern is gone
+  if (std::fflush(stdout) != 0) return 1;
+  return status;
 }

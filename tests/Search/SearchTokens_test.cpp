@@ -141,6 +141,40 @@ TEST(SearchTokens, TextsThatAreNoExpressionAreRefusedAndLeaveTheOutputAlone) {
   }
 }
 
+// An operand whose value cannot change the result is not tested.
+TEST(SearchTokens, DecidedOperatorsSkipTheirRightOperand) {
+  const struct {
+    const wchar_t* text;
+    const char* truths;  // the value of a, b, c, ... by position
+    bool result;
+    const char* tested;  // the operands tested, in order
+  } cases[] = {
+      {L"a b", "01", false, "a"},
+      {L"a b", "11", true, "ab"},
+      {L"a OR b", "10", true, "a"},
+      {L"a OR b", "01", true, "ab"},
+      {L"a NOT b", "01", false, "a"},
+      {L"a NOT b", "10", true, "ab"},
+      {L"a (b OR c) d", "0111", false, "a"},
+      {L"a (b OR c) d", "1101", true, "abd"},
+      {L"(a OR b) c", "100", false, "ac"},
+      {L"NOT a b", "11", false, "a"},
+  };
+  for (const auto& c : cases) {
+    SearchExpression e;
+    ASSERT_TRUE(ParseSearchExpression(c.text, &e));
+    std::unique_ptr<bool[]> room(new bool[e.maxDepth + 1]);
+    std::string tested;
+    const bool result = EvaluateSearchSteps(e.steps, room.get(), [&](unsigned i) {
+      const size_t which = static_cast<size_t>(e.operands[i][0] - L'a');
+      tested += static_cast<char>('a' + which);
+      return c.truths[which] == '1';
+    });
+    EXPECT_EQ(c.result, result) << platform::EncodeOsName(c.text) << " " << c.truths;
+    EXPECT_EQ(c.tested, tested) << platform::EncodeOsName(c.text) << " " << c.truths;
+  }
+}
+
 // A deliberately plain recursive reading of the same language:
 //   and := or {AND or};  or := not {OR not};
 //   not := [NOT, only first in the text or after "("] primary {NOT primary};
