@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Catalog/HDXDoc.h"
+#include "Catalog/ThumbStoreRebuild.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
@@ -244,7 +245,7 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
   CThumbDB& store = GetThumbDB();
   if (doc.m_thumbRebuildNeeded) {
     Trace(L"Save> RebuildThumbDatabase");
-    if (!store.RebuildThumbDB(&doc)) {
+    if (!RebuildThumbStore(store, &doc)) {
       LogError(L"サムネイルデータベースの再構築に失敗しました。");
       return false;
     }
