@@ -16,8 +16,8 @@
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/DocumentFileDialogs.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbDB.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
@@ -25,6 +25,8 @@
 #include "platform/posix_file.h"
 #include "platform/utf16.h"
 #include "util/DigestUtil.h"
+
+using fqx::GetU32;
 
 namespace hdx {
 namespace {
