@@ -29,7 +29,7 @@ bool HDXApp::OnInit() {
   SetAppName("Harrowdex");
   SetAppDisplayName("Harrowdex");
 
-  m_bridge = std::make_unique<fqx::WxMessageBridge>();
+  m_bridge = std::make_unique<hdx::WxMessageBridge>();
   GetPanelRegistry().SetBridge(m_bridge.get());
   m_prompter = std::make_unique<hdx::WxPrompter>();
   hdx::SetPrompter(m_prompter.get());
@@ -69,7 +69,7 @@ int HDXApp::OnExit() {
     sys.SaveOptions();
     sys.SaveQueries();
     sys.TerminateSystem();
-    if (fqx::FqxLog* log = sys.GetLog()) log->SetHandler(nullptr);
+    sys.ReleaseLog();
   }
   // Workers still sending get their answer now, before the loop is gone.
   if (m_bridge) m_bridge->Close();

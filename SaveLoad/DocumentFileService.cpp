@@ -22,6 +22,7 @@
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
+#include "platform/file_attributes.h"
 #include "platform/posix_file.h"
 #include "platform/utf16.h"
 #include "util/DigestUtil.h"
@@ -235,6 +236,14 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
 
 bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
   Trace(fqx::FormatString(L"SavePathName = %s", path.c_str()));
+  // The file could not be replaced anyway (the save refuses it too): say so
+  // before any work, and before the thumbnail store is moved.
+  if (platform::IsReadOnlyFile(platform::EncodeOsName(path))) {
+    const std::wstring text = fqx::FormatString(L"%s は読み取り専用のため保存できません。", path.c_str());
+    LogError(text);
+    ShowError(text, L"Harrowdex");
+    return false;
+  }
   const std::wstring tempPath = MakeTempFile(L"HXR");
   if (tempPath.empty()) {
     LogError(L"一時ファイル名の作成に失敗しました。");

@@ -1,15 +1,21 @@
 // "file" and "dir" chunks and the chunks inside them.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "Catalog/Catalog.h"
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogItem.h"
+#include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/dict/fqx_exif_rational.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
 
 using fqx::PutDouble;
 using fqx::PutFloat;
@@ -32,10 +38,16 @@ constexpr DigestKind kHashKinds[L::kHashTypes] = {DigestKind::Md5, DigestKind::C
 
 uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~uint32_t{3}; }
 
-// Bytes of an EXIF text value: byte strings only, at most what a u16 holds.
+// Bytes of an EXIF text value as stored: byte strings only, cut to what a
+// u16 holds, and there between two characters.
 uint32_t ExifTextLength(const FqxValue& value) {
-  if (value.GetType() != FqxValue::Type::kBytes) return 0;
-  return std::min<uint32_t>(value.GetSize(), L::kExifMaxText);
+  if (value.GetType() != FqxValue::Type::kBytes || !value.GetBytes()) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize());
+  return static_cast<uint32_t>(platform::CharacterPrefixLength(bytes, L::kExifMaxText));
+}
+
+bool ExifTextIsCut(const FqxValue& value) {
+  return value.GetType() == FqxValue::Type::kBytes && value.GetSize() > L::kExifMaxText;
 }
 
 }  // namespace
@@ -94,7 +106,7 @@ void CatalogWriter::WriteFileChunk(const CatalogItem& item, uint32_t parentId, b
   if (codec2) WriteVideoCodec2Chunk(*codec2);
   if (mp3) WriteMp3TagChunk(*mp3);
   if (ordered) WriteOrderIndexChunk(item.m_orderIndex);
-  if (exif) WriteExifChunk(*exif);
+  if (exif) WriteExifChunk(item, *exif);
   if (EndParent(chunk, kLines)) ItemWritten();
 }
 
@@ -214,7 +226,7 @@ void CatalogWriter::WriteOrderIndexChunk(int32_t index) {
                                 L"WriteCatalog.Catalog.File.OrderIndex> Write chunk data failed.", nullptr});
 }
 
-void CatalogWriter::WriteExifChunk(const CatalogExtensionExif& exif) {
+void CatalogWriter::WriteExifChunk(const CatalogItem& item, const CatalogExtensionExif& exif) {
   if (Failed()) return;
   // First pass: which keys are stored and how much text goes out of line.
   uint64_t count = 0;
@@ -223,6 +235,7 @@ void CatalogWriter::WriteExifChunk(const CatalogExtensionExif& exif) {
     const int type = ExifKeyValueType(key);
     if (type == EXIF_TYPE_NONE || ExifKeyIndex(key) < 0) continue;
     ++count;
+    if (type == EXIF_TYPE_TEXT && ExifTextIsCut(value)) LogExifTextCut(item, key, ExifTextLength(value));
     if (type == EXIF_TYPE_TEXT && ExifTextLength(value) > L::kExifInlineText) textBytes += ExifTextLength(value);
   }
   const uint64_t own = L::kExifHeadSize + L::kExifEntrySize * count + ((textBytes + 3) & ~uint64_t{3});
@@ -282,6 +295,14 @@ void CatalogWriter::WriteExifChunk(const CatalogExtensionExif& exif) {
   }
   WriteLeaf(L::kTagExif, {L"WriteCatalog.Catalog.File.Exif> Write chunk header failed.",
                           L"WriteCatalog.Catalog.File.Exif> Write chunk data failed.", nullptr});
+}
+
+void CatalogWriter::LogExifTextCut(const CatalogItem& item, const std::string& key, uint32_t kept) {
+  const std::wstring catalog = item.m_catalog ? item.m_catalog->m_name : std::wstring();
+  LibraryLogLine(LOG_CHANNEL_ERROR,
+                 fqx::FormatString(L"WriteCatalog.Catalog.File.Exif> Text %s of [%s] %s cut to %u bytes.",
+                                   std::wstring(key.begin(), key.end()).c_str(), catalog.c_str(),
+                                   item.GetPath(L'\\').c_str(), static_cast<unsigned>(kept)));
 }
 
 }  // namespace hdx

@@ -1,7 +1,6 @@
 // CThumbDB's making of thumbnails: pictures through the image layer or the
 // image plug-ins, videos through Framepick. Each result is written as JPEG
 // into the system's scratch file and appended from there.
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +35,7 @@ bool Exists(const std::wstring& path) {
 
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes) {
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  if (!file.OpenRegular(path)) return false;
   const int64_t size = file.Size();
   if (size <= 0 || static_cast<uint64_t>(size) > hdx::kImageMaxFileBytes) return false;
   try {

@@ -92,7 +92,8 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // Makes the thumbnails of one file, appends them and adds their offsets
   // to `offsets`; true when any were made. Pictures go through the image
   // layer, then the image plug-ins; videos (when no picture thumbnail was
-  // made) through Framepick.
+  // made) through Framepick. Pictures are read from regular files only
+  // (no link is followed, no FIFO or device opened).
   bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video);
   // Appends one record holding the JPEG file and adds its offset.
   bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets);

@@ -16,6 +16,7 @@
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
+#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
 namespace {
@@ -120,6 +121,10 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   if (!arcMgr) return nullptr;
   const int index = arcMgr->FindArchiver(path);
   if (index < 0) return nullptr;
+  // A link named like an archive may point out of the scanned tree, which
+  // the scan never follows; a FIFO or device is not opened to see what it
+  // is (a FIFO would block, a tape would rewind). They stay as they are.
+  if (!platform::IsRegularFile(path)) return nullptr;
   if (!arcMgr->OpenArchive(index, path)) {
     QueueLogLine(fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str()));
     return nullptr;

@@ -1,7 +1,5 @@
 #include "Catalog/Task/CreateThumbModule.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,13 +23,10 @@ void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
 // say why they could not. 0 for such a file; -1 for what is no regular
 // file, which is never opened; else the errno that stopped the check.
 int CheckReadableFile(const std::wstring& path) {
-  const std::string native = platform::EncodeOsName(path);
-  struct stat st;
-  if (lstat(native.c_str(), &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return -1;
   platform::PosixFile file;
-  if (file.OpenNative(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return 0;
-  return file.LastError() == ELOOP ? -1 : file.LastError();  // became a link meanwhile
+  if (file.OpenRegular(path)) return 0;
+  const int error = file.LastError();
+  return error == ELOOP || error == ENXIO || error == EISDIR ? -1 : error;
 }
 
 }  // namespace

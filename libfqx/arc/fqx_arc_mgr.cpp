@@ -41,15 +41,6 @@ struct ArchiverDeleter {
   }
 };
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 // The text after the last dot of the last path component; false without one.
 bool PathExtension(const std::wstring& path, std::wstring_view* extension) {
   const size_t slash = path.find_last_of(L"/\\");

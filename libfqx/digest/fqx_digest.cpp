@@ -39,7 +39,7 @@ template <class Consume>
 bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Consume&& consume) {
   size_t block = kReadBlock;
   struct stat st;
-  if (fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (fstat(file.fd(), &st) == 0) {
     posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // One more than the size, so the first short read already tells the end.
     const uint64_t want = static_cast<uint64_t>(st.st_size) + 1;
@@ -56,20 +56,15 @@ bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Co
   }
 }
 
+// Scanned media hold links, FIFOs and devices under any name: only a
+// regular file is read, and nothing else is opened to find out what it is.
+bool OpenRegularFile(const wchar_t* path, platform::PosixFile* file) { return path && file->OpenRegular(path); }
+
 template <class Consume>
 bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume&& consume) {
-  if (!path) return false;
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  if (!OpenRegularFile(path, &file)) return false;
   return ReadOpenFile(file, cancel, consume);
-}
-
-// Opens a regular file only. O_NONBLOCK keeps the open of a FIFO from
-// waiting for a writer; it changes nothing for a regular file.
-bool OpenRegularFile(const wchar_t* path, platform::PosixFile* file) {
-  if (!path || !file->Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
-  struct stat st;
-  return fstat(file->fd(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 enum class Algo { kMd5, kSha1, kSha256, kSha384, kSha512 };
@@ -109,12 +104,12 @@ std::string FinishDigest(EVP_MD_CTX* ctx) {
 }
 
 // The errno of an open of OpenRegularFile that failed, or 0 for a path
-// that is no regular file: a final link (O_NOFOLLOW), a socket, or what
-// opened but is not regular.
+// that is no regular file (a final link, FIFO, socket, device or folder),
+// which is skipped on purpose.
 int OpenFailure(const platform::PosixFile& file) {
   if (file.IsOpen()) return 0;
   const int error = file.LastError();
-  return error == ELOOP || error == ENXIO ? 0 : error;
+  return error == ELOOP || error == ENXIO || error == EISDIR ? 0 : error;
 }
 
 std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* cancel) {

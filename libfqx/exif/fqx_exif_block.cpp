@@ -170,10 +170,30 @@ bool ExifReader::WalkDirectory(Block& block, uint32_t dir, int depth) {
         SetError(L"Illegal subdirectory link");
         return false;
       }
-      WalkDirectory(block, link, depth + 1);
+      WalkLinkedDirectory(block, link, depth + 1);
     }
   }
   return true;
+}
+
+void ExifReader::WalkLinkedDirectory(Block& block, uint32_t dir, int depth) {
+  // The linked directory describes another image, the thumbnail: its
+  // resolution and orientation are not the photo's. Its values go into a
+  // dictionary of their own and join only where the key is still missing.
+  FqxDict linked;
+  FqxDict* const main = m_dict;
+  const int32_t mainLargest = m_largestDimension;
+  m_dict = &linked;
+  struct Restore {
+    ExifReader& reader;
+    FqxDict* dict;
+    ~Restore() { reader.m_dict = dict; }
+  } restore{*this, main};
+  WalkDirectory(block, dir, depth);
+  for (const auto& [key, value] : linked)
+    if (!main->Has(key)) main->Set(key, value);
+  // The thumbnail's pixel size counts only when the photo gave none.
+  if (mainLargest != 0) m_largestDimension = mainLargest;
 }
 
 void ExifReader::WalkGpsDirectory(Block& block, uint32_t dir) {

@@ -1,7 +1,5 @@
 #include "libfqx/exif/fqx_exif_reader.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +52,7 @@ bool ExifReader::ReadJpegSections(fqx::FqxXInputStream& in) {
 
 bool ExifReader::ReadJpegFile(std::wstring_view path) {
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  if (!file.OpenRegular(path)) return false;
   return ReadJpegSections(file);
 }
 

@@ -3,6 +3,7 @@
 #include "Catalog/DocumentFile.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -412,6 +413,39 @@ TEST_F(DocumentFile, FailedSaveLeavesTheOldFileAndTheDocumentModified) {
   HDXDoc opened;
   ASSERT_TRUE(opened.OnOpenDocument(m_dir.WFile("doc.hdxc")));
   EXPECT_EQ(opened.m_catalogs.size(), 2u);
+}
+
+TEST_F(DocumentFile, AReadOnlyFileIsNotSavedOverAndTheUserIsTold) {
+  AddCatalog(L"First", 2);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  ASSERT_TRUE(m_controller.SaveDocumentTo(m_dir.WFile("doc.hdxc")));
+  const std::string old = FileBytes(m_dir.WFile("doc.hdxc"));
+  ASSERT_EQ(0, ::chmod(m_dir.File("doc.hdxc").c_str(), 0444));
+  AddCatalog(L"Second", 1);
+  const int saves = m_dialogs.saves;
+  const size_t boxes = m_prompter.asked().size();
+
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_FALSE(m_controller.SaveDocument());
+  ASSERT_EQ(m_prompter.asked().size(), boxes + 1);
+  const auto& box = m_prompter.asked().back();
+  EXPECT_EQ(box.text, m_dir.WFile("doc.hdxc") + L" は読み取り専用のため保存できません。");
+  EXPECT_EQ(box.icon, MessageIcon::Error);
+  EXPECT_EQ(m_dialogs.saves, saves);  // refused before any writing
+  EXPECT_EQ(FileBytes(m_dir.WFile("doc.hdxc")), old);
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(m_dir.File("doc.hdxc").c_str(), &st));
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_TRUE(m_doc.IsModified());
+  EXPECT_EQ(m_controller.GetPathName(), m_dir.WFile("doc.hdxc"));
+
+  // Saved elsewhere, the document keeps all its thumbnails.
+  const std::vector<std::string> thumbs = Thumbnails(m_doc);
+  Save(m_dir.WFile("copy.hdxc"));
+  HDXDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(m_dir.WFile("copy.hdxc")));
+  EXPECT_EQ(opened.m_catalogs.size(), 2u);
+  EXPECT_EQ(Thumbnails(opened), thumbs);
 }
 
 TEST_F(DocumentFile, FailedLoadKeepsTheDocumentAndItsThumbnails) {

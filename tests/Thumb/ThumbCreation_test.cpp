@@ -3,6 +3,7 @@
 // does what its input file says.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "ThumbTestSupport.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -134,6 +136,25 @@ TEST_F(ThumbMaking, PicturesWithoutThumbnail) {
   EXPECT_TRUE(m_log.Contains(L"hdx.ThumbDB.CxImage: Invalid image. (" + broken + L")"));
   EXPECT_TRUE(offsets.empty());
   EXPECT_EQ(m_store.ThumbStoreLength(), 0u);
+}
+
+TEST_F(ThumbMaking, PicturesAreReadFromRegularFilesOnly) {
+  const std::wstring real = File("real.jpg", AsString(JpegFile(100, 50, 3, 90)));
+  ASSERT_EQ(0, symlink(platform::EncodeOsName(real).c_str(), m_dir.File("link.jpg").c_str()));
+  ASSERT_EQ(0, mkfifo(m_dir.File("pipe.jpg").c_str(), 0600));
+  // Reading the FIFO would wait for a writer for ever.
+  const GuardedRun run = RunGuarded([&] {
+    std::string wrong;
+    for (const char* name : {"link.jpg", "pipe.jpg"}) {
+      std::vector<uint32_t> offsets;
+      if (m_store.CreateThumb(m_dir.WFile(name), offsets, true, false)) wrong += std::string(name) + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  std::vector<uint32_t> offsets;
+  EXPECT_TRUE(m_store.CreateThumb(real, offsets, true, false));
 }
 
 TEST_F(ThumbMaking, PicturesThroughImagePlugins) {

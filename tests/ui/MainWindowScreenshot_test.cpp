@@ -17,6 +17,7 @@
 #include "View/CustomListCtrl.h"
 #include "View/FlatSplitterWnd.h"
 #include "platform/win_time.h"
+#include "support/scoped_time_zone.h"
 #include "ui/support/GuiTest.h"
 #include "util/IconDB.h"
 
@@ -51,6 +52,7 @@ std::wstring Extension(const std::wstring& name) {
 }
 
 TEST(MainWindow, ScreenshotWithAFilledList) {
+  hdxtest::ScopedTimeZone zone;  // the update times shown are local
   auto* frame = new CMainFrame();
   frame->SetClientSize(960, 560);
   const Options options;

@@ -2,10 +2,12 @@
 // the catalogs store. Every function is reentrant: each call has its own
 // buffer and file, so the scan may digest several files at once.
 //
-// A file digest is the empty text when the file cannot be opened or read to
-// its end, or when `cancel` (checked between reads; null for none) becomes
-// true: callers treat the empty text as a missing digest, never as the digest
-// of the part that was read.
+// Only a regular file is read: a final symbolic link is not followed, and a
+// FIFO or device is never opened. A file digest is the empty text when the
+// file is not regular, cannot be opened or read to its end, or when `cancel`
+// (checked between reads; null for none) becomes true: callers treat the
+// empty text as a missing digest, never as the digest of the part that was
+// read.
 #pragma once
 
 #include <atomic>

@@ -229,13 +229,26 @@ TEST(FqxArcExtract, ConsecutiveMembersReuseTheOpenReader) {
 }
 
 TEST(FqxArcExtract, ExtractsTheOneMemberOfABareCompressedFile) {
-  Member m = File("data", std::string(50000, 'g'));
   hdxtest::TempDir dir;
-  dir.Write("notes.txt.gz", arctest::WriteArchive("raw", "gzip", {m}));
+  auto mgr = arctest::DefaultMgr();
+  for (const std::string& data : {std::string(50000, 'g'), std::string(70000, '\0'), std::string()}) {
+    SCOPED_TRACE(data.size());
+    dir.Write("notes.txt.gz", arctest::WriteArchive("raw", "gzip", {File("data", data)}));
+    ExtractFolder out;
+    ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
+    EXPECT_EQ(data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  }
+}
+
+TEST(FqxArcExtract, NothingIsExtractedThroughALink) {
+  hdxtest::TempDir dir;
+  dir.Write("secret.zip", arctest::WriteArchive("zip", nullptr, {File("m.txt", "secret")}));
+  ASSERT_EQ(0, symlink(dir.File("secret.zip").c_str(), dir.File("innocent.zip").c_str()));
   auto mgr = arctest::DefaultMgr();
   ExtractFolder out;
-  ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
-  EXPECT_EQ(m.data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  EXPECT_FALSE(ExtractLikeTheReader(*mgr, dir.WFile("innocent.zip"), out.path(), L"m.txt"));
+  EXPECT_TRUE(out.Names().empty());
+  EXPECT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("secret.zip"), out.path(), L"m.txt"));
 }
 
 TEST(FqxArcExtract, FindsTheZipBehindASelfExtractorsProgram) {

@@ -1,6 +1,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "arc_test_util.h"
 #include "archive_fixture.h"
 #include "libfqx/arc/fqx_arc_libarchive.h"
+#include "platform/codepage.h"
 #include "platform/win_time.h"
+#include "support/guarded_child.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,7 +47,7 @@ const FormatCase kFormats[] = {
 };
 
 TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
-  arctest::ScopedTimeZone zone("Asia/Tokyo");
+  hdxtest::ScopedTimeZone zone("Asia/Tokyo");
   std::vector<Member> members(4);
   members[0].name = "docs/";
   members[0].type = AE_IFDIR;
@@ -90,7 +94,7 @@ TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
 }
 
 TEST(FqxArcListing, DosTimesFollowTheZonesSummerTime) {
-  arctest::ScopedTimeZone zone("Europe/Berlin");
+  hdxtest::ScopedTimeZone zone("Europe/Berlin");
   struct Case {
     time_t mtime;
     uint16_t date, time;
@@ -168,21 +172,82 @@ TEST(FqxArcListing, NamesAreCp932UnlessValidUtf8) {
   }
 }
 
-TEST(FqxArcListing, BareCompressedFileIsOneMemberNamedAfterIt) {
-  Member m;
-  m.name = "data";
-  m.data = std::string(100000, 'n');
+TEST(FqxArcListing, BareCompressedFileIsOneMemberNamedAfterItEmptyOrNot) {
+  struct Content {
+    const char* what;
+    std::string bytes;
+  };
+  // A disc image begins with blocks of zeros, which a tar reader would take
+  // for an empty archive.
+  const Content contents[] = {{"text", std::string(100000, 'n')},
+                              {"zeros", std::string(70000, '\0')},
+                              {"nothing", std::string()}};
   hdxtest::TempDir dir;
   auto mgr = arctest::DefaultMgr();
-  for (const auto& [file, filter] : {std::pair{"notes.txt.gz", "gzip"}, std::pair{"notes.txt.bz2", "bzip2"}}) {
-    SCOPED_TRACE(file);
-    dir.Write(file, arctest::WriteArchive("raw", filter, {m}));
-    const arctest::Listing listing = ListArchive(*mgr, dir.WFile(file));
+  for (const Content& c : contents) {
+    for (const auto& [file, filter] : {std::pair{"notes.txt.gz", "gzip"}, std::pair{"notes.txt.bz2", "bzip2"}}) {
+      SCOPED_TRACE(std::string(c.what) + " " + file);
+      Member m;
+      m.name = "data";
+      m.data = c.bytes;
+      dir.Write(file, arctest::WriteArchive("raw", filter, {m}));
+      const arctest::Listing listing = ListArchive(*mgr, dir.WFile(file));
+      ASSERT_TRUE(listing.opened);
+      ASSERT_EQ(1u, listing.members.size());
+      EXPECT_EQ(L"notes.txt", listing.members[0].info.fileName);
+      EXPECT_EQ(c.bytes.size(), listing.members[0].info.originalSize);
+      EXPECT_EQ(0x20, listing.members[0].attributes);
+      EXPECT_EQ(-1, listing.end);
+    }
+  }
+}
+
+TEST(FqxArcListing, TarIsReadOnlyWhereTheNameSaysTar) {
+  Member zeros;
+  zeros.name = "data";
+  zeros.data = std::string(70000, '\0');
+  const std::string zerosGz = arctest::WriteArchive("raw", "gzip", {zeros});
+  Member nothing;
+  nothing.name = "data";
+  const std::string emptyGz = arctest::WriteArchive("raw", "gzip", {nothing});
+  Member inTar;
+  inTar.name = "in.txt";
+  inTar.data = "in";
+  const std::string tarGz = arctest::WriteArchive("ustar", "gzip", {inTar});
+  struct Case {
+    const char* file;
+    const std::string* bytes;
+    std::vector<std::wstring> members;
+  };
+  const Case cases[] = {
+      {"disc.iso.gz", &zerosGz, {L"disc.iso"}},
+      {"disc.gz", &emptyGz, {L"disc"}},
+      // Where the name says tar, zeros are an empty tar and so is nothing.
+      {"disc.tar.gz", &zerosGz, {}},
+      {"DISC.TAR.GZ", &zerosGz, {}},
+      {"disc.tar.gz", &emptyGz, {}},
+      {"t.tar.gz", &tarGz, {L"in.txt"}},
+      // A tar under a bare name is one compressed file like any other.
+      {"t.gz", &tarGz, {L"t"}},
+  };
+  hdxtest::TempDir dir;
+  auto mgr = arctest::DefaultMgr();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.Write(c.file, *c.bytes);
+    const arctest::Listing listing = ListArchive(*mgr, dir.WFile(c.file));
     ASSERT_TRUE(listing.opened);
-    ASSERT_EQ(1u, listing.members.size());
-    EXPECT_EQ(L"notes.txt", listing.members[0].info.fileName);
-    EXPECT_EQ(100000u, listing.members[0].info.originalSize);
+    std::vector<std::wstring> names;
+    for (const arctest::Listed& m : listing.members) names.push_back(m.info.fileName);
+    EXPECT_EQ(c.members, names);
     EXPECT_EQ(-1, listing.end);
+    std::vector<std::wstring> fromMemory;
+    EXPECT_EQ(-1, fqx::ListArchiveInMemory(fqx::ARCHIVER_TAR, platform::DecodeOsName(c.file), c.bytes->data(),
+                                           c.bytes->size(), [&](const fqx::INDIVIDUALINFO& info, uint32_t) {
+                                             fromMemory.push_back(info.fileName);
+                                             return true;
+                                           }));
+    EXPECT_EQ(c.members, fromMemory);
   }
 }
 
@@ -197,11 +262,40 @@ TEST(FqxArcListing, FilesThatAreNoArchiveDoNotOpen) {
     EXPECT_EQ(0u, mgr->GetArchiver(mgr->FindArchiver(dir.WFile(file)))->m_archiveHandle);
   }
   EXPECT_FALSE(ListArchive(*mgr, dir.WFile("missing.zip")).opened);
-  // A pipe would block whoever opened it.
+}
+
+// Enumeration never follows a link, so neither does listing; a FIFO or
+// device is not opened to find out what it is (a FIFO blocks, a tape
+// rewinds).
+TEST(FqxArcListing, OnlyRegularFilesAreOpened) {
+  hdxtest::TempDir dir;
+  Member m;
+  m.name = "secret.txt";
+  m.data = "secret";
+  ASSERT_EQ(0, mkdir(dir.File("outside").c_str(), 0700));
+  dir.Write("outside/secret.zip", arctest::WriteArchive("zip", nullptr, {m}));
+  dir.Write("outside/secret.gz", arctest::WriteArchive("raw", "gzip", {m}));
+  ASSERT_EQ(0, symlink("outside/secret.zip", dir.File("innocent.zip").c_str()));
+  ASSERT_EQ(0, symlink("outside/secret.gz", dir.File("innocent.gz").c_str()));
+  ASSERT_EQ(0, symlink(dir.File("outside/secret.zip").c_str(), dir.File("innocent.exe").c_str()));
+  ASSERT_EQ(0, symlink("/dev/null", dir.File("null.tar").c_str()));
+  ASSERT_EQ(0, symlink("/dev/zero", dir.File("zero.exe").c_str()));
   ASSERT_EQ(0, mkfifo(dir.File("pipe.zip").c_str(), 0600));
+  ASSERT_EQ(0, mkfifo(dir.File("pipe.gz").c_str(), 0600));
   ASSERT_EQ(0, mkfifo(dir.File("pipe.exe").c_str(), 0600));
-  EXPECT_FALSE(ListArchive(*mgr, dir.WFile("pipe.zip")).opened);
-  EXPECT_EQ(-1, mgr->FindArchiver(dir.WFile("pipe.exe")));
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    auto mgr = arctest::DefaultMgr();
+    for (const char* name : {"innocent.zip", "innocent.gz", "null.tar", "pipe.zip", "pipe.gz"})
+      if (ListArchive(*mgr, dir.WFile(name)).opened) wrong += std::string(name) + " opened\n";
+    for (const char* name : {"innocent.exe", "zero.exe", "pipe.exe"})
+      if (mgr->FindArchiver(dir.WFile(name)) != -1) wrong += std::string(name) + " taken for an archive\n";
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  auto mgr = arctest::DefaultMgr();
+  EXPECT_TRUE(ListArchive(*mgr, dir.WFile("outside/secret.zip")).opened);
 }
 
 TEST(FqxArcListing, EmptyArchiveOpensWithNoMembers) {
@@ -249,7 +343,7 @@ TEST(FqxArcListing, ListsFromMemory) {
   a.data = "aaa";
   const std::string bytes = arctest::WriteArchive("7zip", nullptr, {a, a});
   std::vector<std::wstring> names;
-  const int end = fqx::ListArchiveInMemory(fqx::ARCHIVER_SEVENZIP, bytes.data(), bytes.size(),
+  const int end = fqx::ListArchiveInMemory(fqx::ARCHIVER_SEVENZIP, L"a.7z", bytes.data(), bytes.size(),
                                            [&](const fqx::INDIVIDUALINFO& info, uint32_t attributes) {
                                              names.push_back(info.fileName);
                                              EXPECT_EQ(0x20u, attributes);
@@ -259,7 +353,7 @@ TEST(FqxArcListing, ListsFromMemory) {
   EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"a.txt"}), names);
   // Another archiver's formats do not read it.
   EXPECT_EQ(fqx::ERROR_NOT_ARC_FILE,
-            fqx::ListArchiveInMemory(fqx::ARCHIVER_UNZIP, bytes.data(), bytes.size(),
+            fqx::ListArchiveInMemory(fqx::ARCHIVER_UNZIP, L"a.zip", bytes.data(), bytes.size(),
                                      [](const fqx::INDIVIDUALINFO&, uint32_t) { return true; }));
 }
 

@@ -1,6 +1,8 @@
 #include "libfqx/digest/fqx_digest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace fqx {
@@ -134,6 +137,30 @@ TEST(FileDigest, EmptyTextWhenTheFileCannotBeRead) {
     EXPECT_EQ(a.file(nullptr, nullptr), "");
     EXPECT_FALSE(a.file(dir.WFile("f").c_str(), nullptr).empty());
   }
+}
+
+// Scanned media hold links, FIFOs and devices under file names.
+TEST(FileDigest, NothingButRegularFilesIsRead) {
+  TempDir dir;
+  const std::string file = dir.Write("plain", "abc");
+  ASSERT_EQ(0, symlink(file.c_str(), dir.File("link").c_str()));
+  ASSERT_EQ(0, symlink("/dev/null", dir.File("device-link").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  const std::string paths[] = {dir.File("link"), dir.File("device-link"), dir.File("fifo"), "/dev/null"};
+  // Opening the FIFO for reading would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const Algorithm& a : kAlgorithms) {
+      for (const std::string& path : paths) {
+        const std::string got = a.file(platform::DecodeOsName(path).c_str(), nullptr);
+        if (!got.empty()) wrong += std::string(a.name) + " of " + path + ": " + got + "\n";
+      }
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  for (const Algorithm& a : kAlgorithms) EXPECT_FALSE(a.file(platform::DecodeOsName(file).c_str(), nullptr).empty());
 }
 
 TEST(FileDigest, CancelledDigestIsEmpty) {
