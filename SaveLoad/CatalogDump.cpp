@@ -9,9 +9,16 @@
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
 #include "SaveLoad/LeadingChunks.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
+
+using fqx::GetDouble;
+using fqx::GetFloat;
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64;
+using fqx::GetU64HighFirst;
 
 namespace hdx {
 namespace {

@@ -10,13 +10,14 @@
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/posix_file.h"
 
+using fqx::GetU32;
 using fqx::ProgressMessage;
 
 namespace hdx {

@@ -10,13 +10,14 @@
 #include <cstring>
 
 #include "Catalog/HDXDoc.h"
+#include "Catalog/ThumbStoreRebuild.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/DocumentFileDialogs.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbDB.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
@@ -25,6 +26,8 @@
 #include "platform/posix_file.h"
 #include "platform/utf16.h"
 #include "util/DigestUtil.h"
+
+using fqx::GetU32;
 
 namespace hdx {
 namespace {
@@ -253,7 +256,7 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
   CThumbDB& store = GetThumbDB();
   if (doc.m_thumbRebuildNeeded) {
     Trace(L"Save> RebuildThumbDatabase");
-    if (!store.RebuildThumbDB(&doc)) {
+    if (!RebuildThumbStore(store, &doc)) {
       LogError(L"サムネイルデータベースの再構築に失敗しました。");
       return false;
     }

@@ -5,8 +5,10 @@
 
 #include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
+
+using fqx::GetU32;
 
 namespace hdx {
 namespace {

@@ -12,12 +12,15 @@
 #include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbChunk.h"
 #include "libfqx/io/fqx_file.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64HighFirst;
 using fqx::ProgressMessage;
 
 namespace hdx {

@@ -7,10 +7,17 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
+
+using fqx::GetDouble;
+using fqx::GetFloat;
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64;
+using fqx::GetU64HighFirst;
 
 namespace hdx {
 namespace {

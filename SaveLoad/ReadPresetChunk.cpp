@@ -4,10 +4,13 @@
 #include "Catalog/CatalogExtension.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/PresetOptionBits.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "util/QuotedList.h"
+
+using fqx::GetU16;
+using fqx::GetU32;
 
 namespace hdx {
 namespace {

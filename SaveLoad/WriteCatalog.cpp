@@ -11,14 +11,17 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbChunk.h"
 #include "libfqx/core/fqx_object.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
 using fqx::ProgressMessage;
+using fqx::PutU16;
+using fqx::PutU32;
+using fqx::PutU64HighFirst;
 
 namespace hdx {
 namespace {

@@ -4,10 +4,13 @@
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogExtension.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/PresetOptionBits.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "util/QuotedList.h"
+
+using fqx::PutU16;
+using fqx::PutU32;
 
 namespace hdx {
 

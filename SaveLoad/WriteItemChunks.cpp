@@ -10,12 +10,19 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
+
+using fqx::PutDouble;
+using fqx::PutFloat;
+using fqx::PutU16;
+using fqx::PutU32;
+using fqx::PutU64;
+using fqx::PutU64HighFirst;
 
 namespace hdx {
 namespace {

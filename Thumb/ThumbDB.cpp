@@ -5,25 +5,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <memory>
 #include <new>
 
-#include "Catalog/CatalogExtension.h"
-#include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/TextLog.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/FramepickRunner.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "util/TempFiles.h"
 
-using hdx::CatalogExtensionThumb;
-using hdx::CatalogItem;
 using platform::PosixFile;
 
 namespace hdx {
@@ -36,7 +30,6 @@ namespace {
 
 // Copies go in blocks of this size; nothing is ever read whole.
 constexpr size_t kBlock = 64 * 1024;
-constexpr wchar_t kThumbExtension[] = L"Thumbnail";
 
 bool WriteAt(int fd, const void* data, size_t count, uint64_t pos) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -79,16 +72,6 @@ bool CreateTempStore(const wchar_t* prefix, PosixFile* file, std::wstring* path)
   path->clear();
   return false;
 }
-
-// Visits every item of the walked trees, folders included.
-class ThumbRewriter : public hdx::CatalogItemTraverser {
- public:
-  explicit ThumbRewriter(std::function<void(CatalogItem*)> visit) : m_visit(std::move(visit)) { m_recursive = 1; }
-  void Visit(CatalogItem* item) override { m_visit(item); }
-
- private:
-  std::function<void(CatalogItem*)> m_visit;
-};
 
 }  // namespace
 
@@ -234,7 +217,7 @@ bool CThumbDB::RecordLengthLocked(uint32_t offset, uint32_t* length) {
   if (offset >= area || area - offset < 4) return false;
   uint8_t field[4];
   if (!ReadAt(m_file, field, sizeof field, base + offset)) return false;
-  *length = hdx::GetU32(field);
+  *length = fqx::GetU32(field);
   return *length <= area - offset - 4;
 }
 
@@ -256,7 +239,7 @@ bool CThumbDB::AppendLocked(PosixFile& source, uint64_t size, const std::wstring
     return false;
   }
   uint8_t field[4];
-  hdx::PutU32(field, static_cast<uint32_t>(size));
+  fqx::PutU32(field, static_cast<uint32_t>(size));
   bool ok = WriteAt(m_file.fd(), field, sizeof field, oldEnd);
   for (uint64_t done = 0; ok && done < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
@@ -365,7 +348,7 @@ CThumbDB::CopyResult CThumbDB::CopyRecordLocked(uint32_t offset, int outFd, uint
     return CopyResult::WriteFailed;
   }
   uint8_t field[4];
-  hdx::PutU32(field, length);
+  fqx::PutU32(field, length);
   CopyResult result = WriteAt(outFd, field, sizeof field, outPos) ? CopyResult::Copied : CopyResult::WriteFailed;
   for (uint64_t done = 0; result == CopyResult::Copied && done < length;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, length - done));
@@ -394,46 +377,38 @@ bool CThumbDB::WriteOneThumbFile(uint32_t offset, PosixFile& out) {
   return end >= 0 && CopyRecordLocked(offset, out.fd(), static_cast<uint64_t>(end), &copied) == CopyResult::Copied;
 }
 
-bool CThumbDB::RebuildThumbDB(HDXDoc* doc) {
-  if (!doc) doc = g_pCurrentDoc;
+hdx::ThumbRebuild CThumbDB::RebuildThumbDB(std::vector<std::vector<uint32_t>>& lists) {
   std::lock_guard<std::mutex> hold(m_lock);
-  if (!m_file.IsOpen()) return true;
+  if (!m_file.IsOpen()) return hdx::ThumbRebuild::kNotOpen;
   PosixFile fresh;
   std::wstring path;
   if (!CreateTempStore(L"HDX", &fresh, &path)) {
     hdx::TextLogAddLine(L"Could not create new thumb database.");
-    return false;
+    return hdx::ThumbRebuild::kFailed;
   }
-  // First copy, then change the items: a rebuild that fails half-way must
-  // leave every item pointing into the old store.
-  struct Rewrite {
-    CatalogItem* item;
-    std::vector<uint32_t> offsets;
-  };
-  std::vector<Rewrite> rewrites;
+  // First copy, then hand out the new offsets: a rebuild that fails
+  // half-way must leave every list pointing into the old store.
+  std::vector<std::vector<uint32_t>> copies;
   uint64_t length = 0;
   bool failed = false;
-  ThumbRewriter walk([&](CatalogItem* item) {
-    if (failed) return;
-    auto thumb = std::dynamic_pointer_cast<CatalogExtensionThumb>(item->FindExtension(kThumbExtension));
-    if (!thumb) return;
-    Rewrite rewrite{item, {}};
-    for (uint32_t offset : thumb->m_offsets) {
-      uint64_t copied = 0;
-      const CopyResult r = CopyRecordLocked(offset, fresh.fd(), length, &copied);
-      if (r == CopyResult::WriteFailed) {
-        failed = true;
-        return;
-      }
-      if (r == CopyResult::Copied) {
-        rewrite.offsets.push_back(static_cast<uint32_t>(length));
-        length += copied;
-      }
-    }
-    rewrites.push_back(std::move(rewrite));
-  });
   try {
-    if (doc) doc->TraverseAllCatalogs(walk);
+    for (const std::vector<uint32_t>& list : lists) {
+      std::vector<uint32_t> copy;
+      for (uint32_t offset : list) {
+        uint64_t copied = 0;
+        const CopyResult r = CopyRecordLocked(offset, fresh.fd(), length, &copied);
+        if (r == CopyResult::WriteFailed) {
+          failed = true;
+          break;
+        }
+        if (r == CopyResult::Copied) {
+          copy.push_back(static_cast<uint32_t>(length));
+          length += copied;
+        }
+      }
+      if (failed) break;
+      copies.push_back(std::move(copy));
+    }
   } catch (const std::bad_alloc&) {
     failed = true;
   }
@@ -441,21 +416,9 @@ bool CThumbDB::RebuildThumbDB(HDXDoc* doc) {
     fresh.Close();
     RemoveFile(path);
     hdx::TextLogAddLine(L"Could not write new thumb database.");
-    return false;
+    return hdx::ThumbRebuild::kFailed;
   }
-  for (Rewrite& r : rewrites) {
-    // Offsets that could not be copied are dropped: kept, they would point
-    // at some other record of the new store.
-    r.item->RemoveExtensions(kThumbExtension);
-    if (r.offsets.empty()) continue;
-    try {
-      auto thumb = std::make_shared<CatalogExtensionThumb>();
-      thumb->m_offsets = std::move(r.offsets);
-      r.item->AddExtension(std::move(thumb));
-    } catch (const std::bad_alloc&) {
-      hdx::TextLogAddLine(L"ThumbRewriter> Bad alloc (CatalogExtensionThumb)");
-    }
-  }
+  lists = std::move(copies);
   TakeFileLocked(std::move(fresh), path, true);
-  return true;
+  return hdx::ThumbRebuild::kRebuilt;
 }

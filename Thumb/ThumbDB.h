@@ -32,8 +32,6 @@
 #include "Thumb/ThumbChunk.h"
 #include "platform/posix_file.h"
 
-class HDXDoc;
-
 namespace fqx {
 class FqxXOutputStream;
 }
@@ -47,6 +45,13 @@ inline constexpr uint64_t kThumbStoreMaxBytes = 0xFFFFFFFFull - 16;
 
 // The value when it is below 2^32 - 1, else 0.
 uint32_t NarrowFileSize(uint64_t size);
+
+// How a rebuild of the store ended.
+enum class ThumbRebuild {
+  kNotOpen,  // nothing to do: the store is closed
+  kRebuilt,
+  kFailed,  // the store and the lists are as they were
+};
 
 }  // namespace hdx
 
@@ -77,11 +82,12 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // when the store made it.
   void Close();
 
-  // Copies the records `doc` (null: g_pCurrentDoc) refers to into a new
-  // file, in item order, and gives each item the new offsets. A record that
-  // cannot be read is dropped with its offset; a failed write fails the
-  // rebuild and changes nothing. True when done or when the store is closed.
-  bool RebuildThumbDB(HDXDoc* doc = nullptr);
+  // Copies the records `lists` refer to into a new file, list after list,
+  // and gives each list the offsets of its copies. An offset whose record
+  // cannot be read is dropped from its list; a failed write fails the
+  // rebuild and changes neither the store nor the lists. Which items the
+  // lists belong to is the caller's: hdx::RebuildThumbStore walks a document.
+  hdx::ThumbRebuild RebuildThumbDB(std::vector<std::vector<uint32_t>>& lists);
 
   // Makes the thumbnails of one file, appends them and adds their offsets
   // to `offsets`; true when any were made. Pictures go through the image
