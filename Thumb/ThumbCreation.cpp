@@ -87,34 +87,36 @@ std::wstring ErrorText(int error) {
 
 }  // namespace
 
-bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video) {
+bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                           const hdx::ThumbMakeOptions& options) {
   std::lock_guard<std::mutex> making(m_makeLock);
   if (!Exists(path)) return false;
   const size_t before = offsets.size();
-  if (picture && !CreateImageThumb(path, offsets)) CreateSusieThumb(path, offsets);
-  if (video && offsets.size() == before) CreateVideoThumb(path, offsets);
+  if (picture && !CreateImageThumb(path, offsets, options)) CreateSusieThumb(path, offsets, options);
+  if (video && offsets.size() == before) CreateVideoThumb(path, offsets, options);
   return offsets.size() > before;
 }
 
-bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                const hdx::ThumbMakeOptions& options) {
   const int format = fqx::GetImageTypeFromExtension(path);
   if (format == fqx::kImageTypeNone) return false;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes)) return false;
   hdx::Image image;
-  image.SetDecodeBox(m_maxWidth, m_maxHeight);
+  image.SetDecodeBox(options.m_maxWidth, options.m_maxHeight);
   if (!image.Decode(bytes, format)) {
     hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
     return false;
   }
-  if (image.GetSourceWidth() < m_minWidth || image.GetSourceHeight() < m_minHeight) return false;
+  if (image.GetSourceWidth() < options.m_minWidth || image.GetSourceHeight() < options.m_minHeight) return false;
   if (!PrepareAppend()) {
     hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not open database file. (%s)", path.c_str());
     return false;
   }
   const std::wstring scratch = GetSys().tempFilePath;
   auto save = [&] {
-    if (FitIntoBox(image, m_maxWidth, m_maxHeight)) {
+    if (FitIntoBox(image, options.m_maxWidth, options.m_maxHeight)) {
       ToThumbDepth(image);
       if (image.SaveJpeg(scratch)) return true;
     }
@@ -125,7 +127,7 @@ bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>&
   const int frames = image.GetNumFrames();
   if (frames < 1) return save() && AddThumbDB(scratch, offsets);
 
-  int count = m_frameCount;
+  int count = options.m_frameCount;
   int step = frames / 4;
   if (frames < count) {
     count = frames;
@@ -151,13 +153,15 @@ bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>&
   return true;
 }
 
-bool CThumbDB::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+bool CThumbDB::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                const hdx::ThumbMakeOptions& options) {
   fqx::FqxSusiePluginMgr* plugins = GetSys().susieMgr.get();
   if (!plugins) return false;
   fqx::BITMAPINFOHEADER header{};
   std::unique_ptr<fqx::FqxDibPixels> dib = plugins->GetPicture(path, &header);
   if (!dib) return false;
-  if (header.biWidth < m_minWidth || std::abs(static_cast<int64_t>(header.biHeight)) < m_minHeight) return false;
+  if (header.biWidth < options.m_minWidth || std::abs(static_cast<int64_t>(header.biHeight)) < options.m_minHeight)
+    return false;
   hdx::Image image;
   const bool made = image.CreateFromPixels(dib->m_width, dib->m_height, dib->m_channels, dib->m_pixels.data(),
                                            static_cast<size_t>(dib->m_width) * dib->m_channels, dib->m_bpp);
@@ -171,14 +175,15 @@ bool CThumbDB::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>&
     return false;
   }
   const std::wstring scratch = GetSys().tempFilePath;
-  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
+  if (!FitIntoBox(image, options.m_maxWidth, options.m_maxHeight) || !image.SaveJpeg(scratch)) {
     hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not save image. (%s)", path.c_str());
     return false;
   }
   return AppendFile(scratch, offsets, nullptr, L"hdx.ThumbDB.usiePlugin: Bad Alloc (%s)");
 }
 
-bool CThumbDB::ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch) {
+bool CThumbDB::ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch,
+                               const hdx::ThumbMakeOptions& options) {
   if (!Exists(snapshot)) return false;
   if (Exists(scratch) && ::unlink(platform::EncodeOsName(scratch).c_str()) != 0) return false;
   hdx::Image image;
@@ -186,14 +191,15 @@ bool CThumbDB::ConvertSnapshot(const std::wstring& snapshot, const std::wstring&
     hdx::TextLogAddLine(L"hdx.ThumbDB: nvalid thumb image.");
     return false;
   }
-  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
+  if (!FitIntoBox(image, options.m_maxWidth, options.m_maxHeight) || !image.SaveJpeg(scratch)) {
     hdx::TextLogAddLine(L"hdx.ThumbDB: Could not save thumb image.");
     return false;
   }
   return true;
 }
 
-bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                const hdx::ThumbMakeOptions& options) {
   if (!PrepareAppend()) return false;
   // A folder of its own per run: nothing another run wrote can be taken
   // for this video's frames.
@@ -203,15 +209,15 @@ bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>&
     return false;
   }
   hdx::FramepickRequest request;
-  request.program = m_framepickPath;
+  request.program = options.m_framepickPath;
   request.video = path;
   request.outputFolder = folder;
-  request.frameCount = m_frameCount;
-  request.width = m_maxWidth;
-  request.height = m_maxHeight;
-  request.interval = m_interval;
+  request.frameCount = options.m_frameCount;
+  request.width = options.m_maxWidth;
+  request.height = options.m_maxHeight;
+  request.interval = options.m_interval;
   hdx::LibraryLogLine(LOG_CHANNEL_TRACE, hdx::FramepickCommandLine(request));
-  const hdx::FramepickRun run = hdx::RunFramepick(request, m_framepickWaitMs);
+  const hdx::FramepickRun run = hdx::RunFramepick(request, options.m_framepickWaitMs);
   bool ok = true;
   if (run.outcome == hdx::FramepickOutcome::NotStarted) {
     hdx::TextLogAddLine(L"hdx.ThumbDB: Create process failed. (Framepick.exe)");
@@ -224,9 +230,9 @@ bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>&
   // Frames of a run killed at the deadline may be half written.
   if (ok && run.outcome != hdx::FramepickOutcome::TimedOut) {
     const std::wstring scratch = GetSys().tempFilePath;
-    for (int i = 0; i < m_frameCount; ++i) {
+    for (int i = 0; i < options.m_frameCount; ++i) {
       const std::wstring snapshot = fqx::FormatString(L"%s/snap%d.bmp", folder.c_str(), i);
-      if (!ConvertSnapshot(snapshot, scratch)) continue;
+      if (!ConvertSnapshot(snapshot, scratch, options)) continue;
       if (!AppendFile(scratch, offsets, nullptr, nullptr)) {
         ok = false;
         break;

@@ -11,11 +11,9 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
-#include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/TextLog.h"
 #include "SaveLoad/LittleEndian.h"
-#include "Thumb/FramepickRunner.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
@@ -92,11 +90,7 @@ class ThumbRewriter : public hdx::CatalogItemTraverser {
 
 }  // namespace
 
-CThumbDB::CThumbDB()
-    : m_maxWidth(GetSys().options.ThumbWidth),
-      m_maxHeight(GetSys().options.ThumbHeight),
-      m_framepickPath(hdx::DefaultFramepickPath()),
-      m_framepickWaitMs(hdx::kFramepickWaitMs) {}
+CThumbDB::CThumbDB() = default;
 
 CThumbDB::~CThumbDB() { Close(); }
 

@@ -20,8 +20,7 @@
 // file list's renderer all call in. Every operation takes the store's lock
 // for its whole run and reads and writes at explicit offsets, so no two ever
 // interleave. CreateThumb also holds the making lock for its whole run (one
-// scratch file, one snapshot folder at a time); set the six making fields
-// before it, on the thread that calls it.
+// scratch file, one snapshot folder at a time).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbMaker.h"
 #include "platform/posix_file.h"
 
 class HDXDoc;
@@ -52,8 +52,7 @@ uint32_t NarrowFileSize(uint64_t size);
 
 class CThumbDB : public hdx::ThumbChunkSource {
  public:
-  // The box from the settings ([Thumb] Width and Height), three frames,
-  // interval 0, no minimum size; Framepick from the program folder.
+  // Closed; the first append or request opens an empty store.
   CThumbDB();
   // Closes the store.
   ~CThumbDB() override;
@@ -83,12 +82,13 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // rebuild and changes nothing. True when done or when the store is closed.
   bool RebuildThumbDB(HDXDoc* doc = nullptr);
 
-  // Makes the thumbnails of one file, appends them and adds their offsets
-  // to `offsets`; true when any were made. Pictures go through the image
-  // layer, then the image plug-ins; videos (when no picture thumbnail was
-  // made) through Framepick. Pictures are read from regular files only
-  // (no link is followed, no FIFO or device opened).
-  bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video);
+  // Makes the thumbnails of one file as `options` say, appends them and
+  // adds their offsets to `offsets`; true when any were made. Pictures go
+  // through the image layer, then the image plug-ins; videos (when no
+  // picture thumbnail was made) through Framepick. Pictures are read from
+  // regular files only (no link is followed, no FIFO or device opened).
+  bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                   const hdx::ThumbMakeOptions& options);
   // Appends one record holding the JPEG file and adds its offset.
   bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets);
   // Copies the JPEG of the record at `offset` into a new temporary file,
@@ -106,17 +106,6 @@ class CThumbDB : public hdx::ThumbChunkSource {
   bool IsOpen() const;
   bool IsAttached() const;
   std::wstring GetPath() const;
-
-  // Set by the making module from its preset before each CreateThumb.
-  int m_maxWidth;
-  int m_maxHeight;
-  int m_frameCount = 3;
-  int m_interval = 0;
-  int m_minWidth = 0;
-  int m_minHeight = 0;
-  // Framepick and how long one run may take.
-  std::wstring m_framepickPath;
-  int m_framepickWaitMs;
 
  private:
   enum class CopyResult { Copied, BadRecord, WriteFailed };
@@ -139,10 +128,10 @@ class CThumbDB : public hdx::ThumbChunkSource {
   bool AppendFile(const std::wstring& path, std::vector<uint32_t>& offsets, const wchar_t* openFailed,
                   const wchar_t* badAlloc);
 
-  bool CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch);
+  bool CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
+  bool CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
+  bool CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
+  bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch, const hdx::ThumbMakeOptions& options);
 
   std::mutex m_makeLock;
   mutable std::mutex m_lock;  // guards every member below
