@@ -290,6 +290,15 @@ bool CThumbDB::AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& o
                     L"hdx.CThumbDB.AddThumbDB> Bad alloc. (%s)");
 }
 
+bool CThumbDB::AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) {
+  return AppendFile(jpegPath, offsets, nullptr, badAlloc);
+}
+
+bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                           const hdx::ThumbMakeOptions& options) {
+  return m_maker.CreateThumb(path, offsets, picture, video, options);
+}
+
 bool CThumbDB::GetThumbFile(uint32_t offset, std::wstring* outPath) {
   std::lock_guard<std::mutex> hold(m_lock);
   if (!OpenThumbDBLocked()) return false;

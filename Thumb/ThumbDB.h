@@ -1,6 +1,6 @@
 // The thumbnail store: the JPEG thumbnails of every item of the open
-// document in one file of records, and the making of new ones from pictures
-// (the image layer, then the image plug-ins) and from videos (Framepick).
+// document in one file of records. Making new ones is the maker's job
+// (ThumbMaker.h); the store runs one for CreateThumb.
 //
 // A record is a u32 length (little-endian) and that many bytes of a JPEG
 // file, back to back from the store's first byte; a thumbnail's offset is
@@ -19,8 +19,7 @@
 // Threads: the UI thread, the making worker, the document writer and the
 // file list's renderer all call in. Every operation takes the store's lock
 // for its whole run and reads and writes at explicit offsets, so no two ever
-// interleave. CreateThumb also holds the making lock for its whole run (one
-// scratch file, one snapshot folder at a time).
+// interleave.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +49,7 @@ uint32_t NarrowFileSize(uint64_t size);
 
 }  // namespace hdx
 
-class CThumbDB : public hdx::ThumbChunkSource {
+class CThumbDB : public hdx::ThumbChunkSource, public hdx::ThumbRecordSink {
  public:
   // Closed; the first append or request opens an empty store.
   CThumbDB();
@@ -82,15 +81,11 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // rebuild and changes nothing. True when done or when the store is closed.
   bool RebuildThumbDB(HDXDoc* doc = nullptr);
 
-  // Makes the thumbnails of one file as `options` say, appends them and
-  // adds their offsets to `offsets`; true when any were made. Pictures go
-  // through the image layer, then the image plug-ins; videos (when no
-  // picture thumbnail was made) through Framepick. Pictures are read from
-  // regular files only (no link is followed, no FIFO or device opened).
+  // The maker's CreateThumb, appending here.
   bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
                    const hdx::ThumbMakeOptions& options);
   // Appends one record holding the JPEG file and adds its offset.
-  bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets);
+  bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) override;
   // Copies the JPEG of the record at `offset` into a new temporary file,
   // which the caller owns. False for an offset or length outside the store.
   bool GetThumbFile(uint32_t offset, std::wstring* outPath);
@@ -102,6 +97,11 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // ThumbChunkSource, for the document writer.
   uint64_t ThumbStoreLength() override;
   bool WriteThumbStore(fqx::FqxXOutputStream* out) override;
+
+  // ThumbRecordSink, for the maker. PrepareAppend is OpenThumbDB and
+  // DetachThumbArea, as every append starts.
+  bool PrepareAppend() override;
+  bool AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) override;
 
   bool IsOpen() const;
   bool IsAttached() const;
@@ -123,17 +123,10 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // store as it was. `badAlloc` (may be null) is the line for no buffer.
   bool AppendLocked(platform::PosixFile& source, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
                     std::vector<uint32_t>& offsets);
-  // OpenThumbDB and DetachThumbArea, as every append starts.
-  bool PrepareAppend();
   bool AppendFile(const std::wstring& path, std::vector<uint32_t>& offsets, const wchar_t* openFailed,
                   const wchar_t* badAlloc);
 
-  bool CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
-  bool CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
-  bool CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const hdx::ThumbMakeOptions& options);
-  bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch, const hdx::ThumbMakeOptions& options);
-
-  std::mutex m_makeLock;
+  hdx::ThumbMaker m_maker{*this};
   mutable std::mutex m_lock;  // guards every member below
   platform::PosixFile m_file;
   std::wstring m_path;
