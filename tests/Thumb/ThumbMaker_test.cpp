@@ -15,6 +15,7 @@
 #include "libfqx/susie/fqx_susie_plugin_mgr.h"
 #include "Thumb/FramepickRunner.h"
 #include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbMaker.h"
 #include "ThumbTestSupport.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
@@ -269,6 +270,32 @@ TEST_F(ThumbMaking, PictureFirstThenVideo) {
   ASSERT_TRUE(m_store.CreateThumb(clip, offsets, true, true, m_options));
   EXPECT_EQ(offsets.size(), 2u);
   EXPECT_TRUE(FileExists(clip + L".args"));
+}
+
+// A store that can take no record: the maker must stop before it writes
+// anything or runs Framepick.
+class ClosedStore : public hdx::ThumbRecordSink {
+ public:
+  bool PrepareAppend() override { return false; }
+  bool AddThumbDB(const std::wstring&, std::vector<uint32_t>&) override { return ++appends, false; }
+  bool AppendThumbFile(const std::wstring&, std::vector<uint32_t>&, const wchar_t*) override {
+    return ++appends, false;
+  }
+  int appends = 0;
+};
+
+TEST_F(ThumbMaking, NothingIsMadeForAStoreThatCannotOpen) {
+  ClosedStore store;
+  hdx::ThumbMaker maker(store);
+  std::vector<uint32_t> offsets;
+  const std::wstring picture = File("a.jpg", AsString(JpegFile(20, 20, 3, 90)));
+  EXPECT_FALSE(maker.CreateThumb(picture, offsets, true, false, m_options));
+  EXPECT_TRUE(m_log.Contains(L"hdx.ThumbDB.CxImage: Could not open database file. (" + picture + L")"));
+  const std::wstring video = File("movie.avi", "frames=3\n");
+  EXPECT_FALSE(maker.CreateThumb(video, offsets, false, true, m_options));
+  EXPECT_FALSE(FileExists(video + L".args"));
+  EXPECT_TRUE(offsets.empty());
+  EXPECT_EQ(store.appends, 0);
 }
 
 }  // namespace
