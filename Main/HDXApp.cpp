@@ -29,7 +29,7 @@ bool HDXApp::OnInit() {
   SetAppName("Harrowdex");
   SetAppDisplayName("Harrowdex");
 
-  m_bridge = std::make_unique<fqx::WxMessageBridge>();
+  m_bridge = std::make_unique<hdx::WxMessageBridge>();
   GetPanelRegistry().SetBridge(m_bridge.get());
   m_prompter = std::make_unique<hdx::WxPrompter>();
   hdx::SetPrompter(m_prompter.get());

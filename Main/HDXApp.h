@@ -9,12 +9,10 @@
 
 #include "Main/Options.h"
 
-namespace fqx {
-class WxMessageBridge;
-}
 namespace hdx {
+class WxMessageBridge;
 class WxPrompter;
-}
+}  // namespace hdx
 class WxDocumentFileDialogs;
 
 class HDXApp : public wxApp {
@@ -28,10 +26,10 @@ class HDXApp : public wxApp {
   // program carries on.
   bool OnExceptionInMainLoop() override;
 
-  fqx::WxMessageBridge* Bridge() const { return m_bridge.get(); }
+  hdx::WxMessageBridge* Bridge() const { return m_bridge.get(); }
 
  private:
-  std::unique_ptr<fqx::WxMessageBridge> m_bridge;
+  std::unique_ptr<hdx::WxMessageBridge> m_bridge;
   std::unique_ptr<hdx::WxPrompter> m_prompter;
   std::unique_ptr<WxDocumentFileDialogs> m_documentDialogs;
   // The system object was set up and must be saved and stopped at exit.
