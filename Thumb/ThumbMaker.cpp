@@ -84,8 +84,7 @@ std::wstring ErrorText(int error) {
 
 // One frame Framepick left, shrunk into the box, as JPEG into the scratch
 // file.
-bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch,
-                     const hdx::ThumbMakeOptions& options) {
+bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch, const hdx::ThumbMakeOptions& options) {
   if (!Exists(snapshot)) return false;
   if (Exists(scratch) && ::unlink(platform::EncodeOsName(scratch).c_str()) != 0) return false;
   hdx::Image image;

@@ -34,8 +34,7 @@ int CheckReadableFile(const std::wstring& path) {
 
 CreateThumbModule::CreateThumbModule(CThumbDB* store, std::wstring framepickPath)
     : m_store(store ? store : &GetThumbDB()), m_framepickPath(std::move(framepickPath)) {
-  m_framepickPresent =
-      !m_framepickPath.empty() && access(platform::EncodeOsName(m_framepickPath).c_str(), X_OK) == 0;
+  m_framepickPresent = !m_framepickPath.empty() && access(platform::EncodeOsName(m_framepickPath).c_str(), X_OK) == 0;
 }
 
 CreateThumbModule::~CreateThumbModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CreateThumbModule: destructed."); }
