@@ -16,15 +16,9 @@
 #include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/win_time.h"
+#include "support/fake_clock.h"
 
 namespace hdxtest {
-
-// A millisecond clock the test sets.
-class FakeClock : public platform::TickClock {
- public:
-  uint64_t NowMs() const override { return now.load(); }
-  std::atomic<uint64_t> now{0};
-};
 
 // What the dialog saw, in order.
 struct DialogEvent {
