@@ -7,10 +7,8 @@
 #include <cerrno>
 #include <new>
 
-#include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/TextLog.h"
-#include "Thumb/FramepickRunner.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
@@ -75,11 +73,7 @@ bool CreateTempStore(const wchar_t* prefix, PosixFile* file, std::wstring* path)
 
 }  // namespace
 
-CThumbDB::CThumbDB()
-    : m_maxWidth(GetSys().options.ThumbWidth),
-      m_maxHeight(GetSys().options.ThumbHeight),
-      m_framepickPath(hdx::DefaultFramepickPath()),
-      m_framepickWaitMs(hdx::kFramepickWaitMs) {}
+CThumbDB::CThumbDB() = default;
 
 CThumbDB::~CThumbDB() { Close(); }
 
@@ -277,6 +271,15 @@ bool CThumbDB::AppendFile(const std::wstring& path, std::vector<uint32_t>& offse
 bool CThumbDB::AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) {
   return AppendFile(jpegPath, offsets, L"hdx.CThumbDB.AddThumbDB> Could not open file. (%s)",
                     L"hdx.CThumbDB.AddThumbDB> Bad alloc. (%s)");
+}
+
+bool CThumbDB::AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) {
+  return AppendFile(jpegPath, offsets, nullptr, badAlloc);
+}
+
+bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                           const hdx::ThumbMakeOptions& options) {
+  return m_maker.CreateThumb(path, offsets, picture, video, options);
 }
 
 bool CThumbDB::GetThumbFile(uint32_t offset, std::wstring* outPath) {

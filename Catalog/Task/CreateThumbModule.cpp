@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/MakeCatalogContext.h"
@@ -31,9 +32,9 @@ int CheckReadableFile(const std::wstring& path) {
 
 }  // namespace
 
-CreateThumbModule::CreateThumbModule(CThumbDB* store) : m_store(store ? store : &GetThumbDB()) {
-  const std::wstring& framepick = m_store->m_framepickPath;
-  m_framepickPresent = !framepick.empty() && access(platform::EncodeOsName(framepick).c_str(), X_OK) == 0;
+CreateThumbModule::CreateThumbModule(CThumbDB* store, std::wstring framepickPath)
+    : m_store(store ? store : &GetThumbDB()), m_framepickPath(std::move(framepickPath)) {
+  m_framepickPresent = !m_framepickPath.empty() && access(platform::EncodeOsName(m_framepickPath).c_str(), X_OK) == 0;
 }
 
 CreateThumbModule::~CreateThumbModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CreateThumbModule: destructed."); }
@@ -78,14 +79,16 @@ void CreateThumbModule::Run(IReadFileItem* file) {
     if (check > 0) file->ReportReadFailure(ReadErrorReason(check));
     return;
   }
-  m_store->m_maxWidth = preset.ThumbWidth;
-  m_store->m_maxHeight = preset.ThumbHeight;
-  m_store->m_frameCount = preset.ThumbCount;
-  m_store->m_interval = preset.ThumbInterval;
-  m_store->m_minWidth = preset.ThumbMinWidth;
-  m_store->m_minHeight = preset.ThumbMinHeight;
+  ThumbMakeOptions options;
+  options.m_maxWidth = preset.ThumbWidth;
+  options.m_maxHeight = preset.ThumbHeight;
+  options.m_frameCount = preset.ThumbCount;
+  options.m_interval = preset.ThumbInterval;
+  options.m_minWidth = preset.ThumbMinWidth;
+  options.m_minHeight = preset.ThumbMinHeight;
+  options.m_framepickPath = m_framepickPath;
   std::vector<uint32_t> offsets;
-  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video) || offsets.empty()) return;
+  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video, options) || offsets.empty()) return;
   auto thumbs = std::make_shared<CatalogExtensionThumb>();
   for (uint32_t offset : offsets) thumbs->AddThumb(offset);
   item.AddExtension(std::move(thumbs));

@@ -43,7 +43,8 @@ std::vector<ReadFileModulePtr> ReadFileTask::BuildModules(const MakeCatalogConte
     modules.push_back(std::make_shared<CalcHashModule>());
   // Then MP3 and Ogg tags (OptionMp3Tag), EXIF (OptionExif) and codec data
   // (OptionVideoCodec), in that order; not built yet.
-  if (preset.ThumbImage || preset.ThumbVideo) modules.push_back(std::make_shared<CreateThumbModule>(context.thumbStore));
+  if (preset.ThumbImage || preset.ThumbVideo)
+    modules.push_back(std::make_shared<CreateThumbModule>(context.thumbStore, context.framepickPath));
   return modules;
 }
 

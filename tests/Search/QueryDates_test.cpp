@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scoped_time_zone.h"
 #include "Search/QueryTestCatalog.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
-using hdxtest::ScopedTimeZone;
 using coltest::Time;
+using hdxtest::ScopedTimeZone;
 using querytest::CatalogTarget;
 using querytest::Holds;
 using querytest::ItemTarget;

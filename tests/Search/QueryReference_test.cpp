@@ -17,6 +17,7 @@
 #include "Columns/ColumnTestItems.h"
 #include "Search/QueryParser.h"
 #include "Search/QueryRunState.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 

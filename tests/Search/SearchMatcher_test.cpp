@@ -16,6 +16,7 @@
 #include "SearchHarness.h"
 #include "Search/SearchRequest.h"
 #include "platform/codepage.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bytes.
 #pragma once
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 #include "libfqx/susie/fqx_image_functions.h"
 
 namespace hdx {

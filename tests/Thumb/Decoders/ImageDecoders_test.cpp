@@ -1,4 +1,4 @@
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "Thumb/Decoders/ImageFormat.h"
 #include "Thumb/Image.h"
 #include "Thumb/ImageFixtures.h"
-#include "Thumb/ImageFormat.h"
 #include "support/temp_dir.h"
 
 namespace hdx {

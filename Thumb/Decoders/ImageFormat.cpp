@@ -1,11 +1,11 @@
-#include "Thumb/ImageFormat.h"
+#include "Thumb/Decoders/ImageFormat.h"
 
 #include <libraw.h>
 
 #include <cstring>
 #include <memory>
 
-#include "Thumb/ByteCursor.h"
+#include "Thumb/Decoders/ByteCursor.h"
 
 namespace hdx {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 #include "libfqx/susie/fqx_dib.h"
 
 namespace hdx {

@@ -8,7 +8,7 @@
 
 #include <gif_lib.h>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

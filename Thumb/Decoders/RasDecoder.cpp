@@ -6,8 +6,8 @@
 #include <array>
 #include <new>
 
-#include "Thumb/ByteCursor.h"
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ByteCursor.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

@@ -15,6 +15,7 @@
 #include "libfqx/susie/fqx_susie_plugin_mgr.h"
 #include "Thumb/FramepickRunner.h"
 #include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbMaker.h"
 #include "ThumbTestSupport.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
@@ -31,7 +32,7 @@ class ThumbMaking : public testing::Test {
  protected:
   void SetUp() override {
     EnsureSystemTempFolder();
-    m_store.m_framepickPath = platform::DecodeOsName(HDX_FAKE_FRAMEPICK_PATH);
+    m_options.m_framepickPath = platform::DecodeOsName(HDX_FAKE_FRAMEPICK_PATH);
   }
 
   std::wstring File(const std::string& name, const std::string& bytes) {
@@ -65,6 +66,7 @@ class ThumbMaking : public testing::Test {
   TextLogFile m_log;
   QueuedLines m_queue;
   CThumbDB m_store;
+  hdx::ThumbMakeOptions m_options;
 };
 
 TEST_F(ThumbMaking, PicturesAreFittedIntoTheBox) {
@@ -83,7 +85,7 @@ TEST_F(ThumbMaking, PicturesAreFittedIntoTheBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint32_t> offsets;
-    ASSERT_TRUE(m_store.CreateThumb(File(c.name, c.bytes), offsets, true, false));
+    ASSERT_TRUE(m_store.CreateThumb(File(c.name, c.bytes), offsets, true, false, m_options));
     EXPECT_EQ(Sizes(offsets), (std::vector<std::pair<int, int>>{c.size}));
   }
 }
@@ -109,10 +111,10 @@ TEST_F(ThumbMaking, FramesOfMultiFramePicturesAreSpreadAndDistinct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.frameCount << " asked");
-    m_store.m_frameCount = c.frameCount;
+    m_options.m_frameCount = c.frameCount;
     std::vector<uint32_t> offsets;
     const std::wstring path = File("icon" + std::to_string(c.frames) + ".ico", icons(c.frames));
-    ASSERT_TRUE(m_store.CreateThumb(path, offsets, true, false));
+    ASSERT_TRUE(m_store.CreateThumb(path, offsets, true, false, m_options));
     std::vector<std::pair<int, int>> expected;
     for (int side : c.sides) expected.emplace_back(side, side);
     EXPECT_EQ(Sizes(offsets), expected);
@@ -121,18 +123,19 @@ TEST_F(ThumbMaking, FramesOfMultiFramePicturesAreSpreadAndDistinct) {
 }
 
 TEST_F(ThumbMaking, PicturesWithoutThumbnail) {
-  m_store.m_minWidth = 101;
+  m_options.m_minWidth = 101;
   std::vector<uint32_t> offsets;
-  EXPECT_FALSE(m_store.CreateThumb(File("small.jpg", AsString(JpegFile(100, 50, 3, 90))), offsets, true, false));
-  m_store.m_minWidth = 0;
-  m_store.m_minHeight = 51;
-  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("small.jpg"), offsets, true, false));
-  m_store.m_minHeight = 0;
+  EXPECT_FALSE(
+      m_store.CreateThumb(File("small.jpg", AsString(JpegFile(100, 50, 3, 90))), offsets, true, false, m_options));
+  m_options.m_minWidth = 0;
+  m_options.m_minHeight = 51;
+  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("small.jpg"), offsets, true, false, m_options));
+  m_options.m_minHeight = 0;
   // No plug-in takes a PNG, and the image layer has none.
-  EXPECT_FALSE(m_store.CreateThumb(File("p.png", "\x89PNG\r\n\x1a\n"), offsets, true, false));
-  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("missing.jpg"), offsets, true, true));
+  EXPECT_FALSE(m_store.CreateThumb(File("p.png", "\x89PNG\r\n\x1a\n"), offsets, true, false, m_options));
+  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("missing.jpg"), offsets, true, true, m_options));
   const std::wstring broken = File("broken.jpg", "not a picture at all");
-  EXPECT_FALSE(m_store.CreateThumb(broken, offsets, true, false));
+  EXPECT_FALSE(m_store.CreateThumb(broken, offsets, true, false, m_options));
   EXPECT_TRUE(m_log.Contains(L"hdx.ThumbDB.CxImage: Invalid image. (" + broken + L")"));
   EXPECT_TRUE(offsets.empty());
   EXPECT_EQ(m_store.ThumbStoreLength(), 0u);
@@ -147,14 +150,14 @@ TEST_F(ThumbMaking, PicturesAreReadFromRegularFilesOnly) {
     std::string wrong;
     for (const char* name : {"link.jpg", "pipe.jpg"}) {
       std::vector<uint32_t> offsets;
-      if (m_store.CreateThumb(m_dir.WFile(name), offsets, true, false)) wrong += std::string(name) + "\n";
+      if (m_store.CreateThumb(m_dir.WFile(name), offsets, true, false, m_options)) wrong += std::string(name) + "\n";
     }
     return wrong;
   });
   EXPECT_TRUE(run.finished);
   EXPECT_EQ("", run.text);
   std::vector<uint32_t> offsets;
-  EXPECT_TRUE(m_store.CreateThumb(real, offsets, true, false));
+  EXPECT_TRUE(m_store.CreateThumb(real, offsets, true, false, m_options));
 }
 
 TEST_F(ThumbMaking, PicturesThroughImagePlugins) {
@@ -165,10 +168,10 @@ TEST_F(ThumbMaking, PicturesThroughImagePlugins) {
   ASSERT_TRUE(plugins->LoadPlugins(platform::DecodeOsName(HDX_SUSIE_TEST_PLUGIN_DIR).c_str()));
   GetSys().susieMgr = plugins;
   std::vector<uint32_t> offsets;
-  EXPECT_TRUE(m_store.CreateThumb(File("a.pix", "PIX!picture"), offsets, true, false));
-  EXPECT_FALSE(m_store.CreateThumb(File("b.pix", "FAIL"), offsets, true, false));
-  m_store.m_minHeight = 3;
-  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("a.pix"), offsets, true, false));
+  EXPECT_TRUE(m_store.CreateThumb(File("a.pix", "PIX!picture"), offsets, true, false, m_options));
+  EXPECT_FALSE(m_store.CreateThumb(File("b.pix", "FAIL"), offsets, true, false, m_options));
+  m_options.m_minHeight = 3;
+  EXPECT_FALSE(m_store.CreateThumb(m_dir.WFile("a.pix"), offsets, true, false, m_options));
   GetSys().susieMgr.Reset();
   ASSERT_EQ(offsets.size(), 1u);
   const PictureInfo p = Pictures(offsets).front();
@@ -212,7 +215,7 @@ TEST_F(ThumbMaking, VideosThroughFramepick) {
     SCOPED_TRACE(c.script);
     const std::wstring video = File("movie " + std::to_string(n++) + ".avi", c.script);
     std::vector<uint32_t> offsets;
-    EXPECT_EQ(m_store.CreateThumb(video, offsets, false, true), c.records > 0);
+    EXPECT_EQ(m_store.CreateThumb(video, offsets, false, true, m_options), c.records > 0);
     ASSERT_EQ(offsets.size(), c.records);
     const std::vector<PictureInfo> pictures = Pictures(offsets);
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -230,9 +233,9 @@ TEST_F(ThumbMaking, VideosThroughFramepick) {
 }
 
 TEST_F(ThumbMaking, MissingFramepickMakesNoThumbnail) {
-  m_store.m_framepickPath = m_dir.WFile("no-such-program");
+  m_options.m_framepickPath = m_dir.WFile("no-such-program");
   std::vector<uint32_t> offsets;
-  EXPECT_FALSE(m_store.CreateThumb(File("movie.avi", "frames=3\n"), offsets, false, true));
+  EXPECT_FALSE(m_store.CreateThumb(File("movie.avi", "frames=3\n"), offsets, false, true, m_options));
   EXPECT_TRUE(offsets.empty());
   EXPECT_EQ(m_log.Lines(), std::vector<std::wstring>{L"hdx.ThumbDB: Create process failed. (Framepick.exe)"});
   EXPECT_EQ(m_queue.Take(), std::vector<std::wstring>{L"No such file or directory"});
@@ -240,10 +243,10 @@ TEST_F(ThumbMaking, MissingFramepickMakesNoThumbnail) {
 }
 
 TEST_F(ThumbMaking, RunOutlivingTheWaitIsKilledAndItsFramesIgnored) {
-  m_store.m_framepickWaitMs = 1000;
+  m_options.m_framepickWaitMs = 1000;
   const std::wstring video = File("slow.avi", "frames=2\nsleep_ms=120000\n");
   std::vector<uint32_t> offsets;
-  EXPECT_FALSE(m_store.CreateThumb(video, offsets, false, true));
+  EXPECT_FALSE(m_store.CreateThumb(video, offsets, false, true, m_options));
   EXPECT_TRUE(offsets.empty());
   EXPECT_EQ(m_queue.Take(), std::vector<std::wstring>{L"error: Framepick exit code = 259 (" + video + L")"});
   // Killed and reaped: the process is gone, not a zombie.
@@ -259,14 +262,40 @@ TEST_F(ThumbMaking, PictureFirstThenVideo) {
   // A picture thumbnail made means no Framepick run.
   std::vector<uint32_t> offsets;
   const std::wstring both = File("both.jpg", AsString(JpegFile(20, 20, 3, 90)));
-  ASSERT_TRUE(m_store.CreateThumb(both, offsets, true, true));
+  ASSERT_TRUE(m_store.CreateThumb(both, offsets, true, true, m_options));
   EXPECT_EQ(offsets.size(), 1u);
   EXPECT_FALSE(FileExists(both + L".args"));
   // A picture that fails falls through to the video path.
   const std::wstring clip = File("clip.jpg", "frames=1\n");
-  ASSERT_TRUE(m_store.CreateThumb(clip, offsets, true, true));
+  ASSERT_TRUE(m_store.CreateThumb(clip, offsets, true, true, m_options));
   EXPECT_EQ(offsets.size(), 2u);
   EXPECT_TRUE(FileExists(clip + L".args"));
+}
+
+// A store that can take no record: the maker must stop before it writes
+// anything or runs Framepick.
+class ClosedStore : public hdx::ThumbRecordSink {
+ public:
+  bool PrepareAppend() override { return false; }
+  bool AddThumbDB(const std::wstring&, std::vector<uint32_t>&) override { return ++appends, false; }
+  bool AppendThumbFile(const std::wstring&, std::vector<uint32_t>&, const wchar_t*) override {
+    return ++appends, false;
+  }
+  int appends = 0;
+};
+
+TEST_F(ThumbMaking, NothingIsMadeForAStoreThatCannotOpen) {
+  ClosedStore store;
+  hdx::ThumbMaker maker(store);
+  std::vector<uint32_t> offsets;
+  const std::wstring picture = File("a.jpg", AsString(JpegFile(20, 20, 3, 90)));
+  EXPECT_FALSE(maker.CreateThumb(picture, offsets, true, false, m_options));
+  EXPECT_TRUE(m_log.Contains(L"hdx.ThumbDB.CxImage: Could not open database file. (" + picture + L")"));
+  const std::wstring video = File("movie.avi", "frames=3\n");
+  EXPECT_FALSE(maker.CreateThumb(video, offsets, false, true, m_options));
+  EXPECT_FALSE(FileExists(video + L".args"));
+  EXPECT_TRUE(offsets.empty());
+  EXPECT_EQ(store.appends, 0);
 }
 
 }  // namespace
@@ -282,9 +311,9 @@ TEST_F(ThumbMaking, RealFramepickOnAVideo) {
   spec.height = 48;
   spec.frames = 10;
   ASSERT_EQ(fptest::WriteColourVideo(m_dir.File("clip one.avi"), spec), "");
-  m_store.m_framepickPath = platform::DecodeOsName(HDX_FRAMEPICK_PATH);
+  m_options.m_framepickPath = platform::DecodeOsName(HDX_FRAMEPICK_PATH);
   std::vector<uint32_t> offsets;
-  ASSERT_TRUE(m_store.CreateThumb(m_dir.WFile("clip one.avi"), offsets, false, true));
+  ASSERT_TRUE(m_store.CreateThumb(m_dir.WFile("clip one.avi"), offsets, false, true, m_options));
   // Three frames spread over the video, each a different one.
   ASSERT_EQ(offsets.size(), 3u);
   std::vector<int> frames;

@@ -1,7 +1,7 @@
 // Wireless bitmap, type 0: a type and a header byte, width and height as
 // multi-byte integers (seven bits a byte, high bit set on all but the last),
 // then rows of one bit per pixel, each row whole bytes; 1 is white.
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

@@ -1,8 +1,8 @@
 // Windows bitmap files: a 14-byte file header, then a DIB, whose pixels the
 // base library's DIB reader turns into rows.
-#include "Thumb/ByteCursor.h"
-#include "Thumb/DibImage.h"
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ByteCursor.h"
+#include "Thumb/Decoders/DibImage.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

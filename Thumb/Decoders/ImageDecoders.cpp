@@ -1,4 +1,4 @@
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // PGX, the JPEG 2000 test format: one grey component. A text line
 // "PG <ML|LM> [+|-]<depth> <width> <height>" (ML: high byte first), then the
 // samples in one, two or four bytes each as the depth needs.
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

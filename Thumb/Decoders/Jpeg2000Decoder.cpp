@@ -7,7 +7,7 @@
 
 #include <openjpeg.h>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

@@ -1,7 +1,7 @@
 // Portable any-map: "P1" to "P6" (bit map, grey map, pix map; text or raw),
 // a header of decimal numbers with "#" comments, then the samples. Raw
 // samples above a maximum of 255 take two bytes, high byte first.
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <libmng.h>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

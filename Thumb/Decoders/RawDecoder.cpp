@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 

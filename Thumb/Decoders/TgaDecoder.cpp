@@ -3,8 +3,8 @@
 // descriptor says otherwise.
 #include <array>
 
-#include "Thumb/ByteCursor.h"
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ByteCursor.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

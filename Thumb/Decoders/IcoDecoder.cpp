@@ -4,8 +4,8 @@
 // result has an alpha channel.
 #include <cstring>
 
-#include "Thumb/ByteCursor.h"
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ByteCursor.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 #include "libfqx/susie/fqx_dib.h"
 
 namespace hdx {

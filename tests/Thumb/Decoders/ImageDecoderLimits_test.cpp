@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 #include "Thumb/ImageFixtures.h"
 
 namespace hdx {

@@ -1,6 +1,5 @@
-// CThumbDB's making of thumbnails: pictures through the image layer or the
-// image plug-ins, videos through Framepick. Each result is written as JPEG
-// into the system's scratch file and appended from there.
+#include "Thumb/ThumbMaker.h"
+
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +13,7 @@
 #include "Main/LibraryLog.h"
 #include "Main/LogQueue.h"
 #include "Main/TextLog.h"
-#include "Thumb/FramepickRunner.h"
 #include "Thumb/Image.h"
-#include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/susie/fqx_image_functions.h"
 #include "libfqx/text/fqx_format.h"
@@ -85,47 +82,68 @@ std::wstring ErrorText(int error) {
   return platform::DecodeOsName(std::error_code(error, std::generic_category()).message());
 }
 
+// One frame Framepick left, shrunk into the box, as JPEG into the scratch
+// file.
+bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch, const hdx::ThumbMakeOptions& options) {
+  if (!Exists(snapshot)) return false;
+  if (Exists(scratch) && ::unlink(platform::EncodeOsName(scratch).c_str()) != 0) return false;
+  hdx::Image image;
+  if (!image.Load(snapshot, fqx::kImageTypeBmp)) {
+    hdx::TextLogAddLine(L"hdx.ThumbDB: nvalid thumb image.");
+    return false;
+  }
+  if (!FitIntoBox(image, options.m_maxWidth, options.m_maxHeight) || !image.SaveJpeg(scratch)) {
+    hdx::TextLogAddLine(L"hdx.ThumbDB: Could not save thumb image.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video) {
-  std::lock_guard<std::mutex> making(m_makeLock);
+namespace hdx {
+
+bool ThumbMaker::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                             const ThumbMakeOptions& options) {
+  std::lock_guard<std::mutex> making(m_lock);
   if (!Exists(path)) return false;
   const size_t before = offsets.size();
-  if (picture && !CreateImageThumb(path, offsets)) CreateSusieThumb(path, offsets);
-  if (video && offsets.size() == before) CreateVideoThumb(path, offsets);
+  if (picture && !CreateImageThumb(path, offsets, options)) CreateSusieThumb(path, offsets, options);
+  if (video && offsets.size() == before) CreateVideoThumb(path, offsets, options);
   return offsets.size() > before;
 }
 
-bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+bool ThumbMaker::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                  const ThumbMakeOptions& options) {
   const int format = fqx::GetImageTypeFromExtension(path);
   if (format == fqx::kImageTypeNone) return false;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes)) return false;
-  hdx::Image image;
-  image.SetDecodeBox(m_maxWidth, m_maxHeight);
+  Image image;
+  image.SetDecodeBox(options.m_maxWidth, options.m_maxHeight);
   if (!image.Decode(bytes, format)) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
+    TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
     return false;
   }
-  if (image.GetSourceWidth() < m_minWidth || image.GetSourceHeight() < m_minHeight) return false;
-  if (!PrepareAppend()) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not open database file. (%s)", path.c_str());
+  if (image.GetSourceWidth() < options.m_minWidth || image.GetSourceHeight() < options.m_minHeight) return false;
+  if (!m_store.PrepareAppend()) {
+    TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not open database file. (%s)", path.c_str());
     return false;
   }
   const std::wstring scratch = GetSys().tempFilePath;
   auto save = [&] {
-    if (FitIntoBox(image, m_maxWidth, m_maxHeight)) {
+    if (FitIntoBox(image, options.m_maxWidth, options.m_maxHeight)) {
       ToThumbDepth(image);
       if (image.SaveJpeg(scratch)) return true;
     }
-    hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not save image. (%s)", path.c_str());
+    TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not save image. (%s)", path.c_str());
     return false;
   };
 
   const int frames = image.GetNumFrames();
-  if (frames < 1) return save() && AddThumbDB(scratch, offsets);
+  if (frames < 1) return save() && m_store.AddThumbDB(scratch, offsets);
 
-  int count = m_frameCount;
+  int count = options.m_frameCount;
   int step = frames / 4;
   if (frames < count) {
     count = frames;
@@ -140,94 +158,82 @@ bool CThumbDB::CreateImageThumb(const std::wstring& path, std::vector<uint32_t>&
       frame += step;
       if (frame >= frames) break;
       image.SetFrame(frame);
-      if (!image.Decode(bytes, hdx::kImageFormatUnknown)) {
-        hdx::TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
+      if (!image.Decode(bytes, kImageFormatUnknown)) {
+        TextLogPrintf(L"hdx.ThumbDB.CxImage: Invalid image. (%s)", path.c_str());
         return false;
       }
     }
-    if (!save() || !AddThumbDB(scratch, offsets)) return false;
-    hdx::TextLogPrintf(L"hdx.ThumbDB: Create Thumb : %s (%s)", path.c_str(), scratch.c_str());
+    if (!save() || !m_store.AddThumbDB(scratch, offsets)) return false;
+    TextLogPrintf(L"hdx.ThumbDB: Create Thumb : %s (%s)", path.c_str(), scratch.c_str());
   }
   return true;
 }
 
-bool CThumbDB::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
+bool ThumbMaker::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                  const ThumbMakeOptions& options) {
   fqx::FqxSusiePluginMgr* plugins = GetSys().susieMgr.get();
   if (!plugins) return false;
   fqx::BITMAPINFOHEADER header{};
   std::unique_ptr<fqx::FqxDibPixels> dib = plugins->GetPicture(path, &header);
   if (!dib) return false;
-  if (header.biWidth < m_minWidth || std::abs(static_cast<int64_t>(header.biHeight)) < m_minHeight) return false;
-  hdx::Image image;
+  if (header.biWidth < options.m_minWidth || std::abs(static_cast<int64_t>(header.biHeight)) < options.m_minHeight)
+    return false;
+  Image image;
   const bool made = image.CreateFromPixels(dib->m_width, dib->m_height, dib->m_channels, dib->m_pixels.data(),
                                            static_cast<size_t>(dib->m_width) * dib->m_channels, dib->m_bpp);
   dib.reset();
   if (!made) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not create CxImage from Bitmap (%s)", path.c_str());
+    TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not create CxImage from Bitmap (%s)", path.c_str());
     return false;
   }
-  if (!PrepareAppend()) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not open database (%s)", path.c_str());
+  if (!m_store.PrepareAppend()) {
+    TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not open database (%s)", path.c_str());
     return false;
   }
   const std::wstring scratch = GetSys().tempFilePath;
-  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not save image. (%s)", path.c_str());
+  if (!FitIntoBox(image, options.m_maxWidth, options.m_maxHeight) || !image.SaveJpeg(scratch)) {
+    TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not save image. (%s)", path.c_str());
     return false;
   }
-  return AppendFile(scratch, offsets, nullptr, L"hdx.ThumbDB.usiePlugin: Bad Alloc (%s)");
+  return m_store.AppendThumbFile(scratch, offsets, L"hdx.ThumbDB.usiePlugin: Bad Alloc (%s)");
 }
 
-bool CThumbDB::ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch) {
-  if (!Exists(snapshot)) return false;
-  if (Exists(scratch) && ::unlink(platform::EncodeOsName(scratch).c_str()) != 0) return false;
-  hdx::Image image;
-  if (!image.Load(snapshot, fqx::kImageTypeBmp)) {
-    hdx::TextLogAddLine(L"hdx.ThumbDB: nvalid thumb image.");
-    return false;
-  }
-  if (!FitIntoBox(image, m_maxWidth, m_maxHeight) || !image.SaveJpeg(scratch)) {
-    hdx::TextLogAddLine(L"hdx.ThumbDB: Could not save thumb image.");
-    return false;
-  }
-  return true;
-}
-
-bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets) {
-  if (!PrepareAppend()) return false;
+bool ThumbMaker::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets,
+                                  const ThumbMakeOptions& options) {
+  if (!m_store.PrepareAppend()) return false;
   // A folder of its own per run: nothing another run wrote can be taken
   // for this video's frames.
   const std::wstring folder = MakeSnapshotFolder();
   if (folder.empty()) {
-    hdx::TextLogPrintf(L"hdx.ThumbDB: Could not create snapshot folder. (%s)", path.c_str());
+    TextLogPrintf(L"hdx.ThumbDB: Could not create snapshot folder. (%s)", path.c_str());
     return false;
   }
-  hdx::FramepickRequest request;
-  request.program = m_framepickPath;
+  FramepickRequest request;
+  request.program = options.m_framepickPath;
   request.video = path;
   request.outputFolder = folder;
-  request.frameCount = m_frameCount;
-  request.width = m_maxWidth;
-  request.height = m_maxHeight;
-  request.interval = m_interval;
-  hdx::LibraryLogLine(LOG_CHANNEL_TRACE, hdx::FramepickCommandLine(request));
-  const hdx::FramepickRun run = hdx::RunFramepick(request, m_framepickWaitMs);
+  request.frameCount = options.m_frameCount;
+  request.width = options.m_maxWidth;
+  request.height = options.m_maxHeight;
+  request.interval = options.m_interval;
+  LibraryLogLine(LOG_CHANNEL_TRACE, FramepickCommandLine(request));
+  const FramepickRun run = RunFramepick(request, options.m_framepickWaitMs);
   bool ok = true;
-  if (run.outcome == hdx::FramepickOutcome::NotStarted) {
-    hdx::TextLogAddLine(L"hdx.ThumbDB: Create process failed. (Framepick.exe)");
-    hdx::QueueLogLine(ErrorText(run.error));
+  if (run.outcome == FramepickOutcome::NotStarted) {
+    TextLogAddLine(L"hdx.ThumbDB: Create process failed. (Framepick.exe)");
+    QueueLogLine(ErrorText(run.error));
     ok = false;
   } else {
-    const std::wstring line = hdx::FramepickExitLine(run.exitCode, path);
-    if (!line.empty()) hdx::QueueLogLine(line);
+    const std::wstring line = FramepickExitLine(run.exitCode, path);
+    if (!line.empty()) QueueLogLine(line);
   }
   // Frames of a run killed at the deadline may be half written.
-  if (ok && run.outcome != hdx::FramepickOutcome::TimedOut) {
+  if (ok && run.outcome != FramepickOutcome::TimedOut) {
     const std::wstring scratch = GetSys().tempFilePath;
-    for (int i = 0; i < m_frameCount; ++i) {
+    for (int i = 0; i < options.m_frameCount; ++i) {
       const std::wstring snapshot = fqx::FormatString(L"%s/snap%d.bmp", folder.c_str(), i);
-      if (!ConvertSnapshot(snapshot, scratch)) continue;
-      if (!AppendFile(scratch, offsets, nullptr, nullptr)) {
+      if (!ConvertSnapshot(snapshot, scratch, options)) continue;
+      if (!m_store.AppendThumbFile(scratch, offsets, nullptr)) {
         ok = false;
         break;
       }
@@ -236,3 +242,5 @@ bool CThumbDB::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>&
   platform::ProcessTempFolder().RemoveTree(folder);
   return ok;
 }
+
+}  // namespace hdx

@@ -4,8 +4,8 @@
 // 16-colour ones in the header.
 #include <array>
 
-#include "Thumb/ByteCursor.h"
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ByteCursor.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {
