@@ -15,8 +15,8 @@
 #include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/ThumbDB.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
@@ -102,7 +102,7 @@ uint64_t HDXDoc::ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const 
     if (file.PRead(h, sizeof h, offset) != static_cast<int64_t>(sizeof h)) Broken();
     const bool pass = IsChunkTag("pass", h);
     if (!pass && !IsChunkTag("thmb", h)) break;  // the compressed body starts here
-    const uint32_t total = hdx::GetU32(h + 4);
+    const uint32_t total = fqx::GetU32(h + 4);
     // A total below the header would never move on; one past the end would
     // have the password or the store read from beyond the file.
     if (total < L::kChunkHeaderSize || total > size - offset) Broken();

@@ -5,7 +5,7 @@
 
 #include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 
 namespace hdx {
@@ -28,7 +28,7 @@ bool ScanLeadingChunks(std::string_view file, LeadingChunks* out) {
     const uint8_t* h = p + pos;
     const bool pass = IsChunkTag("pass", h);
     if (!pass && !IsChunkTag("thmb", h)) break;
-    const uint32_t total = GetU32(h + 4);
+    const uint32_t total = fqx::GetU32(h + 4);
     if (total < L::kChunkHeaderSize || total > file.size() - pos) return false;
     if (pass && !out->hasPassword) {
       out->hasPassword = true;

@@ -14,8 +14,8 @@
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/TextLog.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/FramepickRunner.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
@@ -234,7 +234,7 @@ bool CThumbDB::RecordLengthLocked(uint32_t offset, uint32_t* length) {
   if (offset >= area || area - offset < 4) return false;
   uint8_t field[4];
   if (!ReadAt(m_file, field, sizeof field, base + offset)) return false;
-  *length = hdx::GetU32(field);
+  *length = fqx::GetU32(field);
   return *length <= area - offset - 4;
 }
 
@@ -256,7 +256,7 @@ bool CThumbDB::AppendLocked(PosixFile& source, uint64_t size, const std::wstring
     return false;
   }
   uint8_t field[4];
-  hdx::PutU32(field, static_cast<uint32_t>(size));
+  fqx::PutU32(field, static_cast<uint32_t>(size));
   bool ok = WriteAt(m_file.fd(), field, sizeof field, oldEnd);
   for (uint64_t done = 0; ok && done < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
@@ -365,7 +365,7 @@ CThumbDB::CopyResult CThumbDB::CopyRecordLocked(uint32_t offset, int outFd, uint
     return CopyResult::WriteFailed;
   }
   uint8_t field[4];
-  hdx::PutU32(field, length);
+  fqx::PutU32(field, length);
   CopyResult result = WriteAt(outFd, field, sizeof field, outPos) ? CopyResult::Copied : CopyResult::WriteFailed;
   for (uint64_t done = 0; result == CopyResult::Copied && done < length;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, length - done));

@@ -17,10 +17,10 @@
 #include "HeadlessDocumentDialogs.h"
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/LeadingChunks.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/LogCapture.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "platform/codepage.h"
@@ -39,7 +39,7 @@ using Kind = ScriptedPrompter::Kind;
 
 std::string U32(uint32_t v) {
   uint8_t b[4];
-  hdx::PutU32(b, v);
+  fqx::PutU32(b, v);
   return std::string(reinterpret_cast<char*>(b), 4);
 }
 

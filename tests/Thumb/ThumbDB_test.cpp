@@ -12,8 +12,8 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/LittleEndian.h"
 #include "ThumbTestSupport.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
 #include "platform/temp_folder.h"
 #include "support/memory_output_stream.h"
@@ -26,7 +26,7 @@ using hdx::CatalogExtensionThumb;
 
 std::string U32(uint32_t v) {
   uint8_t b[4];
-  hdx::PutU32(b, v);
+  fqx::PutU32(b, v);
   return std::string(reinterpret_cast<char*>(b), 4);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace hdx {
+namespace fqx {
 
 inline void PutU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -53,4 +53,4 @@ inline double GetDouble(const uint8_t* p) {
   return v;
 }
 
-}  // namespace hdx
+}  // namespace fqx
