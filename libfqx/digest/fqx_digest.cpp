@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "libfqx/digest/fqx_block_fan_out.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
@@ -125,12 +126,8 @@ std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* 
 
 std::string CrcText(uLong crc) {
   // Lowest byte first, as the value lies in memory on the catalog's platform.
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(crc),
-      static_cast<unsigned char>(crc >> 8),
-      static_cast<unsigned char>(crc >> 16),
-      static_cast<unsigned char>(crc >> 24),
-  };
+  unsigned char bytes[4];
+  PutU32(bytes, static_cast<uint32_t>(crc));
   std::string text;
   BytesToHex(text, bytes, 4);
   return text;

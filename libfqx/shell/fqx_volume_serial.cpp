@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
 
 namespace fqx {
@@ -46,8 +48,7 @@ uint32_t OpticalVolumeSerial(const uint8_t* descriptor, bool udf) {
   uint8_t sum[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < kIsoDescriptorSize; i += 4)
     for (size_t k = 0; k < 4; ++k) sum[k] = static_cast<uint8_t>(sum[k] + descriptor[i + k]);
-  if (udf) return uint32_t{sum[3]} << 24 | uint32_t{sum[2]} << 16 | uint32_t{sum[1]} << 8 | sum[0];
-  return uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
+  return udf ? GetU32(sum) : GetU32Be(sum);
 }
 
 std::wstring FormatVolumeSerial(uint32_t serial) {
