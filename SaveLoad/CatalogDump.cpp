@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "platform/codepage.h"
 
 namespace hdx {
@@ -300,7 +300,7 @@ int DumpCatalogFile(std::string_view file, std::string* out, std::string* error)
     return 1;
   }
   HDXDoc doc;
-  ByteInputStream in(body);
+  fqx::FqxMemoryInputStream in(body);
   CatalogReader reader(doc, &in);
   const CatalogFileStatus status = reader.Read();
   if (!status.ok()) {

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 
 namespace hdx {
@@ -65,8 +65,8 @@ bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, 
     *error = L"leading chunks too large";
     return false;
   }
-  ByteInputStream in(file);
-  ByteOutputStream sink(limit);
+  fqx::FqxMemoryInputStream in(file);
+  fqx::FqxMemoryOutputStream sink(limit);
   const int rc = fqx::InflateStream(&in, &sink, static_cast<int>(parts.bodyOffset), limit);
   if (rc != fqx::kInflateDone) {
     *error = rc == fqx::kInflateTooLarge ? L"inflated body too large" : L"could not inflate the body (" + std::to_wstring(rc) + L")";

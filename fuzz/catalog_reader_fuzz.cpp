@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogModelChecks.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
   HDXDoc doc;
-  hdx::ByteInputStream in(bytes);
+  fqx::FqxMemoryInputStream in(bytes);
   hdx::CatalogReader reader(doc, &in);
   const hdx::CatalogFileStatus status = reader.Read();
   if (!status.ok()) {

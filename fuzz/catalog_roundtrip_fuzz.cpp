@@ -6,16 +6,16 @@
 #include <string>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogModelChecks.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
 bool Read(HDXDoc& doc, const std::string& bytes) {
-  hdx::ByteInputStream in(bytes);
+  fqx::FqxMemoryInputStream in(bytes);
   hdx::CatalogReader reader(doc, &in);
   return reader.Read().ok();
 }

@@ -8,9 +8,9 @@
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "support/memory_output_stream.h"
@@ -44,8 +44,8 @@ std::string Inflate(const std::string& bytes, size_t from) {
 
 CatalogFileStatus Compress(const std::string& in, std::string* out, fqx::MessageBridge* bridge = nullptr,
                            fqx::MessageTargetId target = 0) {
-  ByteInputStream input(in);
-  ByteOutputStream output;
+  fqx::FqxMemoryInputStream input(in);
+  fqx::FqxMemoryOutputStream output;
   const CatalogFileStatus status = CompressCatalogStream(&input, in.size(), &output, bridge, target);
   *out = output.Bytes();
   return status;
@@ -164,7 +164,7 @@ TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
     SCOPED_TRACE(cut);
     LogCapture log;
     FailingInput in(plain, cut);
-    ByteOutputStream out;
+    fqx::FqxMemoryOutputStream out;
     const CatalogFileStatus status = CompressCatalogStream(&in, plain.size(), &out);
     EXPECT_EQ(status.code, CatalogFileCode::ReadFailed);
     EXPECT_EQ(status.line, L"Compress> Read input file failed.");
@@ -173,8 +173,8 @@ TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
 
 TEST(CatalogCompression, AnInputShorterThanAnnouncedFails) {
   const std::string plain = GoldenBytes();
-  ByteInputStream in(plain);
-  ByteOutputStream out;
+  fqx::FqxMemoryInputStream in(plain);
+  fqx::FqxMemoryOutputStream out;
   EXPECT_EQ(CompressCatalogStream(&in, plain.size() + 1, &out).code, CatalogFileCode::ReadFailed);
 }
 

@@ -7,8 +7,8 @@
 #include "CatalogFixtures.h"
 #include "CatalogModelChecks.h"
 #include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 
@@ -348,7 +348,7 @@ TEST(CatalogReader, ProgressIsSentOnlyWhenThePercentChanges) {
   for (int i = 0; i < 10; ++i) body += Chunk("cata", CatalogRecordBytes(i + 1, u"0123456789012345678901234567890123456789"));
   file += body;
   HDXDoc doc;
-  ByteInputStream in(file);
+  fqx::FqxMemoryInputStream in(file);
   fqx::HeadlessBridge bridge;
   PercentTarget target;
   CatalogReader reader(doc, &in);

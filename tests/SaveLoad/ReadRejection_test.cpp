@@ -5,8 +5,8 @@
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
