@@ -15,6 +15,7 @@
 
 #include "libfqx/digest/fqx_block_fan_out.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
@@ -134,15 +135,6 @@ std::string CrcText(uLong crc) {
 }
 
 }  // namespace
-
-void BytesToHex(std::string& out, const unsigned char* data, unsigned count) {
-  static const char kDigits[] = "0123456789abcdef";
-  out.resize(2 * static_cast<size_t>(count));
-  for (unsigned i = 0; i < count; ++i) {
-    out[2 * i] = kDigits[data[i] >> 4];
-    out[2 * i + 1] = kDigits[data[i] & 0xf];
-  }
-}
 
 std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel) {
   uLong crc = crc32(0, nullptr, 0);
