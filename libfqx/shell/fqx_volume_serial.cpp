@@ -5,24 +5,18 @@
 
 #include "libfqx/io/fqx_big_endian.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
 
 namespace fqx {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The hex digits of the UUID, dashes dropped; empty when anything else is in it.
 std::string HexDigits(std::string_view uuid) {
   std::string digits;
   for (char c : uuid) {
     if (c == '-') continue;
-    if (HexValue(c) < 0) return {};
+    if (HexDigitValue(c) < 0) return {};
     digits.push_back(c);
   }
   return digits;
@@ -30,7 +24,7 @@ std::string HexDigits(std::string_view uuid) {
 
 uint32_t Parse32(std::string_view eight) {
   uint32_t value = 0;
-  for (char c : eight) value = value << 4 | static_cast<uint32_t>(HexValue(c));
+  for (char c : eight) value = value << 4 | static_cast<uint32_t>(HexDigitValue(c));
   return value;
 }
 
