@@ -31,9 +31,9 @@ int64_t FqxMemoryInputStream::Seek(int64_t offset, int origin) {
 
 uint32_t FqxMemoryOutputStream::Write(const void* data, uint32_t count) {
   if (m_state != kIOStateGood) return 0;
-  const uint64_t room = m_limit - m_bytes.size();
-  const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, room));
-  m_bytes.append(static_cast<const char*>(data), n);
+  const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, m_limit - m_size));
+  if (m_keep) m_bytes.append(static_cast<const char*>(data), n);
+  m_size += n;
   if (n < count) m_state = kIOStateFailed;
   return n;
 }

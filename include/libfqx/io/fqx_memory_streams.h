@@ -37,11 +37,12 @@ class FqxMemoryInputStream : public FqxObject,
 
 // Takes what is written, up to `limit` bytes: the write that passes the
 // limit takes what fits and fails, and so does every write after it, as on
-// a full disk.
+// a full disk. With `keep` false it only counts what it takes (Bytes()
+// stays empty), for sinks that measure unbounded output.
 class FqxMemoryOutputStream : public FqxObjectRoot<FqxMemoryOutputStream, FqxXOutputStream>,
                               public FqxIsNoncopyable {
  public:
-  explicit FqxMemoryOutputStream(uint64_t limit = UINT64_MAX) : m_limit(limit) {}
+  explicit FqxMemoryOutputStream(uint64_t limit = UINT64_MAX, bool keep = true) : m_limit(limit), m_keep(keep) {}
   const char* GetClassId() const override { return kClassIdNone; }
   int32_t GetState() override { return m_state; }
   uint32_t Write(const void* data, uint32_t count) override;
@@ -49,10 +50,14 @@ class FqxMemoryOutputStream : public FqxObjectRoot<FqxMemoryOutputStream, FqxXOu
 
   const std::string& Bytes() const { return m_bytes; }
   std::string TakeBytes() { return std::move(m_bytes); }
+  // Bytes taken so far, kept or not.
+  uint64_t Size() const { return m_size; }
 
  private:
   std::string m_bytes;
   uint64_t m_limit;
+  bool m_keep;
+  uint64_t m_size = 0;
   int32_t m_state = kIOStateGood;
 };
 
