@@ -138,34 +138,15 @@ TEST(CatalogCompression, EveryFailedWriteFailsTheJob) {
   }
 }
 
-// Hands out its bytes, then reports an error instead of the end.
-class FailingInput : public fqx::FqxObjectRoot<FailingInput, fqx::FqxXInputStream> {
- public:
-  FailingInput(std::string bytes, size_t cut) : m_bytes(std::move(bytes)), m_cut(cut) {}
-  const char* GetClassId() const override { return fqx::kClassIdNone; }
-  int32_t GetState() override { return m_pos < m_cut ? fqx::kIOStateGood : fqx::kIOStateFailed; }
-  uint64_t GetAvailable() override { return m_bytes.size() - m_pos; }
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const size_t n = std::min<size_t>(count, m_cut - m_pos);
-    std::memcpy(buffer, m_bytes.data() + m_pos, n);
-    m_pos += n;
-    return static_cast<uint32_t>(n);
-  }
-
- private:
-  std::string m_bytes;
-  size_t m_cut;
-  size_t m_pos = 0;
-};
-
 TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
   const std::string plain = GoldenBytes() + Chunk("cata", RandomBytes(30000));
   for (size_t cut : {size_t{8}, size_t{20}, size_t{100}, size_t{150}, size_t{9000}, plain.size() - 1}) {
     SCOPED_TRACE(cut);
     LogCapture log;
-    FailingInput in(plain, cut);
+    auto in = MemoryStream(plain);
+    in->FailAt(cut);  // an error instead of the end
     fqx::FqxMemoryOutputStream out;
-    const CatalogFileStatus status = CompressCatalogStream(&in, plain.size(), &out);
+    const CatalogFileStatus status = CompressCatalogStream(in.get(), plain.size(), &out);
     EXPECT_EQ(status.code, CatalogFileCode::ReadFailed);
     EXPECT_EQ(status.line, L"Compress> Read input file failed.");
   }
