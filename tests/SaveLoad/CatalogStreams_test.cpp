@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/ChunkInput.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/io/fqx_memory_streams.h"
+#include "support/log_capture.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 

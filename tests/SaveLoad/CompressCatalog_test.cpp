@@ -7,12 +7,12 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"
 

@@ -6,11 +6,11 @@
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "CatalogModelChecks.h"
-#include "LogCapture.h"
 #include "libfqx/dict/fqx_exif_rational.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "libfqx/io/fqx_memory_streams.h"
+#include "support/log_capture.h"
 #include "support/memory_stream.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "platform/codepage.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/file_attributes.h"
 #include "platform/temp_folder.h"
 #include "support/guarded_child.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
@@ -230,7 +230,7 @@ TEST(BrowseArchiveTask, BareCompressedFilesAreOneMemberEmptyOrNot) {
 TEST(BrowseArchiveTask, SecondEntryForAFolderIsDropped) {
   hdxtest::TempDir dir;
   dir.Write("twice.zip", WriteArchive("zip", nullptr, {MemberFolder("a/"), MemberFile("a/f", "f"), MemberFolder("a/")}));
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   ArchiveScan scan(dir);
   EXPECT_EQ(Sorted({"twice.zip/a/f|0", "twice.zip/a|1", "twice.zip|2"}), Sorted(TreeLines(scan.Root())));
   EXPECT_TRUE(HasLine(scan.run.mainWindow.lines,
