@@ -13,7 +13,6 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -21,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
 #include "platform/temp_folder.h"
+#include "support/archive_writer.h"
 #include "support/guarded_child.h"
 #include "support/log_capture.h"
 #include "support/scoped_time_zone.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "platform/codepage.h"
+#include "support/archive_writer.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
