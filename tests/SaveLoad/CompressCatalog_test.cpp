@@ -13,6 +13,7 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "support/log_capture.h"
+#include "support/progress_recorder.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"
 
@@ -99,26 +100,17 @@ TEST(CatalogCompression, LargeBodiesGoThroughManyBlocks) {
   EXPECT_EQ(Inflate(file, 16), plain.substr(16));
 }
 
-class PercentTarget : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_PROGRESS_TOTAL)) percents.push_back(static_cast<int>(wParam));
-    return 0;
-  }
-  std::vector<int> percents;
-};
-
 TEST(CatalogCompression, ProgressPerBlockReaches100WhateverTheStoreTakes) {
   // A store of 40000 bytes is copied before the body starts.
   const std::string plain = FileHeader() + Chunk("thmb", std::string(40000, 's')) + Chunk("cata", RandomBytes(20000));
   fqx::HeadlessBridge bridge;
-  PercentTarget target;
+  ProgressRecorder target;
   std::string file;
   ASSERT_TRUE(Compress(plain, &file, &bridge, target.TargetId()).ok());
   // The body is 20016 bytes: three blocks of 8192, the last one short.
-  ASSERT_EQ(target.percents.size(), 3u);
-  EXPECT_EQ(target.percents.back(), 100);
-  EXPECT_EQ(target.percents.front(), static_cast<int>((16 + 40016 + 8192) * 100 / plain.size()));
+  ASSERT_EQ(target.totals.size(), 3u);
+  EXPECT_EQ(target.totals.back(), 100);
+  EXPECT_EQ(target.totals.front(), static_cast<int>((16 + 40016 + 8192) * 100 / plain.size()));
 }
 
 TEST(CatalogCompression, EveryFailedWriteFailsTheJob) {
