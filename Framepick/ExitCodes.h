@@ -20,7 +20,7 @@ enum class ExitCode : int {
   ERROR_QUERY_MEDIA_EVENT_INTERFACE = 10,    // never produced
   ERROR_SET_BUFFER_SAMPLES = 11,             // never produced
   ERROR_SET_ONE_SHOT = 12,                   // never produced
-  ERROR_MEDIA_SEEK = 13,          // the input cannot seek at all
+  ERROR_MEDIA_SEEK = 13,          // never produced: a regular file can always seek
   ERROR_QUERY_VIDEO_WINDOW_INTERFACE = 14,   // never produced
   kNoVideoFormat = 15,            // no usable video stream
   kCannotRenderOutput = 16,       // the file cannot be opened or decoded

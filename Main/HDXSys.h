@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "DB/HDXQueryItems.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/Options.h"
 #include "libfqx/app/fqx_app_sys.h"
 #include "libfqx/arc/fqx_arc_mgr.h"

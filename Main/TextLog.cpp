@@ -33,13 +33,17 @@ bool IsEscaped(wchar_t c) {
 
 // Another instance may be appending; wait for it a little, but never hang on
 // a lock some other program keeps.
-bool LockWithin(platform::PosixFile& file, unsigned waitMs) {
+bool LockWithin(platform::PosixFile& file, unsigned waitMs, const std::function<void()>& pause) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (file.LockExclusive(false)) return true;
     if (file.LastError() != EWOULDBLOCK && file.LastError() != EINTR) return false;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (pause) {
+      pause();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
 }
 
@@ -82,6 +86,11 @@ void TextLog::SetClock(TextLogClock clock) {
 void TextLog::SetLockWaitMs(unsigned ms) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_lockWaitMs = ms;
+}
+
+void TextLog::SetLockRetryPause(std::function<void()> pause) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_lockRetryPause = std::move(pause);
 }
 
 std::wstring TextLog::StampLocked() const {
@@ -137,7 +146,7 @@ void TextLog::FlushLocked() {
   if (m_pending.empty()) return;
   platform::PosixFile file;
   if (!file.Open(m_path, O_WRONLY | O_CREAT | O_APPEND)) return;
-  if (!LockWithin(file, m_lockWaitMs)) return;
+  if (!LockWithin(file, m_lockWaitMs, m_lockRetryPause)) return;
   std::string bytes = platform::WideToUtf8Lossy(m_pending);
   bytes += "\r\n";
   m_pending.clear();

@@ -48,6 +48,9 @@ class TextLog {
   // A null clock restores the real local time.
   void SetClock(TextLogClock clock);
   void SetLockWaitMs(unsigned ms);
+  // Runs between tries for another process's lock (a short sleep when
+  // null); tests use it to act while a line waits.
+  void SetLockRetryPause(std::function<void()> pause);
 
   // Formats with Windows format semantics (fqx::FormatString), cuts the text
   // to kTextLogMaxChars and adds it as a line; an empty or failed format
@@ -76,6 +79,7 @@ class TextLog {
   bool m_enabled = true;   // guarded by m_lock
   TextLogClock m_clock;    // guarded by m_lock
   unsigned m_lockWaitMs = kTextLogLockWaitMs;  // guarded by m_lock
+  std::function<void()> m_lockRetryPause;      // guarded by m_lock
 };
 
 // The process-wide log; never destroyed, so workers may log until exit.

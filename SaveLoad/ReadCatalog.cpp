@@ -12,7 +12,7 @@
 #include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"

@@ -11,7 +11,7 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "platform/posix_file.h"
 
 class HDXDoc;

@@ -11,6 +11,7 @@
 //
 // Prints `figure <name> <value> <unit>` lines; a ratio is our time over the
 // tool's (below 1: we are faster). Each time is the best of --runs.
+#include "support/HeadlessScan.h"
 #include "support/bench_tools.h"
 #include <fcntl.h>
 #include <ftw.h>
@@ -32,13 +33,8 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
-#include "Catalog/Task/MakeCatalogTasks.h"
-#include "Catalog/Task/MakeCatalogThread2.h"
-#include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
-#include "libfqx/thread/fqx_app_messages.h"
-#include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
 
 extern char** environ;
@@ -145,21 +141,6 @@ void RemoveTree(const std::string& root) {
       FTW_DEPTH | FTW_PHYS);
 }
 
-// Waits for the engine as the making dialog does.
-class EndWaiter : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_DONE) ||
-        msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_FAILED)) {
-      engine->Wait();
-      done = true;
-    }
-    return 0;
-  }
-  CMakeCatalogThread2* engine = nullptr;
-  bool done = false;
-};
-
 struct ScanResult {
   double seconds = -1;
   hdx::CatalogPtr catalog;
@@ -169,24 +150,12 @@ struct ScanResult {
 // One run of the scan engine over `root` with the preset's tasks.
 ScanResult Scan(const std::string& root, const MakeCatalogPreset& preset) {
   ScanResult result;
-  fqx::HeadlessBridge bridge;
-  EndWaiter waiter;
-  auto engine = std::make_unique<CMakeCatalogThread2>(bridge);
-  waiter.engine = engine.get();
-  MakeCatalogContext& context = engine->Context();
-  context.catalog = std::make_shared<hdx::Catalog>();
-  context.rootPath = platform::DecodeOsName(root + "/");
-  context.preset = &preset;
-  hdx::MakeCatalog::AddMakeCatalogTasks(*engine, preset, 0);
   const double start = bench::Now();
-  if (!engine->Start(waiter.TargetId())) return result;
-  bridge.PumpUntil([&] { return waiter.done; }, std::chrono::hours(2));
+  hdxtool::ScanResult scan = hdxtool::ScanFolder(root, preset);
+  if (!scan.catalog) return result;
   result.seconds = bench::Now() - start;
-  if (engine->GetOutcome() != CMakeCatalogThread2::Outcome::Completed) result.seconds = -1;
-  result.items = context.fileCount.load() + context.folderCount.load();
-  result.catalog = context.catalog;
-  engine.reset();
-  hdx::GetLogQueue().Flush(nullptr);
+  result.catalog = scan.catalog;
+  result.items = scan.items;
   return result;
 }
 

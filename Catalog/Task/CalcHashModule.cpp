@@ -1,8 +1,8 @@
 #include "Catalog/Task/CalcHashModule.h"
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Main/LibraryLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/digest/fqx_digest.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_convert.h"

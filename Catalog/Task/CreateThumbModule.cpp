@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Main/LibraryLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "platform/codepage.h"

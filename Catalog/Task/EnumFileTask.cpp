@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Catalog/Task/ShellOrder.h"
 #include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/text/fqx_format.h"

@@ -1,7 +1,7 @@
 #include "Catalog/Task/ReadFileModule.h"
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/text/fqx_format.h"
 #include "util/WordList.h"
 

@@ -2,12 +2,12 @@
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogTraversers.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/CalcHashModule.h"
 #include "Catalog/Task/CreateThumbModule.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ReadFileLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 

@@ -190,12 +190,16 @@ TEST_F(TextLogFile, WaitsForTheLockOfAnotherInstance) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(0, ::flock(fd, LOCK_EX));
   m_log.SetLockWaitMs(60000);
-  std::thread writer([&] { m_log.AddLine(L"ours"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ASSERT_EQ(7, ::write(fd, "theirs\n", 7));
-  ::flock(fd, LOCK_UN);
-  writer.join();
+  int pauses = 0;
+  m_log.SetLockRetryPause([&] {
+    // Our line is waiting: the other instance writes and lets go.
+    if (++pauses > 1) return;
+    EXPECT_EQ(7, ::write(fd, "theirs\n", 7));
+    ::flock(fd, LOCK_UN);
+  });
+  m_log.AddLine(L"ours");
   ::close(fd);
+  EXPECT_EQ(1, pauses);
   EXPECT_EQ("theirs\n"s + kFrozenStamp + "ours\r\n", Bytes());
 }
 

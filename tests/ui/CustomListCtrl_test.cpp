@@ -78,10 +78,7 @@ class CustomListCtrlTest : public testing::Test {
     m_list->Bind(wxEVT_LIST_COL_CLICK, record);
     guitest::ShowAndPaint(m_frame);
   }
-  void TearDown() override {
-    m_frame->Destroy();
-    guitest::Pump(2);
-  }
+  void TearDown() override { EXPECT_TRUE(guitest::DestroyAllWindows()); }
 
   void Mouse(wxEventType type, long row, bool shift = false, bool control = false) {
     wxWindow* body = m_list->GetBody();
@@ -155,6 +152,7 @@ TEST_F(CustomListCtrlTest, RowColoursFollowIndexSelectionFocusAndHook) {
   EXPECT_EQ(MakeRgb(255, 0, 0), look(2).text);
   EXPECT_EQ(kSelBack, look(1).back);
   EXPECT_EQ(std::vector<int>{2}, hooked);
+  m_list->hook = nullptr;  // `hooked` ends with this case; later paints must not reach it
 
   // The focus rectangle shows only while the program has the focus.
   m_list->SetFocusedItem(3);

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "App/MainFrame.h"
 #include "Catalog/CatalogItem.h"
 #include "Columns/ColumnInserters.h"
 #include "Columns/ColumnText.h"
-#include "Main/MainFrame.h"
 #include "Main/Options.h"
 #include "View/CustomListCtrl.h"
 #include "View/FlatSplitterWnd.h"

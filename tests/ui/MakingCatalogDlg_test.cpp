@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
+#include "Main/MakeCatalogPreset.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -35,13 +33,11 @@ class LambdaTask : public MakeCatalogTask {
   std::function<int(LambdaTask&)> m_body;
 };
 
-// Runs until cancelled, reporting now and then.
+// Runs until cancelled, reporting all the time; each report returns once
+// the dialog has taken it, so the dialog sets the pace.
 std::unique_ptr<MakeCatalogTask> EndlessTask() {
   return std::make_unique<LambdaTask>(L"[ endless ]", [](LambdaTask& t) {
-    while (!t.IsCancelled()) {
-      t.ReportProgress();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    while (!t.IsCancelled()) t.ReportProgress(true);
     return -1;
   });
 }
@@ -52,7 +48,7 @@ class MakingCatalogDlgTest : public testing::Test {
  protected:
   std::shared_ptr<CMakeCatalogThread2> NewEngine() { return std::make_shared<CMakeCatalogThread2>(m_bridge); }
 
-  fqx::WxMessageBridge m_bridge;
+  hdx::WxMessageBridge m_bridge;
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_installed{m_prompter};
 };

@@ -41,7 +41,7 @@ class SaveLoadDialogs : public testing::Test {
     return result;
   }
 
-  fqx::WxMessageBridge m_bridge;
+  hdx::WxMessageBridge m_bridge;
   hdxtest::TempDir m_dir;
 };
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Main/MakeCatalogPreset.h"
 #include "platform/codepage.h"
 #include "support/log_capture.h"
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -153,11 +152,9 @@ TEST(MakeCatalogEngine, CancelStopsTheRunningTaskAndTheRest) {
   run.Engine().AddTask(std::make_unique<ScriptedTask>(
       L"[ long ]",
       [](ScriptedTask& t) {
-        // Looks at its flag between steps, as the real tasks do.
-        while (!t.IsCancelled()) {
-          t.ReportProgress(true);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Looks at its flag between steps, as the real tasks do; each report
+        // returns once the dialog has taken it.
+        while (!t.IsCancelled()) t.ReportProgress(true);
         return -1;
       },
       &ran));

@@ -1,15 +1,16 @@
 #include "libfqx/codec/fqx_video_info.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -21,20 +22,16 @@ namespace fs = std::filesystem;
 
 std::wstring W(const std::string& s) { return platform::DecodeOsName(s); }
 
-// True when the process is gone or only a zombie is left of it.
-bool Running(const std::string& pidText) {
-  std::ifstream stat("/proc/" + pidText + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// A killed process may take a moment to leave; this waits for that, not
-// for anything the binding does.
+// A killed process may take a moment to leave; this waits for its end (a
+// zombie counts as ended), not for anything the binding does. The bound
+// only keeps a failing case from hanging.
 bool Gone(const std::string& pidText) {
-  for (int i = 0; i < 500 && Running(pidText); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return !Running(pidText);
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, std::stoi(pidText), 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd ended{fd, POLLIN, 0};
+  const bool gone = poll(&ended, 1, 10000) == 1;
+  close(fd);
+  return gone;
 }
 
 class VideoInfoTest : public testing::Test {
@@ -210,8 +207,11 @@ TEST_F(VideoInfoTest, HangingHelperIsKilledAtTheDeadline) {
                                               "esac\n"))));
   VideoCodecInfo info;
   info.m_name = L"untouched";
+  // Long enough for the helper to note both ids, short of the real one.
+  VideoInfoDll::SetQueryDeadline(1000);
   EXPECT_EQ(kVideoInfoTimedOut, Query("hang", &info));
   EXPECT_EQ(L"untouched", info.m_name);
+  VideoInfoDll::SetQueryDeadline(kVideoInfoDeadlineMs);
   std::ifstream file(pids);
   std::string helper, child;
   ASSERT_TRUE(file >> helper >> child);

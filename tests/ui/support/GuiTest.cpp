@@ -8,11 +8,13 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace guitest {
 
@@ -39,6 +41,25 @@ void Repaint(wxWindow* window) {
   window->Update();
   // GTK paints on its frame clock; give it a few frames.
   Pump(20);
+}
+
+bool DestroyAllWindows() {
+  // Deleting a window may close or open others (a parent's destructor
+  // closes its dialogs): go round until none is left.
+  for (int round = 0; round < 5; ++round) {
+    if (wxTopLevelWindows.IsEmpty()) return true;
+    const std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    // The last paint happens now, not at some later moment: a window that
+    // paints with what its case has freed fails here, under ASan every time.
+    for (wxWindow* window : windows) {
+      if (!window->IsShown()) continue;
+      window->Refresh();
+      window->Update();
+    }
+    for (wxWindow* window : windows) window->Destroy();
+    wxTheApp->ProcessIdle();  // deletes what Destroy scheduled
+  }
+  return wxTopLevelWindows.IsEmpty();
 }
 
 void Click(wxWindow* parent, int id) {

@@ -21,6 +21,10 @@ void Pump(int rounds = 10);
 void ShowAndPaint(wxWindow* top);
 // Repaints a shown window and waits for the display to show it.
 void Repaint(wxWindow* window);
+// Paints every shown top-level window once more, then destroys and deletes
+// every top-level window; false if some would not go. Runs after each case;
+// a fixture whose windows use its members calls it from TearDown.
+bool DestroyAllWindows();
 
 // Sends the command event a click on the button with `id` sends.
 void Click(wxWindow* parent, int id);

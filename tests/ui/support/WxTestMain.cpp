@@ -1,12 +1,18 @@
 // The GUI tests run inside a wx application on a display (Xvfb in CI): the
 // cases run from OnRun, outside any event loop, and drive windows with the
-// helpers of GuiTest.h. A wx assertion fails the running case.
+// helpers of GuiTest.h. A wx assertion fails the running case. After each
+// case every window is painted once more and deleted (DestroyAllWindows),
+// so nothing a case left open (or only scheduled for deletion) paints,
+// handles events or calls into the case's dead locals during the next case
+// or the exit.
 #include <wx/app.h>
 #include <wx/image.h>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+#include "ui/support/GuiTest.h"
 
 namespace {
 
@@ -27,6 +33,12 @@ class GuiTestApp : public wxApp {
   int OnRun() override { return RUN_ALL_TESTS(); }
 };
 
+class WindowSweeper : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& info) override {
+    if (!guitest::DestroyAllWindows()) ADD_FAILURE() << info.name() << " left windows that cannot be destroyed";
+  }
+};
+
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
@@ -36,5 +48,6 @@ int main(int argc, char** argv) {
   // Listing needs no display.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   wxSetAssertHandler(FailOnWxAssert);
+  testing::UnitTest::GetInstance()->listeners().Append(new WindowSweeper);
   return wxEntry(argc, argv);
 }
