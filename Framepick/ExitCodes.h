@@ -2,6 +2,8 @@
 // those it shows in its log panel.
 #pragma once
 
+#include <iterator>
+
 namespace framepick {
 
 enum class ExitCode : int {
@@ -25,5 +27,25 @@ enum class ExitCode : int {
 };
 
 constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
+
+// The names of codes 1 to 14 in order, as the caller's log panel shows them.
+// The codes after them have no name there.
+inline constexpr const char* kExitCodeNames[] = {
+    "ERROR_PARSE_OPTION",
+    "ERROR_NOT_FOUND_INPUT_FILE",
+    "ERROR_NOT_FOUND_OUTPUT_PATH",
+    "ERROR_CREATE_FILTER_GRAPH",
+    "ERROR_CREATE_BASE_FILTER",
+    "ERROR_QUERY_SAMPLE_GRABBER_INTERFACE",
+    "ERROR_QUERY_MEDIA_CONTROL_INTERFACE",
+    "ERROR_BAD_ALLOC",
+    "ERROR_RENDER_FILE",
+    "ERROR_QUERY_MEDIA_EVENT_INTERFACE",
+    "ERROR_SET_BUFFER_SAMPLES",
+    "ERROR_SET_ONE_SHOT",
+    "ERROR_MEDIA_SEEK",
+    "ERROR_QUERY_VIDEO_WINDOW_INTERFACE",
+};
+static_assert(std::size(kExitCodeNames) == ToInt(ExitCode::ERROR_QUERY_VIDEO_WINDOW_INTERFACE));
 
 }  // namespace framepick

@@ -85,7 +85,7 @@ class Compressor {
       m_pendingSize = n;
       if (n < L::kChunkHeaderSize) return !InputBroken() || Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
       if (!IsChunkTag("pass", m_pending) && !IsChunkTag("thmb", m_pending)) return true;  // the body starts here
-      const uint32_t total = GetU32(m_pending + 4);
+      const uint32_t total = fqx::GetU32(m_pending + 4);
       // The copy must neither go backwards nor past the input.
       if (total < L::kChunkHeaderSize || m_consumed > m_size || total - L::kChunkHeaderSize > m_size - m_consumed)
         return Fail(CatalogFileCode::BadChunk, L"Compress> Illegal leading chunk.");

@@ -130,7 +130,7 @@ CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std
     if (file.PRead(h, sizeof h, offset) != static_cast<int64_t>(sizeof h)) return Failed(CatalogHeaderCode::kBroken);
     const bool pass = IsChunkTag("pass", h);
     if (!pass && !IsChunkTag("thmb", h)) break;  // the compressed body starts here
-    const uint32_t total = GetU32(h + 4);
+    const uint32_t total = fqx::GetU32(h + 4);
     // A total below the header would never move on; one past the end would
     // have the password or the store read from beyond the file.
     if (total < L::kChunkHeaderSize || total > size - offset) return Failed(CatalogHeaderCode::kBroken);

@@ -49,34 +49,18 @@ struct Options {
   int runs = 3;
 };
 
-bool Usage() {
-  std::fprintf(stderr, "usage: scan [--files N] [--folders N] [--mib N] [--dir FOLDER] [--runs N]\n");
-  return false;
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
-  const char* tmp = std::getenv("TMPDIR");
-  options->dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const char* value = argv[++i];
-    if (arg == "--files") {
-      options->files = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--folders") {
-      options->folders = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--mib") {
-      options->mib = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--dir") {
-      options->dir = value;
-    } else if (arg == "--runs") {
-      options->runs = std::max(1, std::atoi(value));
-    } else {
-      return Usage();
-    }
-  }
+  options->dir = bench::ScratchFolder();
+  bench::OptionParser parser("scan [--files N] [--folders N] [--mib N] [--dir FOLDER] [--runs N]");
+  parser.Add("--files", &options->files);
+  parser.Add("--folders", &options->folders);
+  parser.Add("--mib", &options->mib);
+  parser.Add("--dir", &options->dir);
+  parser.Add("--runs", &options->runs);
+  if (!parser.Parse(argc, argv)) return false;
+  options->runs = std::max(1, options->runs);
   if (options->folders == 0) options->folders = std::max<uint64_t>(1, options->files / 10);
-  return (options->files > 0 && options->mib > 0) || Usage();
+  return (options->files > 0 && options->mib > 0) || parser.Usage();
 }
 
 // Pseudo-random bytes, so no file system or cache layer can shortcut them.
@@ -192,11 +176,9 @@ void Ratio(const char* name, double ours, double tool, const char* toolName) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  std::string base = options.dir + "/hdx-bench-scan.XXXXXX";
-  if (!mkdtemp(base.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const bench::ScratchDir scratch("hdx-bench-scan", options.dir);
+  if (scratch.Path().empty()) return 1;
+  const std::string& base = scratch.Path();
   const std::string metaRoot = base + "/meta";
   const std::string digestRoot = base + "/digests";
   int status = 0;
@@ -206,7 +188,6 @@ int main(int argc, char** argv) {
   // (a) and (c)
   if (mkdir(metaRoot.c_str(), 0755) != 0 || !MakeMetadataTree(metaRoot, options.files, options.folders)) {
     std::fprintf(stderr, "could not make the metadata tree\n");
-    RemoveTree(base);
     return 1;
   }
   MakeCatalogPreset metadata;
@@ -243,7 +224,6 @@ int main(int argc, char** argv) {
   // (b)
   if (mkdir(digestRoot.c_str(), 0755) != 0 || !MakeDigestTree(digestRoot, options.mib)) {
     std::fprintf(stderr, "could not make the digest tree\n");
-    RemoveTree(base);
     return 1;
   }
   MakeCatalogPreset digests = metadata;
@@ -268,7 +248,5 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(options.mib << 20) / 1e6;
   std::printf("figure scan-digests-mb-per-s %.1f MB/s\n", digestTime > 0 ? megabytes / digestTime : 0.0);
   Ratio("scan-digests", digestTime, rhashMissing ? -1 : rhashTime, "rhash");
-
-  RemoveTree(base);
   return status;
 }

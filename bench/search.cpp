@@ -47,22 +47,17 @@ struct Options {
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return false;
-    const char* value = argv[++i];
-    if (arg == "--items")
-      options->items = std::strtoull(value, nullptr, 10);
-    else if (arg == "--catalogs")
-      options->catalogs = std::max<uint64_t>(1, std::strtoull(value, nullptr, 10));
-    else if (arg == "--runs")
-      options->runs = std::max(1, std::atoi(value));
-    else if (arg == "--threads")
-      options->threads = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
-    else
-      return false;
-  }
-  return options->items > 0;
+  bench::OptionParser parser("search [--items N] [--catalogs N] [--runs N] [--threads N]");
+  int threads = 0;
+  parser.Add("--items", &options->items);
+  parser.Add("--catalogs", &options->catalogs);
+  parser.Add("--runs", &options->runs);
+  parser.Add("--threads", &threads);
+  if (!parser.Parse(argc, argv)) return false;
+  options->catalogs = std::max<uint64_t>(1, options->catalogs);
+  options->runs = std::max(1, options->runs);
+  options->threads = static_cast<unsigned>(threads);
+  return options->items > 0 || parser.Usage();
 }
 
 // Names as disks hold them: camera pictures, travel pictures named by
@@ -302,19 +297,14 @@ bool Compare(const char* name, const char* tool, const Timed& ours, const Timed&
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: search [--items N] [--catalogs N] [--runs N] [--threads N]\n");
-    return 2;
-  }
+  if (!ParseOptions(argc, argv, &options)) return 2;
   if (!libfqx_onig::LoadOniguruma()) {
     std::fprintf(stderr, "cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
     return 1;
   }
-  std::string folder = bench::ScratchFolder() + "/hdx-bench-search.XXXXXX";
-  if (!mkdtemp(folder.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const bench::ScratchDir scratch("hdx-bench-search");
+  if (scratch.Path().empty()) return 1;
+  const std::string& folder = scratch.Path();
   const std::string names = folder + "/names.txt";
   const std::string paths = folder + "/paths.txt";
   const std::string out = folder + "/out.txt";
@@ -363,10 +353,6 @@ int main(int argc, char** argv) {
     ok = false;
   }
 
-  std::remove(names.c_str());
-  std::remove(paths.c_str());
-  std::remove(out.c_str());
-  rmdir(folder.c_str());
   doc.reset();
   libfqx_onig::UnloadOniguruma();
   return ok ? 0 : 1;

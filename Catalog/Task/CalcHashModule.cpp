@@ -5,13 +5,9 @@
 #include "Main/MakeCatalogPreset.h"
 #include "libfqx/digest/fqx_digest.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_convert.h"
 
 namespace hdx::MakeCatalog {
-namespace {
-
-std::wstring Widen(const std::string& hex) { return std::wstring(hex.begin(), hex.end()); }
-
-}  // namespace
 
 CalcHashModule::~CalcHashModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CalcHashModule: destructed."); }
 
@@ -47,7 +43,7 @@ void CalcHashModule::Run(IReadFileItem* file) {
   if (!fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag()) && digests.error)
     file->ReportReadFailure(ReadErrorReason(digests.error));
   for (const Want& want : wants)
-    if (want.on) item.SetDigest(want.digest, Widen(digests.*want.text));
+    if (want.on) item.SetDigest(want.digest, fqx::AsciiToWide(digests.*want.text));
 }
 
 }  // namespace hdx::MakeCatalog

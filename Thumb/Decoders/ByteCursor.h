@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace hdx {
 
 class ByteCursor {
@@ -17,7 +20,7 @@ class ByteCursor {
   uint8_t U8() { return Have(1) ? m_data[m_pos++] : 0; }
   uint16_t Le16() {
     if (!Have(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
+    const uint16_t v = fqx::GetU16(Here());
     m_pos += 2;
     return v;
   }
@@ -27,7 +30,7 @@ class ByteCursor {
   }
   uint16_t Be16() {
     if (!Have(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>(m_data[m_pos] << 8 | m_data[m_pos + 1]);
+    const uint16_t v = fqx::GetU16Be(Here());
     m_pos += 2;
     return v;
   }

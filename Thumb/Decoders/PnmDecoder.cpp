@@ -2,6 +2,7 @@
 // a header of decimal numbers with "#" comments, then the samples. Raw
 // samples above a maximum of 255 take two bytes, high byte first.
 #include "Thumb/Decoders/ImageDecoders.h"
+#include "libfqx/io/fqx_big_endian.h"
 
 namespace hdx {
 namespace {
@@ -101,7 +102,7 @@ bool DecodePnm(ImageBytes data, const DecodeRequest& request, DecodedImage* out)
       const uint64_t y = i / width;
       dst[i] = ((raw[y * rowBytes + x / 8] >> (7 - x % 8)) & 1) ? 0x00 : 0xFF;
     } else {
-      v = sampleBytes == 2 ? (raw[i * 2] << 8 | raw[i * 2 + 1]) : raw[i];
+      v = sampleBytes == 2 ? fqx::GetU16Be(&raw[i * 2]) : raw[i];
       dst[i] = Scale(v, maximum);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "Thumb/Decoders/ByteCursor.h"
 #include "Thumb/Decoders/ImageDecoders.h"
+#include "libfqx/io/fqx_little_endian.h"
 
 namespace hdx {
 namespace {
@@ -19,7 +20,7 @@ Colour ReadColour(const uint8_t* p, int bits) {
   switch (bits) {
     case 15:
     case 16: {
-      const unsigned v = p[0] | p[1] << 8;
+      const unsigned v = fqx::GetU16(p);
       c.r = static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31);
       c.g = static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31);
       c.b = static_cast<uint8_t>((v & 31) * 255 / 31);

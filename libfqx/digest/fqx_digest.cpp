@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "libfqx/digest/fqx_block_fan_out.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
@@ -125,27 +127,14 @@ std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* 
 
 std::string CrcText(uLong crc) {
   // Lowest byte first, as the value lies in memory on the catalog's platform.
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(crc),
-      static_cast<unsigned char>(crc >> 8),
-      static_cast<unsigned char>(crc >> 16),
-      static_cast<unsigned char>(crc >> 24),
-  };
+  unsigned char bytes[4];
+  PutU32(bytes, static_cast<uint32_t>(crc));
   std::string text;
   BytesToHex(text, bytes, 4);
   return text;
 }
 
 }  // namespace
-
-void BytesToHex(std::string& out, const unsigned char* data, unsigned count) {
-  static const char kDigits[] = "0123456789abcdef";
-  out.resize(2 * static_cast<size_t>(count));
-  for (unsigned i = 0; i < count; ++i) {
-    out[2 * i] = kDigits[data[i] >> 4];
-    out[2 * i + 1] = kDigits[data[i] & 0xf];
-  }
-}
 
 std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel) {
   uLong crc = crc32(0, nullptr, 0);

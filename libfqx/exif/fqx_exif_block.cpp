@@ -11,6 +11,8 @@
 #include "libfqx/exif/fqx_exif_dict_put.h"
 #include "libfqx/exif/fqx_exif_reader.h"
 #include "libfqx/exif/fqx_exif_tags.h"
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -63,14 +65,10 @@ struct ExifReader::Value {
   uint32_t bytes;
 };
 
-unsigned ExifReader::Read16(const uint8_t* p) const {
-  return m_motorola ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
-}
+unsigned ExifReader::Read16(const uint8_t* p) const { return m_motorola ? fqx::GetU16Be(p) : fqx::GetU16(p); }
 
 int32_t ExifReader::Read32(const uint8_t* p) const {
-  uint32_t v = m_motorola ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (p[2] << 8) | p[3]
-                          : p[0] | (p[1] << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(m_motorola ? fqx::GetU32Be(p) : fqx::GetU32(p));
 }
 
 bool ExifReader::ReadExifBlock(const uint8_t* payload, size_t sectionLength) {

@@ -10,7 +10,6 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/LeadingChunks.h"
@@ -18,6 +17,7 @@
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,30 +5,19 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "platform/codepage.h"
+#include "support/log_capture.h"
+#include "support/progress_recorder.h"
 
 namespace {
 
 using namespace hdx;
 using namespace hdxtest;
 using fqx::ProgressMessage;
-
-// Progress as the saving dialog would receive it.
-class ProgressTarget : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_TOTAL)) totals.push_back(static_cast<int>(wParam));
-    if (msg == fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_STEP)) steps.push_back(static_cast<int>(wParam));
-    return 0;
-  }
-  std::vector<int> totals;
-  std::vector<int> steps;
-};
 
 CatalogPtr AddCatalog(HDXDoc& doc, uint32_t id) {
   CatalogPtr c = doc.CreateCatalog();
@@ -265,7 +254,7 @@ TEST(CatalogWriter, StepProgressCountsTheRootSoThreeDescendantsEndAt75) {
   AddFile(*dir, L"a", 2);
   AddFile(root, L"b", 3);
   fqx::HeadlessBridge bridge;
-  ProgressTarget target;
+  ProgressRecorder target;
   MemoryCatalogOutput out;
   CatalogWriter writer(doc, out);
   writer.SetProgress(&bridge, target.TargetId(), nullptr);
@@ -279,7 +268,7 @@ TEST(CatalogWriter, TotalProgressPerCatalogAndTheStepFactor) {
   HDXDoc doc;
   for (uint32_t id = 1; id <= 4; ++id) AddCatalog(doc, id);
   fqx::HeadlessBridge bridge;
-  ProgressTarget target;
+  ProgressRecorder target;
   std::atomic<double> factor{0};
   MemoryCatalogOutput out;
   CatalogWriter writer(doc, out);

@@ -90,7 +90,7 @@ TEST_F(ThumbStore, RecordsFollowEachOtherAndComeBackAsTheirFiles) {
 
   hdxtest::MemoryOutputStream whole;
   ASSERT_TRUE(m_store.WriteThumbFile(&whole));
-  EXPECT_EQ(whole.bytes(), StoreBytes());
+  EXPECT_EQ(whole.Bytes(), StoreBytes());
 
   // The store's own file goes when it closes.
   m_store.Close();
@@ -148,7 +148,7 @@ TEST_F(ThumbStore, AttachedStoreIsReadInPlaceAndMovedOutBeforeAnAppend) {
   EXPECT_EQ(HandOut(static_cast<uint32_t>(area.size())), "<none>");  // its bytes are the body's
   hdxtest::MemoryOutputStream whole;
   ASSERT_TRUE(m_store.WriteThumbFile(&whole));
-  EXPECT_EQ(whole.bytes(), area + U32(body.size()));
+  EXPECT_EQ(whole.Bytes(), area + U32(body.size()));
 
   std::vector<uint32_t> offsets;
   ASSERT_TRUE(m_store.AddThumbDB(Jpeg("c.jpg", 8, 8, 50), offsets));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "Framepick/ExitCodes.h"
 #include "ImageFixtures.h"
 #include "Main/HDXSys.h"
 #include "libfqx/susie/fqx_susie_plugin_mgr.h"
@@ -17,6 +18,7 @@
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbMaker.h"
 #include "ThumbTestSupport.h"
+#include "libfqx/text/fqx_convert.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "support/guarded_child.h"
@@ -192,23 +194,13 @@ TEST_F(ThumbMaking, VideosThroughFramepick) {
       {"frames=2\nexit=15\n", 2, L"error: Framepick exit code = 15 (%s)"},  // what exists is kept
       {"frames=1\nexit=16\n", 1, L"error: Framepick exit code = 16 (%s)"},
   };
-  const wchar_t* names[] = {L"Framepick > ERROR_PARSE_OPTION",
-                            L"Framepick > ERROR_NOT_FOUND_INPUT_FILE",
-                            L"Framepick > ERROR_NOT_FOUND_OUTPUT_PATH",
-                            L"Framepick > ERROR_CREATE_FILTER_GRAPH",
-                            L"Framepick > ERROR_CREATE_BASE_FILTER",
-                            L"Framepick > ERROR_QUERY_SAMPLE_GRABBER_INTERFACE",
-                            L"Framepick > ERROR_QUERY_MEDIA_CONTROL_INTERFACE",
-                            L"Framepick > ERROR_BAD_ALLOC",
-                            L"Framepick > ERROR_RENDER_FILE",
-                            L"Framepick > ERROR_QUERY_MEDIA_EVENT_INTERFACE",
-                            L"Framepick > ERROR_SET_BUFFER_SAMPLES",
-                            L"Framepick > ERROR_SET_ONE_SHOT",
-                            L"Framepick > ERROR_MEDIA_SEEK",
-                            L"Framepick > ERROR_QUERY_VIDEO_WINDOW_INTERFACE"};
   std::vector<std::string> scripts;
-  for (int code = 1; code <= 14; ++code) scripts.push_back("frames=0\nexit=" + std::to_string(code) + "\n");
-  for (int code = 1; code <= 14; ++code) cases.push_back({scripts[code - 1].c_str(), 0, names[code - 1]});
+  std::vector<std::wstring> names;
+  for (int code = 1; code <= 14; ++code) {
+    scripts.push_back("frames=0\nexit=" + std::to_string(code) + "\n");
+    names.push_back(L"Framepick > " + fqx::AsciiToWide(framepick::kExitCodeNames[code - 1]));
+  }
+  for (int code = 1; code <= 14; ++code) cases.push_back({scripts[code - 1].c_str(), 0, names[code - 1].c_str()});
 
   int n = 0;
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/LoadingDlg.h"
 #include "SaveLoad/SavingDlg.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
 
@@ -48,7 +48,7 @@ class SaveLoadDialogs : public testing::Test {
 TEST_F(SaveLoadDialogs, SaveThenOpenTheWrittenForm) {
   HDXDoc doc;
   AddCatalogs(doc, 3);
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   int total = 0;
   ASSERT_EQ(wxID_OK, Save(doc, "HDX.tmp", "doc.hdxc", &total));
   EXPECT_EQ(100, total);  // the compression reached the end of its input

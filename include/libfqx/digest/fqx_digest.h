@@ -15,9 +15,6 @@
 
 namespace fqx {
 
-// Two lower-case digits per byte, in order; `out` is replaced.
-void BytesToHex(std::string& out, const unsigned char* data, unsigned count);
-
 // CRC-32 (reflected polynomial 0xEDB88320) as the four bytes of the value
 // lowest first: "123456789" gives "2639f4cb", not the usual "cbf43926".
 // Catalogs store it this way, so the order stays.

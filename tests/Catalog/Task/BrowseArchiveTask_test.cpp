@@ -13,7 +13,6 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -21,8 +20,9 @@
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
 #include "platform/temp_folder.h"
+#include "support/archive_writer.h"
 #include "support/guarded_child.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
@@ -230,7 +230,7 @@ TEST(BrowseArchiveTask, BareCompressedFilesAreOneMemberEmptyOrNot) {
 TEST(BrowseArchiveTask, SecondEntryForAFolderIsDropped) {
   hdxtest::TempDir dir;
   dir.Write("twice.zip", WriteArchive("zip", nullptr, {MemberFolder("a/"), MemberFile("a/f", "f"), MemberFolder("a/")}));
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   ArchiveScan scan(dir);
   EXPECT_EQ(Sorted({"twice.zip/a/f|0", "twice.zip/a|1", "twice.zip|2"}), Sorted(TreeLines(scan.Root())));
   EXPECT_TRUE(HasLine(scan.run.mainWindow.lines,

@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "platform/codepage.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 #ifdef HDX_HAVE_VIDEO_FIXTURE
 #include "Framepick/VideoFixture.h"

@@ -12,7 +12,7 @@
 #include "Catalog/Task/ScanHarness.h"
 #include "Main/LogQueue.h"
 #include "libfqx/thread/fqx_app_messages.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ TEST(MakeCatalogEngine, CancelSeenAfterATaskThatIgnoredIt) {
 }
 
 TEST(MakeCatalogEngine, EngineMadeButNeverStartedIsReleasedQuietly) {
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   fqx::HeadlessBridge bridge;
   {
     CMakeCatalogThread2 engine(bridge);

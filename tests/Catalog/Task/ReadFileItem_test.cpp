@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "platform/codepage.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "arc_test_util.h"
-#include "archive_fixture.h"
 #include "libfqx/arc/fqx_arc_libarchive.h"
 #include "platform/codepage.h"
 #include "platform/win_time.h"
+#include "support/archive_writer.h"
 #include "support/guarded_child.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
@@ -20,7 +20,7 @@ namespace {
 using arctest::DosDate;
 using arctest::DosTime;
 using arctest::ListArchive;
-using arctest::Member;
+using hdxtest::ArchiveMember;
 
 std::wstring WithoutFinalSlash(std::wstring name) {
   if (!name.empty() && name.back() == L'/') name.pop_back();
@@ -48,7 +48,7 @@ const FormatCase kFormats[] = {
 
 TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
   hdxtest::ScopedTimeZone zone("Asia/Tokyo");
-  std::vector<Member> members(4);
+  std::vector<ArchiveMember> members(4);
   members[0].name = "docs/";
   members[0].type = AE_IFDIR;
   members[0].perm = 0755;
@@ -65,7 +65,7 @@ TEST(FqxArcListing, ListsNamesSizesLocalDosTimesAndAttributes) {
   auto mgr = arctest::DefaultMgr();
   for (const FormatCase& f : kFormats) {
     SCOPED_TRACE(f.file);
-    dir.Write(f.file, arctest::WriteArchive(f.format, f.filter, members));
+    dir.Write(f.file, hdxtest::WriteArchive(f.format, f.filter, members));
     const arctest::Listing listing = ListArchive(*mgr, dir.WFile(f.file));
     ASSERT_TRUE(listing.opened);
     EXPECT_EQ(-1, listing.end);
@@ -105,14 +105,14 @@ TEST(FqxArcListing, DosTimesFollowTheZonesSummerTime) {
   };
   hdxtest::TempDir dir;
   auto mgr = arctest::DefaultMgr();
-  std::vector<Member> members;
+  std::vector<ArchiveMember> members;
   for (const Case& c : cases) {
-    Member m;
+    ArchiveMember m;
     m.name = "f" + std::to_string(members.size());
     m.mtime = c.mtime;
     members.push_back(m);
   }
-  dir.Write("t.tar", arctest::WriteArchive("pax", nullptr, members));
+  dir.Write("t.tar", hdxtest::WriteArchive("pax", nullptr, members));
   const arctest::Listing listing = ListArchive(*mgr, dir.WFile("t.tar"));
   ASSERT_EQ(std::size(cases), listing.members.size());
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -123,15 +123,15 @@ TEST(FqxArcListing, DosTimesFollowTheZonesSummerTime) {
 }
 
 TEST(FqxArcListing, SizesBeyond4GiBStayWhole) {
-  Member big;
+  ArchiveMember big;
   big.name = "big.bin";
   big.data = "tail";
   big.sparseSize = int64_t{5} << 30;
-  Member small;
+  ArchiveMember small;
   small.name = "small.txt";
   small.data = "hi";
   hdxtest::TempDir dir;
-  dir.Write("big.tar.gz", arctest::WriteArchive("pax", "gzip", {big, small}));
+  dir.Write("big.tar.gz", hdxtest::WriteArchive("pax", "gzip", {big, small}));
   auto mgr = arctest::DefaultMgr();
   const arctest::Listing listing = ListArchive(*mgr, dir.WFile("big.tar.gz"));
   ASSERT_EQ(2u, listing.members.size());
@@ -144,10 +144,10 @@ TEST(FqxArcListing, NamesAreCp932UnlessValidUtf8) {
     const char* file;
     const char* format;
     const char* options;
-    Member member;
+    ArchiveMember member;
   };
   auto named = [](std::string bytes, std::wstring wide = {}) {
-    Member m;
+    ArchiveMember m;
     m.name = std::move(bytes);
     m.wideName = std::move(wide);
     m.data = "x";
@@ -165,7 +165,7 @@ TEST(FqxArcListing, NamesAreCp932UnlessValidUtf8) {
   auto mgr = arctest::DefaultMgr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    dir.Write(c.file, arctest::WriteArchive(c.format, nullptr, {c.member}, c.options));
+    dir.Write(c.file, hdxtest::WriteArchive(c.format, nullptr, {c.member}, c.options));
     const arctest::Listing listing = ListArchive(*mgr, dir.WFile(c.file));
     ASSERT_EQ(1u, listing.members.size());
     EXPECT_EQ(L"日本語.txt", listing.members[0].info.fileName);
@@ -187,10 +187,10 @@ TEST(FqxArcListing, BareCompressedFileIsOneMemberNamedAfterItEmptyOrNot) {
   for (const Content& c : contents) {
     for (const auto& [file, filter] : {std::pair{"notes.txt.gz", "gzip"}, std::pair{"notes.txt.bz2", "bzip2"}}) {
       SCOPED_TRACE(std::string(c.what) + " " + file);
-      Member m;
+      ArchiveMember m;
       m.name = "data";
       m.data = c.bytes;
-      dir.Write(file, arctest::WriteArchive("raw", filter, {m}));
+      dir.Write(file, hdxtest::WriteArchive("raw", filter, {m}));
       const arctest::Listing listing = ListArchive(*mgr, dir.WFile(file));
       ASSERT_TRUE(listing.opened);
       ASSERT_EQ(1u, listing.members.size());
@@ -203,17 +203,17 @@ TEST(FqxArcListing, BareCompressedFileIsOneMemberNamedAfterItEmptyOrNot) {
 }
 
 TEST(FqxArcListing, TarIsReadOnlyWhereTheNameSaysTar) {
-  Member zeros;
+  ArchiveMember zeros;
   zeros.name = "data";
   zeros.data = std::string(70000, '\0');
-  const std::string zerosGz = arctest::WriteArchive("raw", "gzip", {zeros});
-  Member nothing;
+  const std::string zerosGz = hdxtest::WriteArchive("raw", "gzip", {zeros});
+  ArchiveMember nothing;
   nothing.name = "data";
-  const std::string emptyGz = arctest::WriteArchive("raw", "gzip", {nothing});
-  Member inTar;
+  const std::string emptyGz = hdxtest::WriteArchive("raw", "gzip", {nothing});
+  ArchiveMember inTar;
   inTar.name = "in.txt";
   inTar.data = "in";
-  const std::string tarGz = arctest::WriteArchive("ustar", "gzip", {inTar});
+  const std::string tarGz = hdxtest::WriteArchive("ustar", "gzip", {inTar});
   struct Case {
     const char* file;
     const std::string* bytes;
@@ -269,12 +269,12 @@ TEST(FqxArcListing, FilesThatAreNoArchiveDoNotOpen) {
 // rewinds).
 TEST(FqxArcListing, OnlyRegularFilesAreOpened) {
   hdxtest::TempDir dir;
-  Member m;
+  ArchiveMember m;
   m.name = "secret.txt";
   m.data = "secret";
   ASSERT_EQ(0, mkdir(dir.File("outside").c_str(), 0700));
-  dir.Write("outside/secret.zip", arctest::WriteArchive("zip", nullptr, {m}));
-  dir.Write("outside/secret.gz", arctest::WriteArchive("raw", "gzip", {m}));
+  dir.Write("outside/secret.zip", hdxtest::WriteArchive("zip", nullptr, {m}));
+  dir.Write("outside/secret.gz", hdxtest::WriteArchive("raw", "gzip", {m}));
   ASSERT_EQ(0, symlink("outside/secret.zip", dir.File("innocent.zip").c_str()));
   ASSERT_EQ(0, symlink("outside/secret.gz", dir.File("innocent.gz").c_str()));
   ASSERT_EQ(0, symlink(dir.File("outside/secret.zip").c_str(), dir.File("innocent.exe").c_str()));
@@ -303,7 +303,7 @@ TEST(FqxArcListing, EmptyArchiveOpensWithNoMembers) {
   auto mgr = arctest::DefaultMgr();
   for (const auto& [file, format] : {std::pair{"e.zip", "zip"}, std::pair{"e.7z", "7zip"}, std::pair{"e.tar", "pax"}}) {
     SCOPED_TRACE(file);
-    dir.Write(file, arctest::WriteArchive(format, nullptr, {}));
+    dir.Write(file, hdxtest::WriteArchive(format, nullptr, {}));
     const arctest::Listing listing = ListArchive(*mgr, dir.WFile(file));
     EXPECT_TRUE(listing.opened);
     EXPECT_TRUE(listing.members.empty());
@@ -312,10 +312,10 @@ TEST(FqxArcListing, EmptyArchiveOpensWithNoMembers) {
 }
 
 TEST(FqxArcListing, ABrokenArchiveKeepsTheMembersBeforeTheBreak) {
-  std::vector<Member> members;
+  std::vector<ArchiveMember> members;
   uint32_t seed = 1;
   for (int i = 0; i < 40; ++i) {
-    Member m;
+    ArchiveMember m;
     m.name = "m" + std::to_string(i);
     // Incompressible, so the cut lands among the members.
     for (int k = 0; k < 4000; ++k) {
@@ -324,7 +324,7 @@ TEST(FqxArcListing, ABrokenArchiveKeepsTheMembersBeforeTheBreak) {
     }
     members.push_back(m);
   }
-  std::string bytes = arctest::WriteArchive("pax", "gzip", members);
+  std::string bytes = hdxtest::WriteArchive("pax", "gzip", members);
   bytes.resize(bytes.size() / 2);
   hdxtest::TempDir dir;
   dir.Write("cut.tar.gz", bytes);
@@ -338,10 +338,10 @@ TEST(FqxArcListing, ABrokenArchiveKeepsTheMembersBeforeTheBreak) {
 }
 
 TEST(FqxArcListing, ListsFromMemory) {
-  Member a;
+  ArchiveMember a;
   a.name = "a.txt";
   a.data = "aaa";
-  const std::string bytes = arctest::WriteArchive("7zip", nullptr, {a, a});
+  const std::string bytes = hdxtest::WriteArchive("7zip", nullptr, {a, a});
   std::vector<std::wstring> names;
   const int end = fqx::ListArchiveInMemory(fqx::ARCHIVER_SEVENZIP, L"a.7z", bytes.data(), bytes.size(),
                                            [&](const fqx::INDIVIDUALINFO& info, uint32_t attributes) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
 #include "support/guarded_child.h"
 #include "support/temp_dir.h"
@@ -198,15 +199,6 @@ TEST(MemoryMd5, VectorsAndTheEmptyBlock) {
   EXPECT_EQ(GetMemoryMd5(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(GetMemoryMd5("abc", -1), "");
   EXPECT_EQ(GetMemoryMd5(nullptr, 3), "");
-}
-
-TEST(BytesToHex, TwoLowerCaseDigitsPerByteReplacingTheText) {
-  const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff, 0x5c};
-  std::string text = "old text";
-  BytesToHex(text, bytes, 5);
-  EXPECT_EQ(text, "000fa0ff5c");
-  BytesToHex(text, bytes, 0);
-  EXPECT_EQ(text, "");
 }
 
 }  // namespace

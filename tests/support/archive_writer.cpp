@@ -1,11 +1,11 @@
-#include "archive_fixture.h"
+#include "support/archive_writer.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <stdexcept>
 
-namespace arctest {
+namespace hdxtest {
 namespace {
 
 la_ssize_t Append(struct archive*, void* out, const void* buffer, size_t length) {
@@ -20,16 +20,17 @@ void Check(struct archive* a, int result, const char* what) {
 
 }  // namespace
 
-std::string WriteArchive(const char* format, const char* filter, const std::vector<Member>& members,
-                         const char* options) {
+std::string WriteArchive(const char* format, const char* filter, const std::vector<ArchiveMember>& members,
+                         const char* options, const char* passphrase) {
   std::string out;
   struct archive* a = archive_write_new();
   Check(a, archive_write_set_format_by_name(a, format), "format");
   if (filter) Check(a, archive_write_add_filter_by_name(a, filter), "filter");
   if (options) Check(a, archive_write_set_options(a, options), "options");
+  if (passphrase) Check(a, archive_write_set_passphrase(a, passphrase), "passphrase");
   archive_write_set_bytes_in_last_block(a, 1);
   Check(a, archive_write_open(a, &out, nullptr, Append, nullptr), "open");
-  for (const Member& m : members) {
+  for (const ArchiveMember& m : members) {
     struct archive_entry* e = archive_entry_new();
     if (!m.wideName.empty())
       archive_entry_copy_pathname_w(e, m.wideName.c_str());
@@ -51,8 +52,7 @@ std::string WriteArchive(const char* format, const char* filter, const std::vect
     }
     archive_entry_set_perm(e, m.perm);
     Check(a, archive_write_header(a, e), "header");
-    if (m.type == AE_IFREG && !m.hardlink && !m.data.empty())
-      archive_write_data(a, m.data.data(), m.data.size());
+    if (m.type == AE_IFREG && !m.hardlink && !m.data.empty()) archive_write_data(a, m.data.data(), m.data.size());
     archive_entry_free(e);
   }
   Check(a, archive_write_close(a), "close");
@@ -60,4 +60,19 @@ std::string WriteArchive(const char* format, const char* filter, const std::vect
   return out;
 }
 
-}  // namespace arctest
+ArchiveMember MemberFile(const std::string& name, const std::string& data) {
+  ArchiveMember m;
+  m.name = name;
+  m.data = data;
+  return m;
+}
+
+ArchiveMember MemberFolder(const std::string& name) {
+  ArchiveMember m;
+  m.name = name;
+  m.type = AE_IFDIR;
+  m.perm = 0755;
+  return m;
+}
+
+}  // namespace hdxtest

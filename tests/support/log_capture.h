@@ -1,5 +1,6 @@
 // Installs a library log that records the lines of each channel, for as long
-// as it lives; the previous log comes back afterwards.
+// as it lives; the previous log comes back afterwards. For tests of code
+// that reports through hdx::LibraryLogLine; workers may log from any thread.
 #pragma once
 
 #include <cstring>
@@ -33,6 +34,13 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
+  // Every line in the order written, whatever its channel.
+  std::vector<std::wstring> Lines() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<std::wstring> out;
+    for (const auto& entry : m_lines) out.push_back(entry.second);
+    return out;
+  }
   std::vector<std::wstring> Lines(int channel) const {
     std::lock_guard<std::mutex> hold(m_lock);
     std::vector<std::wstring> out;
