@@ -216,8 +216,14 @@ std::string IniFile::Serialize() const {
   std::wstring text;
   const std::wstring lineEnd = m_contents->crlf ? L"\r\n" : L"\n";
   for (const Section& section : m_contents->sections) {
-    if (section.hasHeader) text += section.header.text + lineEnd;
-    for (const Line& line : section.lines) text += line.text + lineEnd;
+    if (section.hasHeader) {
+      text += section.header.text;
+      text += lineEnd;
+    }
+    for (const Line& line : section.lines) {
+      text += line.text;
+      text += lineEnd;
+    }
     for (size_t i = 0; i < section.trailingBlanks; ++i) text += lineEnd;
   }
   // A text that begins with U+FEFF needs a mark before it, or reading would
