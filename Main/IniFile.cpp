@@ -43,18 +43,37 @@ locale_t FoldingLocale() {
   return locale;
 }
 
-std::wstring Fold(std::wstring_view name) {
-  std::wstring out(name);
+// One character as names are matched. Nearly every name is ASCII, and every
+// lookup folds one: the locale only for the rest.
+wchar_t FoldChar(wchar_t c) {
+  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c + 32);
+  if (c < 0x80) return c;
   const locale_t locale = FoldingLocale();
-  for (wchar_t& c : out) {
-    if (locale) {
-      c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
-    } else if (c >= L'A' && c <= L'Z') {
-      c = static_cast<wchar_t>(c + 32);
-    }
-  }
-  return out;
+  return locale ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
 }
+
+// Names hash and compare as folded, so a lookup makes no folded copy.
+struct FoldedHash {
+  using is_transparent = void;
+  size_t operator()(std::wstring_view name) const {
+    size_t hash = 14695981039346656037u;  // FNV-1a
+    for (wchar_t c : name) hash = (hash ^ static_cast<size_t>(FoldChar(c))) * 1099511628211u;
+    return hash;
+  }
+};
+
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::wstring_view a, std::wstring_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+    return true;
+  }
+};
+
+// Name as first spelled: index of its first line or section.
+using NameIndex = std::unordered_map<std::wstring, size_t, FoldedHash, FoldedEqual>;
 
 Line Classify(std::wstring text) {
   Line line;
@@ -126,14 +145,14 @@ struct Section {
   Line header;
   std::vector<Line> lines;  // trailing blank lines are counted instead
   size_t trailingBlanks = 0;
-  std::unordered_map<std::wstring, size_t> keys;  // folded name: first line
+  NameIndex keys;
 
   void Add(Line line) {
-    if (line.kind == LineKind::kKey) keys.emplace(Fold(line.Name()), lines.size());
+    if (line.kind == LineKind::kKey) keys.emplace(line.Name(), lines.size());
     lines.push_back(std::move(line));
   }
   const Line* Find(std::wstring_view key) const {
-    auto found = keys.find(Fold(key));
+    auto found = keys.find(key);
     return found == keys.end() ? nullptr : &lines[found->second];
   }
 };
@@ -142,11 +161,11 @@ struct Section {
 
 struct IniFile::Contents {
   std::vector<Section> sections{1};  // [0]: the lines before the first header
-  std::unordered_map<std::wstring, size_t> index;  // folded name: first section
+  NameIndex index;
   bool crlf = false;  // the line ends the file had
 
   const Section* Find(std::wstring_view name) const {
-    auto found = index.find(Fold(name));
+    auto found = index.find(name);
     return found == index.end() ? nullptr : &sections[found->second];
   }
 };
@@ -182,7 +201,7 @@ void IniFile::Parse(std::string_view bytes) {
       Section section;
       section.hasHeader = true;
       section.header = std::move(line);
-      c.index.emplace(Fold(section.header.Name()), c.sections.size());
+      c.index.emplace(section.header.Name(), c.sections.size());
       c.sections.push_back(std::move(section));
     } else if (IsBlank(line)) {
       ++current.trailingBlanks;
@@ -197,8 +216,14 @@ std::string IniFile::Serialize() const {
   std::wstring text;
   const std::wstring lineEnd = m_contents->crlf ? L"\r\n" : L"\n";
   for (const Section& section : m_contents->sections) {
-    if (section.hasHeader) text += section.header.text + lineEnd;
-    for (const Line& line : section.lines) text += line.text + lineEnd;
+    if (section.hasHeader) {
+      text += section.header.text;
+      text += lineEnd;
+    }
+    for (const Line& line : section.lines) {
+      text += line.text;
+      text += lineEnd;
+    }
     for (size_t i = 0; i < section.trailingBlanks; ++i) text += lineEnd;
   }
   // A text that begins with U+FEFF needs a mark before it, or reading would
@@ -266,8 +291,7 @@ void IniFile::WriteString(std::wstring_view section, std::wstring_view key, std:
   for (wchar_t& ch : oneLine)
     if (ch == L'\n' || ch == L'\r') ch = L' ';
 
-  std::wstring folded = Fold(section);
-  auto found = c.index.find(folded);
+  auto found = c.index.find(section);
   if (found == c.index.end()) {
     Section& last = c.sections.back();
     // A blank line before a new section, as long as something precedes it.
@@ -278,12 +302,12 @@ void IniFile::WriteString(std::wstring_view section, std::wstring_view key, std:
     added.header.text = L"[" + std::wstring(section) + L"]";
     added.header.nameBegin = 1;
     added.header.nameEnd = 1 + section.size();
-    found = c.index.emplace(std::move(folded), c.sections.size()).first;
+    found = c.index.emplace(section, c.sections.size()).first;
     c.sections.push_back(std::move(added));
   }
   Section& target = c.sections[found->second];
 
-  auto keyFound = target.keys.find(Fold(key));
+  auto keyFound = target.keys.find(key);
   if (keyFound != target.keys.end()) {
     Line& line = target.lines[keyFound->second];
     // Keep the key as it was spelled; only the value changes.

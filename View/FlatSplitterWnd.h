@@ -82,7 +82,6 @@ class CFlatSplitterWnd : public wxWindow {
   int m_barSize = 9;
   int m_gap = 9;
   int m_border = 1;
-  int m_borderShare = 0;
 
   int m_dragLock = 0;
   int m_layoutFreeze = 0;

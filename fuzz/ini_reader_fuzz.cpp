@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the settings file reader, then loads the options
 // from it. The file must serialize to a text that parses back to itself;
 // the loaded column settings must be well formed and the bounded counts
-// within their bounds; saving and loading again must give the same columns.
+// within their bounds; the columns and the history size, written into that
+// same file, must read back the same. Only the keys the check reads back
+// are written: writing all the options per input cost most of the time
+// and checked nothing more.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Columns/ColumnSetting.h"
 #include "Main/ColumnSettingsIni.h"
@@ -12,6 +16,7 @@
 #include "Main/Options.h"
 #include "Main/SearchSettingsIni.h"
 #include "platform/utf16.h"
+#include "util/MRUStringList.h"
 
 namespace {
 
@@ -54,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Parse(once);
   Check(again.Serialize() == once);
 
-  Options options;
+  // A copy of one made before: constructing runs a load of its own.
+  static const Options kFresh;
+  Options options = kFresh;
   options.Load(ini);
   CheckList(options.FileListColumns);
   CheckList(options.SearchResultColumns);
@@ -68,15 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(options.searchHistory.GetCount() <= options.searchHistory.GetCapacity());
   Check(platform::Utf16Length(options.FontLogPanel.lfFaceName) <= LogFontW::kMaxFaceUnits);
 
-  options.Save(ini);
-  Options reloaded;
-  reloaded.Load(ini);
-  CheckSameColumns(options.FileListColumns, reloaded.FileListColumns);
-  CheckSameColumns(options.SearchResultColumns, reloaded.SearchResultColumns);
-  CheckSameColumns(options.SearchResultCatalogColumns, reloaded.SearchResultCatalogColumns);
-  Check(options.ColumnSets.size() == reloaded.ColumnSets.size());
-  for (size_t n = 0; n < options.ColumnSets.size(); ++n)
-    CheckSameColumns(*options.ColumnSets[n], *reloaded.ColumnSets[n]);
-  Check(options.searchHistory.GetCapacity() == reloaded.searchHistory.GetCapacity());
+  SaveListColumnSettings(ini, {options.FileListColumns, options.SearchResultColumns,
+                               options.SearchResultCatalogColumns});
+  SaveColumnSets(ini, options.ColumnSets);
+  SaveSearchHistory(ini, options.searchHistory);
+  ListColumnSettings lists;
+  LoadListColumnSettings(ini, lists);
+  CheckSameColumns(options.FileListColumns, lists.fileList);
+  CheckSameColumns(options.SearchResultColumns, lists.searchItems);
+  CheckSameColumns(options.SearchResultCatalogColumns, lists.searchCatalogs);
+  const std::vector<hdx::ColumnSettingPtr> sets = LoadColumnSets(ini);
+  Check(options.ColumnSets.size() == sets.size());
+  for (size_t n = 0; n < sets.size(); ++n) CheckSameColumns(*options.ColumnSets[n], *sets[n]);
+  MRUStringList history;
+  LoadSearchHistory(ini, history);
+  Check(options.searchHistory.GetCapacity() == history.GetCapacity());
   return 0;
 }

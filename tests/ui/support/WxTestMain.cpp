@@ -22,6 +22,16 @@ void FailOnWxAssert(const wxString& file, int line, const wxString& func, const 
                                         << " " << msg.utf8_str();
 }
 
+class WindowSweeper : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& info) override {
+    if (!guitest::DestroyAllWindows()) ADD_FAILURE() << info.name() << " left windows that cannot be destroyed";
+  }
+};
+
+}  // namespace
+
+// Outside the anonymous namespace: the wxGetApp() the macro defines for it
+// would be an unused internal function.
 class GuiTestApp : public wxApp {
  public:
   bool OnInit() override {
@@ -32,14 +42,6 @@ class GuiTestApp : public wxApp {
   }
   int OnRun() override { return RUN_ALL_TESTS(); }
 };
-
-class WindowSweeper : public testing::EmptyTestEventListener {
-  void OnTestEnd(const testing::TestInfo& info) override {
-    if (!guitest::DestroyAllWindows()) ADD_FAILURE() << info.name() << " left windows that cannot be destroyed";
-  }
-};
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
