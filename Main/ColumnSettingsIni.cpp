@@ -8,7 +8,7 @@
 
 #include "Columns/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
-#include "Main/LeadingInteger.h"
+#include "util/LeadingInteger.h"
 
 using hdx::ColumnSetting;
 using hdx::ColumnSettingPtr;
