@@ -15,9 +15,9 @@
 #include "Columns/ColumnSetting.h"
 #include "Main/ColorSet.h"
 #include "Main/FramePlacement.h"
-#include "Main/LogFont.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Search/SearchSettings.h"
+#include "util/LogFont.h"
 #include "util/MRUStringList.h"
 
 class IniFile;
