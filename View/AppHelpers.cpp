@@ -1,4 +1,4 @@
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
