@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
-#include "ui/FqxMfcHelpers.h"
+#include "View/FqxMfcHelpers.h"
 
 bool CopyTextToClipboard(size_t length, const std::wstring& text) {
   if (!wxTheClipboard->Open()) return false;
