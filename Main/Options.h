@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnSetting.h"
 #include "Main/ColorSet.h"
+#include "Main/ColumnSetting.h"
 #include "Main/FramePlacement.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Search/SearchSettings.h"
