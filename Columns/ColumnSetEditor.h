@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/ColumnSetting.h"
 #include "Main/Prompter.h"
 

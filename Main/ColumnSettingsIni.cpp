@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
 #include "util/LeadingInteger.h"
 

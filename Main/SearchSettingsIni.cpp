@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
 #include "Search/SearchSettings.h"
 #include "util/MRUStringList.h"
