@@ -16,7 +16,7 @@
 #include "Main/ColumnSetting.h"
 #include "Main/FramePlacement.h"
 #include "Main/MakeCatalogPreset.h"
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 #include "util/LogFont.h"
 #include "util/MRUStringList.h"
 

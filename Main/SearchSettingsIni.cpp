@@ -5,7 +5,7 @@
 
 #include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 #include "util/MRUStringList.h"
 
 namespace {
