@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "Catalog/ItemTexts.h"
 #include "Columns/ExifColumnText.h"
-#include "Columns/ItemTexts.h"
 #include "Main/ColumnDefinitionTable.h"
 
 namespace hdx {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Columns/ItemTexts.h"
+#include "Catalog/ItemTexts.h"
 #include "Main/ColumnDefinitionTable.h"
 #include "Main/ColumnSettingsIni.h"
 #include "Main/IniFile.h"

@@ -1,4 +1,4 @@
-#include "Columns/ItemTexts.h"
+#include "Catalog/ItemTexts.h"
 
 #include <cwchar>
 
