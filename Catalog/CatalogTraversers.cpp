@@ -1,6 +1,6 @@
 #include "Catalog/CatalogTraversers.h"
 
-#include "Columns/ItemTexts.h"
+#include "Catalog/ItemTexts.h"
 #include "Main/LibraryLog.h"
 #include "libfqx/log/fqx_logging.h"
 

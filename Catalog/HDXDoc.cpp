@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Columns/ItemTexts.h"
+#include "Main/FolderSizeText.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
 #include "libfqx/log/fqx_logging.h"

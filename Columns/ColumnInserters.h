@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 enum class ColumnAlign { Left, Right, Centre };
 

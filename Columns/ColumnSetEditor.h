@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnDefinitionTable.h"
-#include "Columns/ColumnSetting.h"
+#include "Main/ColumnDefinitionTable.h"
+#include "Main/ColumnSetting.h"
 #include "Main/Prompter.h"
 
 class ColumnSetEditor {

@@ -6,7 +6,7 @@
 // directions. Texts compare with A to Z folded, then by UTF-16 unit.
 #pragma once
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 namespace hdx {
 class CatalogItem;

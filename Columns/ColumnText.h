@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Catalog/ItemTexts.h"
 #include "Columns/ExifColumnText.h"
-#include "Columns/ItemTexts.h"
+#include "Main/ColumnDefinitionTable.h"
 
 namespace hdx {
 class Catalog;

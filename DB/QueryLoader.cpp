@@ -4,7 +4,7 @@
 #include <string>
 
 #include "DB/QueryFileFormat.h"
-#include "Main/LeadingInteger.h"
+#include "util/LeadingInteger.h"
 
 namespace hdx {
 namespace {

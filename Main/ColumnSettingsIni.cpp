@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
-#include "Main/LeadingInteger.h"
+#include "util/LeadingInteger.h"
 
 using hdx::ColumnSetting;
 using hdx::ColumnSettingPtr;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Columns/ColumnSetting.h"
+#include "Main/ColumnSetting.h"
 
 class IniFile;
 

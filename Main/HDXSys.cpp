@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "DB/QueryFile.h"
 #include "Main/IniFile.h"
 #include "Main/LibraryLog.h"
 #include "Main/PresetsFile.h"
+#include "Main/QueryFile.h"
 #include "Main/TextLog.h"
 #include "libfqx/log/fqx_file_logger.h"
 #include "libfqx/onig/fqx_onig_library.h"

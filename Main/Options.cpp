@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Columns/ItemTexts.h"
 #include "Main/ColumnSettingsIni.h"
 #include "Main/DefaultPresetIni.h"
+#include "Main/FolderSizeText.h"
 #include "Main/IniFile.h"
 #include "Main/LibraryLog.h"
 #include "Main/SearchSettingsIni.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnSetting.h"
 #include "Main/ColorSet.h"
+#include "Main/ColumnSetting.h"
 #include "Main/FramePlacement.h"
-#include "Main/LogFont.h"
 #include "Main/MakeCatalogPreset.h"
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
+#include "util/LogFont.h"
 #include "util/MRUStringList.h"
 
 class IniFile;

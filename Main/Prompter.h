@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Main/ColorSet.h"
-#include "Main/LogFont.h"
+#include "util/LogFont.h"
 
 namespace hdx {
 

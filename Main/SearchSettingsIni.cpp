@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 #include "util/MRUStringList.h"
 
 namespace {

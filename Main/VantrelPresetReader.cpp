@@ -1,7 +1,7 @@
 #include "Main/VantrelPresetReader.h"
 
-#include "Main/LeadingInteger.h"
 #include "Main/PresetKeys.h"
+#include "util/LeadingInteger.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 #include "Search/SearchTokens.h"
 
 namespace hdx {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Catalog/CatalogCategory.h"
+#include "Main/SearchSettings.h"
 #include "Search/DefaultFinder.h"
-#include "Search/SearchSettings.h"
 
 class HDXDoc;
 

@@ -1,6 +1,6 @@
 #include "Search/SearchTargetRows.h"
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 std::vector<SearchTargetRow> SearchTargetRows(int target) {
   std::vector<SearchTargetRow> rows;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 
 struct SearchTargetRow {
   const wchar_t* label;

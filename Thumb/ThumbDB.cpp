@@ -8,13 +8,13 @@
 #include <new>
 
 #include "Main/LibraryLog.h"
+#include "Main/TempFiles.h"
 #include "Main/TextLog.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
-#include "util/TempFiles.h"
 
 using platform::PosixFile;
 

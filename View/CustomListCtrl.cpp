@@ -12,8 +12,8 @@
 #include <numeric>
 
 #include "View/CustomListCtrlBody.h"
+#include "View/WxPixelRect.h"
 #include "ui/WxColours.h"
-#include "ui/WxPixelRect.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "View/WxPixelRect.h"
 #include "ui/WxColours.h"
-#include "ui/WxPixelRect.h"
 
 CFlatSplitterWnd::CFlatSplitterWnd(wxWindow* parent, int rows, int columns, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN),

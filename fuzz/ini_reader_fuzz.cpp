@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnSetting.h"
+#include "Main/ColumnSetting.h"
 #include "Main/ColumnSettingsIni.h"
 #include "Main/IniFile.h"
 #include "Main/Options.h"

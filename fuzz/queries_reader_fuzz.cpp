@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DB/HDXQueryItems.h"
-#include "DB/QueryFile.h"
 #include "DB/QueryLoader.h"
+#include "Main/QueryFile.h"
 #include "libfqx/cst/fqx_cst_writer.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"

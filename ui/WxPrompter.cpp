@@ -9,9 +9,9 @@
 
 #include <memory>
 
+#include "ui/SimpleInputTextDlg.h"
 #include "ui/WxColours.h"
 #include "util/FontConvert.h"
-#include "util/SimpleInputTextDlg.h"
 
 namespace hdx {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <wx/font.h>
 
-#include "Main/LogFont.h"
+#include "util/LogFont.h"
 
 // The font a record describes. A negative height is the character height
 // in pixels, a positive one the cell height; 0 keeps the desktop's size.

@@ -4,7 +4,7 @@
 #include <wx/artprov.h>
 #include <wx/image.h>
 
-#include "ui/GioContentTypes.h"
+#include "util/GioContentTypes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/IniFile.h"
 
 namespace {

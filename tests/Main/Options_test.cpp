@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Columns/ColumnDefinitionTable.h"
-#include "Columns/ItemTexts.h"
+#include "Catalog/ItemTexts.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/ColumnSettingsIni.h"
 #include "Main/IniFile.h"
 

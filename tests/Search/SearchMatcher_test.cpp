@@ -10,11 +10,11 @@
 #include "Catalog/CatalogCategory.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/ScanHarness.h"
-#include "Columns/ColumnDefinitionTable.h"
 #include "Columns/ColumnTestItems.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/SearchSettingsIni.h"
-#include "SearchHarness.h"
 #include "Search/SearchRequest.h"
+#include "SearchHarness.h"
 #include "platform/codepage.h"
 #include "support/scoped_time_zone.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Catalog/HDXDoc.h"
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Main/HDXSys.h"
 #include "Main/PanelRegistry.h"
 #include "Main/SearchSettingsIni.h"

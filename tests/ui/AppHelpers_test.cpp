@@ -1,4 +1,4 @@
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "Catalog/HDXDoc.h"
+#include "ui/SimpleInputTextDlg.h"
 #include "ui/support/GuiTest.h"
 #include "util/FontConvert.h"
-#include "util/SimpleInputTextDlg.h"
 
 namespace {
 

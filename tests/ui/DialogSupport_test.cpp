@@ -10,10 +10,10 @@
 
 #include "Catalog/HDXDoc.h"
 #include "View/CustomListCtrl.h"
+#include "View/FqxMfcHelpers.h"
 #include "ui/DialogBase.h"
 #include "ui/FqxMfcCustomMainMenu.h"
 #include "ui/FqxMfcDialogLayout.h"
-#include "ui/FqxMfcHelpers.h"
 #include "ui/support/GuiTest.h"
 
 namespace fqx {

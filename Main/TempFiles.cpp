@@ -1,4 +1,4 @@
-#include "util/TempFiles.h"
+#include "Main/TempFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "ui/FqxMfcHelpers.h"
+#include "View/FqxMfcHelpers.h"
 
 #include <wx/treectrl.h>
 

@@ -1,4 +1,4 @@
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
-#include "ui/FqxMfcHelpers.h"
+#include "View/FqxMfcHelpers.h"
 
 bool CopyTextToClipboard(size_t length, const std::wstring& text) {
   if (!wxTheClipboard->Open()) return false;

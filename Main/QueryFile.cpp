@@ -1,4 +1,4 @@
-#include "DB/QueryFile.h"
+#include "Main/QueryFile.h"
 
 #include "DB/QueryFileFormat.h"
 #include "DB/QueryLoader.h"

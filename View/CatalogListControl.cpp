@@ -1,4 +1,4 @@
-#include "Catalog/CatalogListControl.h"
+#include "View/CatalogListControl.h"
 
 #include <wx/string.h>
 

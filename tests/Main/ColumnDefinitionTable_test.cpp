@@ -1,4 +1,4 @@
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 #include <gtest/gtest.h>
 

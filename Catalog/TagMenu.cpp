@@ -1,4 +1,4 @@
-#include "util/TagMenu.h"
+#include "Catalog/TagMenu.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,4 +1,4 @@
-#include "ui/GioContentTypes.h"
+#include "util/GioContentTypes.h"
 
 #include <dlfcn.h>
 

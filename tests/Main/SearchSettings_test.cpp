@@ -1,4 +1,4 @@
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 
 #include <algorithm>
 #include <iterator>

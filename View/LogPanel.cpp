@@ -1,4 +1,4 @@
-#include "Main/LogPanel.h"
+#include "View/LogPanel.h"
 
 #include <wx/sizer.h>
 

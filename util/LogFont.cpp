@@ -1,4 +1,4 @@
-#include "Main/LogFont.h"
+#include "util/LogFont.h"
 
 #include "platform/utf16.h"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "Columns/ColumnSetting.h"
+#include "Main/ColumnSetting.h"
 
 using hdx::COLUMN_KIND_COUNT;
 

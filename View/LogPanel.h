@@ -8,8 +8,8 @@
 #include <wx/textctrl.h>
 
 #include "Main/ColorSet.h"
-#include "Main/LogFont.h"
 #include "libfqx/thread/fqx_message_target.h"
+#include "util/LogFont.h"
 
 struct Options;
 

@@ -1,4 +1,4 @@
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 const ColumnDefinition ColumnDefinitionTable[COLUMN_KIND_COUNT] = {
     {COL_NAME, COLUMN_GROUP_STANDARD, L"Name", L"名前", true, true, true},

@@ -1,4 +1,4 @@
-#include "util/SimpleInputTextDlg.h"
+#include "ui/SimpleInputTextDlg.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,21 +1,11 @@
-#include "Columns/ItemTexts.h"
+#include "Catalog/ItemTexts.h"
 
-#include <atomic>
 #include <cwchar>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogItem.h"
 
 using namespace hdx;
-
-namespace {
-
-std::atomic<bool> g_showFolderSize{false};
-
-}  // namespace
-
-void SetShowFolderSizeText(bool on) { g_showFolderSize = on; }
-bool GetShowFolderSizeText() { return g_showFolderSize; }
 
 std::wstring FormatFileTime(platform::FILETIME time) {
   platform::SYSTEMTIME st{};
@@ -32,7 +22,7 @@ std::wstring FormatItemTime(platform::FILETIME utc, bool insideArchive) {
 std::wstring GetItemSizeText(const CatalogItem* item) {
   if (!item || item->m_kind == ITEM_KIND_CATALOG_ROW) return L"";
   if (item->m_kind == ITEM_KIND_FOLDER) {
-    if (g_showFolderSize && (item->m_properties & ITEM_PROP_FOLDER_SIZE))
+    if (GetShowFolderSizeText() && (item->m_properties & ITEM_PROP_FOLDER_SIZE))
       return L"(" + FormatGroupedNumber(item->GetSize()) + L")";
     return L"<DIR>";
   }

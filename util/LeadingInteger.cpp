@@ -1,4 +1,4 @@
-#include "Main/LeadingInteger.h"
+#include "util/LeadingInteger.h"
 
 #include <algorithm>
 #include <limits>

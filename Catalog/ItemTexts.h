@@ -4,15 +4,12 @@
 
 #include <string>
 
+#include "Main/FolderSizeText.h"
 #include "platform/win_time.h"
 
 namespace hdx {
 class CatalogItem;
 }
-
-// Whether folders show their computed size; follows Options::ShowFolderSize.
-void SetShowFolderSizeText(bool on);
-bool GetShowFolderSizeText();
 
 // "%04d/%02d/%02d %02d:%02d", no time-zone change.
 std::wstring FormatFileTime(platform::FILETIME time);
