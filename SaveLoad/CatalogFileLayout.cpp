@@ -1,5 +1,7 @@
 #include "SaveLoad/CatalogFileLayout.h"
 
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace hdx::layout {
 
 std::string TagText(uint32_t tag) {
@@ -10,6 +12,48 @@ std::string TagText(uint32_t tag) {
     text += (c >= 0x21 && c <= 0x7E) ? c : '?';
   }
   return text;
+}
+
+ChunkHeader DecodeChunkHeader(const uint8_t* bytes) {
+  ChunkHeader h;
+  h.tag = fqx::GetU32(bytes);
+  h.total = fqx::GetU32(bytes + 4);
+  h.headerSize = fqx::GetU32(bytes + 8);
+  h.ownEnd = fqx::GetU32(bytes + 12);
+  return h;
+}
+
+bool ChunkSizesSound(const ChunkHeader& h) {
+  return h.headerSize == kChunkHeaderSize && h.total >= kChunkHeaderSize && h.ownEnd >= kChunkHeaderSize &&
+         h.ownEnd <= h.total;
+}
+
+LeadingChunk ClassifyLeadingChunk(const uint8_t* bytes, uint64_t offset, uint64_t size, ChunkHeader* out) {
+  *out = DecodeChunkHeader(bytes);
+  if (out->tag != kTagPass && out->tag != kTagThumb) return LeadingChunk::kBody;
+  // A total below the header would never move on; one past the end would
+  // have the password or the store read from beyond the file.
+  if (offset > size || size - offset < kChunkHeaderSize || out->total < kChunkHeaderSize || out->total > size - offset)
+    return LeadingChunk::kBroken;
+  return out->tag == kTagPass ? LeadingChunk::kPassword : LeadingChunk::kThumbs;
+}
+
+LeadingWalkEnd WalkLeadingChunks(uint64_t size, const std::function<bool(uint64_t, uint8_t*)>& readHeader,
+                                 const std::function<bool(LeadingChunk, uint64_t, const ChunkHeader&)>& onChunk,
+                                 uint64_t* bodyOffset) {
+  uint64_t offset = kFileHeaderSize;
+  while (size >= offset && size - offset >= kChunkHeaderSize) {
+    uint8_t bytes[kChunkHeaderSize];
+    if (!readHeader(offset, bytes)) return LeadingWalkEnd::kBroken;
+    ChunkHeader header;
+    const LeadingChunk kind = ClassifyLeadingChunk(bytes, offset, size, &header);
+    if (kind == LeadingChunk::kBody) break;
+    if (kind == LeadingChunk::kBroken) return LeadingWalkEnd::kBroken;
+    if (!onChunk(kind, offset, header)) return LeadingWalkEnd::kStopped;
+    offset += header.total;
+  }
+  *bodyOffset = offset;
+  return LeadingWalkEnd::kBody;
 }
 
 }  // namespace hdx::layout

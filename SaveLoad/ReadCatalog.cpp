@@ -135,14 +135,14 @@ bool CatalogReader::ReadChunkHeader(bool* atEnd) {
                                 m_in.Failed() ? kReadFailedLine : kCutShortLine);
   Progress();
   std::memcpy(m_tagBytes, h, 4);
-  m_tag = fqx::GetU32(h);
-  m_total = fqx::GetU32(h + 4);
-  const uint32_t headerSize = fqx::GetU32(h + 8);
-  m_ownEnd = fqx::GetU32(h + 12);
-  if (headerSize != L::kChunkHeaderSize)
+  const L::ChunkHeader header = L::DecodeChunkHeader(h);
+  m_tag = header.tag;
+  m_total = header.total;
+  m_ownEnd = header.ownEnd;
+  if (header.headerSize != L::kChunkHeaderSize)
     return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid header size)");
   // A total below the header would make the next skip go backwards.
-  if (m_total < L::kChunkHeaderSize || m_ownEnd < L::kChunkHeaderSize || m_ownEnd > m_total)
+  if (!L::ChunkSizesSound(header))
     return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid chunk size)");
   const uint64_t end = m_chunkStart + m_total;
   if (!m_open.empty()) {

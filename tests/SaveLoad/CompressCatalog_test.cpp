@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "support/log_capture.h"
-#include "support/progress_recorder.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"
+#include "support/progress_recorder.h"
 
 namespace {
 
@@ -199,6 +201,30 @@ TEST(CatalogChunkTag, ComparesUpToTheTagsTerminator) {
   EXPECT_FALSE(IsChunkTag(nullptr, cate));
   EXPECT_EQ(layout::TagText(layout::kTagDir), "dir");
   EXPECT_EQ(layout::TagText(0x01617461), "ata?");
+}
+
+// What the bytes behind the file header open, in a document of 100 bytes.
+TEST(CatalogChunkTag, LeadingChunksAreTheirTagsWithinTheFile) {
+  const struct {
+    const char* tag;
+    uint32_t total;
+    uint64_t offset;
+    layout::LeadingChunk kind;
+  } cases[] = {
+      {"pass", 80, 16, layout::LeadingChunk::kPassword}, {"thmb", 84, 16, layout::LeadingChunk::kThumbs},
+      {"cate", 0, 16, layout::LeadingChunk::kBody},     // the body's sizes are not the walk's business
+      {"thmb", 85, 16, layout::LeadingChunk::kBroken},  // past the end
+      {"pass", 15, 16, layout::LeadingChunk::kBroken},  // would never move on
+      {"thmb", 16, 90, layout::LeadingChunk::kBroken},  // less than a header left
+  };
+  for (const auto& c : cases) {
+    uint8_t bytes[layout::kChunkHeaderSize] = {};
+    std::memcpy(bytes, c.tag, 4);
+    fqx::PutU32(bytes + 4, c.total);
+    layout::ChunkHeader header;
+    EXPECT_EQ(c.kind, layout::ClassifyLeadingChunk(bytes, c.offset, 100, &header)) << c.tag << " " << c.total;
+    EXPECT_EQ(c.total, header.total);
+  }
 }
 
 }  // namespace
