@@ -57,10 +57,3 @@ LeadingWalkEnd WalkLeadingChunks(uint64_t size, const std::function<bool(uint64_
 }
 
 }  // namespace hdx::layout
-
-bool IsChunkTag(const char* tag, const uint8_t* header) {
-  if (!tag || !header) return false;
-  for (int i = 0; i < 4 && tag[i]; ++i)
-    if (static_cast<uint8_t>(tag[i]) != header[i]) return false;
-  return true;
-}

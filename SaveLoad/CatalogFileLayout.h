@@ -75,12 +75,17 @@ constexpr uint32_t kTagCategory = MakeTag("cate");
 constexpr uint32_t kTagCatalog = MakeTag("cata");
 constexpr uint32_t kTagProperty = MakeTag("prop");
 constexpr uint32_t kTagPreset = MakeTag("mkp5");
+constexpr uint32_t kTagPreset1 = MakeTag("mkps");  // the older preset forms
+constexpr uint32_t kTagPreset2 = MakeTag("mkp2");
+constexpr uint32_t kTagPreset3 = MakeTag("mkp3");
+constexpr uint32_t kTagPreset4 = MakeTag("mkp4");
 constexpr uint32_t kTagDvdPhysical = MakeTag("dpfi");
 constexpr uint32_t kTagDvdPreRecorded = MakeTag("dpri");
 constexpr uint32_t kTagFlag = MakeTag("flag");
 constexpr uint32_t kTagFile = MakeTag("file");
 constexpr uint32_t kTagDir = MakeTag("dir\0");
 constexpr uint32_t kTagHash = MakeTag("hash");
+constexpr uint32_t kTagMd5 = MakeTag("md5\0");  // read only
 constexpr uint32_t kTagComment = MakeTag("comm");
 constexpr uint32_t kTagVideoCodec = MakeTag("vico");
 constexpr uint32_t kTagVideoCodec2 = MakeTag("vic2");
@@ -205,6 +210,12 @@ constexpr size_t kMaxChunkDepth = 8192;
 // The four tag bytes as text, unprintable bytes as "?" (for lines and dumps).
 std::string TagText(uint32_t tag);
 
+// True when `tag` is `expected`; a tag of three letters ("dir", "md5")
+// matches whatever the fourth byte holds.
+constexpr bool TagMatches(uint32_t expected, uint32_t tag) {
+  return tag == expected || ((expected >> 24) == 0 && (tag & 0x00FFFFFFu) == expected);
+}
+
 // The kChunkHeaderSize bytes that open every chunk.
 struct ChunkHeader {
   uint32_t tag = 0;
@@ -240,8 +251,3 @@ LeadingWalkEnd WalkLeadingChunks(
     uint64_t* bodyOffset);
 
 }  // namespace hdx::layout
-
-// True when every character of `tag` up to its terminator, and at most four,
-// equals the byte at the same position of `header`; so "dir" matches "dir"
-// followed by any fourth byte.
-bool IsChunkTag(const char* tag, const uint8_t* header);

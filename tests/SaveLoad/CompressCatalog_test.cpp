@@ -187,18 +187,19 @@ TEST(CatalogCompression, ExpandingGivesTheUncompressedFormBackInEitherForm) {
   EXPECT_FALSE(ExpandCatalogFile("not a document", 1 << 20, &expanded, &error));
 }
 
-TEST(CatalogChunkTag, ComparesUpToTheTagsTerminator) {
-  const uint8_t dir[4] = {'d', 'i', 'r', 0};
-  const uint8_t dirX[4] = {'d', 'i', 'r', 'X'};
-  const uint8_t cate[4] = {'c', 'a', 't', 'e'};
-  EXPECT_TRUE(IsChunkTag("dir", dir));
-  EXPECT_TRUE(IsChunkTag("dir", dirX));
-  EXPECT_FALSE(IsChunkTag("dirX", dir));
-  EXPECT_TRUE(IsChunkTag("cate", cate));
-  EXPECT_FALSE(IsChunkTag("cata", cate));
-  EXPECT_TRUE(IsChunkTag("cates", cate));  // four characters at most
-  EXPECT_TRUE(IsChunkTag("", cate));
-  EXPECT_FALSE(IsChunkTag(nullptr, cate));
+TEST(CatalogChunkTag, ThreeLetterTagsMatchAnyFourthByte) {
+  const struct {
+    uint32_t expected, tag;
+    bool matches;
+  } cases[] = {
+      {layout::kTagDir, layout::MakeTag("dir\0"), true},     {layout::kTagDir, layout::MakeTag("dirX"), true},
+      {layout::kTagMd5, layout::MakeTag("md5 "), true},      {layout::MakeTag("dirX"), layout::kTagDir, false},
+      {layout::kTagCategory, layout::MakeTag("cate"), true}, {layout::kTagCatalog, layout::MakeTag("cate"), false},
+      {layout::kTagFile, layout::MakeTag("fil\0"), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.matches, layout::TagMatches(c.expected, c.tag))
+        << layout::TagText(c.expected) << " " << layout::TagText(c.tag);
   EXPECT_EQ(layout::TagText(layout::kTagDir), "dir");
   EXPECT_EQ(layout::TagText(0x01617461), "ata?");
 }
