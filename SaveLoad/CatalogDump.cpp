@@ -109,19 +109,19 @@ class Dumper {
         Line(depth, "@" + std::to_string(pos) + " " + std::to_string(m_size - pos) + " stray bytes");
         return;
       }
-      const uint8_t* h = m_p + pos;
-      const std::string tag = L::TagText(fqx::GetU32(h));
-      const uint32_t total = fqx::GetU32(h + 4), headerSize = fqx::GetU32(h + 8), ownEnd = fqx::GetU32(h + 12);
+      const L::ChunkHeader h = L::DecodeChunkHeader(m_p + pos);
+      const std::string tag = L::TagText(h.tag);
+      const uint32_t total = h.total, ownEnd = h.ownEnd;
       const uint64_t limit = open.empty() ? m_size : open.back().end;
       std::string head = tag + " @" + std::to_string(pos) + " total " + std::to_string(total);
-      if (ownEnd != total) head += " own " + std::to_string(ownEnd - 16);
-      if (headerSize != 16 || total < 16 || ownEnd < 16 || ownEnd > total || pos + total > limit) {
-        Line(depth, head + ": bad sizes (header " + std::to_string(headerSize) + ", own end " +
+      if (ownEnd != total) head += " own " + std::to_string(ownEnd - L::kChunkHeaderSize);
+      if (!L::ChunkSizesSound(h) || pos + total > limit) {
+        Line(depth, head + ": bad sizes (header " + std::to_string(h.headerSize) + ", own end " +
                         std::to_string(ownEnd) + ")");
         return;
       }
       const std::string parent = open.empty() ? "" : open.back().tag;
-      Line(depth, head + Fields(tag, parent, m_p + pos + 16, ownEnd - 16));
+      Line(depth, head + Fields(tag, parent, m_p + pos + L::kChunkHeaderSize, ownEnd - L::kChunkHeaderSize));
       for (const std::string& extra : m_extra) Line(depth + 1, extra);
       m_extra.clear();
       open.push_back({pos + total, tag});

@@ -1,5 +1,7 @@
 #include "SaveLoad/CatalogFileLayout.h"
 
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace hdx::layout {
 
 std::string TagText(uint32_t tag) {
@@ -12,11 +14,46 @@ std::string TagText(uint32_t tag) {
   return text;
 }
 
-}  // namespace hdx::layout
-
-bool IsChunkTag(const char* tag, const uint8_t* header) {
-  if (!tag || !header) return false;
-  for (int i = 0; i < 4 && tag[i]; ++i)
-    if (static_cast<uint8_t>(tag[i]) != header[i]) return false;
-  return true;
+ChunkHeader DecodeChunkHeader(const uint8_t* bytes) {
+  ChunkHeader h;
+  h.tag = fqx::GetU32(bytes);
+  h.total = fqx::GetU32(bytes + 4);
+  h.headerSize = fqx::GetU32(bytes + 8);
+  h.ownEnd = fqx::GetU32(bytes + 12);
+  return h;
 }
+
+bool ChunkSizesSound(const ChunkHeader& h) {
+  return h.headerSize == kChunkHeaderSize && h.total >= kChunkHeaderSize && h.ownEnd >= kChunkHeaderSize &&
+         h.ownEnd <= h.total;
+}
+
+LeadingChunk ClassifyLeadingChunk(const uint8_t* bytes, uint64_t offset, uint64_t size, ChunkHeader* out) {
+  *out = DecodeChunkHeader(bytes);
+  if (out->tag != kTagPass && out->tag != kTagThumb) return LeadingChunk::kBody;
+  // A total below the header would never move on; one past the end would
+  // have the password or the store read from beyond the file.
+  if (offset > size || size - offset < kChunkHeaderSize || out->total < kChunkHeaderSize || out->total > size - offset)
+    return LeadingChunk::kBroken;
+  return out->tag == kTagPass ? LeadingChunk::kPassword : LeadingChunk::kThumbs;
+}
+
+LeadingWalkEnd WalkLeadingChunks(uint64_t size, const std::function<bool(uint64_t, uint8_t*)>& readHeader,
+                                 const std::function<bool(LeadingChunk, uint64_t, const ChunkHeader&)>& onChunk,
+                                 uint64_t* bodyOffset) {
+  uint64_t offset = kFileHeaderSize;
+  while (size >= offset && size - offset >= kChunkHeaderSize) {
+    uint8_t bytes[kChunkHeaderSize];
+    if (!readHeader(offset, bytes)) return LeadingWalkEnd::kBroken;
+    ChunkHeader header;
+    const LeadingChunk kind = ClassifyLeadingChunk(bytes, offset, size, &header);
+    if (kind == LeadingChunk::kBody) break;
+    if (kind == LeadingChunk::kBroken) return LeadingWalkEnd::kBroken;
+    if (!onChunk(kind, offset, header)) return LeadingWalkEnd::kStopped;
+    offset += header.total;
+  }
+  *bodyOffset = offset;
+  return LeadingWalkEnd::kBody;
+}
+
+}  // namespace hdx::layout

@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace hdx::layout {
@@ -74,12 +75,17 @@ constexpr uint32_t kTagCategory = MakeTag("cate");
 constexpr uint32_t kTagCatalog = MakeTag("cata");
 constexpr uint32_t kTagProperty = MakeTag("prop");
 constexpr uint32_t kTagPreset = MakeTag("mkp5");
+constexpr uint32_t kTagPreset1 = MakeTag("mkps");  // the older preset forms
+constexpr uint32_t kTagPreset2 = MakeTag("mkp2");
+constexpr uint32_t kTagPreset3 = MakeTag("mkp3");
+constexpr uint32_t kTagPreset4 = MakeTag("mkp4");
 constexpr uint32_t kTagDvdPhysical = MakeTag("dpfi");
 constexpr uint32_t kTagDvdPreRecorded = MakeTag("dpri");
 constexpr uint32_t kTagFlag = MakeTag("flag");
 constexpr uint32_t kTagFile = MakeTag("file");
 constexpr uint32_t kTagDir = MakeTag("dir\0");
 constexpr uint32_t kTagHash = MakeTag("hash");
+constexpr uint32_t kTagMd5 = MakeTag("md5\0");  // read only
 constexpr uint32_t kTagComment = MakeTag("comm");
 constexpr uint32_t kTagVideoCodec = MakeTag("vico");
 constexpr uint32_t kTagVideoCodec2 = MakeTag("vic2");
@@ -204,9 +210,44 @@ constexpr size_t kMaxChunkDepth = 8192;
 // The four tag bytes as text, unprintable bytes as "?" (for lines and dumps).
 std::string TagText(uint32_t tag);
 
-}  // namespace hdx::layout
+// True when `tag` is `expected`; a tag of three letters ("dir", "md5")
+// matches whatever the fourth byte holds.
+constexpr bool TagMatches(uint32_t expected, uint32_t tag) {
+  return tag == expected || ((expected >> 24) == 0 && (tag & 0x00FFFFFFu) == expected);
+}
 
-// True when every character of `tag` up to its terminator, and at most four,
-// equals the byte at the same position of `header`; so "dir" matches "dir"
-// followed by any fourth byte.
-bool IsChunkTag(const char* tag, const uint8_t* header);
+// The kChunkHeaderSize bytes that open every chunk.
+struct ChunkHeader {
+  uint32_t tag = 0;
+  uint32_t total = 0;       // the whole chunk: header, own data, children
+  uint32_t headerSize = 0;  // kChunkHeaderSize in every sound chunk
+  uint32_t ownEnd = 0;      // the end of the own data, from the chunk's start
+};
+ChunkHeader DecodeChunkHeader(const uint8_t* bytes);
+// The header size is the header's, and the own data ends behind the header
+// and within the total.
+bool ChunkSizesSound(const ChunkHeader& header);
+
+// The leading chunks, "pass" and "thmb" right behind the file header, are
+// stored as they are in both forms of the document file.
+enum class LeadingChunk { kBody, kPassword, kThumbs, kBroken };
+// What the chunk header `bytes` at `offset` of a document of `size` bytes
+// opens: a leading chunk that fits the document (its header in `out`), the
+// body (any other tag), or a broken leading chunk, whose total is less than
+// a header or runs past the end.
+LeadingChunk ClassifyLeadingChunk(const uint8_t* bytes, uint64_t offset, uint64_t size, ChunkHeader* out);
+
+enum class LeadingWalkEnd { kBody, kBroken, kStopped };
+// Walks the leading chunks of a document of `size` bytes from the end of
+// its file header. `readHeader` reads the kChunkHeaderSize bytes at an
+// offset (false when it cannot); `onChunk` is given each leading chunk with
+// the offset of its header, and returns false to stop the walk. Ends with
+// kBody at the first other tag or where less than a header is left
+// (`*bodyOffset` is then where the body starts), kBroken at a header that
+// cannot be read or a broken chunk, kStopped when `onChunk` stopped it.
+LeadingWalkEnd WalkLeadingChunks(
+    uint64_t size, const std::function<bool(uint64_t offset, uint8_t* header)>& readHeader,
+    const std::function<bool(LeadingChunk kind, uint64_t offset, const ChunkHeader& header)>& onChunk,
+    uint64_t* bodyOffset);
+
+}  // namespace hdx::layout

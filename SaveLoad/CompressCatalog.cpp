@@ -8,16 +8,14 @@
 
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
-#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
-#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/posix_file.h"
 
-using fqx::GetU32;
 using fqx::ProgressMessage;
 
 namespace hdx {
@@ -84,11 +82,12 @@ class Compressor {
       const size_t n = ReadUpTo(m_pending, L::kChunkHeaderSize);
       m_pendingSize = n;
       if (n < L::kChunkHeaderSize) return !InputBroken() || Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
-      if (!IsChunkTag("pass", m_pending) && !IsChunkTag("thmb", m_pending)) return true;  // the body starts here
-      const uint32_t total = fqx::GetU32(m_pending + 4);
+      L::ChunkHeader h;
+      const L::LeadingChunk kind = L::ClassifyLeadingChunk(m_pending, m_consumed - n, m_size, &h);
+      if (kind == L::LeadingChunk::kBody) return true;  // the body starts here
       // The copy must neither go backwards nor past the input.
-      if (total < L::kChunkHeaderSize || m_consumed > m_size || total - L::kChunkHeaderSize > m_size - m_consumed)
-        return Fail(CatalogFileCode::BadChunk, L"Compress> Illegal leading chunk.");
+      if (kind == L::LeadingChunk::kBroken) return Fail(CatalogFileCode::BadChunk, L"Compress> Illegal leading chunk.");
+      const uint32_t total = h.total;
       m_pendingSize = 0;
       if (!Write(m_pending, L::kChunkHeaderSize)) return false;
       uint8_t block[kCopyBlock];

@@ -17,7 +17,6 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/DocumentFileDialogs.h"
 #include "Thumb/ThumbDB.h"
-#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
@@ -26,8 +25,6 @@
 #include "platform/posix_file.h"
 #include "platform/utf16.h"
 #include "util/DigestUtil.h"
-
-using fqx::GetU32;
 
 namespace hdx {
 namespace {
@@ -121,35 +118,40 @@ CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std
       std::memcmp(head, L::kMagic, sizeof L::kMagic) != 0)
     return Failed(CatalogHeaderCode::kOldVersion);
 
-  uint64_t offset = L::kFileHeaderSize;
   bool passSeen = false;
   ThumbArea area;
   bool thumbSeen = false;
-  while (size >= offset && size - offset >= L::kChunkHeaderSize) {
-    uint8_t h[L::kChunkHeaderSize];
-    if (file.PRead(h, sizeof h, offset) != static_cast<int64_t>(sizeof h)) return Failed(CatalogHeaderCode::kBroken);
-    const bool pass = IsChunkTag("pass", h);
-    if (!pass && !IsChunkTag("thmb", h)) break;  // the compressed body starts here
-    const uint32_t total = fqx::GetU32(h + 4);
-    // A total below the header would never move on; one past the end would
-    // have the password or the store read from beyond the file.
-    if (total < L::kChunkHeaderSize || total > size - offset) return Failed(CatalogHeaderCode::kBroken);
-    const uint32_t dataSize = total - L::kChunkHeaderSize;
-    if (pass && !passSeen) {
+  CatalogHeaderCode refused = CatalogHeaderCode::kBroken;
+  auto readHeader = [&file](uint64_t at, uint8_t* h) {
+    return file.PRead(h, L::kChunkHeaderSize, at) == static_cast<int64_t>(L::kChunkHeaderSize);
+  };
+  auto onChunk = [&](L::LeadingChunk kind, uint64_t at, const L::ChunkHeader& h) {
+    const uint32_t dataSize = h.total - L::kChunkHeaderSize;
+    if (kind == L::LeadingChunk::kPassword && !passSeen) {
       passSeen = true;
-      if (dataSize != kPasswordDigestBytes) return Failed(CatalogHeaderCode::kBroken);
+      if (dataSize != kPasswordDigestBytes) return false;
       uint8_t data[kPasswordDigestBytes];
-      if (file.PRead(data, sizeof data, offset + L::kChunkHeaderSize) != static_cast<int64_t>(sizeof data))
-        return Failed(CatalogHeaderCode::kBroken);
+      if (file.PRead(data, sizeof data, at + L::kChunkHeaderSize) != static_cast<int64_t>(sizeof data)) return false;
       // The digest is never logged: it is all an attacker would need.
-      if (!CheckPasswordDigest(doc, platform::FromUtf16LeBytes(data, sizeof data)))
-        return Failed(CatalogHeaderCode::kPasswordRefused);
-    } else if (!pass && !thumbSeen) {
+      if (!CheckPasswordDigest(doc, platform::FromUtf16LeBytes(data, sizeof data))) {
+        refused = CatalogHeaderCode::kPasswordRefused;
+        return false;
+      }
+    } else if (kind == L::LeadingChunk::kThumbs && !thumbSeen) {
       thumbSeen = true;
-      area.offset = offset + L::kChunkHeaderSize;
+      area.offset = at + L::kChunkHeaderSize;
       area.length = dataSize;
     }
-    offset += total;
+    return true;
+  };
+  uint64_t offset = 0;
+  switch (L::WalkLeadingChunks(size, readHeader, onChunk, &offset)) {
+    case L::LeadingWalkEnd::kBody:
+      break;
+    case L::LeadingWalkEnd::kBroken:
+      return Failed(CatalogHeaderCode::kBroken);
+    case L::LeadingWalkEnd::kStopped:
+      return Failed(refused);
   }
   file.Close();
 

@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include "SaveLoad/CatalogFileLayout.h"
-#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
-
-using fqx::GetU32;
 
 namespace hdx {
 namespace {
@@ -25,24 +22,24 @@ bool ScanLeadingChunks(std::string_view file, LeadingChunks* out) {
   *out = LeadingChunks();
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
   if (file.size() < L::kFileHeaderSize || std::memcmp(p, L::kMagic, 4) != 0) return false;
-  uint64_t pos = L::kFileHeaderSize;
-  while (file.size() - pos >= L::kChunkHeaderSize) {
-    const uint8_t* h = p + pos;
-    const bool pass = IsChunkTag("pass", h);
-    if (!pass && !IsChunkTag("thmb", h)) break;
-    const uint32_t total = fqx::GetU32(h + 4);
-    if (total < L::kChunkHeaderSize || total > file.size() - pos) return false;
-    if (pass && !out->hasPassword) {
+  auto readHeader = [file](uint64_t at, uint8_t* h) {
+    std::memcpy(h, file.data() + at, L::kChunkHeaderSize);
+    return true;
+  };
+  auto onChunk = [out](L::LeadingChunk kind, uint64_t at, const L::ChunkHeader& h) {
+    if (kind == L::LeadingChunk::kPassword && !out->hasPassword) {
       out->hasPassword = true;
-      out->passwordOffset = pos + L::kChunkHeaderSize;
-      out->passwordLength = total - L::kChunkHeaderSize;
-    } else if (!pass && !out->hasThumbs) {
+      out->passwordOffset = at + L::kChunkHeaderSize;
+      out->passwordLength = h.total - L::kChunkHeaderSize;
+    } else if (kind == L::LeadingChunk::kThumbs && !out->hasThumbs) {
       out->hasThumbs = true;
-      out->thumbOffset = pos + L::kChunkHeaderSize;
-      out->thumbLength = total - L::kChunkHeaderSize;
+      out->thumbOffset = at + L::kChunkHeaderSize;
+      out->thumbLength = h.total - L::kChunkHeaderSize;
     }
-    pos += total;
-  }
+    return true;
+  };
+  uint64_t pos = 0;
+  if (L::WalkLeadingChunks(file.size(), readHeader, onChunk, &pos) != L::LeadingWalkEnd::kBody) return false;
   out->bodyOffset = pos;
   out->compressed = file.size() - pos >= 2 && LooksLikeZlib(p + pos);
   return true;

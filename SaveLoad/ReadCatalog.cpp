@@ -134,15 +134,14 @@ bool CatalogReader::ReadChunkHeader(bool* atEnd) {
   if (n < sizeof h) return Fail(m_in.Failed() ? CatalogFileCode::ReadFailed : CatalogFileCode::CutShort,
                                 m_in.Failed() ? kReadFailedLine : kCutShortLine);
   Progress();
-  std::memcpy(m_tagBytes, h, 4);
-  m_tag = fqx::GetU32(h);
-  m_total = fqx::GetU32(h + 4);
-  const uint32_t headerSize = fqx::GetU32(h + 8);
-  m_ownEnd = fqx::GetU32(h + 12);
-  if (headerSize != L::kChunkHeaderSize)
+  const L::ChunkHeader header = L::DecodeChunkHeader(h);
+  m_tag = header.tag;
+  m_total = header.total;
+  m_ownEnd = header.ownEnd;
+  if (header.headerSize != L::kChunkHeaderSize)
     return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid header size)");
   // A total below the header would make the next skip go backwards.
-  if (m_total < L::kChunkHeaderSize || m_ownEnd < L::kChunkHeaderSize || m_ownEnd > m_total)
+  if (!L::ChunkSizesSound(header))
     return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid chunk size)");
   const uint64_t end = m_chunkStart + m_total;
   if (!m_open.empty()) {
@@ -154,55 +153,63 @@ bool CatalogReader::ReadChunkHeader(bool* atEnd) {
 }
 
 bool CatalogReader::DispatchChunk() {
-  auto is = [this](const char* tag) { return IsChunkTag(tag, m_tagBytes); };
-  auto leaf = [this](bool (CatalogReader::*load)()) {
-    return ReadOwnData() && (this->*load)() && SkipChunkRest();
+  // A leaf has its own data read before its reader runs and the rest of it
+  // skipped after; any other reader takes the chunk as it is. A chunk no
+  // entry names, where it stands, is skipped whole, so a later version's
+  // chunks pass unread.
+  using Load = bool (*)(CatalogReader&);
+  struct Route {
+    State in;
+    uint32_t tag;
+    bool leaf;
+    Load load;
   };
-  switch (CurrentState()) {
-    case kTop:
-      if (is("cate")) return LoadCategoryChunk();
-      if (is("cata")) return LoadCatalogChunk();
-      if (is("thmb") && m_thumbSink && !m_thumbTold) {
-        m_thumbTold = true;  // the open uses the first store as well
-        m_thumbSink->OnThumbChunk(m_chunkStart + L::kChunkHeaderSize, m_ownEnd - L::kChunkHeaderSize);
-      }
-      return SkipChunkRest();
-    case kInCategory:
-      if (is("cate")) return LoadCategoryChunk();
-      return SkipChunkRest();
-    case kInCatalog:
-      if (is("file")) return LoadCatalogItemChunk(false);
-      if (is("dir")) return LoadCatalogItemChunk(true);
-      if (is("prop")) return leaf(&CatalogReader::LoadCatalogPropertyChunk);
-      if (is("mkps")) return ReadOwnData() && LoadCatalogPresetChunk(1) && SkipChunkRest();
-      if (is("mkp2")) return ReadOwnData() && LoadCatalogPresetChunk(2) && SkipChunkRest();
-      if (is("mkp3")) return ReadOwnData() && LoadCatalogPresetChunk(3) && SkipChunkRest();
-      if (is("mkp4")) return ReadOwnData() && LoadCatalogPresetChunk(4) && SkipChunkRest();
-      if (is("mkp5")) return ReadOwnData() && LoadCatalogPresetChunk(5) && SkipChunkRest();
-      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
-      if (is("dpfi")) return leaf(&CatalogReader::LoadDvdPhysicalChunk);
-      if (is("dpri")) return leaf(&CatalogReader::LoadDvdPreRecordedChunk);
-      return SkipChunkRest();
-    case kInFile:
-      if (is("md5")) return leaf(&CatalogReader::LoadCatalogItemMd5Chunk);
-      if (is("hash")) return leaf(&CatalogReader::LoadCatalogItemHashChunk);
-      if (is("comm")) return leaf(&CatalogReader::LoadCatalogItemCommentChunk);
-      if (is("thmb")) return leaf(&CatalogReader::LoadCatalogItemThumbChunk);
-      if (is("vico")) return leaf(&CatalogReader::LoadCatalogItemVideoCodecChunk);
-      if (is("vic2")) return leaf(&CatalogReader::LoadCatalogItemVideoCodec2Chunk);
-      if (is("mp3t")) return leaf(&CatalogReader::LoadCatalogItemMp3TagChunk);
-      if (is("oidx")) return leaf(&CatalogReader::LoadCatalogItemOrderIndexChunk);
-      if (is("exif")) return leaf(&CatalogReader::LoadCatalogItemExifChunk);
-      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
-      return SkipChunkRest();
-    case kInDir:
-      if (is("file")) return LoadCatalogItemChunk(false);
-      if (is("dir")) return LoadCatalogItemChunk(true);
-      if (is("hash")) return leaf(&CatalogReader::LoadCatalogItemHashChunk);
-      if (is("comm")) return leaf(&CatalogReader::LoadCatalogItemCommentChunk);
-      if (is("oidx")) return leaf(&CatalogReader::LoadCatalogItemOrderIndexChunk);
-      if (is("flag")) return leaf(&CatalogReader::LoadFlagChunk);
-      return SkipChunkRest();
+  static constexpr Route kRoutes[] = {
+      {kTop, L::kTagCategory, false, [](CatalogReader& r) { return r.LoadCategoryChunk(); }},
+      {kTop, L::kTagCatalog, false, [](CatalogReader& r) { return r.LoadCatalogChunk(); }},
+      {kTop, L::kTagThumb, false, [](CatalogReader& r) { return r.NoteThumbStore(); }},
+      {kInCategory, L::kTagCategory, false, [](CatalogReader& r) { return r.LoadCategoryChunk(); }},
+      {kInCatalog, L::kTagFile, false, [](CatalogReader& r) { return r.LoadCatalogItemChunk(false); }},
+      {kInCatalog, L::kTagDir, false, [](CatalogReader& r) { return r.LoadCatalogItemChunk(true); }},
+      {kInCatalog, L::kTagProperty, true, [](CatalogReader& r) { return r.LoadCatalogPropertyChunk(); }},
+      {kInCatalog, L::kTagPreset1, true, [](CatalogReader& r) { return r.LoadCatalogPresetChunk(1); }},
+      {kInCatalog, L::kTagPreset2, true, [](CatalogReader& r) { return r.LoadCatalogPresetChunk(2); }},
+      {kInCatalog, L::kTagPreset3, true, [](CatalogReader& r) { return r.LoadCatalogPresetChunk(3); }},
+      {kInCatalog, L::kTagPreset4, true, [](CatalogReader& r) { return r.LoadCatalogPresetChunk(4); }},
+      {kInCatalog, L::kTagPreset, true, [](CatalogReader& r) { return r.LoadCatalogPresetChunk(5); }},
+      {kInCatalog, L::kTagFlag, true, [](CatalogReader& r) { return r.LoadFlagChunk(); }},
+      {kInCatalog, L::kTagDvdPhysical, true, [](CatalogReader& r) { return r.LoadDvdPhysicalChunk(); }},
+      {kInCatalog, L::kTagDvdPreRecorded, true, [](CatalogReader& r) { return r.LoadDvdPreRecordedChunk(); }},
+      {kInFile, L::kTagMd5, true, [](CatalogReader& r) { return r.LoadCatalogItemMd5Chunk(); }},
+      {kInFile, L::kTagHash, true, [](CatalogReader& r) { return r.LoadCatalogItemHashChunk(); }},
+      {kInFile, L::kTagComment, true, [](CatalogReader& r) { return r.LoadCatalogItemCommentChunk(); }},
+      {kInFile, L::kTagThumb, true, [](CatalogReader& r) { return r.LoadCatalogItemThumbChunk(); }},
+      {kInFile, L::kTagVideoCodec, true, [](CatalogReader& r) { return r.LoadCatalogItemVideoCodecChunk(); }},
+      {kInFile, L::kTagVideoCodec2, true, [](CatalogReader& r) { return r.LoadCatalogItemVideoCodec2Chunk(); }},
+      {kInFile, L::kTagMp3Tag, true, [](CatalogReader& r) { return r.LoadCatalogItemMp3TagChunk(); }},
+      {kInFile, L::kTagOrderIndex, true, [](CatalogReader& r) { return r.LoadCatalogItemOrderIndexChunk(); }},
+      {kInFile, L::kTagExif, true, [](CatalogReader& r) { return r.LoadCatalogItemExifChunk(); }},
+      {kInFile, L::kTagFlag, true, [](CatalogReader& r) { return r.LoadFlagChunk(); }},
+      {kInDir, L::kTagFile, false, [](CatalogReader& r) { return r.LoadCatalogItemChunk(false); }},
+      {kInDir, L::kTagDir, false, [](CatalogReader& r) { return r.LoadCatalogItemChunk(true); }},
+      {kInDir, L::kTagHash, true, [](CatalogReader& r) { return r.LoadCatalogItemHashChunk(); }},
+      {kInDir, L::kTagComment, true, [](CatalogReader& r) { return r.LoadCatalogItemCommentChunk(); }},
+      {kInDir, L::kTagOrderIndex, true, [](CatalogReader& r) { return r.LoadCatalogItemOrderIndexChunk(); }},
+      {kInDir, L::kTagFlag, true, [](CatalogReader& r) { return r.LoadFlagChunk(); }},
+  };
+  const State state = CurrentState();
+  for (const Route& route : kRoutes) {
+    if (route.in != state || !L::TagMatches(route.tag, m_tag)) continue;
+    if (!route.leaf) return route.load(*this);
+    return ReadOwnData() && route.load(*this) && SkipChunkRest();
+  }
+  return SkipChunkRest();
+}
+
+bool CatalogReader::NoteThumbStore() {
+  if (m_thumbSink && !m_thumbTold) {
+    m_thumbTold = true;  // the open uses the first store as well
+    m_thumbSink->OnThumbChunk(m_chunkStart + L::kChunkHeaderSize, m_ownEnd - L::kChunkHeaderSize);
   }
   return SkipChunkRest();
 }

@@ -56,6 +56,8 @@ class CatalogReader {
   bool LoadCatalogChunks();
   bool ReadChunkHeader(bool* atEnd);
   bool DispatchChunk();
+  // The top-level "thmb": the thumbnail store, told to the sink once.
+  bool NoteThumbStore();
   bool ReadOwnData();
   bool SkipChunkRest();
   void EndCatalogChunk(const OpenChunk& chunk);
@@ -113,7 +115,6 @@ class CatalogReader {
   // The chunk just read.
   uint64_t m_chunkStart = 0;
   uint32_t m_tag = 0;
-  uint8_t m_tagBytes[4] = {};
   uint32_t m_total = 0;
   uint32_t m_ownEnd = 0;
   std::vector<uint8_t> m_own;

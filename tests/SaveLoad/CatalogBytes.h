@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace hdxtest {
 
 class Bytes {
@@ -89,9 +91,7 @@ inline std::string ItemRecordBytes(uint32_t kind, const std::u16string& name) {
 }
 
 inline uint32_t PeekU32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
-  return v;
+  return fqx::GetU32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 // One chunk of a well-formed file, as the tests look for them.

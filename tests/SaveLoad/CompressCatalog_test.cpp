@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "support/log_capture.h"
-#include "support/progress_recorder.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"
+#include "support/progress_recorder.h"
 
 namespace {
 
@@ -185,20 +187,45 @@ TEST(CatalogCompression, ExpandingGivesTheUncompressedFormBackInEitherForm) {
   EXPECT_FALSE(ExpandCatalogFile("not a document", 1 << 20, &expanded, &error));
 }
 
-TEST(CatalogChunkTag, ComparesUpToTheTagsTerminator) {
-  const uint8_t dir[4] = {'d', 'i', 'r', 0};
-  const uint8_t dirX[4] = {'d', 'i', 'r', 'X'};
-  const uint8_t cate[4] = {'c', 'a', 't', 'e'};
-  EXPECT_TRUE(IsChunkTag("dir", dir));
-  EXPECT_TRUE(IsChunkTag("dir", dirX));
-  EXPECT_FALSE(IsChunkTag("dirX", dir));
-  EXPECT_TRUE(IsChunkTag("cate", cate));
-  EXPECT_FALSE(IsChunkTag("cata", cate));
-  EXPECT_TRUE(IsChunkTag("cates", cate));  // four characters at most
-  EXPECT_TRUE(IsChunkTag("", cate));
-  EXPECT_FALSE(IsChunkTag(nullptr, cate));
+TEST(CatalogChunkTag, ThreeLetterTagsMatchAnyFourthByte) {
+  const struct {
+    uint32_t expected, tag;
+    bool matches;
+  } cases[] = {
+      {layout::kTagDir, layout::MakeTag("dir\0"), true},     {layout::kTagDir, layout::MakeTag("dirX"), true},
+      {layout::kTagMd5, layout::MakeTag("md5 "), true},      {layout::MakeTag("dirX"), layout::kTagDir, false},
+      {layout::kTagCategory, layout::MakeTag("cate"), true}, {layout::kTagCatalog, layout::MakeTag("cate"), false},
+      {layout::kTagFile, layout::MakeTag("fil\0"), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.matches, layout::TagMatches(c.expected, c.tag))
+        << layout::TagText(c.expected) << " " << layout::TagText(c.tag);
   EXPECT_EQ(layout::TagText(layout::kTagDir), "dir");
   EXPECT_EQ(layout::TagText(0x01617461), "ata?");
+}
+
+// What the bytes behind the file header open, in a document of 100 bytes.
+TEST(CatalogChunkTag, LeadingChunksAreTheirTagsWithinTheFile) {
+  const struct {
+    const char* tag;
+    uint32_t total;
+    uint64_t offset;
+    layout::LeadingChunk kind;
+  } cases[] = {
+      {"pass", 80, 16, layout::LeadingChunk::kPassword}, {"thmb", 84, 16, layout::LeadingChunk::kThumbs},
+      {"cate", 0, 16, layout::LeadingChunk::kBody},     // the body's sizes are not the walk's business
+      {"thmb", 85, 16, layout::LeadingChunk::kBroken},  // past the end
+      {"pass", 15, 16, layout::LeadingChunk::kBroken},  // would never move on
+      {"thmb", 16, 90, layout::LeadingChunk::kBroken},  // less than a header left
+  };
+  for (const auto& c : cases) {
+    uint8_t bytes[layout::kChunkHeaderSize] = {};
+    std::memcpy(bytes, c.tag, 4);
+    fqx::PutU32(bytes + 4, c.total);
+    layout::ChunkHeader header;
+    EXPECT_EQ(c.kind, layout::ClassifyLeadingChunk(bytes, c.offset, 100, &header)) << c.tag << " " << c.total;
+    EXPECT_EQ(c.total, header.total);
+  }
 }
 
 }  // namespace

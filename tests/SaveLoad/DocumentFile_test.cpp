@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
-#include "HeadlessDocumentDialogs.h"
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/LeadingChunks.h"
@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/temp_folder.h"
 #include "platform/utf16.h"
+#include "support/HeadlessDocument.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,7 @@ class DocumentFile : public testing::Test {
     GetThumbDB().Close();
     g_pCurrentDoc = nullptr;
     EXPECT_TRUE(m_prompter.AllAnswered());
+    EXPECT_FALSE(m_dialogs.TimedOut()) << "a loading or saving worker did not end";
     EXPECT_FALSE(LeftInTempFolder()) << "a temporary file of opening or saving stayed";
   }
 
@@ -178,7 +180,7 @@ class DocumentFile : public testing::Test {
 
   TempDir m_dir;
   fqx::HeadlessBridge m_bridge;
-  HeadlessDocumentDialogs m_dialogs{m_bridge};
+  hdxtool::HeadlessDocumentFile m_dialogs{m_bridge, std::chrono::seconds(30)};
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_scope{m_prompter};
   LogCapture m_log;

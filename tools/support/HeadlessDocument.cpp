@@ -1,7 +1,5 @@
 #include "support/HeadlessDocument.h"
 
-#include <chrono>
-
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/ReadCatalog.h"
@@ -12,11 +10,18 @@ namespace hdxtool {
 
 using fqx::ProgressMessage;
 
-HeadlessDocumentFile::HeadlessDocumentFile() : m_previous(hdx::SetDocumentFileDialogs(this)) {}
+HeadlessDocumentFile::HeadlessDocumentFile()
+    : m_ownBridge(std::make_unique<fqx::HeadlessBridge>()),
+      m_bridge(*m_ownBridge),
+      m_wait(std::chrono::hours(24)),
+      m_previous(hdx::SetDocumentFileDialogs(this)) {}
+
+HeadlessDocumentFile::HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait)
+    : m_bridge(bridge), m_wait(wait), m_previous(hdx::SetDocumentFileDialogs(this)) {}
 
 HeadlessDocumentFile::~HeadlessDocumentFile() {
   hdx::SetDocumentFileDialogs(m_previous);
-  m_bridge.Close();
+  if (m_ownBridge) m_ownBridge->Close();
 }
 
 fqx::MsgResult HeadlessDocumentFile::OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) {
@@ -28,12 +33,13 @@ fqx::MsgResult HeadlessDocumentFile::OnAppMessage(uint32_t msg, fqx::MsgWParam, 
 bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
   m_ended = 0;
   if (!worker.Start()) return false;
-  m_bridge.PumpUntil([&] { return m_ended != 0; }, std::chrono::hours(24));
+  if (!m_bridge.PumpUntil([&] { return m_ended != 0; }, m_wait)) m_timedOut = true;
   worker.Wait();
   return m_ended == 1;
 }
 
 bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path) {
+  ++loads;
   hdx::CatalogLoadJob job;
   job.document = &doc;
   job.path = path;
@@ -45,6 +51,7 @@ bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path) {
 
 bool HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                                      hdx::ThumbChunkSource* thumbs) {
+  ++saves;
   hdx::CatalogSaveJob job;
   job.document = &doc;
   job.tempPath = tempPath;
@@ -56,8 +63,14 @@ bool HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, 
     CWriteCatalogThread writer(job);
     if (!RunToEnd(writer)) return false;
   }
-  CCompressThread compress(job);
-  return RunToEnd(compress);
+  if (beforeCompression) beforeCompression();
+  bool ok;
+  {
+    CCompressThread compress(job);
+    ok = RunToEnd(compress);
+  }
+  if (afterCompression) afterCompression();
+  return ok;
 }
 
 }  // namespace hdxtool

@@ -4,6 +4,9 @@
 // it lives.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "SaveLoad/DocumentFileDialogs.h"
@@ -16,7 +19,11 @@ namespace hdxtool {
 
 class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::MessageTarget {
  public:
+  // Pumps a bridge of its own and waits for a worker as long as it runs.
   HeadlessDocumentFile();
+  // Pumps `bridge`, which must outlive it; a worker that has not ended
+  // after `wait` fails its run (TimedOut).
+  HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait);
   ~HeadlessDocumentFile() override;
 
   bool RunLoading(HDXDoc& doc, const std::wstring& path) override;
@@ -24,13 +31,25 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
                  hdx::ThumbChunkSource* thumbs) override;
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
 
+  // A worker did not end within the wait.
+  bool TimedOut() const { return m_timedOut; }
+
+  // Around the compression step, so a caller can make it fail.
+  std::function<void()> beforeCompression;
+  std::function<void()> afterCompression;
+  int loads = 0;  // runs started
+  int saves = 0;
+
  private:
   // Runs the worker to its final message; true when it reported done.
   bool RunToEnd(fqx::FqxMfcThread& worker);
 
-  fqx::HeadlessBridge m_bridge;
+  std::unique_ptr<fqx::HeadlessBridge> m_ownBridge;
+  fqx::HeadlessBridge& m_bridge;
+  std::chrono::milliseconds m_wait;
   hdx::DocumentFileDialogs* m_previous;
   int m_ended = 0;
+  bool m_timedOut = false;
 };
 
 }  // namespace hdxtool
