@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Catalog/CatalogExtension.h"
+#include "libfqx/shell/fqx_volume_serial.h"
 #include "libfqx/text/fqx_string_helpers.h"
 #include "platform/byte_size_text.h"
 
@@ -37,12 +38,6 @@ std::wstring FormatSystemTimeMinutes(const platform::SYSTEMTIME& t) {
   return buf;
 }
 
-std::wstring FormatVolumeSerial(uint32_t serial) {
-  wchar_t buf[16];
-  std::swprintf(buf, 16, L"%04X-%04X", serial >> 16, serial & 0xFFFF);
-  return buf;
-}
-
 std::wstring FormatGroupedNumber(uint64_t value) {
   return fqx::AddThousandsSeparators(std::to_wstring(value));
 }
@@ -54,6 +49,6 @@ std::wstring FormatSizeWithBytes(uint64_t bytes) {
 std::wstring Catalog::GetTimeText() const { return FormatSystemTimeMinutes(m_time); }
 std::wstring Catalog::GetCapacityText() const { return FormatSizeWithBytes(m_diskTotal); }
 std::wstring Catalog::GetFreeSpaceText() const { return FormatSizeWithBytes(m_diskFree); }
-std::wstring Catalog::GetVolumeSerialText() const { return FormatVolumeSerial(m_volumeSerial); }
+std::wstring Catalog::GetVolumeSerialText() const { return fqx::FormatVolumeSerial(m_volumeSerial); }
 
 }  // namespace hdx

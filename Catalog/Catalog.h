@@ -98,7 +98,6 @@ class Catalog {
 using CatalogPtr = std::shared_ptr<Catalog>;
 
 // Shared formats of catalog values.
-std::wstring FormatVolumeSerial(uint32_t serial);
 std::wstring FormatSystemTimeMinutes(const platform::SYSTEMTIME& time);
 std::wstring FormatSizeWithBytes(uint64_t bytes);
 // Decimal digits grouped by "," from the right.

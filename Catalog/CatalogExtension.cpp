@@ -1,21 +1,10 @@
 #include "Catalog/CatalogExtension.h"
 
 #include "Catalog/CatalogItem.h"
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
 
 namespace hdx {
-namespace {
-
-uint32_t Be24(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
-uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | Be24(p + 1); }
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-}  // namespace
 
 bool DvdPhysicalFormatInfo::FromResponse(const uint8_t* r, size_t size, DvdPhysicalFormatInfo* out) {
   if (!r || size < 21) return false;
@@ -29,9 +18,9 @@ bool DvdPhysicalFormatInfo::FromResponse(const uint8_t* r, size_t size, DvdPhysi
   v.NumberOfLayers = (r[6] >> 5) & 0x3;
   v.TrackDensity = r[7] & 0xF;
   v.LinearDensity = r[7] >> 4;
-  v.StartingDataSector = Be24(r + 9);
-  v.EndDataSector = Be24(r + 13);
-  v.EndLayerZeroSector = Be24(r + 17);
+  v.StartingDataSector = fqx::GetU24Be(r + 9);
+  v.EndDataSector = fqx::GetU24Be(r + 13);
+  v.EndLayerZeroSector = fqx::GetU24Be(r + 17);
   v.BCA = r[20] >> 7;
   *out = v;
   return true;
@@ -43,9 +32,9 @@ std::array<uint8_t, 32> DvdPhysicalFormatInfo::Pack() const {
   b[1] = static_cast<uint8_t>((MaximumRate & 0xF) | (DiskSize & 0x7) << 4);
   b[2] = static_cast<uint8_t>((LayerType & 0xF) | (TrackPath & 0x1) << 4 | (NumberOfLayers & 0x3) << 5);
   b[3] = static_cast<uint8_t>((TrackDensity & 0xF) | (LinearDensity & 0xF) << 4);
-  PutLe32(&b[4], StartingDataSector);
-  PutLe32(&b[8], EndDataSector);
-  PutLe32(&b[12], EndLayerZeroSector);
+  fqx::PutU32(&b[4], StartingDataSector);
+  fqx::PutU32(&b[8], EndDataSector);
+  fqx::PutU32(&b[12], EndLayerZeroSector);
   b[16] = static_cast<uint8_t>((BCA & 0x1) << 7);
   return b;
 }
@@ -61,9 +50,9 @@ DvdPhysicalFormatInfo DvdPhysicalFormatInfo::Unpack(const std::array<uint8_t, 32
   v.NumberOfLayers = (b[2] >> 5) & 0x3;
   v.TrackDensity = b[3] & 0xF;
   v.LinearDensity = b[3] >> 4;
-  v.StartingDataSector = GetLe32(&b[4]);
-  v.EndDataSector = GetLe32(&b[8]);
-  v.EndLayerZeroSector = GetLe32(&b[12]);
+  v.StartingDataSector = fqx::GetU32(&b[4]);
+  v.EndDataSector = fqx::GetU32(&b[8]);
+  v.EndLayerZeroSector = fqx::GetU32(&b[12]);
   v.BCA = b[16] >> 7;
   return v;
 }
@@ -73,12 +62,12 @@ bool DvdPreRecordedInfo::FromResponse(const uint8_t* r, size_t size, DvdPreRecor
   DvdPreRecordedInfo v;
   v.DiscApplicationCode = r[5];
   v.DiscPhysicalCode = r[6];
-  v.LastAddressOfDataRecordableArea = Be24(r + 7);
+  v.LastAddressOfDataRecordableArea = fqx::GetU24Be(r + 7);
   v.ExtensionCode = r[10] & 0xF;
   v.PartVersion = r[10] >> 4;
   v.OpcSuggestedCode = r[13];
   v.WavelengthCode = r[14];
-  v.WriteStrategyCode = Be32(r + 15);
+  v.WriteStrategyCode = fqx::GetU32Be(r + 15);
   for (int i = 0; i < 6; ++i) {
     v.ManufacturerId[i] = r[21 + i];
     v.ManufacturerId[6 + i] = r[29 + i];
@@ -92,11 +81,11 @@ std::array<uint8_t, 33> DvdPreRecordedInfo::Pack() const {
   std::array<uint8_t, 33> b{};
   b[0] = DiscApplicationCode;
   b[1] = DiscPhysicalCode;
-  PutLe32(&b[2], LastAddressOfDataRecordableArea);
+  fqx::PutU32(&b[2], LastAddressOfDataRecordableArea);
   b[6] = static_cast<uint8_t>((ExtensionCode & 0xF) | (PartVersion & 0xF) << 4);
   b[7] = OpcSuggestedCode;
   b[8] = WavelengthCode;
-  PutLe32(&b[9], WriteStrategyCode);
+  fqx::PutU32(&b[9], WriteStrategyCode);
   for (int i = 0; i < 18; ++i) b[13 + i] = ManufacturerId[i];
   return b;
 }
@@ -105,12 +94,12 @@ DvdPreRecordedInfo DvdPreRecordedInfo::Unpack(const std::array<uint8_t, 33>& b) 
   DvdPreRecordedInfo v;
   v.DiscApplicationCode = b[0];
   v.DiscPhysicalCode = b[1];
-  v.LastAddressOfDataRecordableArea = GetLe32(&b[2]);
+  v.LastAddressOfDataRecordableArea = fqx::GetU32(&b[2]);
   v.ExtensionCode = b[6] & 0xF;
   v.PartVersion = b[6] >> 4;
   v.OpcSuggestedCode = b[7];
   v.WavelengthCode = b[8];
-  v.WriteStrategyCode = GetLe32(&b[9]);
+  v.WriteStrategyCode = fqx::GetU32(&b[9]);
   for (int i = 0; i < 18; ++i) v.ManufacturerId[i] = b[13 + i];
   return v;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/dict/fqx_dict.h"
 
 namespace hdx {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Catalog/CatalogExtension.h"
+#include "libfqx/text/fqx_hex.h"
 
 namespace hdx {
 namespace {
@@ -21,13 +22,6 @@ constexpr DigestSlot kDigestSlots[] = {
 constexpr size_t kDigestBlockSize = 136;
 
 const DigestSlot& Slot(DigestKind kind) { return kDigestSlots[static_cast<int>(kind)]; }
-
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
 
 const std::wstring kEmptyText;
 const ExtensionList kNoExtensions;
@@ -62,14 +56,7 @@ const std::wstring& CatalogItem::RawComment() const { return m_comment ? *m_comm
 std::wstring CatalogItem::GetDigest(DigestKind kind) const {
   const uint8_t* bytes = DigestData(kind);
   if (!bytes) return std::wstring();
-  static const wchar_t kHex[] = L"0123456789abcdef";
-  const DigestSlot& slot = Slot(kind);
-  std::wstring text(slot.bytes * 2, L'0');
-  for (size_t i = 0; i < slot.bytes; ++i) {
-    text[2 * i] = kHex[bytes[i] >> 4];
-    text[2 * i + 1] = kHex[bytes[i] & 0xF];
-  }
-  return text;
+  return fqx::BytesToWideHex(bytes, Slot(kind).bytes);
 }
 
 const uint8_t* CatalogItem::DigestData(DigestKind kind) const {
@@ -93,13 +80,8 @@ bool CatalogItem::SetDigestBytes(DigestKind kind, const uint8_t* bytes) {
 bool CatalogItem::SetDigest(DigestKind kind, const std::wstring& hex) {
   const DigestSlot& slot = Slot(kind);
   if (hex.empty()) return SetDigestBytes(kind, nullptr);
-  if (hex.size() != slot.bytes * 2) return false;
   uint8_t bytes[64];
-  for (size_t i = 0; i < slot.bytes; ++i) {
-    int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
+  if (!fqx::HexToBytes(hex, bytes, slot.bytes)) return false;
   return SetDigestBytes(kind, bytes);
 }
 

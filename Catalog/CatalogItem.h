@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win_time.h"
@@ -82,7 +83,11 @@ class CatalogItem {
   bool IsFolderKind() const { return m_kind == ITEM_KIND_FOLDER || m_kind == ITEM_KIND_ARCHIVE; }
 
   // Getters return the value only while its presence bit is set.
-  std::wstring GetName() const { return (m_properties & ITEM_PROP_NAME) ? m_name : std::wstring(); }
+  std::wstring GetName() const { return std::wstring(GetNameView()); }
+  // The name without a copy, valid until the name changes.
+  std::wstring_view GetNameView() const {
+    return (m_properties & ITEM_PROP_NAME) ? std::wstring_view(m_name) : std::wstring_view();
+  }
   void SetName(const wchar_t* name) { m_name = name ? name : L""; }
   void SetName(std::wstring name) { m_name = std::move(name); }
   uint32_t GetAttributes() const { return (m_properties & ITEM_PROP_ATTRIBUTES) ? m_attributes : 0; }

@@ -98,8 +98,9 @@ class HDXDoc : public hdx::CatalogLookup {
   int SetPassword(const std::wstring& text);
   bool CheckPassword(const std::wstring& text) const;
 
-  // The document file (DocumentFile.cpp): the framework's New, Open, Save,
-  // Save As and Close, on the UI thread. An open reads into a fresh
+  // The framework's New, Open, Save, Save As and Close, on the UI thread.
+  // New and Close work on the model; the others go to the file handler the
+  // file layer installed (DocumentFile.h). An open reads into a fresh
   // document and takes its content over only when the whole file was read.
   bool OnNewDocument();
   bool OnOpenDocument(const std::wstring& path);
@@ -114,6 +115,9 @@ class HDXDoc : public hdx::CatalogLookup {
                                     hdx::ThumbArea* thumbs);
   static bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath,
                                        uint64_t offset);
+  // An opened file's content, read into `loaded`, in place of the current
+  // content; then announced as an open, this document being the current one.
+  void TakeOpenedContents(HDXDoc& loaded);
 
   // CatalogLookup
   hdx::Catalog* FindCatalogById(uint32_t id) const override;
@@ -129,8 +133,6 @@ class HDXDoc : public hdx::CatalogLookup {
 
  private:
   void BuildLevels(hdx::Catalog& catalog);
-  // The opened file's content, in place of the current content.
-  void TakeLoadedContents(HDXDoc& loaded);
   void ComputeFolderSizesIfShown(hdx::Catalog& catalog);
 
   std::vector<hdx::DocumentView*> m_views;

@@ -6,6 +6,7 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogItem.h"
+#include "Columns/ColumnSortKeys.h"
 #include "Columns/ColumnText.h"
 #include "platform/utf16.h"
 #include "util/TextCompare.h"
@@ -32,13 +33,13 @@ bool Directed(const Key& left, const Key& right, bool ascending) {
 
 bool DirectedCompare(int compared, bool ascending) { return ascending ? compared < 0 : compared > 0; }
 
-bool FoldedBefore(const std::wstring& left, const std::wstring& right, bool ascending) {
+bool FoldedBefore(std::wstring_view left, std::wstring_view right, bool ascending) {
   return DirectedCompare(CompareAsciiNoCase(left, right), ascending);
 }
 
-using TextKey = std::wstring (*)(const CatalogItem*);
-using NumberKey = int (*)(const CatalogItem*);
-
+// `key` gives a text or a view of one; a text made for the comparison lives
+// until it is done.
+template <class TextKey>
 bool ByText(const CatalogItem* left, const CatalogItem* right, bool ascending, bool foldersFirst, TextKey key) {
   bool answer;
   if (foldersFirst && FolderDecides(left, right, &answer)) return answer;
@@ -71,10 +72,112 @@ bool Sort(CatalogItem** first, CatalogItem** last, Comparator comparator) {
   return true;
 }
 
+uint16_t FolderGroup(const CatalogItem* item, bool foldersFirst) { return foldersFirst && IsFolder(item) ? 0 : 1; }
+
+MakeSortKey TextKey(std::wstring (*text)(const CatalogItem*), bool foldersFirst) {
+  return [text, foldersFirst](const CatalogItem* item, ItemSortKey* key, SortTexts* texts) {
+    key->group = FolderGroup(item, foldersFirst);
+    SetSortText(key, texts->Keep(text(item)));
+  };
+}
+
+template <class Number>
+MakeSortKey NumberKey(Number (*number)(const CatalogItem*), bool foldersFirst) {
+  return [number, foldersFirst](const CatalogItem* item, ItemSortKey* key, SortTexts*) {
+    key->group = FolderGroup(item, foldersFirst);
+    SetSortNumber(key, number(item));
+  };
+}
+
+MakeSortKey Mp3NumberKey(int hdx::CatalogExtensionMp3Tag::*field) {
+  return [field](const CatalogItem* item, ItemSortKey* key, SortTexts*) {
+    key->group = FolderGroup(item, true);
+    const hdx::CatalogExtensionMp3Tag* tag = hdx::GetMp3TagExtension(item);
+    SetSortNumber(key, static_cast<int32_t>(tag ? tag->*field : 0));
+  };
+}
+
+// The keys of each kind's comparator, read once per item; empty for a kind
+// whose comparator sorts without them.
+MakeSortKey KeyMakerFor(ColumnKind kind) {
+  switch (kind) {
+    case COL_NAME:
+      return [](const CatalogItem* item, ItemSortKey* key, SortTexts*) {
+        key->group = FolderGroup(item, true);
+        SetSortText(key, item->GetNameView());
+      };
+    case COL_COMMENT:
+      return TextKey(ColumnTextComment, false);
+    case COL_SIZE:
+      return NumberKey<uint64_t>([](const CatalogItem* item) { return item->GetSize(); }, true);
+    case COL_UPDATETIME:
+      return NumberKey<uint64_t>([](const CatalogItem* item) { return item->GetUpdateTime(); }, true);
+    case COL_CREATETIME:
+      return NumberKey<uint64_t>([](const CatalogItem* item) { return item->GetCreateTime(); }, true);
+    case COL_ELAPSEDTIME:
+      return NumberKey<double>([](const CatalogItem* item) { return item->GetElapsedDays(); }, false);
+    case COL_MD5:
+      return TextKey(ColumnTextMD5, false);
+    case COL_CRC32:
+      return TextKey(ColumnTextCRC32, false);
+    case COL_SHA1:
+      return TextKey(ColumnTextSHA1, false);
+    case COL_SHA2_256:
+      return TextKey(ColumnTextSHA2_256, false);
+    case COL_SHA2_512:
+      return TextKey(ColumnTextSHA2_512, false);
+    case COL_CODEC:
+      return TextKey(ColumnTextCodec, true);
+    case COL_CODEC_CONTAINER:
+      return TextKey(ColumnTextCodec_Container, true);
+    case COL_CODEC_VIDEO:
+      return TextKey(ColumnTextCodec_Video, true);
+    case COL_CODEC_AUDIO:
+      return TextKey(ColumnTextCodec_Audio, true);
+    case COL_CODEC_EXTRA:
+      return TextKey(ColumnTextCodec_Extra, true);
+    case COL_MP3TAG_TRACKNAME:
+      return TextKey(ColumnTextMp3Tag_TrackName, true);
+    case COL_MP3TAG_ARTIST:
+      return TextKey(ColumnTextMp3Tag_Artist, true);
+    case COL_MP3TAG_ALBUM:
+      return TextKey(ColumnTextMp3Tag_Album, true);
+    case COL_MP3TAG_COMMENT:
+      return TextKey(ColumnTextMp3Tag_Comment, true);
+    case COL_MP3TAG_GENRE:
+      return TextKey(ColumnTextMp3Tag_Genre, true);
+    case COL_MP3TAG_CHANNELS:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::Channels);
+    case COL_MP3TAG_BITRATE:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::BitRate);
+    case COL_MP3TAG_SAMPLERATE:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::SampleRate);
+    case COL_MP3TAG_LENGTH:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::Length);
+    case COL_MP3TAG_YEAR:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::Year);
+    case COL_MP3TAG_TRACK:
+      return Mp3NumberKey(&hdx::CatalogExtensionMp3Tag::TrackNo);
+    default:
+      break;
+  }
+  SortByExif exif{true, nullptr, kind, EXIF_SORT_TEXT};
+  if (!GetExifSortKey(kind, &exif.key, &exif.type)) return {};
+  return [exif](const CatalogItem* item, ItemSortKey* key, SortTexts* texts) {
+    MakeExifSortKey(exif, item, key, texts);
+  };
+}
+
+// Sorts with the comparator itself: for kinds without keys, and when memory
+// for the keys is short.
+bool SortByComparator(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending);
+
 }  // namespace
 
 bool SortByName::operator()(const CatalogItem* left, const CatalogItem* right) const {
-  return ByText(left, right, ascending, true, ColumnTextName);
+  // The stored name itself: a copy per comparison would cost more than the
+  // comparison.
+  return ByText(left, right, ascending, true, [](const CatalogItem* item) { return item->GetNameView(); });
 }
 
 bool SortByOrderIndex::operator()(const CatalogItem* left, const CatalogItem* right) const {
@@ -218,6 +321,15 @@ bool HasItemComparator(ColumnKind kind) {
 }
 
 bool SortItemsByColumn(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending) {
+  if (!HasItemComparator(kind)) return false;
+  const MakeSortKey make = KeyMakerFor(kind);
+  if (make && SortItemsByKeys(first, last, ascending, make)) return true;
+  return SortByComparator(first, last, kind, ascending);
+}
+
+namespace {
+
+bool SortByComparator(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending) {
   switch (kind) {
     case COL_NAME:
       return Sort(first, last, SortByName(ascending));
@@ -283,6 +395,11 @@ bool SortItemsByColumn(CatalogItem** first, CatalogItem** last, ColumnKind kind,
   return Sort(first, last, exif);
 }
 
+}  // namespace
+
 void SortItemsByOrderIndex(CatalogItem** first, CatalogItem** last, bool ascending) {
-  Sort(first, last, SortByOrderIndex(ascending));
+  const auto orderIndex = [](const CatalogItem* item, ItemSortKey* key, SortTexts*) {
+    SetSortNumber(key, uint64_t{static_cast<uint32_t>(item->m_orderIndex)});
+  };
+  if (!SortItemsByKeys(first, last, ascending, orderIndex)) Sort(first, last, SortByOrderIndex(ascending));
 }

@@ -90,8 +90,9 @@ bool GetExifSortKey(ColumnKind kind, const char** key, ExifSortType* type);
 // Whether the column `kind` orders items (kind 0 by name).
 bool HasItemComparator(ColumnKind kind);
 
-// Sorts [first, last) by the column `kind` with an unstable sort; ties end
-// in no particular order. False, with the range untouched, for a kind
-// without an item comparator.
+// Sorts [first, last) into the order of the column `kind`'s comparator with
+// an unstable sort; ties end in no particular order. Each item's key is read
+// once, not at every comparison. False, with the range untouched, for a
+// kind without an item comparator.
 bool SortItemsByColumn(hdx::CatalogItem** first, hdx::CatalogItem** last, ColumnKind kind, bool ascending);
 void SortItemsByOrderIndex(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending);

@@ -3,6 +3,7 @@
 // order stays a strict weak ordering whatever the data.
 #include "Catalog/CatalogItem.h"
 #include "Columns/ColumnSort.h"
+#include "Columns/ColumnSortKeys.h"
 #include "Columns/ColumnText.h"
 #include "Columns/ExifDateTime.h"
 #include "Columns/ExifValues.h"
@@ -90,10 +91,12 @@ bool SortByExif::operator()(const CatalogItem* left, const CatalogItem* right) c
   const FqxDict* r = FindExifDict(right);
   if (!l) return false;
   if (!r) return true;
-  if (!l->Has(key)) return false;
-  if (!r->Has(key)) return true;
+  const FqxValue* lp = l->Find(key);
+  if (!lp) return false;
+  const FqxValue* rp = r->Find(key);
+  if (!rp) return true;
 
-  FqxValue lv = l->Get(key), rv = r->Get(key);
+  const FqxValue &lv = *lp, &rv = *rp;
   switch (type) {
     case EXIF_SORT_DATE: {
       const uint8_t *lb, *rb;
@@ -117,4 +120,40 @@ bool SortByExif::operator()(const CatalogItem* left, const CatalogItem* right) c
   }
   int compared = CompareAsciiNoCase(ColumnText(left, kind), ColumnText(right, kind));
   return ascending ? compared < 0 : compared > 0;
+}
+
+void MakeExifSortKey(const SortByExif& order, const CatalogItem* item, ItemSortKey* key, SortTexts* texts) {
+  // Folders first; within each, numbers read in the reader's form, then
+  // values ordered by their text (those of text columns, and others stored
+  // in another form), then items whose EXIF data lacks the value, then items
+  // without EXIF data.
+  enum : uint32_t { kNumber, kText, kNoValue, kNoExif, kRanks };
+  const uint32_t folderRank = item->m_kind == hdx::ITEM_KIND_FOLDER ? 0 : 1;
+  uint32_t rank = kNumber;
+  const FqxDict* dict = FindExifDict(item);
+  const FqxValue* value = dict ? dict->Find(order.key) : nullptr;
+  if (!dict) {
+    rank = kNoExif;
+  } else if (!value) {
+    rank = kNoValue;
+  } else if (order.type == EXIF_SORT_DATE) {
+    const uint8_t* bytes;
+    unsigned size;
+    if (GetExifByteString(*value, &bytes, &size))
+      SetSortNumber(key, uint64_t{DateOf(bytes, size)});
+    else
+      rank = kText;
+  } else if (order.type == EXIF_SORT_INTEGER) {
+    SetSortNumber(key, value->ToInt32());
+  } else if (order.type == EXIF_SORT_REAL) {
+    ExifRational rational;
+    if (ReadExifRational(*value, &rational))
+      SetSortNumber(key, rational.ToDouble());
+    else
+      rank = kText;
+  } else {
+    rank = kText;
+  }
+  if (rank == kText) SetSortText(key, texts->Keep(ColumnText(item, order.kind)));
+  key->group = static_cast<uint16_t>(folderRank * kRanks + rank);
 }

@@ -10,14 +10,18 @@ using namespace hdx;
 
 const FqxDict* FindExifDict(const CatalogItem* item) {
   if (!item) return nullptr;
-  const auto* exif = dynamic_cast<const CatalogExtensionExif*>(item->FindExtension(L"Exif").get());
-  return exif ? &exif->m_dict : nullptr;
+  // Only the "Exif" record has this type; looking by type spares the sort
+  // orders a name copy per record and comparison.
+  for (const auto& extension : item->Extensions())
+    if (const auto* exif = dynamic_cast<const CatalogExtensionExif*>(extension.get())) return &exif->m_dict;
+  return nullptr;
 }
 
 bool GetExifValue(const CatalogItem* item, const char* key, FqxValue* out) {
   const FqxDict* dict = FindExifDict(item);
-  if (!dict || !dict->Has(key)) return false;
-  *out = dict->Get(key);
+  const FqxValue* value = dict ? dict->Find(key) : nullptr;
+  if (!value) return false;
+  *out = *value;
   return true;
 }
 

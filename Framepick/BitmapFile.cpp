@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace framepick {
@@ -31,12 +32,12 @@ bool BitmapImage::Reset(int width, int height) {
   if (stride > limit / static_cast<size_t>(height)) return false;
   const size_t pixelBytes = stride * static_cast<size_t>(height);
   if (width != m_width || height != m_height) {
-    m_bytes.assign(kBitmapPixelOffset + pixelBytes, 0);
+    m_bytes.assign(kLead + kBitmapPixelOffset + pixelBytes, 0);
     m_width = width;
     m_height = height;
     m_stride = stride;
   }
-  uint8_t* h = m_bytes.data();
+  uint8_t* h = m_bytes.data() + kLead;
   h[0] = 'B';
   h[1] = 'M';
   Put32(h + 2, static_cast<uint32_t>(kBitmapPixelOffset + pixelBytes));
@@ -54,8 +55,14 @@ bool BitmapImage::Reset(int width, int height) {
   return true;
 }
 
+void BitmapImage::ClearPadding() {
+  const size_t used = static_cast<size_t>(m_width) * 3;
+  if (used == m_stride) return;
+  for (int y = 0; y < m_height; ++y) std::memset(Row(y) + used, 0, m_stride - used);
+}
+
 int WriteBitmapFile(const std::string& path, const BitmapImage& image) {
-  if (image.bytes().empty()) return EINVAL;
+  if (image.size() == 0) return EINVAL;
   // No O_TRUNC before the file is known to be regular; O_NONBLOCK keeps a
   // FIFO planted under the name from blocking the open.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -69,10 +76,9 @@ int WriteBitmapFile(const std::string& path, const BitmapImage& image) {
   } else if (ftruncate(fd, 0) != 0) {
     err = errno;
   } else {
-    const std::vector<uint8_t>& bytes = image.bytes();
     size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < image.size()) {
+      const ssize_t n = write(fd, image.data() + done, image.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         err = n < 0 ? errno : EIO;

@@ -21,20 +21,30 @@ constexpr size_t kBitmapFileHeaderSize = 14;
 constexpr size_t kBitmapInfoHeaderSize = 40;
 constexpr size_t kBitmapPixelOffset = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
 
-// A whole bitmap file in memory, headers filled in.
+// A whole bitmap file in memory, headers filled in. The rows start on a
+// 16-byte boundary, so a converter may write into them directly.
 class BitmapImage {
  public:
-  // False when the size is not positive or the file would pass 4 GiB.
+  // False when the size is not positive or the file would pass 4 GiB. The
+  // memory is kept when the size stays the same.
   bool Reset(int width, int height);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
   size_t stride() const { return m_stride; }
   // Row `y` counted from the top of the picture.
-  uint8_t* Row(int y) { return m_bytes.data() + kBitmapPixelOffset + (m_height - 1 - y) * m_stride; }
-  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+  uint8_t* Row(int y) { return m_bytes.data() + kLead + kBitmapPixelOffset + (m_height - 1 - y) * m_stride; }
+  // Sets the padding at the end of every row to zero.
+  void ClearPadding();
+
+  // The file's bytes; none before the first Reset that succeeded.
+  const uint8_t* data() const { return m_bytes.data() + kLead; }
+  size_t size() const { return m_bytes.empty() ? 0 : m_bytes.size() - kLead; }
 
  private:
+  // Unused bytes before the file, so that its rows come aligned.
+  static constexpr size_t kLead = 16 - kBitmapPixelOffset % 16;
+
   int m_width = 0;
   int m_height = 0;
   size_t m_stride = 0;

@@ -2,6 +2,8 @@
 // those it shows in its log panel.
 #pragma once
 
+#include <iterator>
+
 namespace framepick {
 
 enum class ExitCode : int {
@@ -18,12 +20,32 @@ enum class ExitCode : int {
   ERROR_QUERY_MEDIA_EVENT_INTERFACE = 10,    // never produced
   ERROR_SET_BUFFER_SAMPLES = 11,             // never produced
   ERROR_SET_ONE_SHOT = 12,                   // never produced
-  ERROR_MEDIA_SEEK = 13,          // the input cannot seek at all
+  ERROR_MEDIA_SEEK = 13,          // never produced: a regular file can always seek
   ERROR_QUERY_VIDEO_WINDOW_INTERFACE = 14,   // never produced
   kNoVideoFormat = 15,            // no usable video stream
   kCannotRenderOutput = 16,       // the file cannot be opened or decoded
 };
 
 constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
+
+// The names of codes 1 to 14 in order, as the caller's log panel shows them.
+// The codes after them have no name there.
+inline constexpr const char* kExitCodeNames[] = {
+    "ERROR_PARSE_OPTION",
+    "ERROR_NOT_FOUND_INPUT_FILE",
+    "ERROR_NOT_FOUND_OUTPUT_PATH",
+    "ERROR_CREATE_FILTER_GRAPH",
+    "ERROR_CREATE_BASE_FILTER",
+    "ERROR_QUERY_SAMPLE_GRABBER_INTERFACE",
+    "ERROR_QUERY_MEDIA_CONTROL_INTERFACE",
+    "ERROR_BAD_ALLOC",
+    "ERROR_RENDER_FILE",
+    "ERROR_QUERY_MEDIA_EVENT_INTERFACE",
+    "ERROR_SET_BUFFER_SAMPLES",
+    "ERROR_SET_ONE_SHOT",
+    "ERROR_MEDIA_SEEK",
+    "ERROR_QUERY_VIDEO_WINDOW_INTERFACE",
+};
+static_assert(std::size(kExitCodeNames) == ToInt(ExitCode::ERROR_QUERY_VIDEO_WINDOW_INTERFACE));
 
 }  // namespace framepick

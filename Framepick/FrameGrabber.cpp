@@ -1,6 +1,7 @@
 #include "Framepick/FrameGrabber.h"
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
 
@@ -8,48 +9,78 @@ extern "C" {
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include "Framepick/BitmapFile.h"
 #include "Framepick/ExitCodes.h"
+#include "Framepick/FrameConverter.h"
 #include "Framepick/FramePositions.h"
 #include "Framepick/FrameSource.h"
 #include "Framepick/FramepickLog.h"
+#include "Framepick/InputFile.h"
+#include "Framepick/WorkerPlan.h"
 
 namespace framepick {
 namespace {
 
-// Frames are decoded by up to this many threads at once, each with its own
-// source, and written in order by the calling thread.
-constexpr int kMaxWorkers = 4;
 // Frame threads of one decoder: more cost more start-up and memory than the
 // short runs from a key frame to a position win back.
 constexpr int kMaxDecoderThreads = 4;
+// Frames whose decoding costs are looked up before the taking begins.
+constexpr int kPlannedFrames = 16;
 
-int CoreCount() {
+// The cores this process may run on that other work leaves free, at least
+// one. On a busy machine more threads than that gain nothing, and every
+// decoder and decoder thread costs memory of its own.
+int FreeCores() {
   cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
+  int cores = std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
+  double load = 0;
+  if (getloadavg(&load, 1) == 1) cores -= static_cast<int>(load + 0.5);
+  return std::max(1, cores);
 }
 
+// When waiting for something that starts now gives up.
+int64_t Deadline(const FramepickSettings& settings) {
+  return settings.timeoutMs < 0 ? -1 : MonotonicMs() + settings.timeoutMs;
+}
+
+struct FrameFreer {
+  void operator()(AVFrame* p) const { av_frame_free(&p); }
+};
+
+// Frames wait for the writer as decoded: a converted one would take twice
+// the memory, and conversion is quick next to decoding.
 struct Taken {
   TakeOutcome outcome = TakeOutcome::kCancelled;
-  BitmapImage image;
+  std::unique_ptr<AVFrame, FrameFreer> frame;
   LogLines lines;
 };
 
 // Hands frame indices to the workers and their results back in order. A
 // worker takes frame i only while i is fewer than `window` frames ahead of
 // the one being written, so finished frames waiting their turn stay few.
+// Among those, the frame whose decoding runs longest goes first: the others
+// then fit around it.
 class FrameQueue {
  public:
-  FrameQueue(const FramepickSettings& settings, int64_t duration, int window)
-      : m_settings(settings), m_duration(duration), m_window(window), m_end(std::max(settings.frameCount, 0)) {}
+  // `costs` holds DecodeCost of the first frames' positions.
+  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window)
+      : m_settings(settings),
+        m_duration(duration),
+        m_costs(std::move(costs)),
+        m_window(window),
+        m_end(std::max(settings.frameCount, 0)) {}
 
   // Runs on a worker thread until no frame is left or taking stops.
   void Work(FrameSource& source) {
@@ -58,23 +89,18 @@ class FrameQueue {
       int64_t position;
       {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_cancel || m_next >= m_end || m_next < m_written + m_window; });
-        if (m_cancel || m_next >= m_end) break;
-        const std::optional<int64_t> p =
-            FramePosition(m_next, m_settings.frameCount, m_settings.intervalSeconds, m_duration);
-        if (!p) {
-          m_end = m_next;
-          m_changed.notify_all();
-          break;
-        }
-        index = m_next++;
-        position = *p;
+        std::optional<int> claimed;
+        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim()) || m_written + m_window >= m_end; });
+        if (m_cancel || !claimed) break;
+        index = *claimed;
+        position = m_positions[index];
       }
       Taken taken;
-      const int64_t deadline = m_settings.timeoutMs < 0 ? -1 : MonotonicMs() + m_settings.timeoutMs;
-      taken.outcome = TakeOutcome::kRetry;
+      taken.frame.reset(av_frame_alloc());
+      const int64_t deadline = Deadline(m_settings);
+      taken.outcome = taken.frame ? TakeOutcome::kRetry : TakeOutcome::kNoMemory;
       for (int attempt = 0; attempt < kMaxFrameAttempts && taken.outcome == TakeOutcome::kRetry; ++attempt)
-        taken.outcome = source.Take(position, deadline, m_cancel, taken.image, taken.lines);
+        taken.outcome = source.Take(position, deadline, m_cancel, *taken.frame, taken.lines);
       std::lock_guard lock(m_mutex);
       m_done.emplace(index, std::move(taken));
       m_changed.notify_all();
@@ -103,6 +129,7 @@ class FrameQueue {
     std::optional<Taken> taken(std::move(it->second));
     m_done.erase(it);
     m_written = index + 1;
+    m_claimed.erase(m_claimed.begin(), m_claimed.lower_bound(m_written));
     m_changed.notify_all();
     return taken;
   }
@@ -114,15 +141,47 @@ class FrameQueue {
   }
 
  private:
+  // The unclaimed frame in the window that costs most, the first of equals;
+  // nothing when every frame there is claimed.
+  std::optional<int> Claim() {
+    std::optional<int> best;
+    for (int i = m_written; i < m_written + m_window && i < End(); ++i) {
+      if (m_claimed.count(i)) continue;
+      if (!best || Cost(i) > Cost(*best)) best = i;
+    }
+    if (best) m_claimed.insert(*best);
+    return best;
+  }
+
+  // Also works out the positions up to the window's end, and where they end.
+  int End() {
+    const int limit = std::min<int64_t>(m_end, int64_t{m_written} + m_window);
+    while (static_cast<int>(m_positions.size()) < limit) {
+      const int i = static_cast<int>(m_positions.size());
+      const std::optional<int64_t> p = FramePosition(i, m_settings.frameCount, m_settings.intervalSeconds, m_duration);
+      if (!p) {
+        m_end = i;
+        m_changed.notify_all();
+        break;
+      }
+      m_positions.push_back(*p);
+    }
+    return m_end;
+  }
+
+  int64_t Cost(int i) const { return i < static_cast<int>(m_costs.size()) ? m_costs[i] : -1; }
+
   const FramepickSettings& m_settings;
   const int64_t m_duration;
+  const std::vector<int64_t> m_costs;
   const int m_window;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::atomic<bool> m_cancel{false};  // also read by the sources without the lock
-  int m_next = 0;     // guarded by m_mutex, as all below
-  int m_written = 0;  // frames handed to the writer
-  int m_end;          // first frame without a position (or past the count)
+  std::vector<int64_t> m_positions;   // guarded by m_mutex, as all below
+  std::set<int> m_claimed;            // those from m_written on
+  int m_written = 0;                  // frames handed to the writer
+  int m_end;                          // first frame without a position (or past the count)
   int m_workers = 0;
   std::map<int, Taken> m_done;
 };
@@ -135,17 +194,49 @@ void LogAll(FramepickLog& log, const LogLines& lines) {
 
 int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks) {
   av_log_set_level(AV_LOG_QUIET);  // nothing goes to the console
-  const int cores = CoreCount();
-  const int workers = std::clamp(std::min(settings.frameCount, cores), 1, kMaxWorkers);
-  const int decoderThreads = std::clamp((cores + workers - 1) / workers, 1, kMaxDecoderThreads);
+  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : FreeCores();
 
+  InputFile input;
+  if (input.Open(settings.inputPath) != 0) {
+    log.Line("Error: not found input file.");
+    return ToInt(ExitCode::ERROR_NOT_FOUND_INPUT_FILE);
+  }
+  // The time limit holds from the start: opening and probing a file can
+  // take long too.
   auto first = std::make_unique<FrameSource>();
   LogLines lines;
-  const int code = first->Open(settings.inputPath, decoderThreads, hooks, lines);
+  int code = first->Open(input, settings.inputPath, Deadline(settings), hooks, lines);
+  if (code == kOpenTimedOut) {
+    LogAll(log, lines);
+    log.Line("Timeout");
+    log.Line("cleanup");
+    return settings.frameCount > 0 ? ToInt(ExitCode::ERROR_RENDER_FILE) : 0;
+  }
+
+  // The frames' decoding costs, as far as they can be told at once, decide
+  // how many workers share the cores.
+  std::vector<int64_t> costs;
+  int frames = std::max(settings.frameCount, 0);
+  for (int i = 0; code == 0 && i < std::min(frames, kPlannedFrames); ++i) {
+    const std::optional<int64_t> p = FramePosition(i, settings.frameCount, settings.intervalSeconds, first->duration());
+    if (!p) {
+      frames = i;
+      break;
+    }
+    costs.push_back(first->DecodeCost(*p));
+  }
+  // Two workers pay for their second decoder even on a busy machine: the
+  // frame that takes longest no longer waits for the others.
+  const int workers = PlanWorkers(costs, frames, std::max(cores, 2));
+  const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
+  if (code == 0) code = first->OpenDecoder(decoderThreads, hooks, lines);
   LogAll(log, lines);
   if (code != 0) return code;
 
-  FrameQueue queue(settings, first->duration(), 2 * workers);
+  // One worker takes the frames in order, each written as soon as it is
+  // there.
+  if (workers == 1) costs.clear();
+  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers);
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w) {
     queue.Join();
@@ -153,10 +244,9 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
       if (w == 0) {
         threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
       } else {
-        threads.emplace_back([&queue, &settings, decoderThreads] {
+        threads.emplace_back([&queue, &settings, &first, decoderThreads] {
           FrameSource source;
-          LogLines ignored;  // the first source has logged how the file opens
-          if (source.Open(settings.inputPath, decoderThreads, nullptr, ignored) == 0)
+          if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
             queue.Work(source);
           else
             queue.Leave();
@@ -173,21 +263,32 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
 
   int written = 0;
   int result = 0;
+  FrameConverter converter;
+  BitmapImage image;  // one for all frames: each is written before the next
   for (int i = 0;; ++i) {
     std::optional<Taken> taken = queue.Next(i);
     if (!taken) break;
     LogAll(log, taken->lines);
     const std::string path = settings.outputFolder + "snap" + std::to_string(i) + ".bmp";
     if (taken->outcome == TakeOutcome::kTaken) {
-      if (const int err = WriteBitmapFile(path, taken->image)) {
+      bool converted = false;
+      try {
+        converted = converter.Convert(*taken->frame, image);
+      } catch (const std::bad_alloc&) {
+        log.Line("Error: Bad alloc");
+        result = ToInt(ExitCode::ERROR_BAD_ALLOC);
+        break;
+      }
+      taken->frame.reset();
+      if (!converted) {
+        log.Line(path);
+        log.Line("Invalid argument");
+      } else if (const int err = WriteBitmapFile(path, image)) {
         log.Line(path);
         log.Line(std::strerror(err));
       } else {
         ++written;
       }
-    } else if (taken->outcome == TakeOutcome::kUnconvertible) {
-      log.Line(path);
-      log.Line("Invalid argument");
     } else {
       if (taken->outcome == TakeOutcome::kTimeout) log.Line("Timeout");
       if (taken->outcome == TakeOutcome::kNoMemory) {

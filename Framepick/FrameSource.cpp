@@ -3,24 +3,28 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
 }
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "Framepick/BitmapFile.h"
 #include "Framepick/ExitCodes.h"
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
+#include "Framepick/InputFile.h"
 
 namespace framepick {
 namespace {
 
 constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
+
+// A seek that lands past the position is undone by seeking this much
+// earlier, doubled each time, at most this many times.
+constexpr int64_t kBackOffTicks = kTicksPerSecond;
+constexpr int kMaxBackOffs = 8;
 
 std::string ErrorText(int err) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -28,9 +32,30 @@ std::string ErrorText(int err) {
   return text;
 }
 
-struct FormatCloser {
-  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-};
+bool IsQuickTime(const AVInputFormat* format) { return std::strcmp(format->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0; }
+
+// Formats whose packets carry their presentation times, read from the file
+// itself: a second reader of them needs nothing that probing learns.
+bool PacketsCarryTimes(const AVInputFormat* format) {
+  return IsQuickTime(format) || std::strcmp(format->name, "matroska,webm") == 0;
+}
+
+// Probing decodes a few frames to learn what the header may not say. A
+// QuickTime header says it all: sizes, times, and the frames' reordering
+// depth from their time offsets.
+bool HeaderSuffices(const AVFormatContext* f) {
+  if ((f->ctx_flags & AVFMTCTX_NOHEADER) || !IsQuickTime(f->iformat)) return false;
+  for (unsigned i = 0; i < f->nb_streams; ++i) {
+    const AVStream* st = f->streams[i];
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+        (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
+         st->start_time == AV_NOPTS_VALUE || st->duration <= 0))
+      return false;
+  }
+  return true;
+}
+
 struct CodecFreer {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
@@ -40,11 +65,8 @@ struct FrameFreer {
 struct PacketFreer {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct ScalerFreer {
-  void operator()(SwsContext* p) const { sws_freeContext(p); }
-};
-struct AvFreer {
-  void operator()(uint8_t* p) const { av_free(p); }
+struct ParametersFreer {
+  void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
 };
 
 }  // namespace
@@ -57,20 +79,30 @@ int64_t MonotonicMs() {
 
 struct FrameSource::Impl {
   std::string path;
+  const InputFile* input = nullptr;
   LogLines* lines = nullptr;  // where the current call logs
   int64_t deadlineMs = -1;
   const std::atomic<bool>* cancel = nullptr;
 
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  AVIOContext* reader = nullptr;
+  AVFormatContext* format = nullptr;  // closed before the reader is freed
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<AVFrame, FrameFreer> frame;
   std::unique_ptr<AVPacket, PacketFreer> packet;
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
-  std::unique_ptr<uint8_t, AvFreer> rgb;  // top-down rows of the converted frame
-  size_t rgbSize = 0;
   AVStream* stream = nullptr;
+  // Left as opening found them, for other sources to read while this one
+  // is in use.
+  std::unique_ptr<AVCodecParameters, ParametersFreer> opened;
+  const AVInputFormat* openedFormat = nullptr;
+  unsigned openedStreams = 0;
+  int streamIndex = -1;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
+
+  ~Impl() {
+    avformat_close_input(&format);
+    FreeFileReader(reader);
+  }
 
   bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
   bool Stopped() const { return Cancelled() || (deadlineMs >= 0 && MonotonicMs() >= deadlineMs); }
@@ -83,6 +115,7 @@ struct FrameSource::Impl {
     lines->push_back(text);
   }
   int Unrenderable(int err) {
+    if (Stopped()) return kOpenTimedOut;
     lines->push_back("Could not render grabber output pin");
     LogError(ErrorText(err));
     return ToInt(ExitCode::kCannotRenderOutput);
@@ -92,10 +125,21 @@ struct FrameSource::Impl {
     return ToInt(ExitCode::ERROR_BAD_ALLOC);
   }
 
-  int Open(int decoderThreads, const GrabHooks* hooks);
-  int OpenDecoder(int decoderThreads, const GrabHooks* hooks);
-  TakeOutcome Take(int64_t target, BitmapImage& image);
-  bool Convert(BitmapImage& image);
+  int OpenDemuxer(const AVInputFormat* knownFormat, const GrabHooks* hooks);
+  int Open(const GrabHooks* hooks);
+  int OpenLike(const Impl& first, int decoderThreads);
+  int OpenDecoder(const AVCodecParameters* par, int decoderThreads, const GrabHooks* hooks);
+
+  // The time stamp of `position`, rounded up: the frame taken is never
+  // before the position.
+  int64_t Target(int64_t position) const {
+    return start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
+  }
+
+  enum class Decoded { kFrame, kPast, kEnd, kRetry, kStopped };
+  Decoded DecodeTo(int64_t target, int64_t& lastBefore);
+  int64_t KeyFramePosition(int64_t target) const;
+  TakeOutcome Take(int64_t position, AVFrame& taken);
 };
 
 namespace {
@@ -106,19 +150,31 @@ bool Fails(const GrabHooks* hooks, GrabAllocation what) {
 
 }  // namespace
 
-int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
+int FrameSource::Impl::OpenDemuxer(const AVInputFormat* knownFormat, const GrabHooks* hooks) {
   AVFormatContext* f = Fails(hooks, GrabAllocation::kDemuxer) ? nullptr : avformat_alloc_context();
-  if (!f) {
+  if (f) reader = NewFileReader(*input, &Impl::Interrupt, this);
+  if (!f || !reader) {
+    avformat_free_context(f);
     LogError(ErrorText(AVERROR(ENOMEM)));
     return ToInt(ExitCode::ERROR_CREATE_FILTER_GRAPH);
   }
+  f->pb = reader;
   f->interrupt_callback.callback = &Impl::Interrupt;
   f->interrupt_callback.opaque = this;
-  int err = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
+  // The path still names the file: its extension helps tell the format.
+  const int err = avformat_open_input(&f, path.c_str(), knownFormat, nullptr);
   if (err < 0) return Unrenderable(err);  // the context is freed already
-  format.reset(f);
-  err = avformat_find_stream_info(f, nullptr);
-  if (err < 0) return Unrenderable(err);
+  format = f;
+  return 0;
+}
+
+int FrameSource::Impl::Open(const GrabHooks* hooks) {
+  if (const int code = OpenDemuxer(nullptr, hooks)) return code;
+  AVFormatContext* f = format;
+  if (!HeaderSuffices(f)) {
+    const int err = avformat_find_stream_info(f, nullptr);
+    if (err < 0) return Unrenderable(err);
+  }
 
   bool hasAudio = false;
   for (unsigned i = 0; i < f->nb_streams; ++i) {
@@ -139,22 +195,43 @@ int FrameSource::Impl::Open(int decoderThreads, const GrabHooks* hooks) {
   stream->discard = AVDISCARD_DEFAULT;
   lines->push_back("FORMAT_VideoInfo");
 
-  if (const int code = OpenDecoder(decoderThreads, hooks)) return code;
-
-  if (f->pb && !(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
-    lines->push_back("Error: media seek.");
-    return ToInt(ExitCode::ERROR_MEDIA_SEEK);
-  }
   if (stream->start_time != AV_NOPTS_VALUE) start = stream->start_time;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
     duration = av_rescale_q(stream->duration, stream->time_base, kTickBase);
   else if (f->duration != AV_NOPTS_VALUE && f->duration > 0)
     duration = av_rescale_q(f->duration, AV_TIME_BASE_Q, kTickBase);
+
+  opened.reset(avcodec_parameters_alloc());
+  if (!opened || avcodec_parameters_copy(opened.get(), stream->codecpar) < 0) return BadAlloc();
+  openedFormat = f->iformat;
+  openedStreams = f->nb_streams;
+  streamIndex = stream->index;
   return 0;
 }
 
-int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
-  const AVCodecParameters* par = stream->codecpar;
+int FrameSource::Impl::OpenLike(const Impl& first, int decoderThreads) {
+  if (const int code = OpenDemuxer(first.openedFormat, nullptr)) return code;
+  AVFormatContext* f = format;
+  const int index = first.streamIndex;
+  const auto sameStream = [&] {
+    return static_cast<int>(f->nb_streams) > index && f->streams[index]->codecpar->codec_id == first.opened->codec_id;
+  };
+  if (!(f->ctx_flags & AVFMTCTX_NOHEADER) && PacketsCarryTimes(f->iformat) && f->nb_streams == first.openedStreams &&
+      sameStream()) {
+    // The streams are all known from the header: no probing needed.
+  } else if (avformat_find_stream_info(f, nullptr) < 0 || !sameStream()) {
+    return ToInt(ExitCode::kCannotRenderOutput);
+  }
+  for (unsigned i = 0; i < f->nb_streams; ++i) f->streams[i]->discard = AVDISCARD_ALL;
+  stream = f->streams[index];
+  stream->discard = AVDISCARD_DEFAULT;
+  start = first.start;
+  duration = first.duration;
+  // The first source's parameters include what its probing found out.
+  return OpenDecoder(first.opened.get(), decoderThreads, nullptr);
+}
+
+int FrameSource::Impl::OpenDecoder(const AVCodecParameters* par, int decoderThreads, const GrabHooks* hooks) {
   const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
   if (!decoder) return Unrenderable(AVERROR_DECODER_NOT_FOUND);
   codec.reset(Fails(hooks, GrabAllocation::kDecoder) ? nullptr : avcodec_alloc_context3(decoder));
@@ -177,114 +254,173 @@ int FrameSource::Impl::OpenDecoder(int decoderThreads, const GrabHooks* hooks) {
   return 0;
 }
 
-TakeOutcome FrameSource::Impl::Take(int64_t position, BitmapImage& image) {
-  // Rounded up: the frame taken is never before the position.
-  const int64_t target = start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
-  AVFormatContext* f = format.get();
+// Where in the file the last key frame at or before `target` begins, as far
+// as the index tells; -1 when it does not.
+int64_t FrameSource::Impl::KeyFramePosition(int64_t target) const {
+  const AVIndexEntry* e = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+  return e && (e->flags & AVINDEX_KEYFRAME) ? e->pos : -1;
+}
+
+// Decodes from where the demuxer stands until a frame at or after `target`
+// is in `frame` (kFrame), or the first frame to come is already past it
+// (kPast, the frame in `frame`), or the stream ends (kEnd). `lastBefore`
+// gets the time of each frame passed over.
+FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& lastBefore) {
+  AVFormatContext* f = format;
   AVCodecContext* c = codec.get();
-  int err = av_seek_frame(f, stream->index, target, AVSEEK_FLAG_BACKWARD);
-  if (err < 0) {
-    if (Stopped()) return StopOutcome();
-    LogError(ErrorText(err));
-    return TakeOutcome::kRetry;
-  }
-  avcodec_flush_buffers(c);
+  const int64_t keyPos = KeyFramePosition(target);
+  bool first = true;
   bool draining = false;
   for (;;) {
     for (;;) {
-      if (Stopped()) return StopOutcome();
-      err = avcodec_receive_frame(c, frame.get());
+      if (Stopped()) return Decoded::kStopped;
+      int err = avcodec_receive_frame(c, frame.get());
       if (err == AVERROR(EAGAIN)) break;
-      // The stream ended before the position: the frame never comes.
-      if (err == AVERROR_EOF) return TakeOutcome::kTimeout;
+      if (err == AVERROR_EOF) return Decoded::kEnd;
       if (err < 0) continue;  // a broken frame; the next may do
       const int64_t ts = frame->best_effort_timestamp;
-      if (ts == AV_NOPTS_VALUE || ts >= target) {
-        const bool converted = Convert(image);
-        av_frame_unref(frame.get());
-        return converted ? TakeOutcome::kTaken : TakeOutcome::kUnconvertible;
-      }
+      if (ts == AV_NOPTS_VALUE) return Decoded::kFrame;  // nothing tells it is early
+      if (ts >= target) return first && ts > target ? Decoded::kPast : Decoded::kFrame;
+      first = false;
+      lastBefore = ts;
       av_frame_unref(frame.get());
     }
-    if (draining) return TakeOutcome::kTimeout;
+    if (draining) return Decoded::kEnd;
 
-    err = av_read_frame(f, packet.get());
+    int err = av_read_frame(f, packet.get());
     if (err < 0) {
-      if (Stopped()) return StopOutcome();
+      if (Stopped()) return Decoded::kStopped;
       if (err == AVERROR_EOF || (f->pb && avio_feof(f->pb))) {
         avcodec_send_packet(c, nullptr);
         draining = true;
         continue;
       }
       LogError(ErrorText(err));
-      return TakeOutcome::kRetry;
+      return Decoded::kRetry;
     }
     if (packet->stream_index != stream->index) {
       av_packet_unref(packet.get());
       continue;
     }
-    // Frames before the position that nothing refers to need no decoding.
-    c->skip_frame =
-        packet->pts != AV_NOPTS_VALUE && packet->pts < target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // Before the key frame that decoding of the target starts from, frames
+    // that nothing refers to are of no use; from there on every frame is
+    // decoded, so the one at the position is never skipped.
+    const bool early = keyPos >= 0 && packet->pos >= 0 && packet->pos < keyPos && packet->pts != AV_NOPTS_VALUE &&
+                       packet->pts < target;
+    c->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(c, packet.get());  // a broken packet is passed over
     av_packet_unref(packet.get());
   }
 }
 
-bool FrameSource::Impl::Convert(BitmapImage& image) {
-  const AVFrame* fr = frame.get();
-  const int w = fr->width;
-  const int h = fr->height;
-  if (!image.Reset(w, h)) return false;
-  scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(fr->format), w, h,
-                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!scaler) return false;
-  int* invTable;
-  int* table;
-  int srcRange, dstRange, brightness, contrast, saturation;
-  if (sws_getColorspaceDetails(scaler.get(), &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
-                               &saturation) >= 0) {
-    if (fr->color_range == AVCOL_RANGE_JPEG) srcRange = 1;
-    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(fr->colorspace), srcRange, table, dstRange,
-                             brightness, contrast, saturation);
+TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
+  int64_t target = Target(position);
+  int64_t seekTo = target;
+  int backOffs = 0;
+  bool lastFrameTaken = false;
+  for (;;) {
+    int err = av_seek_frame(format, stream->index, seekTo, AVSEEK_FLAG_BACKWARD);
+    if (err < 0 && seekTo < start) {
+      // Some formats cannot seek before the first frame.
+      seekTo = start;
+      err = av_seek_frame(format, stream->index, seekTo, AVSEEK_FLAG_BACKWARD);
+    }
+    if (err < 0) {
+      if (Stopped()) return StopOutcome();
+      LogError(ErrorText(err));
+      return TakeOutcome::kRetry;
+    }
+    avcodec_flush_buffers(codec.get());
+    int64_t lastBefore = AV_NOPTS_VALUE;
+    switch (DecodeTo(target, lastBefore)) {
+      case Decoded::kPast:
+        // The seek landed beyond the target (a format that seeks by
+        // guessing, or an index of decoding times): go back further.
+        if (seekTo > start && backOffs < kMaxBackOffs) {
+          const int64_t step = av_rescale_q(kBackOffTicks << backOffs++, kTickBase, stream->time_base);
+          seekTo = std::min(seekTo, frame->best_effort_timestamp) - std::max<int64_t>(step, 1);
+          av_frame_unref(frame.get());
+          continue;
+        }
+        [[fallthrough]];
+      case Decoded::kFrame:
+        av_frame_unref(&taken);
+        av_frame_move_ref(&taken, frame.get());
+        return TakeOutcome::kTaken;
+      case Decoded::kEnd:
+        // Past the last frame, the last one stays on screen: take that.
+        if (lastBefore != AV_NOPTS_VALUE && !lastFrameTaken) {
+          lastFrameTaken = true;
+          target = seekTo = lastBefore;
+          backOffs = 0;
+          continue;
+        }
+        return TakeOutcome::kTimeout;  // no frame at all
+      case Decoded::kRetry:
+        return TakeOutcome::kRetry;
+      case Decoded::kStopped:
+        return StopOutcome();
+    }
   }
-  const size_t stride = (static_cast<size_t>(w) * 3 + 63) & ~size_t{63};
-  const size_t size = stride * static_cast<size_t>(h);
-  if (size != rgbSize) {
-    rgb.reset(static_cast<uint8_t*>(av_malloc(size)));
-    rgbSize = rgb ? size : 0;
-    if (!rgb) throw std::bad_alloc();
-  }
-  uint8_t* dst[4] = {rgb.get(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
-  if (sws_scale(scaler.get(), fr->data, fr->linesize, 0, h, dst, dstStride) != h) return false;
-  for (int y = 0; y < h; ++y) std::memcpy(image.Row(y), rgb.get() + y * stride, static_cast<size_t>(w) * 3);
-  return true;
 }
 
 FrameSource::FrameSource() : m_impl(std::make_unique<Impl>()) {}
 FrameSource::~FrameSource() = default;
 
-int FrameSource::Open(const std::string& path, int decoderThreads, const GrabHooks* hooks, LogLines& lines) {
+int FrameSource::Open(const InputFile& input, const std::string& path, int64_t deadlineMs, const GrabHooks* hooks,
+                      LogLines& lines) {
   m_impl->path = path;
+  m_impl->input = &input;
   m_impl->lines = &lines;
-  m_impl->deadlineMs = -1;
+  m_impl->deadlineMs = deadlineMs;
   m_impl->cancel = nullptr;
-  const int code = m_impl->Open(decoderThreads, hooks);
+  const int code = m_impl->Open(hooks);
   m_impl->lines = nullptr;
+  m_impl->deadlineMs = -1;
+  return code;
+}
+
+int FrameSource::OpenDecoder(int decoderThreads, const GrabHooks* hooks, LogLines& lines) {
+  m_impl->lines = &lines;
+  const int code = m_impl->OpenDecoder(m_impl->stream->codecpar, decoderThreads, hooks);
+  m_impl->lines = nullptr;
+  return code;
+}
+
+int FrameSource::OpenLike(const FrameSource& first, int decoderThreads, int64_t deadlineMs) {
+  LogLines ignored;  // the first source has logged how the file opens
+  m_impl->path = first.m_impl->path;
+  m_impl->input = first.m_impl->input;
+  m_impl->lines = &ignored;
+  m_impl->deadlineMs = deadlineMs;
+  m_impl->cancel = nullptr;
+  const int code = m_impl->OpenLike(*first.m_impl, decoderThreads);
+  m_impl->lines = nullptr;
+  m_impl->deadlineMs = -1;
   return code;
 }
 
 int64_t FrameSource::duration() const { return m_impl->duration; }
 
+int64_t FrameSource::DecodeCost(int64_t position) const {
+  const AVStream* st = m_impl->stream;
+  // An index of one entry is no index: some formats read theirs at the first seek.
+  if (avformat_index_get_entries_count(st) < 2) return -1;
+  const int64_t target = m_impl->Target(position);
+  const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(st), target,
+                                                                    AVSEEK_FLAG_BACKWARD);
+  if (!key) return -1;
+  return std::max<int64_t>(0, av_rescale_q(target - key->timestamp, st->time_base, kTickBase));
+}
+
 TakeOutcome FrameSource::Take(int64_t position, int64_t deadlineMs, const std::atomic<bool>& cancel,
-                              BitmapImage& image, LogLines& lines) {
+                              AVFrame& frame, LogLines& lines) {
   m_impl->lines = &lines;
   m_impl->deadlineMs = deadlineMs;
   m_impl->cancel = &cancel;
   TakeOutcome outcome;
   try {
-    outcome = m_impl->Take(position, image);
+    outcome = m_impl->Take(position, frame);
   } catch (const std::bad_alloc&) {
     outcome = TakeOutcome::kNoMemory;
   }

@@ -14,8 +14,9 @@ int FramepickMain(const std::vector<std::string>& args, FramepickLog& log, const
   FramepickSettings settings;
   ParseCommandLine(args, settings, log);
 
+  // Only a regular file is read: opening a FIFO would wait for a writer.
   struct stat st;
-  if (stat(settings.inputPath.c_str(), &st) != 0) {
+  if (stat(settings.inputPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     log.Line("Error: not found input file.");
     return ToInt(ExitCode::ERROR_NOT_FOUND_INPUT_FILE);
   }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Main/IniFile.h"
+#include "Main/MakeCatalogPreset.h"
 #include "util/QuotedList.h"
 
 namespace {

@@ -48,11 +48,18 @@ VantrelSys::VantrelSys()
   printFields[15] = 0;  // the catalog's time
 }
 
-VantrelSys::~VantrelSys() {
+VantrelSys::~VantrelSys() { ReleaseLog(); }
+
+void VantrelSys::ReleaseLog() {
+  if (!m_log) return;
   if (hdx::GetLibraryLog() == m_log.get()) hdx::SetLibraryLog(nullptr);
+  // The channels hold the file logger: removing it closes the file.
+  m_log->SetHandler(nullptr);
+  m_log.Reset();
 }
 
 bool VantrelSys::SetupLog() {
+  ReleaseLog();
   m_log = fqx::FqxAdopt(fqx::CreateFqxLog(FQX_HERE));
   if (!m_log) return true;
   fqx::FqxPtr<fqx::FqxFileLogger> logger = fqx::FqxAdopt(fqx::CreateFqxFileLogger(FQX_HERE));

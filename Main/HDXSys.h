@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "DB/HDXQueryItems.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/Options.h"
 #include "libfqx/app/fqx_app_sys.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -44,6 +44,10 @@ class VantrelSys : public libfqx_app::AppSys {
   // Removes the temporary file and folder, unloads Oniguruma and releases
   // the managers.
   bool TerminateSystem();
+  // The last step of the stop, after TerminateSystem: takes the log from
+  // its file and from the rest of the program and frees it. Lines written
+  // afterwards go nowhere; SetupLog may make a new log.
+  void ReleaseLog();
   // Makes the temporary file and the thumbnail folder in the program's
   // private temporary folder (under Options::TempDir when that exists);
   // a repeated call removes the pair it made before.

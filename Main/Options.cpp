@@ -20,91 +20,52 @@ constexpr wchar_t kThumb[] = L"Thumb";
 constexpr int32_t kDefaultFontSize = 12;
 constexpr wchar_t kDefaultFontFace[] = L"ＭＳ ゴシック";
 
-struct FontKey {
-  const wchar_t* name;
-  LogFontW Options::*field;
+// The shared defaults of the six fonts; read, never written.
+struct FontDefaults {
+  int32_t size;
+  std::wstring face;
 };
 
-const FontKey kFonts[] = {
-    {L"FontFolderPane", &Options::FontFolderPane},
-    {L"FontCatalogPane", &Options::FontCatalogPane},
-    {L"FontFileListPane", &Options::FontFileListPane},
-    {L"FontSearchResultPanel", &Options::FontSearchResultPanel},
-    {L"FontPropertyPanel", &Options::FontPropertyPanel},
-    {L"FontLogPanel", &Options::FontLogPanel},
+// Settings stored in several keys that belong together, or by a module of
+// their own.
+struct Group {
+  void (*start)(Options&);
+  void (*read)(const IniFile&, Options&);
+  void (*write)(IniFile&, const Options&);
 };
 
-struct IntKey {
-  const wchar_t* key;
-  int32_t Options::*field;
+enum class Kind { kInt, kText, kPane, kFont, kGroup };
+
+struct OptionKey {
+  const wchar_t* section;
+  const wchar_t* key;  // a pane's or a font's key without its "_W"/"_H" or "_Size"/"_Face"
+  Kind kind;
+  int32_t Options::*number;
+  std::wstring Options::*text;
+  PaneSize Options::*pane;
+  LogFontW Options::*font;
+  const Group* group;
+  int32_t start;  // a number's start value, a pane's start width; texts start empty
+  bool written;
 };
 
-const IntKey kLineKeys[] = {
-    {L"SplitBarColorDefault", &Options::SplitBarColorDefault},
-    {L"LINE_HEIGHT", &Options::LINE_HEIGHT},
-    {L"TreeItemHeightSpace", &Options::TreeItemHeightSpace},
-};
-
-struct PaneKey {
-  const wchar_t* name;
-  PaneSize Options::*field;
-  int32_t widthDefault;
-};
-
-const PaneKey kPanes[] = {
-    {L"WndSplit_Main_0_0", &Options::WndSplit_Main_0_0, 200},
-    {L"WndSplit_Main_0_1", &Options::WndSplit_Main_0_1, 200},
-    {L"WndSplit_Side_0_0", &Options::WndSplit_Side_0_0, -1},
-    {L"WndSplit_Side_1_0", &Options::WndSplit_Side_1_0, -1},
-};
-
-// The general keys, written in this order after the window placement.
-const IntKey kGeneralKeys[] = {
-    {L"EnableAutoLoadRecent", &Options::EnableAutoLoadRecent},
-    {L"FixedToolBar", &Options::FixedToolBar},
-    {L"ShowFileListGrid", &Options::ShowFileListGrid},
-    {L"ShowGridOnSearchResultPanel", &Options::ShowGridOnSearchResultPanel},
-    {L"SaveColumnWidth", &Options::SaveColumnWidth},
-    {L"EnableSimpleIcon", &Options::EnableSimpleIcon},
-    {L"EmbeddedCatalogSetting", &Options::EmbeddedCatalogSetting},
-    {L"Unicode", &Options::Unicode},
-    {L"ShowFolderSize", &Options::ShowFolderSize},
-    {L"QuickSearchInFileList", &Options::QuickSearchInFileList},
-};
-
-const IntKey kGeneralKeysAfterPaths[] = {
-    {L"EnableRegistory", &Options::EnableRegistory},
-    {L"ShowDetailMakingCatalog", &Options::ShowDetailMakingCatalog},
-};
-
-const IntKey kDriveKeys[] = {
-    {L"EnableAutoDetect", &Options::EnableAutoDetect},
-    {L"EnableCheckContinue", &Options::EnableCheckContinue},
-    {L"EnableDispCatalogs", &Options::EnableDispCatalogs},
-    {L"EnableDispCatalogsInCategory", &Options::EnableDispCatalogsInCategory},
-    {L"EnableAllDrives", &Options::EnableAllDrives},
-};
-
-const IntKey kPrintKeys[] = {
-    {L"MARGIN_LEFT", &Options::MARGIN_LEFT},
-    {L"MARGIN_UP", &Options::MARGIN_UP},
-    {L"MARGIN_RIGHT", &Options::MARGIN_RIGHT},
-    {L"MARGIN_BOTTOM", &Options::MARGIN_BOTTOM},
-    {L"ENABLE_PAGENO", &Options::ENABLE_PAGENO},
-    {L"ITEM_NAME", &Options::ITEM_NAME},
-    {L"ITEM_SIZE", &Options::ITEM_SIZE},
-    {L"ITEM_DATE_TIME", &Options::ITEM_DATE_TIME},
-    {L"ITEM_DATE", &Options::ITEM_DATE},
-};
-
-template <size_t N>
-void ReadCurrent(const IniFile& ini, const wchar_t* section, Options& o, const IntKey (&keys)[N]) {
-  for (const IntKey& k : keys) o.*k.field = ini.GetInt(section, k.key, o.*k.field);
+constexpr OptionKey Int(const wchar_t* section, const wchar_t* key, int32_t Options::*field, int32_t start) {
+  return {section, key, Kind::kInt, field, nullptr, nullptr, nullptr, nullptr, start, true};
 }
-
-template <size_t N>
-void Write(IniFile& ini, const wchar_t* section, const Options& o, const IntKey (&keys)[N]) {
-  for (const IntKey& k : keys) ini.WriteInt(section, k.key, o.*k.field);
+constexpr OptionKey ReadOnlyInt(const wchar_t* section, const wchar_t* key, int32_t Options::*field, int32_t start) {
+  return {section, key, Kind::kInt, field, nullptr, nullptr, nullptr, nullptr, start, false};
+}
+constexpr OptionKey Text(const wchar_t* key, std::wstring Options::*field) {
+  return {kGeneral, key, Kind::kText, nullptr, field, nullptr, nullptr, nullptr, 0, true};
+}
+constexpr OptionKey Pane(const wchar_t* key, PaneSize Options::*field, int32_t startWidth) {
+  return {kGeneral, key, Kind::kPane, nullptr, nullptr, field, nullptr, nullptr, startWidth, true};
+}
+constexpr OptionKey Font(const wchar_t* key, LogFontW Options::*field) {
+  return {kGeneral, key, Kind::kFont, nullptr, nullptr, nullptr, field, nullptr, 0, true};
+}
+constexpr OptionKey Keys(const Group& group) {
+  return {nullptr, nullptr, Kind::kGroup, nullptr, nullptr, nullptr, nullptr, &group, 0, true};
 }
 
 std::wstring ColorKey(ColorSetEntry entry, const wchar_t* part) {
@@ -116,117 +77,239 @@ std::wstring ColorKey(ColorSetEntry entry, const wchar_t* part) {
 int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
+const Group kColours = {
+    [](Options& o) {
+      o.ColorSet = {};
+      ColorSchemeDefault2(&o.ColorSet);
+    },
+    [](const IniFile& ini, Options& o) {
+      for (int entry = 0; entry < COLOR_SET_COUNT; ++entry) {
+        const ColorSetEntry e = static_cast<ColorSetEntry>(entry);
+        ColorPair& pair = o.ColorSet[e];
+        if (kColorSetInfo[e].textUsed)
+          pair.text =
+              static_cast<COLORREF>(ini.GetInt(kGeneral, ColorKey(e, L"_TEXT"), static_cast<int32_t>(pair.text)));
+        pair.back = static_cast<COLORREF>(ini.GetInt(kGeneral, ColorKey(e, L"_BACK"), static_cast<int32_t>(pair.back)));
+      }
+    },
+    [](IniFile& ini, const Options& o) {
+      for (ColorSetEntry e : kColorSetWriteOrder) {
+        ini.WriteInt(kGeneral, ColorKey(e, L"_TEXT"), static_cast<int32_t>(o.ColorSet[e].text));
+        ini.WriteInt(kGeneral, ColorKey(e, L"_BACK"), static_cast<int32_t>(o.ColorSet[e].back));
+      }
+    },
+};
+
+// The file keeps left, top, width and height.
+const Group kFrameRect = {
+    [](Options& o) {
+      o.FrameRect = {-1, -1, -2, -2};
+    },
+    [](const IniFile& ini, Options& o) {
+      const int32_t x = ini.GetInt(kGeneral, L"FrameWindowX", -1);
+      const int32_t y = ini.GetInt(kGeneral, L"FrameWindowY", -1);
+      const int32_t w = ini.GetInt(kGeneral, L"FrameWindowW", -1);
+      const int32_t h = ini.GetInt(kGeneral, L"FrameWindowH", -1);
+      o.FrameRect = {x, y, WrapAdd(x, w), WrapAdd(y, h)};
+    },
+    [](IniFile& ini, const Options& o) {
+      ini.WriteInt(kGeneral, L"FrameWindowX", o.FrameRect.left);
+      ini.WriteInt(kGeneral, L"FrameWindowY", o.FrameRect.top);
+      ini.WriteInt(kGeneral, L"FrameWindowW", WrapSub(o.FrameRect.right, o.FrameRect.left));
+      ini.WriteInt(kGeneral, L"FrameWindowH", WrapSub(o.FrameRect.bottom, o.FrameRect.top));
+    },
+};
+
+const Group kDisableDrives = {
+    [](Options& o) { o.DriveEnabled.SetAllOn(); },
+    [](const IniFile& ini, Options& o) { o.DriveEnabled.FromText(ini.GetString(kGeneral, L"DisableDrives", L"")); },
+    [](IniFile& ini, const Options& o) { ini.WriteString(kGeneral, L"DisableDrives", o.DriveEnabled.ToText()); },
+};
+
+const Group kListColumns = {
+    [](Options& o) {
+      o.FileListColumns.Clear();
+      o.SearchResultColumns.Clear();
+      o.SearchResultCatalogColumns.Clear();
+    },
+    [](const IniFile& ini, Options& o) {
+      ListColumnSettings lists;
+      LoadListColumnSettings(ini, lists);
+      o.FileListColumns = lists.fileList;
+      o.SearchResultColumns = lists.searchItems;
+      o.SearchResultCatalogColumns = lists.searchCatalogs;
+    },
+    [](IniFile& ini, const Options& o) {
+      SaveListColumnSettings(ini, {o.FileListColumns, o.SearchResultColumns, o.SearchResultCatalogColumns});
+    },
+};
+
+const Group kColumnSets = {
+    [](Options& o) { o.ColumnSets.clear(); },
+    [](const IniFile& ini, Options& o) { o.ColumnSets = LoadColumnSets(ini); },
+    [](IniFile& ini, const Options& o) { SaveColumnSets(ini, o.ColumnSets); },
+};
+
+const Group kDefaultPreset = {
+    [](Options& o) { o.lastPreset = MakeCatalogPreset(); },
+    [](const IniFile& ini, Options& o) { o.lastPreset = LoadDefaultPreset(ini); },
+    [](IniFile& ini, const Options& o) { SaveDefaultPreset(ini, o.lastPreset); },
+};
+
+const Group kLastSearch = {
+    [](Options& o) {
+      o.lastSearch = SearchSettings();
+      SetStartSearchSettings(o.lastSearch);
+    },
+    [](const IniFile& ini, Options& o) { LoadSearchSettings(ini, o.lastSearch); },
+    [](IniFile& ini, const Options& o) { SaveSearchSettings(ini, o.lastSearch); },
+};
+
+const Group kSearchHistory = {
+    [](Options& o) { o.searchHistory.SetCapacity(0); },
+    [](const IniFile& ini, Options& o) { LoadSearchHistory(ini, o.searchHistory); },
+    [](IniFile& ini, const Options& o) { SaveSearchHistory(ini, o.searchHistory); },
+};
+
+// Every setting in the order a save writes it. A key is read with its
+// field's present value as default, which after the start values is the
+// value of the last column.
+const OptionKey kKeys[] = {
+    Font(L"FontFolderPane", &Options::FontFolderPane),
+    Font(L"FontCatalogPane", &Options::FontCatalogPane),
+    Font(L"FontFileListPane", &Options::FontFileListPane),
+    Font(L"FontSearchResultPanel", &Options::FontSearchResultPanel),
+    Font(L"FontPropertyPanel", &Options::FontPropertyPanel),
+    Font(L"FontLogPanel", &Options::FontLogPanel),
+    Keys(kColours),
+    Int(kGeneral, L"SplitBarColorDefault", &Options::SplitBarColorDefault, 0),
+    Int(kGeneral, L"LINE_HEIGHT", &Options::LINE_HEIGHT, 1),
+    Int(kGeneral, L"TreeItemHeightSpace", &Options::TreeItemHeightSpace, 6),
+    Keys(kFrameRect),
+    Int(kGeneral, L"FrameWindowShow", &Options::FrameShow, -1),
+    Pane(L"WndSplit_Main_0_0", &Options::WndSplit_Main_0_0, 200),
+    Pane(L"WndSplit_Main_0_1", &Options::WndSplit_Main_0_1, 200),
+    Pane(L"WndSplit_Side_0_0", &Options::WndSplit_Side_0_0, -1),
+    Pane(L"WndSplit_Side_1_0", &Options::WndSplit_Side_1_0, -1),
+    Int(kGeneral, L"PropColumnWidth_Name", &Options::PropColumnWidth_Name, -1),
+    Int(kGeneral, L"PropColumnWidth_Value", &Options::PropColumnWidth_Value, -1),
+    Int(kGeneral, L"EnableAutoLoadRecent", &Options::EnableAutoLoadRecent, 1),
+    Int(kGeneral, L"FixedToolBar", &Options::FixedToolBar, 0),
+    Int(kGeneral, L"ShowFileListGrid", &Options::ShowFileListGrid, 0),
+    Int(kGeneral, L"ShowGridOnSearchResultPanel", &Options::ShowGridOnSearchResultPanel, 1),
+    Int(kGeneral, L"SaveColumnWidth", &Options::SaveColumnWidth, 0),
+    Int(kGeneral, L"EnableSimpleIcon", &Options::EnableSimpleIcon, 0),
+    Int(kGeneral, L"EmbeddedCatalogSetting", &Options::EmbeddedCatalogSetting, 1),
+    Int(kGeneral, L"Unicode", &Options::Unicode, 1),
+    Int(kGeneral, L"ShowFolderSize", &Options::ShowFolderSize, 0),
+    Int(kGeneral, L"QuickSearchInFileList", &Options::QuickSearchInFileList, 1),
+    Text(L"SusiePluginDir", &Options::SusiePluginDir),
+    Int(kGeneral, L"EnableRegistory", &Options::EnableRegistory, 1),
+    Int(kGeneral, L"ShowDetailMakingCatalog", &Options::ShowDetailMakingCatalog, 0),
+    Text(L"TempDir", &Options::TempDir),
+    Int(kGeneral, L"EnableAutoDetect", &Options::EnableAutoDetect, 1),
+    Int(kGeneral, L"EnableCheckContinue", &Options::EnableCheckContinue, 1),
+    Int(kGeneral, L"EnableDispCatalogs", &Options::EnableDispCatalogs, 1),
+    Int(kGeneral, L"EnableDispCatalogsInCategory", &Options::EnableDispCatalogsInCategory, 0),
+    Int(kGeneral, L"EnableAllDrives", &Options::EnableAllDrives, 1),
+    Keys(kDisableDrives),
+    Keys(kListColumns),
+    Keys(kColumnSets),
+    // Written at every exit, so read back: the print settings survive a restart.
+    Int(kPrint, L"MARGIN_LEFT", &Options::MARGIN_LEFT, 0),
+    Int(kPrint, L"MARGIN_UP", &Options::MARGIN_UP, 0),
+    Int(kPrint, L"MARGIN_RIGHT", &Options::MARGIN_RIGHT, 0),
+    Int(kPrint, L"MARGIN_BOTTOM", &Options::MARGIN_BOTTOM, 0),
+    Int(kPrint, L"ENABLE_PAGENO", &Options::ENABLE_PAGENO, 0),
+    Int(kPrint, L"ITEM_NAME", &Options::ITEM_NAME, 0),
+    Int(kPrint, L"ITEM_SIZE", &Options::ITEM_SIZE, 0),
+    Int(kPrint, L"ITEM_DATE_TIME", &Options::ITEM_DATE_TIME, 0),
+    Int(kPrint, L"ITEM_DATE", &Options::ITEM_DATE, 0),
+    Keys(kDefaultPreset),
+    Keys(kLastSearch),
+    Keys(kSearchHistory),
+    Int(kGeneral, L"SearchResultShowToolBar", &Options::SearchResultShowToolBar, 1),
+    ReadOnlyInt(kThumb, L"Width", &Options::ThumbWidth, 150),
+    ReadOnlyInt(kThumb, L"Height", &Options::ThumbHeight, 150),
+    Int(kThumb, L"DispWidth", &Options::ThumbDispWidth, 150),
+    Int(kThumb, L"DispHeight", &Options::ThumbDispHeight, 150),
+    Int(kThumb, L"TrackPos", &Options::TrackPos, 100),
+};
+
 void SetStartValues(Options& o) {
-  o.FrameRect = {-1, -1, -2, -2};
-  o.FrameShow = -1;
-  o.WndSplit_Main_0_0 = {200, -1};
-  o.WndSplit_Main_0_1 = {200, -1};
-  o.WndSplit_Side_0_0 = {};
-  o.WndSplit_Side_1_0 = {};
-  o.EnableAutoDetect = 1;
-  o.EnableCheckContinue = 1;
-  o.EnableDispCatalogs = 1;
-  o.EnableDispCatalogsInCategory = 0;
-  o.EnableAllDrives = 1;
-  o.DriveEnabled.SetAllOn();
-  o.EnableAutoLoadRecent = 1;
-  o.FixedToolBar = 0;
-  o.ShowFileListGrid = 0;
-  o.ShowGridOnSearchResultPanel = 1;
-  o.SaveColumnWidth = 0;
-  o.EnableSimpleIcon = 0;
-  o.EmbeddedCatalogSetting = 1;
-  o.Unicode = 1;
-  o.ShowFolderSize = 0;
-  o.QuickSearchInFileList = 1;
-  o.SusiePluginDir.clear();
-  o.EnableRegistory = 1;
-  o.ShowDetailMakingCatalog = 0;
-  o.TempDir.clear();
-  o.PropColumnWidth_Name = -1;
-  o.PropColumnWidth_Value = -1;
-  o.ColumnSets.clear();
-  o.FileListColumns.Clear();
-  o.SearchResultColumns.Clear();
-  o.SearchResultCatalogColumns.Clear();
-  o.SearchResultShowToolBar = 1;
-  for (const FontKey& f : kFonts) o.*f.field = MakeSettingsFont(kDefaultFontSize, kDefaultFontFace);
-  o.ColorSet = {};
-  ColorSchemeDefault2(&o.ColorSet);
-  o.SplitBarColorDefault = 0;
-  o.LINE_HEIGHT = 1;
-  o.TreeItemHeightSpace = 6;
-  for (const IntKey& k : kPrintKeys) o.*k.field = 0;
-  o.ThumbWidth = 150;
-  o.ThumbHeight = 150;
-  o.ThumbDispWidth = 150;
-  o.ThumbDispHeight = 150;
-  o.TrackPos = 100;
-  o.lastPreset = MakeCatalogPreset();
-  o.lastSearch = SearchSettings();
-  SetStartSearchSettings(o.lastSearch);
-  o.searchHistory.SetCapacity(0);
+  for (const OptionKey& k : kKeys) {
+    switch (k.kind) {
+      case Kind::kInt:
+        o.*k.number = k.start;
+        break;
+      case Kind::kText:
+        (o.*k.text).clear();
+        break;
+      case Kind::kPane:
+        o.*k.pane = {k.start, -1};
+        break;
+      case Kind::kFont:
+        o.*k.font = MakeSettingsFont(kDefaultFontSize, kDefaultFontFace);
+        break;
+      case Kind::kGroup:
+        k.group->start(o);
+        break;
+    }
+  }
+}
+
+void ReadKey(const IniFile& ini, const OptionKey& k, const FontDefaults& fonts, Options& o) {
+  const std::wstring key = k.key ? k.key : L"";
+  switch (k.kind) {
+    case Kind::kInt:
+      o.*k.number = ini.GetInt(k.section, key, o.*k.number);
+      break;
+    case Kind::kText:
+      o.*k.text = ini.GetString(k.section, key, o.*k.text);
+      break;
+    case Kind::kPane: {
+      PaneSize& pane = o.*k.pane;
+      pane = {ini.GetInt(k.section, key + L"_W", pane.cx), ini.GetInt(k.section, key + L"_H", pane.cy)};
+      break;
+    }
+    case Kind::kFont:
+      o.*k.font = MakeSettingsFont(ini.GetInt(k.section, key + L"_Size", fonts.size),
+                                   ini.GetString(k.section, key + L"_Face", fonts.face));
+      break;
+    case Kind::kGroup:
+      k.group->read(ini, o);
+      break;
+  }
+}
+
+void WriteKey(IniFile& ini, const OptionKey& k, const Options& o) {
+  if (!k.written) return;
+  const std::wstring key = k.key ? k.key : L"";
+  switch (k.kind) {
+    case Kind::kInt:
+      ini.WriteInt(k.section, key, o.*k.number);
+      break;
+    case Kind::kText:
+      ini.WriteString(k.section, key, o.*k.text);
+      break;
+    case Kind::kPane:
+      ini.WriteInt(k.section, key + L"_W", (o.*k.pane).cx);
+      ini.WriteInt(k.section, key + L"_H", (o.*k.pane).cy);
+      break;
+    case Kind::kFont:
+      ini.WriteInt(k.section, key + L"_Size", (o.*k.font).lfHeight);
+      ini.WriteString(k.section, key + L"_Face", (o.*k.font).lfFaceName);
+      break;
+    case Kind::kGroup:
+      k.group->write(ini, o);
+      break;
+  }
 }
 
 void ReadKeys(const IniFile& ini, Options& o) {
-  const int32_t fontSize = ini.GetInt(kGeneral, L"FONT_SIZE", kDefaultFontSize);
-  const std::wstring fontFace = ini.GetString(kGeneral, L"FONT_FACE", kDefaultFontFace);
-  for (const FontKey& f : kFonts) {
-    const std::wstring name = f.name;
-    o.*f.field = MakeSettingsFont(ini.GetInt(kGeneral, name + L"_Size", fontSize),
-                                  ini.GetString(kGeneral, name + L"_Face", fontFace));
-  }
-
-  for (int entry = 0; entry < COLOR_SET_COUNT; ++entry) {
-    const ColorSetEntry e = static_cast<ColorSetEntry>(entry);
-    ColorPair& pair = o.ColorSet[e];
-    if (kColorSetInfo[e].textUsed)
-      pair.text = static_cast<COLORREF>(ini.GetInt(kGeneral, ColorKey(e, L"_TEXT"), static_cast<int32_t>(pair.text)));
-    pair.back = static_cast<COLORREF>(ini.GetInt(kGeneral, ColorKey(e, L"_BACK"), static_cast<int32_t>(pair.back)));
-  }
-
-  ReadCurrent(ini, kGeneral, o, kLineKeys);
-
-  const int32_t x = ini.GetInt(kGeneral, L"FrameWindowX", -1);
-  const int32_t y = ini.GetInt(kGeneral, L"FrameWindowY", -1);
-  const int32_t w = ini.GetInt(kGeneral, L"FrameWindowW", -1);
-  const int32_t h = ini.GetInt(kGeneral, L"FrameWindowH", -1);
-  o.FrameRect = {x, y, WrapAdd(x, w), WrapAdd(y, h)};
-  o.FrameShow = ini.GetInt(kGeneral, L"FrameWindowShow", -1);
-  for (const PaneKey& p : kPanes) {
-    const std::wstring name = p.name;
-    o.*p.field = {ini.GetInt(kGeneral, name + L"_W", p.widthDefault), ini.GetInt(kGeneral, name + L"_H", -1)};
-  }
-  o.PropColumnWidth_Name = ini.GetInt(kGeneral, L"PropColumnWidth_Name", -1);
-  o.PropColumnWidth_Value = ini.GetInt(kGeneral, L"PropColumnWidth_Value", -1);
-  ReadCurrent(ini, kGeneral, o, kGeneralKeys);
-  o.SusiePluginDir = ini.GetString(kGeneral, L"SusiePluginDir", o.SusiePluginDir);
-  ReadCurrent(ini, kGeneral, o, kGeneralKeysAfterPaths);
-  o.TempDir = ini.GetString(kGeneral, L"TempDir", o.TempDir);
-
-  o.ColumnSets = LoadColumnSets(ini);
-  ListColumnSettings lists;
-  LoadListColumnSettings(ini, lists);
-  o.FileListColumns = lists.fileList;
-  o.SearchResultColumns = lists.searchItems;
-  o.SearchResultCatalogColumns = lists.searchCatalogs;
-
-  ReadCurrent(ini, kGeneral, o, kDriveKeys);
-  o.DriveEnabled.FromText(ini.GetString(kGeneral, L"DisableDrives", L""));
-
-  LoadSearchSettings(ini, o.lastSearch);
-  LoadSearchHistory(ini, o.searchHistory);
-  o.SearchResultShowToolBar = ini.GetInt(kGeneral, L"SearchResultShowToolBar", o.SearchResultShowToolBar);
-  o.lastPreset = LoadDefaultPreset(ini);
-
-  o.ThumbWidth = ini.GetInt(kThumb, L"Width", 150);
-  o.ThumbHeight = ini.GetInt(kThumb, L"Height", 150);
-  o.ThumbDispWidth = ini.GetInt(kThumb, L"DispWidth", 150);
-  o.ThumbDispHeight = ini.GetInt(kThumb, L"DispHeight", 150);
-  o.TrackPos = ini.GetInt(kThumb, L"TrackPos", 100);
-
-  // Written at every exit, so read back: the print settings survive a restart.
-  ReadCurrent(ini, kPrint, o, kPrintKeys);
+  const FontDefaults fonts = {ini.GetInt(kGeneral, L"FONT_SIZE", kDefaultFontSize),
+                              ini.GetString(kGeneral, L"FONT_FACE", kDefaultFontFace)};
+  for (const OptionKey& k : kKeys) ReadKey(ini, k, fonts, o);
 }
 
 }  // namespace
@@ -272,45 +355,6 @@ void Options::Load(const IniFile& ini) {
 }
 
 void Options::Save(IniFile& ini) const {
-  for (const FontKey& f : kFonts) {
-    const std::wstring name = f.name;
-    ini.WriteInt(kGeneral, name + L"_Size", (this->*f.field).lfHeight);
-    ini.WriteString(kGeneral, name + L"_Face", (this->*f.field).lfFaceName);
-  }
-  for (ColorSetEntry e : kColorSetWriteOrder) {
-    ini.WriteInt(kGeneral, ColorKey(e, L"_TEXT"), static_cast<int32_t>(ColorSet[e].text));
-    ini.WriteInt(kGeneral, ColorKey(e, L"_BACK"), static_cast<int32_t>(ColorSet[e].back));
-  }
-  Write(ini, kGeneral, *this, kLineKeys);
-
-  ini.WriteInt(kGeneral, L"FrameWindowX", FrameRect.left);
-  ini.WriteInt(kGeneral, L"FrameWindowY", FrameRect.top);
-  ini.WriteInt(kGeneral, L"FrameWindowW", WrapSub(FrameRect.right, FrameRect.left));
-  ini.WriteInt(kGeneral, L"FrameWindowH", WrapSub(FrameRect.bottom, FrameRect.top));
-  ini.WriteInt(kGeneral, L"FrameWindowShow", FrameShow);
-  for (const PaneKey& p : kPanes) {
-    const std::wstring name = p.name;
-    ini.WriteInt(kGeneral, name + L"_W", (this->*p.field).cx);
-    ini.WriteInt(kGeneral, name + L"_H", (this->*p.field).cy);
-  }
-  ini.WriteInt(kGeneral, L"PropColumnWidth_Name", PropColumnWidth_Name);
-  ini.WriteInt(kGeneral, L"PropColumnWidth_Value", PropColumnWidth_Value);
-  Write(ini, kGeneral, *this, kGeneralKeys);
-  ini.WriteString(kGeneral, L"SusiePluginDir", SusiePluginDir);
-  Write(ini, kGeneral, *this, kGeneralKeysAfterPaths);
-  ini.WriteString(kGeneral, L"TempDir", TempDir);
-  Write(ini, kGeneral, *this, kDriveKeys);
-  ini.WriteString(kGeneral, L"DisableDrives", DriveEnabled.ToText());
-
-  SaveListColumnSettings(ini, {FileListColumns, SearchResultColumns, SearchResultCatalogColumns});
-  SaveColumnSets(ini, ColumnSets);
-  Write(ini, kPrint, *this, kPrintKeys);
-  SaveDefaultPreset(ini, lastPreset);
-  SaveSearchSettings(ini, lastSearch);
-  SaveSearchHistory(ini, searchHistory);
-  ini.WriteInt(kGeneral, L"SearchResultShowToolBar", SearchResultShowToolBar);
-  ini.WriteInt(kThumb, L"DispWidth", ThumbDispWidth);
-  ini.WriteInt(kThumb, L"DispHeight", ThumbDispHeight);
-  ini.WriteInt(kThumb, L"TrackPos", TrackPos);
+  for (const OptionKey& k : kKeys) WriteKey(ini, k, *this);
   hdx::LibraryLogLine(LOG_CHANNEL_INFO, L"Save Option!");
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Columns/ColumnSetting.h"
 #include "Main/ColorSet.h"
 #include "Main/FramePlacement.h"
 #include "Main/LogFont.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Search/SearchSettings.h"
 #include "util/MRUStringList.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 enum class PresetValueKind {
   kText,           // as it stands

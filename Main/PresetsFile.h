@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 namespace fqx {
 class FqxCstWriter;

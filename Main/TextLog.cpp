@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "libfqx/text/fqx_format.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
 
@@ -184,10 +185,9 @@ std::wstring EscapeLogText(std::wstring_view text) {
       out += c;
       continue;
     }
-    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
     const auto code = static_cast<unsigned>(c);
     out += L"\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4) out += fqx::kUpperHexDigits[(code >> shift) & 0xF];
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/cst/fqx_cst_reader.h"
 
 // Takes files in the ANSI code page (encoding 00, as they have always been

@@ -4,14 +4,21 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
 #include "SaveLoad/LeadingChunks.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "platform/codepage.h"
+
+using fqx::GetDouble;
+using fqx::GetFloat;
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64;
+using fqx::GetU64HighFirst;
 
 namespace hdx {
 namespace {
@@ -86,7 +93,7 @@ class Dumper {
   }
   // A slot {offset, length} at `slot` of an area, or a mark when it does not fit.
   std::string Slot(const uint8_t* slot, const uint8_t* area, uint64_t areaSize, uint8_t encoding) const {
-    const uint32_t offset = GetU32(slot), length = GetU32(slot + 4);
+    const uint32_t offset = fqx::GetU32(slot), length = fqx::GetU32(slot + 4);
     if (length == 0) return "\"\"";
     if (uint64_t{offset} + length > areaSize) return "(slot outside the chunk)";
     return Quote(Text(area + offset, length, encoding));
@@ -103,8 +110,8 @@ class Dumper {
         return;
       }
       const uint8_t* h = m_p + pos;
-      const std::string tag = L::TagText(GetU32(h));
-      const uint32_t total = GetU32(h + 4), headerSize = GetU32(h + 8), ownEnd = GetU32(h + 12);
+      const std::string tag = L::TagText(fqx::GetU32(h));
+      const uint32_t total = fqx::GetU32(h + 4), headerSize = fqx::GetU32(h + 8), ownEnd = fqx::GetU32(h + 12);
       const uint64_t limit = open.empty() ? m_size : open.back().end;
       std::string head = tag + " @" + std::to_string(pos) + " total " + std::to_string(total);
       if (ownEnd != total) head += " own " + std::to_string(ownEnd - 16);
@@ -130,28 +137,28 @@ class Dumper {
     if (tag == "thmb" && parent.empty()) return ": thumbnail store, " + std::to_string(n) + " bytes";
     if (tag == "cate") {
       if (!need(8)) return kShort;
-      return ": id " + std::to_string(GetU32(o)) + ", parent " + std::to_string(GetU32(o + 4)) + ", name " +
+      return ": id " + std::to_string(fqx::GetU32(o)) + ", parent " + std::to_string(fqx::GetU32(o + 4)) + ", name " +
              Quote(Text(o + 8, n - 8, m_encoding));
     }
     if (tag == "cata") return Catalog(o, n);
-    if (tag == "prop") return need(4) ? ": " + Hex(GetU32(o)) : kShort;
+    if (tag == "prop") return need(4) ? ": " + Hex(fqx::GetU32(o)) : kShort;
     if (tag.starts_with("mkp")) return Preset(tag, o, n);
     if (tag == "dpfi" || tag == "dpri") return ": " + Bytes(o, n);
-    if (tag == "flag") return need(8) ? ": " + std::to_string(GetU32(o)) : kShort;
+    if (tag == "flag") return need(8) ? ": " + std::to_string(fqx::GetU32(o)) : kShort;
     if (tag == "file" || tag == "dir") return Item(o, n);
     if (tag == "hash") {
       static const char* const kNames[] = {"MD5", "CRC32", "SHA-1", "SHA2-256", "SHA2-512"};
-      if (!need(8) || 8 + uint64_t{GetU32(o + 4)} > n) return kShort;
-      const uint32_t type = GetU32(o);
+      if (!need(8) || 8 + uint64_t{fqx::GetU32(o + 4)} > n) return kShort;
+      const uint32_t type = fqx::GetU32(o);
       const std::string name = type < 5 ? kNames[type] : "type " + std::to_string(type);
-      return ": " + name + " " + std::string(reinterpret_cast<const char*>(o + 8), GetU32(o + 4));
+      return ": " + name + " " + std::string(reinterpret_cast<const char*>(o + 8), fqx::GetU32(o + 4));
     }
     if (tag == "md5") return need(32) ? ": " + std::string(reinterpret_cast<const char*>(o), 32) : kShort;
     if (tag == "comm" || tag == "vico") return need(8) ? ": " + Slot(o, o + 8, n - 8, m_encoding) : kShort;
     if (tag == "thmb") {
-      if (!need(4) || (n - 4) / 4 < GetU32(o)) return kShort;
+      if (!need(4) || (n - 4) / 4 < fqx::GetU32(o)) return kShort;
       std::string out = ": offsets";
-      for (uint32_t i = 0; i < GetU32(o); ++i) out += " " + std::to_string(GetU32(o + 4 + 4 * size_t{i}));
+      for (uint32_t i = 0; i < fqx::GetU32(o); ++i) out += " " + std::to_string(fqx::GetU32(o + 4 + 4 * size_t{i}));
       return out;
     }
     if (tag == "vic2") {
@@ -165,12 +172,12 @@ class Dumper {
       const uint8_t* a = o + 64;
       return ": title " + Slot(o, a, n - 64, m_encoding) + ", artist " + Slot(o + 8, a, n - 64, m_encoding) +
              ", album " + Slot(o + 16, a, n - 64, m_encoding) + ", comment " + Slot(o + 44, a, n - 64, m_encoding) +
-             ", genre " + Slot(o + 52, a, n - 64, m_encoding) + ", channels " + std::to_string(GetU32(o + 24)) +
-             ", bit rate " + std::to_string(GetU32(o + 28)) + ", sample rate " + std::to_string(GetU32(o + 32)) +
-             ", length " + std::to_string(GetU32(o + 36)) + ", year " + std::to_string(GetU32(o + 40)) +
-             ", track " + std::to_string(GetU32(o + 60));
+             ", genre " + Slot(o + 52, a, n - 64, m_encoding) + ", channels " + std::to_string(fqx::GetU32(o + 24)) +
+             ", bit rate " + std::to_string(fqx::GetU32(o + 28)) + ", sample rate " +
+             std::to_string(fqx::GetU32(o + 32)) + ", length " + std::to_string(fqx::GetU32(o + 36)) + ", year " +
+             std::to_string(fqx::GetU32(o + 40)) + ", track " + std::to_string(fqx::GetU32(o + 60));
     }
-    if (tag == "oidx") return need(4) ? ": " + std::to_string(static_cast<int32_t>(GetU32(o))) : kShort;
+    if (tag == "oidx") return need(4) ? ": " + std::to_string(static_cast<int32_t>(fqx::GetU32(o))) : kShort;
     if (tag == "exif") return Exif(o, n);
     return ": (not read)";
   }
@@ -181,31 +188,35 @@ class Dumper {
     const uint8_t* a = o + record;
     const uint64_t an = n - record;
     char time[64];
-    std::snprintf(time, sizeof time, "%04u/%02u/%02u %02u:%02u:%02u.%03u (day %u)", GetU16(o), GetU16(o + 2),
-                  GetU16(o + 6), GetU16(o + 8), GetU16(o + 10), GetU16(o + 12), GetU16(o + 14), GetU16(o + 4));
-    std::string out = ": id " + std::to_string(GetU32(o + 40)) + ", category " + std::to_string(GetU32(o + 44)) +
-                      ", next item id " + std::to_string(GetU32(o + 48)) + ", name " + Slot(o + 56, a, an, m_encoding);
+    std::snprintf(time, sizeof time, "%04u/%02u/%02u %02u:%02u:%02u.%03u (day %u)", fqx::GetU16(o), fqx::GetU16(o + 2),
+                  fqx::GetU16(o + 6), fqx::GetU16(o + 8), fqx::GetU16(o + 10), fqx::GetU16(o + 12), fqx::GetU16(o + 14),
+                  fqx::GetU16(o + 4));
+    std::string out = ": id " + std::to_string(fqx::GetU32(o + 40)) + ", category " +
+                      std::to_string(fqx::GetU32(o + 44)) + ", next item id " + std::to_string(fqx::GetU32(o + 48)) +
+                      ", name " + Slot(o + 56, a, an, m_encoding);
     m_extra.push_back("root " + Slot(o + 64, a, an, m_encoding) + ", label " + Slot(o + 72, a, an, m_encoding) +
                       ", comment " + Slot(o + 80, a, an, m_encoding) +
-                      (record == L::kCatalogRecordSize
-                           ? ", tag " + Slot(o + 92, a, an, m_encoding) + ", disk type " + std::to_string(GetU32(o + 88))
-                           : std::string()));
-    m_extra.push_back("time " + std::string(time) + ", serial " + Hex(GetU32(o + 52)) + ", avail " +
-                      std::to_string(GetU64HighFirst(o + 16)) + ", total " + std::to_string(GetU64HighFirst(o + 24)) +
-                      ", free " + std::to_string(GetU64HighFirst(o + 32)));
+                      (record == L::kCatalogRecordSize ? ", tag " + Slot(o + 92, a, an, m_encoding) + ", disk type " +
+                                                             std::to_string(fqx::GetU32(o + 88))
+                                                       : std::string()));
+    m_extra.push_back("time " + std::string(time) + ", serial " + Hex(fqx::GetU32(o + 52)) + ", avail " +
+                      std::to_string(fqx::GetU64HighFirst(o + 16)) + ", total " +
+                      std::to_string(fqx::GetU64HighFirst(o + 24)) + ", free " +
+                      std::to_string(fqx::GetU64HighFirst(o + 32)));
     return out;
   }
 
   std::string Preset(const std::string& tag, const uint8_t* o, uint64_t n) {
     if (n < 20) return ": (own data too short)";
-    std::string out = ": bits " + Hex(GetU32(o)) + ", filter type " + std::to_string(GetU32(o + 4));
+    std::string out = ": bits " + Hex(fqx::GetU32(o)) + ", filter type " + std::to_string(fqx::GetU32(o + 4));
     if (tag == "mkp4" || tag == "mkp5") {
       const uint32_t countAt = tag == "mkp5" ? 20 : 16;
       if (n < countAt + 4) return out + " (own data too short)";
-      const uint64_t count = GetU32(o + countAt);
-      out += ", thumbs " + std::to_string(GetU16(o + 8)) + "x" + std::to_string(GetU16(o + 10)) + " count " +
-             std::to_string(GetU16(o + 12)) + " interval " + std::to_string(GetU16(o + 14));
-      if (tag == "mkp5") out += " min " + std::to_string(GetU16(o + 16)) + "x" + std::to_string(GetU16(o + 18));
+      const uint64_t count = fqx::GetU32(o + countAt);
+      out += ", thumbs " + std::to_string(fqx::GetU16(o + 8)) + "x" + std::to_string(fqx::GetU16(o + 10)) + " count " +
+             std::to_string(fqx::GetU16(o + 12)) + " interval " + std::to_string(fqx::GetU16(o + 14));
+      if (tag == "mkp5")
+        out += " min " + std::to_string(fqx::GetU16(o + 16)) + "x" + std::to_string(fqx::GetU16(o + 18));
       if ((n - countAt - 4) / 8 < count) return out + ", " + std::to_string(count) + " slots (outside the chunk)";
       const uint64_t areaAt = countAt + 4 + 8 * count;
       std::string strings;
@@ -218,24 +229,26 @@ class Dumper {
 
   std::string Item(const uint8_t* o, uint64_t n) {
     if (n < L::kItemRecordSizeV1) return ": (own data too short)";
-    const bool v2 = GetU32(o + 8) == L::kItemNameOffsetV2;
-    std::string out = ": id " + std::to_string(GetU32(o)) + ", kind " + std::to_string(GetU32(o + 4)) + ", name " +
-                      Slot(o + 8, o + 56, n - 56, m_encoding) + ", parent " + std::to_string(GetU32(o + 40));
-    m_extra.push_back("size " + std::to_string(GetU64HighFirst(o + 44)) + ", attributes " + Hex(GetU32(o + 52)) +
-                      (v2 && n >= 60 ? ", properties " + Hex(GetU32(o + 56)) : std::string(", version 1 record")) +
-                      ", created " + Hex(GetU64(o + 16)) + ", updated " + Hex(GetU64(o + 24)) + ", accessed " +
-                      Hex(GetU64(o + 32)));
+    const bool v2 = fqx::GetU32(o + 8) == L::kItemNameOffsetV2;
+    std::string out = ": id " + std::to_string(fqx::GetU32(o)) + ", kind " + std::to_string(fqx::GetU32(o + 4)) +
+                      ", name " + Slot(o + 8, o + 56, n - 56, m_encoding) + ", parent " +
+                      std::to_string(fqx::GetU32(o + 40));
+    m_extra.push_back("size " + std::to_string(fqx::GetU64HighFirst(o + 44)) + ", attributes " +
+                      Hex(fqx::GetU32(o + 52)) +
+                      (v2 && n >= 60 ? ", properties " + Hex(fqx::GetU32(o + 56)) : std::string(", version 1 record")) +
+                      ", created " + Hex(fqx::GetU64(o + 16)) + ", updated " + Hex(fqx::GetU64(o + 24)) +
+                      ", accessed " + Hex(fqx::GetU64(o + 32)));
     return out;
   }
 
   std::string Exif(const uint8_t* o, uint64_t n) {
     if (n < 8) return ": (own data too short)";
-    const uint32_t count = GetU32(o + 4);
+    const uint32_t count = fqx::GetU32(o + 4);
     if ((n - 8) / 16 < count) return ": " + std::to_string(count) + " entries (outside the chunk)";
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* e = o + 8 + 16 * size_t{i};
-      const uint32_t index = GetU32(e);
-      const uint16_t type = GetU16(e + 4), length = GetU16(e + 6);
+      const uint32_t index = fqx::GetU32(e);
+      const uint16_t type = fqx::GetU16(e + 4), length = fqx::GetU16(e + 6);
       const uint8_t* v = e + 8;
       std::string line = index < static_cast<uint32_t>(kExifKeyCount) ? ExifKeyTable[index].key
                                                                        : "index " + std::to_string(index);
@@ -244,25 +257,28 @@ class Dumper {
         case EXIF_TYPE_TEXT:
           if (length <= 8) {
             line += Quote(std::wstring(v, v + length));
-          } else if (GetU32(v) <= n && length <= n - GetU32(v)) {
-            line += Quote(std::wstring(o + GetU32(v), o + GetU32(v) + length));
+          } else if (fqx::GetU32(v) <= n && length <= n - fqx::GetU32(v)) {
+            line += Quote(std::wstring(o + fqx::GetU32(v), o + fqx::GetU32(v) + length));
           } else {
             line += "(text outside the chunk)";
           }
           break;
         case EXIF_TYPE_INT8: line += std::to_string(static_cast<int8_t>(v[0])); break;
         case EXIF_TYPE_UINT8: line += std::to_string(v[0]); break;
-        case EXIF_TYPE_INT16: line += std::to_string(static_cast<int16_t>(GetU16(v))); break;
-        case EXIF_TYPE_UINT16: line += std::to_string(GetU16(v)); break;
-        case EXIF_TYPE_INT32: line += std::to_string(static_cast<int32_t>(GetU32(v))); break;
-        case EXIF_TYPE_UINT32: line += std::to_string(GetU32(v)); break;
-        case EXIF_TYPE_FLOAT: line += std::to_string(GetFloat(v)); break;
-        case EXIF_TYPE_INT64: line += std::to_string(static_cast<int64_t>(GetU64(v))); break;
-        case EXIF_TYPE_UINT64: line += std::to_string(GetU64(v)); break;
-        case EXIF_TYPE_DOUBLE: line += std::to_string(GetDouble(v)); break;
-        case EXIF_TYPE_URATIONAL: line += std::to_string(GetU32(v)) + "/" + std::to_string(GetU32(v + 4)); break;
+        case EXIF_TYPE_INT16: line += std::to_string(static_cast<int16_t>(fqx::GetU16(v))); break;
+        case EXIF_TYPE_UINT16: line += std::to_string(fqx::GetU16(v)); break;
+        case EXIF_TYPE_INT32: line += std::to_string(static_cast<int32_t>(fqx::GetU32(v))); break;
+        case EXIF_TYPE_UINT32: line += std::to_string(fqx::GetU32(v)); break;
+        case EXIF_TYPE_FLOAT: line += std::to_string(fqx::GetFloat(v)); break;
+        case EXIF_TYPE_INT64: line += std::to_string(static_cast<int64_t>(fqx::GetU64(v))); break;
+        case EXIF_TYPE_UINT64: line += std::to_string(fqx::GetU64(v)); break;
+        case EXIF_TYPE_DOUBLE: line += std::to_string(fqx::GetDouble(v)); break;
+        case EXIF_TYPE_URATIONAL:
+          line += std::to_string(fqx::GetU32(v)) + "/" + std::to_string(fqx::GetU32(v + 4));
+          break;
         case EXIF_TYPE_SRATIONAL:
-          line += std::to_string(static_cast<int32_t>(GetU32(v))) + "/" + std::to_string(static_cast<int32_t>(GetU32(v + 4)));
+          line += std::to_string(static_cast<int32_t>(fqx::GetU32(v))) + "/" +
+                  std::to_string(static_cast<int32_t>(fqx::GetU32(v + 4)));
           break;
         default: line += Bytes(v, 8); break;
       }
@@ -291,7 +307,7 @@ int DumpCatalogFile(std::string_view file, std::string* out, std::string* error)
     return 1;
   }
   HDXDoc doc;
-  ByteInputStream in(body);
+  fqx::FqxMemoryInputStream in(body);
   CatalogReader reader(doc, &in);
   const CatalogFileStatus status = reader.Read();
   if (!status.ok()) {

@@ -1,6 +1,7 @@
 #include "SaveLoad/CatalogText.h"
 
 #include "SaveLoad/CatalogFileLayout.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
 #include "platform/utf16.h"
 
@@ -25,9 +26,9 @@ std::wstring DecodeUtf16Le(const uint8_t* p, size_t size) {
   std::wstring out;
   out.reserve(units);  // names are most of a document: one allocation each
   for (size_t i = 0; i < units; ++i) {
-    const char16_t u = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+    const char16_t u = fqx::GetU16(p + 2 * i);
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-      const char16_t low = static_cast<char16_t>(p[2 * i + 2] | p[2 * i + 3] << 8);
+      const char16_t low = fqx::GetU16(p + 2 * i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
         out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
         ++i;

@@ -8,14 +8,16 @@
 
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/posix_file.h"
 
+using fqx::GetU32;
 using fqx::ProgressMessage;
 
 namespace hdx {
@@ -83,7 +85,7 @@ class Compressor {
       m_pendingSize = n;
       if (n < L::kChunkHeaderSize) return !InputBroken() || Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
       if (!IsChunkTag("pass", m_pending) && !IsChunkTag("thmb", m_pending)) return true;  // the body starts here
-      const uint32_t total = GetU32(m_pending + 4);
+      const uint32_t total = fqx::GetU32(m_pending + 4);
       // The copy must neither go backwards nor past the input.
       if (total < L::kChunkHeaderSize || m_consumed > m_size || total - L::kChunkHeaderSize > m_size - m_consumed)
         return Fail(CatalogFileCode::BadChunk, L"Compress> Illegal leading chunk.");
@@ -222,8 +224,12 @@ uint32_t CCompressThread::Run() {
       fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
     }
   }
-  if (m_job.bridge)
-    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
-                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+uint32_t CCompressThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_status = hdx::EscapedStatus(failure, hdx::CatalogFileCode::WriteFailed, L"Compress> ");
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
+  return kRunFailed;
 }

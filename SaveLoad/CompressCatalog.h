@@ -36,6 +36,9 @@ class CCompressThread : public fqx::FqxMfcThread {
 
   const hdx::CatalogFileStatus& Status() const { return m_status; }
 
+ protected:
+  uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
+
  private:
   hdx::CatalogSaveJob& m_job;
   hdx::CatalogFileStatus m_status;

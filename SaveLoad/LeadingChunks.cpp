@@ -3,10 +3,12 @@
 #include <climits>
 #include <cstring>
 
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
+
+using fqx::GetU32;
 
 namespace hdx {
 namespace {
@@ -28,7 +30,7 @@ bool ScanLeadingChunks(std::string_view file, LeadingChunks* out) {
     const uint8_t* h = p + pos;
     const bool pass = IsChunkTag("pass", h);
     if (!pass && !IsChunkTag("thmb", h)) break;
-    const uint32_t total = GetU32(h + 4);
+    const uint32_t total = fqx::GetU32(h + 4);
     if (total < L::kChunkHeaderSize || total > file.size() - pos) return false;
     if (pass && !out->hasPassword) {
       out->hasPassword = true;
@@ -65,8 +67,8 @@ bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, 
     *error = L"leading chunks too large";
     return false;
   }
-  ByteInputStream in(file);
-  ByteOutputStream sink(limit);
+  fqx::FqxMemoryInputStream in(file);
+  fqx::FqxMemoryOutputStream sink(limit);
   const int rc = fqx::InflateStream(&in, &sink, static_cast<int>(parts.bodyOffset), limit);
   if (rc != fqx::kInflateDone) {
     *error = rc == fqx::kInflateTooLarge ? L"inflated body too large" : L"could not inflate the body (" + std::to_wstring(rc) + L")";

@@ -1,8 +1,6 @@
 #include "SaveLoad/LoadingDlg.h"
 
 #include <wx/gauge.h>
-#include <wx/sizer.h>
-#include <wx/statbox.h>
 
 #include <algorithm>
 
@@ -12,19 +10,8 @@
 using fqx::ProgressMessage;
 
 CLoadingDlg::CLoadingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
-    : DialogBase(parent, L"読み込んでいます", false), m_bridge(bridge) {
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"全体の進行状況");
-  m_total = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_TOTAL, 100);
-  m_step = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_STEP, 100);
-  group->Add(m_total, 0, wxEXPAND | wxALL, 4);
-  group->Add(m_step, 0, wxEXPAND | wxALL, 4);
-  Content()->Add(group, 1, wxEXPAND);
-  FinishLayout(wxSize(184, 54));
+    : CatalogProgressDlg(parent, bridge, L"読み込んでいます", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 184) {
   m_step->Hide();
-  SetEscapeId(wxID_NONE);
-  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-    if (event.CanVeto()) event.Veto();
-  });
   Bind(wxEVT_INIT_DIALOG, &CLoadingDlg::OnInitDialog, this);
 }
 
@@ -32,14 +19,9 @@ CLoadingDlg::~CLoadingDlg() {
   if (m_reader) m_reader->StopAndWait();
 }
 
-int CLoadingDlg::GetTotalPosition() const { return m_total->GetValue(); }
-
 void CLoadingDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
-  m_total->SetRange(100);
-  m_step->SetRange(100);
-  m_total->SetValue(0);
-  m_step->SetValue(0);
+  ResetBars();
   m_job.document = m_document;
   m_job.path = m_path;
   m_job.bridge = &m_bridge;

@@ -9,14 +9,12 @@
 
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileStatus.h"
-#include "libfqx/thread/fqx_message_target.h"
-#include "ui/DialogBase.h"
+#include "SaveLoad/CatalogProgressDlg.h"
 
 class CLoadCatalogThread;
 class HDXDoc;
-class wxGauge;
 
-class CLoadingDlg : public DialogBase, public fqx::MessageTarget {
+class CLoadingDlg : public hdx::CatalogProgressDlg {
  public:
   enum : int { IDC_PROGRESS_TOTAL = 1077, IDC_PROGRESS_STEP = 1078 };
 
@@ -32,16 +30,12 @@ class CLoadingDlg : public DialogBase, public fqx::MessageTarget {
   hdx::ThumbChunkSink* m_thumbs = nullptr;
 
   const hdx::CatalogFileStatus& LastStatus() const { return m_status; }
-  int GetTotalPosition() const;
 
  private:
   void OnInitDialog(wxInitDialogEvent& event);
   void FinishWorker();
 
-  fqx::MessageBridge& m_bridge;
   hdx::CatalogLoadJob m_job;
   std::unique_ptr<CLoadCatalogThread> m_reader;
   hdx::CatalogFileStatus m_status;
-  wxGauge* m_total = nullptr;
-  wxGauge* m_step = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Catalog/MakeCatalogPreset.h"
+#include "Main/MakeCatalogPreset.h"
 
 namespace hdx {
 

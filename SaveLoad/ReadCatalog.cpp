@@ -9,14 +9,18 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "libfqx/io/fqx_file.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64HighFirst;
 using fqx::ProgressMessage;
 
 namespace hdx {
@@ -131,10 +135,10 @@ bool CatalogReader::ReadChunkHeader(bool* atEnd) {
                                 m_in.Failed() ? kReadFailedLine : kCutShortLine);
   Progress();
   std::memcpy(m_tagBytes, h, 4);
-  m_tag = GetU32(h);
-  m_total = GetU32(h + 4);
-  const uint32_t headerSize = GetU32(h + 8);
-  m_ownEnd = GetU32(h + 12);
+  m_tag = fqx::GetU32(h);
+  m_total = fqx::GetU32(h + 4);
+  const uint32_t headerSize = fqx::GetU32(h + 8);
+  m_ownEnd = fqx::GetU32(h + 12);
   if (headerSize != L::kChunkHeaderSize)
     return Fail(CatalogFileCode::BadChunk, L"Illegal chunk header. (Invalid header size)");
   // A total below the header would make the next skip go backwards.
@@ -273,8 +277,8 @@ bool CatalogReader::ReadSlot(const uint8_t* area, uint64_t areaSize, uint32_t of
 bool CatalogReader::LoadCategoryChunk() {
   if (!ReadOwnData()) return false;
   if (m_own.size() < 8) return Fail(CatalogFileCode::BadChunk, L"Illegal category chunk.");
-  const uint32_t parentId = GetU32(m_own.data() + 4);
-  CatalogCategoryPtr category = MakeCategory(GetU32(m_own.data()));
+  const uint32_t parentId = fqx::GetU32(m_own.data() + 4);
+  CatalogCategoryPtr category = MakeCategory(fqx::GetU32(m_own.data()));
   category->m_name = Text(m_own.data() + 8, m_own.size() - 8);
   // The nesting gives the parent. A nested id with no enclosing category
   // would leave it attached nowhere, lost at the next save: the root then.
@@ -296,13 +300,14 @@ bool CatalogReader::LoadCatalogChunk() {
   const uint64_t areaSize = m_own.size() - record;
   CatalogPtr catalog = m_doc.CreateCatalog();
   if (m_minor >= 2) {
-    const uint32_t diskType = GetU32(r + C::kDiskType);
+    const uint32_t diskType = fqx::GetU32(r + C::kDiskType);
     // The disk type indexes the four type texts.
     if (diskType > DISK_TYPE_REMOVABLE) return Fail(CatalogFileCode::BadChunk, L"Illegal file chunk. (illegal disk type)");
     catalog->m_diskType = static_cast<int>(diskType);
-    const uint32_t tagLength = GetU32(r + C::kTagSlot + 4);
-    if (!ReadSlot(area, areaSize, GetU32(r + C::kTagSlot), tagLength, m_encoding,
-                  L"Illegal file chunk. (illegal tag len)", L"Illegal file chunk. (illegal tag value)", &catalog->m_tag))
+    const uint32_t tagLength = fqx::GetU32(r + C::kTagSlot + 4);
+    if (!ReadSlot(area, areaSize, fqx::GetU32(r + C::kTagSlot), tagLength, m_encoding,
+                  L"Illegal file chunk. (illegal tag len)", L"Illegal file chunk. (illegal tag value)",
+                  &catalog->m_tag))
       return false;
   }
   struct Slot {
@@ -322,18 +327,19 @@ bool CatalogReader::LoadCatalogChunk() {
        &catalog->m_comment},
   };
   for (const Slot& s : slots)
-    if (!ReadSlot(area, areaSize, GetU32(r + s.at), GetU32(r + s.at + 4), m_encoding, s.lengthLine, s.valueLine, s.out))
+    if (!ReadSlot(area, areaSize, fqx::GetU32(r + s.at), fqx::GetU32(r + s.at + 4), m_encoding, s.lengthLine,
+                  s.valueLine, s.out))
       return false;
   platform::SYSTEMTIME& t = catalog->m_time;
   uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond, &t.wMilliseconds};
-  for (int i = 0; i < 8; ++i) *fields[i] = GetU16(r + C::kTime + 2 * i);
-  catalog->m_diskAvail = GetU64HighFirst(r + C::kDiskAvail);
-  catalog->m_diskTotal = GetU64HighFirst(r + C::kDiskTotal);
-  catalog->m_diskFree = GetU64HighFirst(r + C::kDiskFree);
-  catalog->m_categoryId = GetU32(r + C::kCategoryId);
-  catalog->m_volumeSerial = GetU32(r + C::kSerial);
+  for (int i = 0; i < 8; ++i) *fields[i] = fqx::GetU16(r + C::kTime + 2 * i);
+  catalog->m_diskAvail = fqx::GetU64HighFirst(r + C::kDiskAvail);
+  catalog->m_diskTotal = fqx::GetU64HighFirst(r + C::kDiskTotal);
+  catalog->m_diskFree = fqx::GetU64HighFirst(r + C::kDiskFree);
+  catalog->m_categoryId = fqx::GetU32(r + C::kCategoryId);
+  catalog->m_volumeSerial = fqx::GetU32(r + C::kSerial);
   // The stored next item id is not used: items are numbered anew.
-  m_doc.AddCatalogWithId(catalog, GetU32(r + C::kId));
+  m_doc.AddCatalogWithId(catalog, fqx::GetU32(r + C::kId));
   m_catalog = catalog;
   m_folders.assign(1, catalog->m_root.get());
   m_item = nullptr;
@@ -342,7 +348,7 @@ bool CatalogReader::LoadCatalogChunk() {
 
 bool CatalogReader::LoadCatalogPropertyChunk() {
   if (m_own.size() < 4) return Fail(CatalogFileCode::BadChunk, L"Illegal catalog property chunk.");
-  m_catalog->m_properties = GetU32(m_own.data()) & L::kCatalogPropertyMask;
+  m_catalog->m_properties = fqx::GetU32(m_own.data()) & L::kCatalogPropertyMask;
   return true;
 }
 
@@ -366,7 +372,7 @@ bool CatalogReader::LoadDvdPreRecordedChunk() {
 
 bool CatalogReader::LoadFlagChunk() {
   if (m_own.size() < L::kFlagSize) return Fail(CatalogFileCode::BadChunk, L"Illegal 'flag' chunk.");
-  if (!(GetU32(m_own.data()) & L::kFlagOrdered)) return true;
+  if (!(fqx::GetU32(m_own.data()) & L::kFlagOrdered)) return true;
   CatalogFolder* folder = CurrentState() == kInCatalog ? m_folders.front() : CurrentFolder();
   if (folder) folder->m_state |= ITEM_STATE_ORDERED;
   return true;
@@ -454,8 +460,12 @@ uint32_t CLoadCatalogThread::Run() {
     if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)
       hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"Catalog data is broken.");
   }
-  if (m_job.bridge)
-    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
-                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+uint32_t CLoadCatalogThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_status = hdx::EscapedStatus(failure, hdx::CatalogFileCode::ReadFailed, L"CLoadCatalogThread: ");
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
+  return kRunFailed;
 }

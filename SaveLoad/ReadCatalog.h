@@ -144,6 +144,9 @@ class CLoadCatalogThread : public fqx::FqxMfcThread {
   // The outcome; read after Wait.
   const hdx::CatalogFileStatus& Status() const { return m_status; }
 
+ protected:
+  uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
+
  private:
   hdx::CatalogLoadJob& m_job;
   hdx::CatalogFileStatus m_status;

@@ -7,10 +7,17 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
 #include "SaveLoad/ExifKeyTable.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
+
+using fqx::GetDouble;
+using fqx::GetFloat;
+using fqx::GetU16;
+using fqx::GetU32;
+using fqx::GetU64;
+using fqx::GetU64HighFirst;
 
 namespace hdx {
 namespace {
@@ -52,9 +59,9 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   if (m_own.size() < L::kItemRecordSizeV1) return Fail(CatalogFileCode::BadChunk, shortLine);
   namespace I = L::item;
   const uint8_t* r = m_own.data();
-  const uint32_t nameOffset = GetU32(r + I::kNameOffset);
+  const uint32_t nameOffset = fqx::GetU32(r + I::kNameOffset);
   std::wstring name;
-  if (!ReadSlot(r + L::kItemNameBase, m_own.size() - L::kItemNameBase, nameOffset, GetU32(r + I::kNameLength),
+  if (!ReadSlot(r + L::kItemNameBase, m_own.size() - L::kItemNameBase, nameOffset, fqx::GetU32(r + I::kNameLength),
                 m_encoding, lengthLine, valueLine, &name))
     return false;
   const bool v2 = nameOffset == L::kItemNameOffsetV2;
@@ -65,21 +72,21 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   CatalogItemPtr item;
   if (dir) {
     item = std::make_shared<CatalogFolder>();
-    item->m_kind = GetU32(r + I::kKind) == ITEM_KIND_ARCHIVE ? ITEM_KIND_ARCHIVE : ITEM_KIND_FOLDER;
+    item->m_kind = fqx::GetU32(r + I::kKind) == ITEM_KIND_ARCHIVE ? ITEM_KIND_ARCHIVE : ITEM_KIND_FOLDER;
   } else {
     item = std::make_shared<CatalogItem>();
     item->m_kind = ITEM_KIND_FILE;
   }
   item->SetName(std::move(name));
-  item->m_attributes = GetU32(r + I::kAttributes);
-  item->m_createTime = GetU64(r + I::kCreateTime);
-  item->m_updateTime = GetU64(r + I::kUpdateTime);
-  item->m_accessTime = GetU64(r + I::kAccessTime);
-  item->m_size = GetU64HighFirst(r + I::kSize);
+  item->m_attributes = fqx::GetU32(r + I::kAttributes);
+  item->m_createTime = fqx::GetU64(r + I::kCreateTime);
+  item->m_updateTime = fqx::GetU64(r + I::kUpdateTime);
+  item->m_accessTime = fqx::GetU64(r + I::kAccessTime);
+  item->m_size = fqx::GetU64HighFirst(r + I::kSize);
   item->m_level = 0;
   // Old digest bits of the word are left out: a digest's bit is set when
   // its "hash" or "md5" chunk gives a value the item accepts.
-  if (v2) item->m_properties = GetU32(r + I::kProperties) & L::kItemPropertyMask;
+  if (v2) item->m_properties = fqx::GetU32(r + I::kProperties) & L::kItemPropertyMask;
 
   CatalogFolder* parent = m_folders.back();
   CatalogItem* added = item.get();
@@ -100,8 +107,8 @@ bool CatalogReader::LoadCatalogItemMd5Chunk() {
 
 bool CatalogReader::LoadCatalogItemHashChunk() {
   if (m_own.size() < L::kHashHeadSize) return Fail(CatalogFileCode::BadChunk, L"Illegal hash chunk.");
-  const uint32_t type = GetU32(m_own.data());
-  const uint32_t length = GetU32(m_own.data() + 4);
+  const uint32_t type = fqx::GetU32(m_own.data());
+  const uint32_t length = fqx::GetU32(m_own.data() + 4);
   if (uint64_t{L::kHashHeadSize} + length > m_own.size())
     return Fail(CatalogFileCode::BadChunk, L"Illegal hash chunk. (Invalid hash length)");
   CatalogItem* target = m_item ? m_item : CurrentFolder();
@@ -114,8 +121,8 @@ bool CatalogReader::LoadCatalogItemHashChunk() {
 bool CatalogReader::LoadCatalogItemCommentChunk() {
   if (m_own.size() < L::kStringHeadSize) return Fail(CatalogFileCode::BadChunk, L"Illegal string chunk.");
   std::wstring text;
-  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, GetU32(m_own.data()),
-                GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
+  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, fqx::GetU32(m_own.data()),
+                fqx::GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
                 L"Illegal string chunk. (Invalid string value)", &text))
     return false;
   CatalogItem* target = CurrentState() == kInFile ? m_item : CurrentFolder();
@@ -127,13 +134,13 @@ bool CatalogReader::LoadCatalogItemCommentChunk() {
 
 bool CatalogReader::LoadCatalogItemThumbChunk() {
   if (m_own.size() < 4) return Fail(CatalogFileCode::BadChunk, L"Illegal FileThumb chunk.");
-  const uint32_t count = GetU32(m_own.data());
+  const uint32_t count = fqx::GetU32(m_own.data());
   if ((m_own.size() - 4) / 4 < count)
     return Fail(CatalogFileCode::BadChunk, L"Illegal FileThumb chunk. (Invalid thumb offsets)");
   if (count == 0 || !m_item) return true;
   auto extension = std::make_shared<CatalogExtensionThumb>();
   extension->m_offsets.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) extension->AddThumb(GetU32(m_own.data() + 4 + 4 * size_t{i}));
+  for (uint32_t i = 0; i < count; ++i) extension->AddThumb(fqx::GetU32(m_own.data() + 4 + 4 * size_t{i}));
   m_item->AddExtension(extension);
   return true;
 }
@@ -141,8 +148,8 @@ bool CatalogReader::LoadCatalogItemThumbChunk() {
 bool CatalogReader::LoadCatalogItemVideoCodecChunk() {
   if (m_own.size() < L::kStringHeadSize) return Fail(CatalogFileCode::BadChunk, L"Illegal string chunk.");
   std::wstring text;
-  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, GetU32(m_own.data()),
-                GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
+  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, fqx::GetU32(m_own.data()),
+                fqx::GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
                 L"Illegal string chunk. (Invalid string value)", &text))
     return false;
   std::shared_ptr<CatalogExtensionVideoCodec> extension;
@@ -172,8 +179,8 @@ bool CatalogReader::LoadCatalogItemVideoCodec2Chunk() {
     // Always UTF-16, whatever the header says: old ANSI files keep them too.
     for (int i = 0; i < 4; ++i)
       if (!ReadSlot(m_own.data() + L::kVideoCodec2HeadSize, m_own.size() - L::kVideoCodec2HeadSize,
-                    GetU32(m_own.data() + 8 * i), GetU32(m_own.data() + 8 * i + 4), L::kEncodingUtf16, kLines[i],
-                    kLines[i], &texts[i]))
+                    fqx::GetU32(m_own.data() + 8 * i), fqx::GetU32(m_own.data() + 8 * i + 4), L::kEncodingUtf16,
+                    kLines[i], kLines[i], &texts[i]))
         return false;
     extension->m_container = texts[0];
     extension->m_video = SplitLines(texts[1]);
@@ -193,12 +200,12 @@ bool CatalogReader::LoadCatalogItemMp3TagChunk() {
     namespace M = L::mp3;
     const uint8_t* h = m_own.data();
     auto extension = std::make_shared<CatalogExtensionMp3Tag>();
-    extension->Channels = static_cast<int>(GetU32(h + M::kChannels));
-    extension->BitRate = static_cast<int>(GetU32(h + M::kBitRate));
-    extension->SampleRate = static_cast<int>(GetU32(h + M::kSampleRate));
-    extension->Length = static_cast<int>(GetU32(h + M::kLength));
-    extension->Year = static_cast<int>(GetU32(h + M::kYear));
-    extension->TrackNo = static_cast<int>(GetU32(h + M::kTrackNo));
+    extension->Channels = static_cast<int>(fqx::GetU32(h + M::kChannels));
+    extension->BitRate = static_cast<int>(fqx::GetU32(h + M::kBitRate));
+    extension->SampleRate = static_cast<int>(fqx::GetU32(h + M::kSampleRate));
+    extension->Length = static_cast<int>(fqx::GetU32(h + M::kLength));
+    extension->Year = static_cast<int>(fqx::GetU32(h + M::kYear));
+    extension->TrackNo = static_cast<int>(fqx::GetU32(h + M::kTrackNo));
     const uint32_t slotAt[5] = {M::kTitleSlot, M::kArtistSlot, M::kAlbumSlot, M::kCommentSlot, M::kGenreSlot};
     static const wchar_t* const kUtf16Lines[5] = {
         L"CLoadCatalogThread.LoadCatalogItemMp3TagChunk: Invalid 'title' value",
@@ -211,8 +218,8 @@ bool CatalogReader::LoadCatalogItemMp3TagChunk() {
       const wchar_t* line = m_encoding == L::kEncodingUtf16
                                 ? kUtf16Lines[i]
                                 : L"CLoadCatalogThread.LoadCatalogItemMp3TagChunk: Illegal chunk. (Invalid name value)";
-      if (!ReadSlot(h + L::kMp3TagHeadSize, m_own.size() - L::kMp3TagHeadSize, GetU32(h + slotAt[i]),
-                    GetU32(h + slotAt[i] + 4), m_encoding, line, line, &texts[i]))
+      if (!ReadSlot(h + L::kMp3TagHeadSize, m_own.size() - L::kMp3TagHeadSize, fqx::GetU32(h + slotAt[i]),
+                    fqx::GetU32(h + slotAt[i] + 4), m_encoding, line, line, &texts[i]))
         return false;
     }
     extension->SetTrack(texts[0].c_str());
@@ -230,7 +237,7 @@ bool CatalogReader::LoadCatalogItemMp3TagChunk() {
 bool CatalogReader::LoadCatalogItemOrderIndexChunk() {
   if (m_own.size() < 4) return Fail(CatalogFileCode::BadChunk, L"Illegal 'oidx' chunk.");
   CatalogItem* target = m_item ? m_item : CurrentFolder();
-  if (target) target->m_orderIndex = static_cast<int32_t>(GetU32(m_own.data()));
+  if (target) target->m_orderIndex = static_cast<int32_t>(fqx::GetU32(m_own.data()));
   return true;
 }
 
@@ -239,17 +246,17 @@ bool CatalogReader::LoadCatalogItemExifChunk() {
   const size_t size = m_own.size();
   if (size < L::kExifHeadSize) return Fail(CatalogFileCode::BadChunk, std::wstring(kPrefix) + L"Illegal chunk.");
   const uint8_t* o = m_own.data();
-  const uint32_t count = GetU32(o + 4);
+  const uint32_t count = fqx::GetU32(o + 4);
   if ((size - L::kExifHeadSize) / L::kExifEntrySize < count)
     return Fail(CatalogFileCode::BadChunk, std::wstring(kPrefix) + L"Illegal chunk. (Invalid entry count)");
   try {
     auto extension = std::make_shared<CatalogExtensionExif>();
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* e = o + L::kExifHeadSize + size_t{L::kExifEntrySize} * i;
-      const uint32_t index = GetU32(e);
+      const uint32_t index = fqx::GetU32(e);
       if (index >= static_cast<uint32_t>(kExifKeyCount)) continue;
-      const uint16_t type = GetU16(e + 4);
-      const uint16_t length = GetU16(e + 6);
+      const uint16_t type = fqx::GetU16(e + 4);
+      const uint16_t length = fqx::GetU16(e + 6);
       const uint8_t* v = e + 8;
       FqxValue value;
       switch (type) {
@@ -257,7 +264,7 @@ bool CatalogReader::LoadCatalogItemExifChunk() {
           if (length <= L::kExifInlineText) {
             value.SetBytes(v, length);
           } else {
-            const uint32_t at = GetU32(v);
+            const uint32_t at = fqx::GetU32(v);
             if (at > size || length > size - at)
               return Fail(CatalogFileCode::BadChunk, std::wstring(kPrefix) + L"Illegal chunk. (Invalid text offset)");
             value.SetBytes(o + at, length);
@@ -265,20 +272,20 @@ bool CatalogReader::LoadCatalogItemExifChunk() {
           break;
         case EXIF_TYPE_INT8: value.SetInt8(static_cast<int8_t>(v[0])); break;
         case EXIF_TYPE_UINT8: value.SetUInt8(v[0]); break;
-        case EXIF_TYPE_INT16: value.SetInt16(static_cast<int16_t>(GetU16(v))); break;
-        case EXIF_TYPE_UINT16: value.SetUInt16(GetU16(v)); break;
-        case EXIF_TYPE_INT32: value.SetInt32(static_cast<int32_t>(GetU32(v))); break;
-        case EXIF_TYPE_UINT32: value.SetUInt32(GetU32(v)); break;
-        case EXIF_TYPE_FLOAT: value.SetFloat(GetFloat(v)); break;
-        case EXIF_TYPE_INT64: value.SetInt64(static_cast<int64_t>(GetU64(v))); break;
-        case EXIF_TYPE_UINT64: value.SetUInt64(GetU64(v)); break;
-        case EXIF_TYPE_DOUBLE: value.SetDouble(GetDouble(v)); break;
+        case EXIF_TYPE_INT16: value.SetInt16(static_cast<int16_t>(fqx::GetU16(v))); break;
+        case EXIF_TYPE_UINT16: value.SetUInt16(fqx::GetU16(v)); break;
+        case EXIF_TYPE_INT32: value.SetInt32(static_cast<int32_t>(fqx::GetU32(v))); break;
+        case EXIF_TYPE_UINT32: value.SetUInt32(fqx::GetU32(v)); break;
+        case EXIF_TYPE_FLOAT: value.SetFloat(fqx::GetFloat(v)); break;
+        case EXIF_TYPE_INT64: value.SetInt64(static_cast<int64_t>(fqx::GetU64(v))); break;
+        case EXIF_TYPE_UINT64: value.SetUInt64(fqx::GetU64(v)); break;
+        case EXIF_TYPE_DOUBLE: value.SetDouble(fqx::GetDouble(v)); break;
         case EXIF_TYPE_URATIONAL:
         case EXIF_TYPE_SRATIONAL: {
           ExifRational r;
           r.flag = type == EXIF_TYPE_SRATIONAL ? 1 : 0;
-          r.numerator = GetU32(v);
-          r.denominator = GetU32(v + 4);
+          r.numerator = fqx::GetU32(v);
+          r.denominator = fqx::GetU32(v + 4);
           r.StoreIn(value);
           break;
         }

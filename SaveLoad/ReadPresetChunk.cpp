@@ -4,10 +4,13 @@
 #include "Catalog/CatalogExtension.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/PresetOptionBits.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "util/QuotedList.h"
+
+using fqx::GetU16;
+using fqx::GetU32;
 
 namespace hdx {
 namespace {
@@ -27,7 +30,7 @@ const wchar_t* const kPreset2Lines[4] = {
 
 bool CatalogReader::LoadPresetString(const uint8_t* area, uint64_t areaSize, const uint8_t* slot, uint8_t encoding,
                                      std::wstring* out) {
-  switch (ReadSlotString(area, areaSize, GetU32(slot), GetU32(slot + 4), encoding, out)) {
+  switch (ReadSlotString(area, areaSize, fqx::GetU32(slot), fqx::GetU32(slot + 4), encoding, out)) {
     case SlotResult::Ok: return true;
     case SlotResult::BadLength: LogError(L"Illegal make catalog preset chunk. (Invalid filter input string length)"); break;
     case SlotResult::BadValue: LogError(L"Illegal make catalog preset chunk. (Invalid filter input string value)"); break;
@@ -44,8 +47,8 @@ bool CatalogReader::LoadCatalogPresetChunk(int form) {
   if (size < kMinSize[form]) return Fail(CatalogFileCode::BadChunk, kIllegalLine);
   const uint8_t* o = m_own.data();
   MakeCatalogPreset preset;
-  const uint32_t bits = GetU32(o);
-  preset.FilterType = static_cast<int32_t>(GetU32(o + 4));
+  const uint32_t bits = fqx::GetU32(o);
+  preset.FilterType = static_cast<int32_t>(fqx::GetU32(o + 4));
   // Up to six strings in the order of "mkp5"; older forms fill the first two or four.
   std::wstring strings[L::preset::kStrings];
   int stringCount = 0;
@@ -62,10 +65,10 @@ bool CatalogReader::LoadCatalogPresetChunk(int form) {
   } else if (form == 2 || form == 3) {
     ApplyPresetOptionWord(preset, bits, form == 2 ? 12 : 14);
     if (form == 3) {
-      preset.ThumbWidth = GetU16(o + 40);
-      preset.ThumbHeight = GetU16(o + 42);
-      preset.ThumbCount = GetU16(o + 44);
-      preset.ThumbInterval = GetU16(o + 46);
+      preset.ThumbWidth = fqx::GetU16(o + 40);
+      preset.ThumbHeight = fqx::GetU16(o + 42);
+      preset.ThumbCount = fqx::GetU16(o + 44);
+      preset.ThumbInterval = fqx::GetU16(o + 46);
     }
     const uint32_t areaAt = kMinSize[form];
     stringCount = 4;
@@ -76,18 +79,18 @@ bool CatalogReader::LoadCatalogPresetChunk(int form) {
   } else {
     namespace P = L::preset;
     ApplyPresetOptionWord(preset, bits, P::kOptionBits);
-    preset.ThumbWidth = GetU16(o + P::kThumbWidth);
-    preset.ThumbHeight = GetU16(o + P::kThumbHeight);
-    preset.ThumbCount = GetU16(o + P::kThumbCount);
-    preset.ThumbInterval = GetU16(o + P::kThumbInterval);
+    preset.ThumbWidth = fqx::GetU16(o + P::kThumbWidth);
+    preset.ThumbHeight = fqx::GetU16(o + P::kThumbHeight);
+    preset.ThumbCount = fqx::GetU16(o + P::kThumbCount);
+    preset.ThumbInterval = fqx::GetU16(o + P::kThumbInterval);
     uint32_t countAt = 16;  // "mkp4" has no minimum sizes
     if (form == 5) {
-      preset.ThumbMinWidth = GetU16(o + P::kThumbMinWidth);
-      preset.ThumbMinHeight = GetU16(o + P::kThumbMinHeight);
+      preset.ThumbMinWidth = fqx::GetU16(o + P::kThumbMinWidth);
+      preset.ThumbMinHeight = fqx::GetU16(o + P::kThumbMinHeight);
       countAt = P::kSlotCount;
     }
     const uint32_t slotsAt = countAt + 4;
-    const uint64_t slots = GetU32(o + countAt);
+    const uint64_t slots = fqx::GetU32(o + countAt);
     // The slots must lie in the chunk; the string area follows them.
     if ((size - slotsAt) / 8 < slots) return Fail(CatalogFileCode::BadChunk, kIllegalLine);
     const uint64_t areaAt = slotsAt + 8 * slots;

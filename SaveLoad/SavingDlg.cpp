@@ -1,8 +1,6 @@
 #include "SaveLoad/SavingDlg.h"
 
 #include <wx/gauge.h>
-#include <wx/sizer.h>
-#include <wx/statbox.h>
 
 #include <algorithm>
 
@@ -21,19 +19,7 @@ void Trace(const wchar_t* line) { hdx::LibraryLogLine(LOG_CHANNEL_TRACE, line); 
 }  // namespace
 
 CSavingDlg::CSavingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
-    : DialogBase(parent, L"保存しています", false), m_bridge(bridge) {
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"全体の進行状況");
-  m_total = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_TOTAL, 100);
-  m_step = new wxGauge(group->GetStaticBox(), IDC_PROGRESS_STEP, 100);
-  group->Add(m_total, 0, wxEXPAND | wxALL, 4);
-  group->Add(m_step, 0, wxEXPAND | wxALL, 4);
-  Content()->Add(group, 1, wxEXPAND);
-  FinishLayout(wxSize(186, 54));
-  // The workers end the dialog; the user cannot.
-  SetEscapeId(wxID_NONE);
-  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-    if (event.CanVeto()) event.Veto();
-  });
+    : CatalogProgressDlg(parent, bridge, L"保存しています", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 186) {
   Bind(wxEVT_INIT_DIALOG, &CSavingDlg::OnInitDialog, this);
 }
 
@@ -47,15 +33,11 @@ int CSavingDlg::WholeJobPosition(int base, double factor, int stepPercent) {
   return base + static_cast<int>(static_cast<int64_t>(factor * stepPercent));
 }
 
-int CSavingDlg::GetTotalPosition() const { return m_total->GetValue(); }
 int CSavingDlg::GetStepPosition() const { return m_step->GetValue(); }
 
 void CSavingDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
-  m_total->SetRange(100);
-  m_step->SetRange(100);
-  m_total->SetValue(0);
-  m_step->SetValue(0);
+  ResetBars();
   m_base = 0;
   m_job.document = m_document;
   m_job.tempPath = m_tempPath;

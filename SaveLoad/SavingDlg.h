@@ -11,15 +11,13 @@
 
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileStatus.h"
-#include "libfqx/thread/fqx_message_target.h"
-#include "ui/DialogBase.h"
+#include "SaveLoad/CatalogProgressDlg.h"
 
 class CCompressThread;
 class CWriteCatalogThread;
 class HDXDoc;
-class wxGauge;
 
-class CSavingDlg : public DialogBase, public fqx::MessageTarget {
+class CSavingDlg : public hdx::CatalogProgressDlg {
  public:
   enum : int { IDC_PROGRESS_TOTAL = 1075, IDC_PROGRESS_STEP = 1076 };
 
@@ -42,7 +40,6 @@ class CSavingDlg : public DialogBase, public fqx::MessageTarget {
 
   // The failing worker's outcome after wxID_CANCEL.
   const hdx::CatalogFileStatus& LastStatus() const { return m_status; }
-  int GetTotalPosition() const;
   int GetStepPosition() const;
 
  private:
@@ -52,12 +49,9 @@ class CSavingDlg : public DialogBase, public fqx::MessageTarget {
   // Waits for the running worker, keeps its outcome and releases it.
   void FinishWorker();
 
-  fqx::MessageBridge& m_bridge;
   hdx::CatalogSaveJob m_job;
   std::unique_ptr<CWriteCatalogThread> m_writer;
   std::unique_ptr<CCompressThread> m_compress;
   hdx::CatalogFileStatus m_status;
   int m_base = 0;
-  wxGauge* m_total = nullptr;
-  wxGauge* m_step = nullptr;
 };

@@ -7,17 +7,21 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
-#include "SaveLoad/LittleEndian.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 #include "libfqx/core/fqx_object.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
 using fqx::ProgressMessage;
+using fqx::PutU16;
+using fqx::PutU32;
+using fqx::PutU64HighFirst;
 
 namespace hdx {
 namespace {
@@ -95,10 +99,10 @@ bool CatalogWriter::Put(const void* data, size_t count, const wchar_t* line, uin
 
 bool CatalogWriter::PutHeader(uint32_t tag, uint32_t total, uint32_t ownEnd, const wchar_t* line) {
   uint8_t header[L::kChunkHeaderSize];
-  PutU32(header, tag);
-  PutU32(header + 4, total);
-  PutU32(header + 8, L::kChunkHeaderSize);
-  PutU32(header + 12, ownEnd);
+  fqx::PutU32(header, tag);
+  fqx::PutU32(header + 4, total);
+  fqx::PutU32(header + 8, L::kChunkHeaderSize);
+  fqx::PutU32(header + 12, ownEnd);
   return Put(header, sizeof header, line, tag);
 }
 
@@ -136,10 +140,10 @@ bool CatalogWriter::EndParent(const OpenChunk& chunk, const Lines& lines) {
     return false;
   }
   uint8_t header[L::kChunkHeaderSize];
-  PutU32(header, chunk.tag);
-  PutU32(header + 4, static_cast<uint32_t>(total));
-  PutU32(header + 8, L::kChunkHeaderSize);
-  PutU32(header + 12, chunk.ownEnd);
+  fqx::PutU32(header, chunk.tag);
+  fqx::PutU32(header + 4, static_cast<uint32_t>(total));
+  fqx::PutU32(header + 8, L::kChunkHeaderSize);
+  fqx::PutU32(header + 12, chunk.ownEnd);
   const WriteResult r = m_out.Overwrite(chunk.start, header, sizeof header);
   if (r.failed) {
     Fail(CatalogFileCode::WriteFailed, lines.update, chunk.tag);
@@ -283,8 +287,8 @@ void CatalogWriter::WriteCategoryChunks() {
     ResetStrings();
     uint32_t nameLength = 0;
     if (!AddPaddedString(category.m_name, &nameLength) || !StartOwn(8, false)) return false;
-    PutU32(Own(), category.m_id);
-    PutU32(Own() + 4, parentId);
+    fqx::PutU32(Own(), category.m_id);
+    fqx::PutU32(Own() + 4, parentId);
     Frame frame{&category, 0, {}};
     if (!BeginParent(L::kTagCategory, kLines, &frame.chunk)) return false;
     stack.push_back(frame);
@@ -345,20 +349,20 @@ bool CatalogWriter::WriteCatalogRecord(const Catalog& catalog) {
   uint8_t* r = Own();
   const platform::SYSTEMTIME& t = catalog.m_time;
   const uint16_t time[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-  for (int i = 0; i < 8; ++i) PutU16(r + C::kTime + 2 * i, time[i]);
-  PutU64HighFirst(r + C::kDiskAvail, catalog.m_diskAvail);
-  PutU64HighFirst(r + C::kDiskTotal, catalog.m_diskTotal);
-  PutU64HighFirst(r + C::kDiskFree, catalog.m_diskFree);
-  PutU32(r + C::kId, catalog.m_id);
-  PutU32(r + C::kCategoryId, catalog.m_categoryId);
-  PutU32(r + C::kNextItemId, catalog.m_nextItemId);
-  PutU32(r + C::kSerial, catalog.m_volumeSerial);
+  for (int i = 0; i < 8; ++i) fqx::PutU16(r + C::kTime + 2 * i, time[i]);
+  fqx::PutU64HighFirst(r + C::kDiskAvail, catalog.m_diskAvail);
+  fqx::PutU64HighFirst(r + C::kDiskTotal, catalog.m_diskTotal);
+  fqx::PutU64HighFirst(r + C::kDiskFree, catalog.m_diskFree);
+  fqx::PutU32(r + C::kId, catalog.m_id);
+  fqx::PutU32(r + C::kCategoryId, catalog.m_categoryId);
+  fqx::PutU32(r + C::kNextItemId, catalog.m_nextItemId);
+  fqx::PutU32(r + C::kSerial, catalog.m_volumeSerial);
   const uint32_t slotAt[5] = {C::kNameSlot, C::kRootSlot, C::kVolumeSlot, C::kCommentSlot, C::kTagSlot};
   for (int i = 0; i < 5; ++i) {
-    PutU32(r + slotAt[i], slots[i][0]);
-    PutU32(r + slotAt[i] + 4, slots[i][1]);
+    fqx::PutU32(r + slotAt[i], slots[i][0]);
+    fqx::PutU32(r + slotAt[i] + 4, slots[i][1]);
   }
-  PutU32(r + C::kDiskType, static_cast<uint32_t>(catalog.m_diskType));
+  fqx::PutU32(r + C::kDiskType, static_cast<uint32_t>(catalog.m_diskType));
   return true;
 }
 
@@ -455,8 +459,12 @@ uint32_t CWriteCatalogThread::Run() {
     m_status.line = L"WriteCatalog> Bad alloc.";
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);
   }
-  if (m_job.bridge)
-    m_job.bridge->Post(m_job.target, m_status.ok() ? ProgressMessage::WM_APP_WORKER_DONE
-                                                   : ProgressMessage::WM_APP_WORKER_FAILED);
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+uint32_t CWriteCatalogThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_status = hdx::EscapedStatus(failure, hdx::CatalogFileCode::WriteFailed, L"WriteCatalog> ");
+  hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
+  return kRunFailed;
 }

@@ -101,7 +101,9 @@ class CatalogWriter {
   void WriteVideoCodec2Chunk(const CatalogExtensionVideoCodec2& codec);
   void WriteMp3TagChunk(const CatalogExtensionMp3Tag& tag);
   void WriteOrderIndexChunk(int32_t index);
-  void WriteExifChunk(const CatalogExtensionExif& exif);
+  void WriteExifChunk(const CatalogItem& item, const CatalogExtensionExif& exif);
+  // A text longer than the file holds is saved cut; one line says where.
+  void LogExifTextCut(const CatalogItem& item, const std::string& key, uint32_t kept);
   void ItemWritten();
 
   const HDXDoc& m_doc;
@@ -136,6 +138,9 @@ class CWriteCatalogThread : public fqx::FqxMfcThread {
 
   // The outcome; read after Wait.
   const hdx::CatalogFileStatus& Status() const { return m_status; }
+
+ protected:
+  uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
 
  private:
   hdx::CatalogSaveJob& m_job;

@@ -4,10 +4,13 @@
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogExtension.h"
 #include "SaveLoad/CatalogFileLayout.h"
-#include "SaveLoad/LittleEndian.h"
 #include "SaveLoad/PresetOptionBits.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "util/QuotedList.h"
+
+using fqx::PutU16;
+using fqx::PutU32;
 
 namespace hdx {
 
@@ -16,7 +19,7 @@ namespace L = layout;
 void CatalogWriter::WritePropertyChunk(const Catalog& catalog) {
   if (Failed()) return;
   m_own.assign(4, 0);
-  PutU32(Own(), catalog.m_properties & L::kCatalogPropertyMask);
+  fqx::PutU32(Own(), catalog.m_properties & L::kCatalogPropertyMask);
   WriteLeaf(L::kTagProperty, {L"WriteCatalog.Catalog.Property> Write chunk header failed.",
                               L"WriteCatalog.Catalog.Property> Write chunk data failed.", nullptr});
 }
@@ -36,18 +39,18 @@ void CatalogWriter::WritePresetChunk(const Catalog& catalog) {
   if (!StartOwn(L::preset::kHeadSize, true)) return;
   namespace P = L::preset;
   uint8_t* o = Own();
-  PutU32(o + P::kBits, PresetOptionWord(p));
-  PutU32(o + P::kFilterType, static_cast<uint32_t>(p.FilterType));
-  PutU16(o + P::kThumbWidth, static_cast<uint16_t>(p.ThumbWidth));
-  PutU16(o + P::kThumbHeight, static_cast<uint16_t>(p.ThumbHeight));
-  PutU16(o + P::kThumbCount, static_cast<uint16_t>(p.ThumbCount));
-  PutU16(o + P::kThumbInterval, static_cast<uint16_t>(p.ThumbInterval));
-  PutU16(o + P::kThumbMinWidth, static_cast<uint16_t>(p.ThumbMinWidth));
-  PutU16(o + P::kThumbMinHeight, static_cast<uint16_t>(p.ThumbMinHeight));
-  PutU32(o + P::kSlotCount, P::kStrings);
+  fqx::PutU32(o + P::kBits, PresetOptionWord(p));
+  fqx::PutU32(o + P::kFilterType, static_cast<uint32_t>(p.FilterType));
+  fqx::PutU16(o + P::kThumbWidth, static_cast<uint16_t>(p.ThumbWidth));
+  fqx::PutU16(o + P::kThumbHeight, static_cast<uint16_t>(p.ThumbHeight));
+  fqx::PutU16(o + P::kThumbCount, static_cast<uint16_t>(p.ThumbCount));
+  fqx::PutU16(o + P::kThumbInterval, static_cast<uint16_t>(p.ThumbInterval));
+  fqx::PutU16(o + P::kThumbMinWidth, static_cast<uint16_t>(p.ThumbMinWidth));
+  fqx::PutU16(o + P::kThumbMinHeight, static_cast<uint16_t>(p.ThumbMinHeight));
+  fqx::PutU32(o + P::kSlotCount, P::kStrings);
   for (uint32_t i = 0; i < P::kStrings; ++i) {
-    PutU32(o + P::kSlots + 8 * i, slots[i][0]);
-    PutU32(o + P::kSlots + 8 * i + 4, slots[i][1]);
+    fqx::PutU32(o + P::kSlots + 8 * i, slots[i][0]);
+    fqx::PutU32(o + P::kSlots + 8 * i + 4, slots[i][1]);
   }
   WriteLeaf(L::kTagPreset, {L"WriteCatalog.Catalog.Preset> Write chunk header failed.",
                             L"WriteCatalog.Catalog.Preset> Write chunk data failed.", nullptr});
@@ -75,7 +78,7 @@ void CatalogWriter::WriteDvdChunks(const Catalog& catalog) {
 void CatalogWriter::WriteFlagChunk() {
   if (Failed()) return;
   m_own.assign(L::kFlagSize, 0);
-  PutU32(Own(), L::kFlagOrdered);
+  fqx::PutU32(Own(), L::kFlagOrdered);
   WriteLeaf(L::kTagFlag, {L"WriteCatalog.Catalog.File.Flag> Write chunk header failed.",
                           L"WriteCatalog.Catalog.File.Flag> Write chunk data failed.", nullptr});
 }

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <thread>
 
+#include "Framepick/ExitCodes.h"
+#include "libfqx/text/fqx_convert.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/program_paths.h"
@@ -21,23 +23,6 @@ extern char** environ;
 
 namespace hdx {
 namespace {
-
-constexpr const wchar_t* kExitNames[] = {
-    L"Framepick > ERROR_PARSE_OPTION",
-    L"Framepick > ERROR_NOT_FOUND_INPUT_FILE",
-    L"Framepick > ERROR_NOT_FOUND_OUTPUT_PATH",
-    L"Framepick > ERROR_CREATE_FILTER_GRAPH",
-    L"Framepick > ERROR_CREATE_BASE_FILTER",
-    L"Framepick > ERROR_QUERY_SAMPLE_GRABBER_INTERFACE",
-    L"Framepick > ERROR_QUERY_MEDIA_CONTROL_INTERFACE",
-    L"Framepick > ERROR_BAD_ALLOC",
-    L"Framepick > ERROR_RENDER_FILE",
-    L"Framepick > ERROR_QUERY_MEDIA_EVENT_INTERFACE",
-    L"Framepick > ERROR_SET_BUFFER_SAMPLES",
-    L"Framepick > ERROR_SET_ONE_SHOT",
-    L"Framepick > ERROR_MEDIA_SEEK",
-    L"Framepick > ERROR_QUERY_VIDEO_WINDOW_INTERFACE",
-};
 
 // Framepick reads anything starting with "-" as an option.
 std::string AsValue(const std::wstring& path) {
@@ -174,7 +159,8 @@ FramepickRun RunFramepick(const FramepickRequest& request, int waitMs) {
 
 std::wstring FramepickExitLine(unsigned code, const std::wstring& video) {
   if (code == 0) return {};
-  if (code <= std::size(kExitNames)) return kExitNames[code - 1];
+  if (code <= std::size(framepick::kExitCodeNames))
+    return L"Framepick > " + fqx::AsciiToWide(framepick::kExitCodeNames[code - 1]);
   return fqx::FormatString(L"error: Framepick exit code = %u (%s)", code, video.c_str());
 }
 

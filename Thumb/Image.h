@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Thumb/ImageDecoders.h"
-#include "Thumb/ImageFormat.h"
+#include "Thumb/Decoders/ImageDecoders.h"
+#include "Thumb/Decoders/ImageFormat.h"
 
 namespace hdx {
 

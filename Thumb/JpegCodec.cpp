@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 namespace hdx {
 namespace {

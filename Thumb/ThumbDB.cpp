@@ -5,25 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <memory>
 #include <new>
 
-#include "Catalog/CatalogExtension.h"
-#include "Catalog/HDXDoc.h"
-#include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/TextLog.h"
-#include "SaveLoad/LittleEndian.h"
-#include "Thumb/FramepickRunner.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_stream.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "util/TempFiles.h"
 
-using hdx::CatalogExtensionThumb;
-using hdx::CatalogItem;
 using platform::PosixFile;
 
 namespace hdx {
@@ -36,7 +28,6 @@ namespace {
 
 // Copies go in blocks of this size; nothing is ever read whole.
 constexpr size_t kBlock = 64 * 1024;
-constexpr wchar_t kThumbExtension[] = L"Thumbnail";
 
 bool WriteAt(int fd, const void* data, size_t count, uint64_t pos) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -80,23 +71,9 @@ bool CreateTempStore(const wchar_t* prefix, PosixFile* file, std::wstring* path)
   return false;
 }
 
-// Visits every item of the walked trees, folders included.
-class ThumbRewriter : public hdx::CatalogItemTraverser {
- public:
-  explicit ThumbRewriter(std::function<void(CatalogItem*)> visit) : m_visit(std::move(visit)) { m_recursive = 1; }
-  void Visit(CatalogItem* item) override { m_visit(item); }
-
- private:
-  std::function<void(CatalogItem*)> m_visit;
-};
-
 }  // namespace
 
-CThumbDB::CThumbDB()
-    : m_maxWidth(GetSys().options.ThumbWidth),
-      m_maxHeight(GetSys().options.ThumbHeight),
-      m_framepickPath(hdx::DefaultFramepickPath()),
-      m_framepickWaitMs(hdx::kFramepickWaitMs) {}
+CThumbDB::CThumbDB() = default;
 
 CThumbDB::~CThumbDB() { Close(); }
 
@@ -234,7 +211,7 @@ bool CThumbDB::RecordLengthLocked(uint32_t offset, uint32_t* length) {
   if (offset >= area || area - offset < 4) return false;
   uint8_t field[4];
   if (!ReadAt(m_file, field, sizeof field, base + offset)) return false;
-  *length = hdx::GetU32(field);
+  *length = fqx::GetU32(field);
   return *length <= area - offset - 4;
 }
 
@@ -256,7 +233,7 @@ bool CThumbDB::AppendLocked(PosixFile& source, uint64_t size, const std::wstring
     return false;
   }
   uint8_t field[4];
-  hdx::PutU32(field, static_cast<uint32_t>(size));
+  fqx::PutU32(field, static_cast<uint32_t>(size));
   bool ok = WriteAt(m_file.fd(), field, sizeof field, oldEnd);
   for (uint64_t done = 0; ok && done < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
@@ -294,6 +271,15 @@ bool CThumbDB::AppendFile(const std::wstring& path, std::vector<uint32_t>& offse
 bool CThumbDB::AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) {
   return AppendFile(jpegPath, offsets, L"hdx.CThumbDB.AddThumbDB> Could not open file. (%s)",
                     L"hdx.CThumbDB.AddThumbDB> Bad alloc. (%s)");
+}
+
+bool CThumbDB::AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) {
+  return AppendFile(jpegPath, offsets, nullptr, badAlloc);
+}
+
+bool CThumbDB::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                           const hdx::ThumbMakeOptions& options) {
+  return m_maker.CreateThumb(path, offsets, picture, video, options);
 }
 
 bool CThumbDB::GetThumbFile(uint32_t offset, std::wstring* outPath) {
@@ -365,7 +351,7 @@ CThumbDB::CopyResult CThumbDB::CopyRecordLocked(uint32_t offset, int outFd, uint
     return CopyResult::WriteFailed;
   }
   uint8_t field[4];
-  hdx::PutU32(field, length);
+  fqx::PutU32(field, length);
   CopyResult result = WriteAt(outFd, field, sizeof field, outPos) ? CopyResult::Copied : CopyResult::WriteFailed;
   for (uint64_t done = 0; result == CopyResult::Copied && done < length;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, length - done));
@@ -394,46 +380,38 @@ bool CThumbDB::WriteOneThumbFile(uint32_t offset, PosixFile& out) {
   return end >= 0 && CopyRecordLocked(offset, out.fd(), static_cast<uint64_t>(end), &copied) == CopyResult::Copied;
 }
 
-bool CThumbDB::RebuildThumbDB(HDXDoc* doc) {
-  if (!doc) doc = g_pCurrentDoc;
+hdx::ThumbRebuild CThumbDB::RebuildThumbDB(std::vector<std::vector<uint32_t>>& lists) {
   std::lock_guard<std::mutex> hold(m_lock);
-  if (!m_file.IsOpen()) return true;
+  if (!m_file.IsOpen()) return hdx::ThumbRebuild::kNotOpen;
   PosixFile fresh;
   std::wstring path;
   if (!CreateTempStore(L"HDX", &fresh, &path)) {
     hdx::TextLogAddLine(L"Could not create new thumb database.");
-    return false;
+    return hdx::ThumbRebuild::kFailed;
   }
-  // First copy, then change the items: a rebuild that fails half-way must
-  // leave every item pointing into the old store.
-  struct Rewrite {
-    CatalogItem* item;
-    std::vector<uint32_t> offsets;
-  };
-  std::vector<Rewrite> rewrites;
+  // First copy, then hand out the new offsets: a rebuild that fails
+  // half-way must leave every list pointing into the old store.
+  std::vector<std::vector<uint32_t>> copies;
   uint64_t length = 0;
   bool failed = false;
-  ThumbRewriter walk([&](CatalogItem* item) {
-    if (failed) return;
-    auto thumb = std::dynamic_pointer_cast<CatalogExtensionThumb>(item->FindExtension(kThumbExtension));
-    if (!thumb) return;
-    Rewrite rewrite{item, {}};
-    for (uint32_t offset : thumb->m_offsets) {
-      uint64_t copied = 0;
-      const CopyResult r = CopyRecordLocked(offset, fresh.fd(), length, &copied);
-      if (r == CopyResult::WriteFailed) {
-        failed = true;
-        return;
-      }
-      if (r == CopyResult::Copied) {
-        rewrite.offsets.push_back(static_cast<uint32_t>(length));
-        length += copied;
-      }
-    }
-    rewrites.push_back(std::move(rewrite));
-  });
   try {
-    if (doc) doc->TraverseAllCatalogs(walk);
+    for (const std::vector<uint32_t>& list : lists) {
+      std::vector<uint32_t> copy;
+      for (uint32_t offset : list) {
+        uint64_t copied = 0;
+        const CopyResult r = CopyRecordLocked(offset, fresh.fd(), length, &copied);
+        if (r == CopyResult::WriteFailed) {
+          failed = true;
+          break;
+        }
+        if (r == CopyResult::Copied) {
+          copy.push_back(static_cast<uint32_t>(length));
+          length += copied;
+        }
+      }
+      if (failed) break;
+      copies.push_back(std::move(copy));
+    }
   } catch (const std::bad_alloc&) {
     failed = true;
   }
@@ -441,21 +419,9 @@ bool CThumbDB::RebuildThumbDB(HDXDoc* doc) {
     fresh.Close();
     RemoveFile(path);
     hdx::TextLogAddLine(L"Could not write new thumb database.");
-    return false;
+    return hdx::ThumbRebuild::kFailed;
   }
-  for (Rewrite& r : rewrites) {
-    // Offsets that could not be copied are dropped: kept, they would point
-    // at some other record of the new store.
-    r.item->RemoveExtensions(kThumbExtension);
-    if (r.offsets.empty()) continue;
-    try {
-      auto thumb = std::make_shared<CatalogExtensionThumb>();
-      thumb->m_offsets = std::move(r.offsets);
-      r.item->AddExtension(std::move(thumb));
-    } catch (const std::bad_alloc&) {
-      hdx::TextLogAddLine(L"ThumbRewriter> Bad alloc (CatalogExtensionThumb)");
-    }
-  }
+  lists = std::move(copies);
   TakeFileLocked(std::move(fresh), path, true);
-  return true;
+  return hdx::ThumbRebuild::kRebuilt;
 }

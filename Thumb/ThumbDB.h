@@ -1,6 +1,6 @@
 // The thumbnail store: the JPEG thumbnails of every item of the open
-// document in one file of records, and the making of new ones from pictures
-// (the image layer, then the image plug-ins) and from videos (Framepick).
+// document in one file of records. Making new ones is the maker's job
+// (ThumbMaker.h); the store runs one for CreateThumb.
 //
 // A record is a u32 length (little-endian) and that many bytes of a JPEG
 // file, back to back from the store's first byte; a thumbnail's offset is
@@ -19,9 +19,7 @@
 // Threads: the UI thread, the making worker, the document writer and the
 // file list's renderer all call in. Every operation takes the store's lock
 // for its whole run and reads and writes at explicit offsets, so no two ever
-// interleave. CreateThumb also holds the making lock for its whole run (one
-// scratch file, one snapshot folder at a time); set the six making fields
-// before it, on the thread that calls it.
+// interleave.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
+#include "Thumb/ThumbMaker.h"
 #include "platform/posix_file.h"
-
-class HDXDoc;
 
 namespace fqx {
 class FqxXOutputStream;
@@ -48,12 +45,18 @@ inline constexpr uint64_t kThumbStoreMaxBytes = 0xFFFFFFFFull - 16;
 // The value when it is below 2^32 - 1, else 0.
 uint32_t NarrowFileSize(uint64_t size);
 
+// How a rebuild of the store ended.
+enum class ThumbRebuild {
+  kNotOpen,  // nothing to do: the store is closed
+  kRebuilt,
+  kFailed,  // the store and the lists are as they were
+};
+
 }  // namespace hdx
 
-class CThumbDB : public hdx::ThumbChunkSource {
+class CThumbDB : public hdx::ThumbChunkSource, public hdx::ThumbRecordSink {
  public:
-  // The box from the settings ([Thumb] Width and Height), three frames,
-  // interval 0, no minimum size; Framepick from the program folder.
+  // Closed; the first append or request opens an empty store.
   CThumbDB();
   // Closes the store.
   ~CThumbDB() override;
@@ -77,19 +80,18 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // when the store made it.
   void Close();
 
-  // Copies the records `doc` (null: g_pCurrentDoc) refers to into a new
-  // file, in item order, and gives each item the new offsets. A record that
-  // cannot be read is dropped with its offset; a failed write fails the
-  // rebuild and changes nothing. True when done or when the store is closed.
-  bool RebuildThumbDB(HDXDoc* doc = nullptr);
+  // Copies the records `lists` refer to into a new file, list after list,
+  // and gives each list the offsets of its copies. An offset whose record
+  // cannot be read is dropped from its list; a failed write fails the
+  // rebuild and changes neither the store nor the lists. Which items the
+  // lists belong to is the caller's: hdx::RebuildThumbStore walks a document.
+  hdx::ThumbRebuild RebuildThumbDB(std::vector<std::vector<uint32_t>>& lists);
 
-  // Makes the thumbnails of one file, appends them and adds their offsets
-  // to `offsets`; true when any were made. Pictures go through the image
-  // layer, then the image plug-ins; videos (when no picture thumbnail was
-  // made) through Framepick.
-  bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video);
+  // The maker's CreateThumb, appending here.
+  bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
+                   const hdx::ThumbMakeOptions& options);
   // Appends one record holding the JPEG file and adds its offset.
-  bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets);
+  bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) override;
   // Copies the JPEG of the record at `offset` into a new temporary file,
   // which the caller owns. False for an offset or length outside the store.
   bool GetThumbFile(uint32_t offset, std::wstring* outPath);
@@ -102,20 +104,14 @@ class CThumbDB : public hdx::ThumbChunkSource {
   uint64_t ThumbStoreLength() override;
   bool WriteThumbStore(fqx::FqxXOutputStream* out) override;
 
+  // ThumbRecordSink, for the maker. PrepareAppend is OpenThumbDB and
+  // DetachThumbArea, as every append starts.
+  bool PrepareAppend() override;
+  bool AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) override;
+
   bool IsOpen() const;
   bool IsAttached() const;
   std::wstring GetPath() const;
-
-  // Set by the making module from its preset before each CreateThumb.
-  int m_maxWidth;
-  int m_maxHeight;
-  int m_frameCount = 3;
-  int m_interval = 0;
-  int m_minWidth = 0;
-  int m_minHeight = 0;
-  // Framepick and how long one run may take.
-  std::wstring m_framepickPath;
-  int m_framepickWaitMs;
 
  private:
   enum class CopyResult { Copied, BadRecord, WriteFailed };
@@ -133,17 +129,10 @@ class CThumbDB : public hdx::ThumbChunkSource {
   // store as it was. `badAlloc` (may be null) is the line for no buffer.
   bool AppendLocked(platform::PosixFile& source, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
                     std::vector<uint32_t>& offsets);
-  // OpenThumbDB and DetachThumbArea, as every append starts.
-  bool PrepareAppend();
   bool AppendFile(const std::wstring& path, std::vector<uint32_t>& offsets, const wchar_t* openFailed,
                   const wchar_t* badAlloc);
 
-  bool CreateImageThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets);
-  bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch);
-
-  std::mutex m_makeLock;
+  hdx::ThumbMaker m_maker{*this};
   mutable std::mutex m_lock;  // guards every member below
   platform::PosixFile m_file;
   std::wstring m_path;

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <numeric>
 
+#include "View/CustomListCtrlBody.h"
 #include "ui/WxColours.h"
+#include "ui/WxPixelRect.h"
 
 namespace {
-
-constexpr int kHorizontalStep = 20;  // pixels per arrow key or wheel notch
 
 wxAlignment ToWxAlignment(ColumnAlign align) {
   switch (align) {
@@ -77,214 +77,6 @@ class CCustomListCtrl::Header : public wxHeaderCtrl {
   CCustomListCtrl* m_owner;
 };
 
-// The rows: painting, scrolling, mouse and keys.
-class CCustomListCtrl::Body : public wxWindow {
- public:
-  explicit Body(CCustomListCtrl* owner)
-      : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
-        m_owner(owner) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-      wxPaintDC dc(this);
-      m_owner->PaintBody(dc);
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-      m_owner->UpdateScrollbars();
-      Refresh();
-      e.Skip();
-    });
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-      Refresh();
-      e.Skip();
-    });
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
-      Refresh();
-      e.Skip();
-    });
-    Bind(wxEVT_SCROLLWIN_TOP, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_BOTTOM, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_LINEUP, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_LINEDOWN, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_PAGEUP, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_PAGEDOWN, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_THUMBTRACK, &Body::OnScroll, this);
-    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &Body::OnScroll, this);
-    Bind(wxEVT_MOUSEWHEEL, &Body::OnWheel, this);
-    Bind(wxEVT_LEFT_DOWN, &Body::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &Body::OnLeftUp, this);
-    Bind(wxEVT_LEFT_DCLICK, &Body::OnLeftDClick, this);
-    Bind(wxEVT_RIGHT_DOWN, &Body::OnRightDown, this);
-    Bind(wxEVT_MOTION, &Body::OnMotion, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragRow = -1; });
-    Bind(wxEVT_KEY_DOWN, &Body::OnKeyDown, this);
-  }
-
-  bool AcceptsFocus() const override { return true; }
-
- private:
-  void OnScroll(wxScrollWinEvent& e) {
-    const wxEventType type = e.GetEventType();
-    if (e.GetOrientation() == wxVERTICAL) {
-      const long page = std::max(1, m_owner->FullLinesShown());
-      long line = m_owner->m_topLine;
-      if (type == wxEVT_SCROLLWIN_TOP) line = 0;
-      else if (type == wxEVT_SCROLLWIN_BOTTOM) line = m_owner->LineCount();
-      else if (type == wxEVT_SCROLLWIN_LINEUP) line -= 1;
-      else if (type == wxEVT_SCROLLWIN_LINEDOWN) line += 1;
-      else if (type == wxEVT_SCROLLWIN_PAGEUP) line -= page;
-      else if (type == wxEVT_SCROLLWIN_PAGEDOWN) line += page;
-      else line = e.GetPosition();
-      m_owner->SetTopLine(line);
-    } else {
-      const int page = std::max(1, GetClientSize().x);
-      int x = m_owner->m_scrollX;
-      if (type == wxEVT_SCROLLWIN_TOP) x = 0;
-      else if (type == wxEVT_SCROLLWIN_BOTTOM) x = m_owner->TotalColumnWidth();
-      else if (type == wxEVT_SCROLLWIN_LINEUP) x -= kHorizontalStep;
-      else if (type == wxEVT_SCROLLWIN_LINEDOWN) x += kHorizontalStep;
-      else if (type == wxEVT_SCROLLWIN_PAGEUP) x -= page;
-      else if (type == wxEVT_SCROLLWIN_PAGEDOWN) x += page;
-      else x = e.GetPosition();
-      m_owner->SetScrollX(x);
-    }
-  }
-
-  void OnWheel(wxMouseEvent& e) {
-    if (e.GetWheelDelta() <= 0) return;
-    m_wheelRest += e.GetWheelRotation();
-    const int notches = m_wheelRest / e.GetWheelDelta();
-    m_wheelRest -= notches * e.GetWheelDelta();
-    if (notches == 0) return;
-    if (e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
-      m_owner->SetScrollX(m_owner->m_scrollX + notches * kHorizontalStep);
-    } else {
-      const int perNotch = m_owner->m_mode == ListViewMode::Report ? e.GetLinesPerAction() : 1;
-      m_owner->SetTopLine(m_owner->m_topLine - notches * perNotch);
-    }
-  }
-
-  void OnLeftDown(wxMouseEvent& e) {
-    SetFocus();
-    const long row = m_owner->HitTest(e.GetPosition());
-    m_owner->UserClick(row, e.ShiftDown(), e.ControlDown());
-    m_dragRow = row;
-    m_dragStart = e.GetPosition();
-    if (row >= 0 && !HasCapture()) CaptureMouse();
-  }
-
-  void OnLeftUp(wxMouseEvent& e) {
-    m_dragRow = -1;
-    if (HasCapture()) ReleaseMouse();
-    e.Skip();
-  }
-
-  void OnMotion(wxMouseEvent& e) {
-    if (m_dragRow < 0 || !e.LeftIsDown()) return;
-    const wxPoint d = e.GetPosition() - m_dragStart;
-    if (std::abs(d.x) < wxSystemSettings::GetMetric(wxSYS_DRAG_X, this) &&
-        std::abs(d.y) < wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this))
-      return;
-    const long row = m_dragRow;
-    m_dragRow = -1;
-    if (HasCapture()) ReleaseMouse();
-    m_owner->SendListEvent(wxEVT_LIST_BEGIN_DRAG, row, -1, m_dragStart + GetPosition());
-  }
-
-  void OnLeftDClick(wxMouseEvent& e) {
-    const long row = m_owner->HitTest(e.GetPosition());
-    if (row >= 0) m_owner->SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, row);
-  }
-
-  void OnRightDown(wxMouseEvent& e) {
-    SetFocus();
-    const long row = m_owner->HitTest(e.GetPosition());
-    if (row >= 0 && !m_owner->IsSelected(row)) {
-      m_owner->UserClick(row, false, false);
-    } else if (row >= 0) {
-      m_owner->SetFocusedItem(row);
-    }
-    m_owner->SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, e.GetPosition() + GetPosition());
-  }
-
-  void OnKeyDown(wxKeyEvent& e) {
-    CCustomListCtrl& list = *m_owner;
-    {
-      wxListEvent key(wxEVT_LIST_KEY_DOWN, list.GetId());
-      key.SetEventObject(&list);
-      key.SetKeyCode(e.GetKeyCode());
-      key.SetIndex(list.m_focused);
-      list.GetEventHandler()->ProcessEvent(key);
-    }
-    if (list.m_count == 0) {
-      e.Skip();
-      return;
-    }
-    const bool shift = e.ShiftDown();
-    const bool control = e.ControlDown();
-    const long focus = std::max(list.m_focused, 0L);
-    const long perLine = list.RowsPerLine();
-    const long page = std::max(1, list.FullLinesShown()) * perLine;
-    const bool report = list.m_mode == ListViewMode::Report;
-    long target;
-    switch (e.GetKeyCode()) {
-      case WXK_UP: target = focus - perLine; break;
-      case WXK_DOWN: target = focus + perLine; break;
-      case WXK_PAGEUP: target = focus - page; break;
-      case WXK_PAGEDOWN: target = focus + page; break;
-      case WXK_HOME: target = 0; break;
-      case WXK_END: target = list.m_count - 1; break;
-      case WXK_LEFT:
-        if (report) {
-          list.SetScrollX(list.m_scrollX - kHorizontalStep);
-          return;
-        }
-        target = focus - 1;
-        break;
-      case WXK_RIGHT:
-        if (report) {
-          list.SetScrollX(list.m_scrollX + kHorizontalStep);
-          return;
-        }
-        target = focus + 1;
-        break;
-      case WXK_SPACE:
-        if (control && !list.m_singleSelection) {
-          list.m_selection.SelectItem(static_cast<unsigned>(focus), !list.IsSelected(focus));
-          list.m_focused = focus;
-          list.m_anchor = focus;
-          list.RefreshRows();
-          list.SendSelectionChanged();
-        } else {
-          list.UserClick(focus, false, false);
-        }
-        return;
-      case WXK_RETURN:
-      case WXK_NUMPAD_ENTER:
-        if (list.m_focused >= 0) list.SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, list.m_focused);
-        return;
-      default:
-        if (control && !list.m_singleSelection && (e.GetKeyCode() == 'A' || e.GetKeyCode() == 'a')) {
-          list.SelectAll();
-          list.SendSelectionChanged();
-          return;
-        }
-        e.Skip();
-        return;
-    }
-    const int code = e.GetKeyCode();
-    if (list.m_focused < 0 && code != WXK_HOME && code != WXK_END) target = 0;  // the first move lands on the first row
-    target = std::clamp(target, 0L, list.m_count - 1);
-    list.UserMoveFocus(target, shift, control);
-  }
-
-  CCustomListCtrl* m_owner;
-  long m_dragRow = -1;
-  wxPoint m_dragStart;
-  int m_wheelRest = 0;
-};
-
 CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxWindow(parent, id, pos, size, style) {
   const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
@@ -315,7 +107,6 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
     CallAfter([this] { RefreshRows(); });
   });
   Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutChildren(); });
-  m_selection.SetItemCount(0);
   RemeasureItems();
   LayoutChildren();
 }
@@ -475,34 +266,27 @@ int CCustomListCtrl::TotalColumnWidth() const {
 void CCustomListCtrl::SetItemCount(long count) {
   m_stored = false;
   m_rows.clear();
-  m_count = std::max(count, 0L);
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
-  if (m_focused >= m_count) m_focused = -1;
-  if (m_anchor >= m_count) m_anchor = -1;
-  if (m_dropTarget >= m_count) m_dropTarget = -1;
+  m_nav.SetCount(count);
   UpdateScrollbars();
   RefreshRows();
 }
 
 long CCustomListCtrl::InsertItem(long row, const wxString& text, int image) {
-  if (!m_stored && m_count > 0) return -1;
+  if (!m_stored && m_nav.Count() > 0) return -1;
   m_stored = true;
-  row = std::clamp(row, 0L, m_count);
+  row = std::clamp(row, 0L, m_nav.Count());
   StoredRow stored;
   stored.texts.push_back(text);
   stored.image = image;
   m_rows.insert(m_rows.begin() + row, std::move(stored));
-  ++m_count;
-  m_selection.OnItemsInserted(static_cast<unsigned>(row), 1);
-  if (m_focused >= row) ++m_focused;
-  if (m_anchor >= row) ++m_anchor;
+  m_nav.InsertRow(row);
   UpdateScrollbars();
   RefreshRows();
   return row;
 }
 
 bool CCustomListCtrl::SetItemText(long row, int column, const wxString& text) {
-  if (!m_stored || row < 0 || row >= m_count || column < 0) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count() || column < 0) return false;
   std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
   if (texts.size() <= static_cast<size_t>(column)) texts.resize(static_cast<size_t>(column) + 1);
   texts[static_cast<size_t>(column)] = text;
@@ -511,133 +295,93 @@ bool CCustomListCtrl::SetItemText(long row, int column, const wxString& text) {
 }
 
 bool CCustomListCtrl::SetItemImage(long row, int image) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows[static_cast<size_t>(row)].image = image;
   RefreshRows();
   return true;
 }
 
 bool CCustomListCtrl::SetItemData(long row, wxUIntPtr data) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows[static_cast<size_t>(row)].data = data;
   return true;
 }
 
 wxUIntPtr CCustomListCtrl::GetItemData(long row) const {
-  if (!m_stored || row < 0 || row >= m_count) return 0;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return 0;
   return m_rows[static_cast<size_t>(row)].data;
 }
 
 bool CCustomListCtrl::DeleteItem(long row) {
-  if (!m_stored || row < 0 || row >= m_count) return false;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return false;
   m_rows.erase(m_rows.begin() + row);
-  --m_count;
-  m_selection.OnItemDelete(static_cast<unsigned>(row));
-  auto shift = [row](long& index) {
-    if (index == row) index = -1;
-    else if (index > row) --index;
-  };
-  shift(m_focused);
-  shift(m_anchor);
-  shift(m_dropTarget);
+  m_nav.EraseRow(row);
   UpdateScrollbars();
   RefreshRows();
   return true;
 }
 
 void CCustomListCtrl::DeleteAllItems() {
-  const bool stored = m_stored || m_count == 0;
+  const bool stored = m_stored || m_nav.Count() == 0;
   SetItemCount(0);
   m_stored = stored;
-  m_focused = m_anchor = m_dropTarget = -1;
   m_topLine = 0;
 }
 
 void CCustomListCtrl::SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData) {
   if (!m_stored || !compare) return;
-  std::vector<long> permutation(static_cast<size_t>(m_count));
+  std::vector<long> permutation(static_cast<size_t>(m_nav.Count()));
   std::iota(permutation.begin(), permutation.end(), 0L);
   std::stable_sort(permutation.begin(), permutation.end(), [&](long a, long b) {
     return compare(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data, sortData) < 0;
   });
   std::vector<StoredRow> rows;
   rows.reserve(m_rows.size());
-  std::vector<bool> selected;
-  long focused = -1, anchor = -1, dropTarget = -1;
-  for (size_t at = 0; at < permutation.size(); ++at) {
-    const long from = permutation[at];
-    rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
-    selected.push_back(IsSelected(from));
-    if (from == m_focused) focused = static_cast<long>(at);
-    if (from == m_anchor) anchor = static_cast<long>(at);
-    if (from == m_dropTarget) dropTarget = static_cast<long>(at);
-  }
+  for (long from : permutation) rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
   m_rows = std::move(rows);
-  m_selection.Clear();
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
-  for (size_t at = 0; at < selected.size(); ++at) {
-    if (selected[at]) m_selection.SelectItem(static_cast<unsigned>(at));
-  }
-  m_focused = focused;
-  m_anchor = anchor;
-  m_dropTarget = dropTarget;
+  m_nav.Reorder(permutation);
   RefreshRows();
 }
 
 wxString CCustomListCtrl::OnGetItemText(long row, long column) const {
-  if (!m_stored || row < 0 || row >= m_count || column < 0) return wxString();
+  if (!m_stored || row < 0 || row >= m_nav.Count() || column < 0) return wxString();
   const std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
   return static_cast<size_t>(column) < texts.size() ? texts[static_cast<size_t>(column)] : wxString();
 }
 
 int CCustomListCtrl::OnGetItemImage(long row) const {
-  if (!m_stored || row < 0 || row >= m_count) return -1;
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return -1;
   return m_rows[static_cast<size_t>(row)].image;
 }
 
 // --- selection and focus
 
-bool CCustomListCtrl::IsSelected(long row) const {
-  return row >= 0 && row < m_count && m_selection.IsSelected(static_cast<unsigned>(row));
-}
-
 void CCustomListCtrl::SelectItem(long row, bool select) {
-  if (row < 0 || row >= m_count) return;
-  if (select && m_singleSelection) ClearSelection();
-  m_selection.SelectItem(static_cast<unsigned>(row), select);
+  m_nav.Select(row, select);
   RefreshRows();
 }
 
 void CCustomListCtrl::SelectAll() {
-  if (m_count == 0) return;
-  if (m_singleSelection) return;
-  m_selection.SelectRange(0, static_cast<unsigned>(m_count - 1), true);
+  m_nav.SelectAll();
   RefreshRows();
 }
 
 void CCustomListCtrl::ClearSelection() {
-  m_selection.Clear();
-  m_selection.SetItemCount(static_cast<unsigned>(m_count));
+  m_nav.ClearSelection();
   RefreshRows();
 }
 
-long CCustomListCtrl::GetSelectedItemCount() const { return static_cast<long>(m_selection.GetSelectedCount()); }
+long CCustomListCtrl::GetSelectedItemCount() const { return m_nav.Selection().SelectedCount(); }
 
-long CCustomListCtrl::GetNextSelected(long after) const {
-  if (m_selection.IsEmpty()) return -1;
-  for (long row = std::max(after + 1, 0L); row < m_count; ++row) {
-    if (IsSelected(row)) return row;
-  }
-  return -1;
-}
+long CCustomListCtrl::GetNextSelected(long after) const { return m_nav.Selection().NextSelected(after); }
 
 void CCustomListCtrl::SetFocusedItem(long row) {
-  m_focused = row >= 0 && row < m_count ? row : -1;
+  m_nav.SetFocused(row);
   RefreshRows();
 }
 
 void CCustomListCtrl::SetDropTargetItem(long row) {
-  m_dropTarget = row >= 0 && row < m_count ? row : -1;
+  m_nav.SetDropTarget(row);
   RefreshRows();
 }
 
@@ -715,44 +459,38 @@ void CCustomListCtrl::GetItemColors(COLORREF*, COLORREF*, int) const {}
 CCustomListCtrl::RowLook CCustomListCtrl::GetRowLook(long row) const {
   const bool focus = ProgramHasFocus();
   RowLook look;
-  look.drawnSelected = IsRowDrawnSelected(IsSelected(row), focus, m_showSelectionAlways, row == m_dropTarget);
+  look.drawnSelected = IsRowDrawnSelected(IsSelected(row), focus, m_showSelectionAlways, row == m_nav.DropTarget());
   ColorPair pair = RowColorsFor(row, look.drawnSelected, m_colors);
   if (!look.drawnSelected) GetItemColors(&pair.text, &pair.back, static_cast<int>(row));
   look.text = pair.text;
   look.back = pair.back;
-  look.focusRect = row == m_focused && focus;
+  look.focusRect = row == m_nav.Focused() && focus;
   return look;
 }
 
 // --- geometry
 
-long CCustomListCtrl::RowsPerLine() const {
-  if (m_mode == ListViewMode::Report) return 1;
-  return std::max(1, m_body->GetClientSize().x / std::max(1, m_cellSize.x));
+hdx::ListGeometry CCustomListCtrl::Geometry() const {
+  hdx::ListGeometry geometry;
+  geometry.count = m_nav.Count();
+  geometry.mode = m_mode;
+  geometry.rowHeight = m_rowHeight;
+  geometry.cellWidth = m_cellSize.x;
+  geometry.cellHeight = m_cellSize.y;
+  const wxSize client = m_body->GetClientSize();
+  geometry.clientWidth = client.x;
+  geometry.clientHeight = client.y;
+  geometry.contentWidth = TotalColumnWidth();
+  geometry.topLine = m_topLine;
+  geometry.scrollX = m_scrollX;
+  return geometry;
 }
 
-int CCustomListCtrl::LineHeight() const {
-  return m_mode == ListViewMode::Report ? m_rowHeight : std::max(1, m_cellSize.y);
-}
+long CCustomListCtrl::GetTopItem() const { return Geometry().TopItem(); }
 
-long CCustomListCtrl::LineCount() const {
-  const long perLine = RowsPerLine();
-  return (m_count + perLine - 1) / perLine;
-}
+int CCustomListCtrl::GetCountPerPage() const { return Geometry().CountPerPage(); }
 
-int CCustomListCtrl::FullLinesShown() const { return std::max(0, m_body->GetClientSize().y / LineHeight()); }
-
-long CCustomListCtrl::GetTopItem() const { return m_count == 0 ? -1 : m_topLine * RowsPerLine(); }
-
-int CCustomListCtrl::GetCountPerPage() const { return FullLinesShown() * static_cast<int>(RowsPerLine()); }
-
-wxRect CCustomListCtrl::GetRowRect(long row) const {
-  if (row < 0 || row >= m_count) return wxRect();
-  const long perLine = RowsPerLine();
-  const int y = static_cast<int>((row / perLine - m_topLine) * LineHeight());
-  if (m_mode == ListViewMode::Report) return wxRect(-m_scrollX, y, TotalColumnWidth(), m_rowHeight);
-  return wxRect(static_cast<int>(row % perLine) * m_cellSize.x, y, m_cellSize.x, m_cellSize.y);
-}
+wxRect CCustomListCtrl::GetRowRect(long row) const { return ToWxRect(Geometry().RowRect(row)); }
 
 wxRect CCustomListCtrl::GetCellTextRect(long row, int column) const {
   if (m_mode != ListViewMode::Report || column < 0 || column >= GetColumnCount()) return wxRect();
@@ -778,20 +516,10 @@ wxString CCustomListCtrl::GetCellShownText(long row, int column) const {
   return FitCellText(dc, OnGetItemText(row, column), span.width, &width, &height);
 }
 
-long CCustomListCtrl::HitTest(const wxPoint& p) const {
-  if (p.x < 0 || p.y < 0 || m_count == 0) return -1;
-  const long line = m_topLine + p.y / LineHeight();
-  long row = line;
-  if (m_mode == ListViewMode::Thumbnails) {
-    const long column = p.x / std::max(1, m_cellSize.x);
-    if (column >= RowsPerLine()) return -1;
-    row = line * RowsPerLine() + column;
-  }
-  return row < m_count ? row : -1;
-}
+long CCustomListCtrl::HitTest(const wxPoint& p) const { return Geometry().HitTest(p.x, p.y); }
 
 void CCustomListCtrl::SetTopLine(long line) {
-  const long top = std::clamp(line, 0L, std::max(0L, LineCount() - FullLinesShown()));
+  const long top = Geometry().ClampTopLine(line);
   if (top == m_topLine) return;
   m_topLine = top;
   m_body->SetScrollPos(wxVERTICAL, static_cast<int>(m_topLine));
@@ -799,8 +527,7 @@ void CCustomListCtrl::SetTopLine(long line) {
 }
 
 void CCustomListCtrl::SetScrollX(int x) {
-  const int limit = std::max(0, TotalColumnWidth() - m_body->GetClientSize().x);
-  const int clamped = m_mode == ListViewMode::Report ? std::clamp(x, 0, limit) : 0;
+  const int clamped = Geometry().ClampScrollX(x);
   if (clamped == m_scrollX) return;
   m_header->ScrollWindow(m_scrollX - clamped, 0);
   m_scrollX = clamped;
@@ -809,16 +536,14 @@ void CCustomListCtrl::SetScrollX(int x) {
 }
 
 void CCustomListCtrl::EnsureVisible(long row) {
-  if (row < 0 || row >= m_count) return;
-  const long line = row / RowsPerLine();
-  const long shown = std::max(1, FullLinesShown());
-  if (line < m_topLine) SetTopLine(line);
-  else if (line >= m_topLine + shown) SetTopLine(line - shown + 1);
+  if (row < 0 || row >= m_nav.Count()) return;
+  const long top = Geometry().TopLineShowing(row);
+  if (top != m_topLine) SetTopLine(top);
 }
 
 void CCustomListCtrl::ScrollToItem(long row) {
-  if (row < 0 || row >= m_count) return;
-  SetTopLine(row / RowsPerLine());
+  if (row < 0 || row >= m_nav.Count()) return;
+  SetTopLine(row / Geometry().RowsPerLine());
 }
 
 void CCustomListCtrl::SetViewMode(ListViewMode mode, const wxSize& cellSize) {
@@ -827,7 +552,7 @@ void CCustomListCtrl::SetViewMode(ListViewMode mode, const wxSize& cellSize) {
   m_topLine = 0;
   SetScrollX(0);
   LayoutChildren();
-  if (m_focused >= 0) EnsureVisible(m_focused);
+  if (m_nav.Focused() >= 0) EnsureVisible(m_nav.Focused());
   RefreshRows();
 }
 
@@ -844,19 +569,18 @@ void CCustomListCtrl::LayoutChildren() {
 void CCustomListCtrl::UpdateScrollbars() {
   if (m_updatingScrollbars || !m_body) return;
   m_updatingScrollbars = true;
-  const wxSize client = m_body->GetClientSize();
-  const long lines = LineCount();
-  const int shown = FullLinesShown();
-  m_topLine = std::clamp(m_topLine, 0L, std::max(0L, lines - shown));
+  const hdx::ListGeometry geometry = Geometry();
+  const long lines = geometry.LineCount();
+  const int shown = geometry.FullLinesShown();
+  m_topLine = geometry.ClampTopLine(m_topLine);
   m_body->SetScrollbar(wxVERTICAL, static_cast<int>(m_topLine), std::max(shown, 1), static_cast<int>(lines));
   if (m_mode == ListViewMode::Report) {
-    const int total = TotalColumnWidth();
-    const int x = std::clamp(m_scrollX, 0, std::max(0, total - client.x));
+    const int x = geometry.ClampScrollX(m_scrollX);
     if (x != m_scrollX) {
       m_header->ScrollWindow(m_scrollX - x, 0);
       m_scrollX = x;
     }
-    m_body->SetScrollbar(wxHORIZONTAL, m_scrollX, std::max(client.x, 1), total);
+    m_body->SetScrollbar(wxHORIZONTAL, m_scrollX, std::max(geometry.clientWidth, 1), geometry.contentWidth);
   } else {
     m_body->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   }
@@ -870,19 +594,19 @@ void CCustomListCtrl::RefreshRows() {
 // --- painting
 
 void CCustomListCtrl::PaintBody(wxDC& dc) {
-  const wxSize client = m_body->GetClientSize();
   dc.SetBackground(wxBrush(m_body->GetBackgroundColour()));
   dc.Clear();
-  if (m_count == 0) return;
+  if (m_nav.Count() == 0) return;
   dc.SetFont(m_body->GetFont());
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  const long perLine = RowsPerLine();
-  const int lineHeight = LineHeight();
+  const hdx::ListGeometry geometry = Geometry();
+  const long perLine = geometry.RowsPerLine();
+  const int lineHeight = geometry.LineHeight();
   const long firstLine = m_topLine;
-  const long endLine = std::min(LineCount(), firstLine + client.y / lineHeight + 1);
+  const long endLine = geometry.EndLineShown();
   if (m_mode == ListViewMode::Report) {
     const std::vector<int> order = GetColumnsOrder();
-    const int width = TotalColumnWidth();
+    const int width = geometry.contentWidth;
     for (long row = firstLine; row < endLine; ++row) {
       DrawReportRow(dc, row, wxRect(-m_scrollX, static_cast<int>(row - firstLine) * lineHeight, width, lineHeight),
                     order);
@@ -892,9 +616,9 @@ void CCustomListCtrl::PaintBody(wxDC& dc) {
   for (long line = firstLine; line < endLine; ++line) {
     for (long k = 0; k < perLine; ++k) {
       const long row = line * perLine + k;
-      if (row >= m_count) break;
+      if (row >= m_nav.Count()) break;
       const RowLook look = GetRowLook(row);
-      const wxRect cell = GetRowRect(row);
+      const wxRect cell = ToWxRect(geometry.RowRect(row));
       wxDCClipper clip(dc, cell);
       DrawThumbnailCell(dc, row, cell, look);
       if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, wxRect(cell).Deflate(1));
@@ -953,66 +677,31 @@ void CCustomListCtrl::DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, 
 
 // --- what the user does
 
-void CCustomListCtrl::SelectRangeFromAnchor(long row, bool keepOthers) {
-  const long anchor = m_anchor >= 0 ? m_anchor : row;
-  if (!keepOthers) {
-    m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
-  }
-  m_selection.SelectRange(static_cast<unsigned>(std::min(anchor, row)), static_cast<unsigned>(std::max(anchor, row)),
-                          true);
-  m_anchor = anchor;
+void CCustomListCtrl::UserClick(long row, bool shift, bool control) { Apply(m_nav.Click(row, shift, control)); }
+
+void CCustomListCtrl::UserRightClick(long row, const wxPoint& point) {
+  Apply(m_nav.RightClick(row));
+  SendListEvent(wxEVT_LIST_ITEM_RIGHT_CLICK, row, -1, point);
 }
 
-void CCustomListCtrl::UserClick(long row, bool shift, bool control) {
-  const long oldFocus = m_focused;
-  if (row < 0) {
-    if (shift || control || m_selection.IsEmpty()) return;
-    ClearSelection();
-    SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
-    return;
-  }
-  if (m_singleSelection || (!shift && !control)) {
-    m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
-    m_selection.SelectItem(static_cast<unsigned>(row));
-    m_anchor = row;
-  } else if (shift) {
-    SelectRangeFromAnchor(row, control);
-  } else {
-    m_selection.SelectItem(static_cast<unsigned>(row), !IsSelected(row));
-    m_anchor = row;
-  }
-  m_focused = row;
-  EnsureVisible(row);
-  RefreshRows();
-  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
-  SendSelectionChanged();
+bool CCustomListCtrl::UserKey(hdx::ListKey key, bool shift, bool control) {
+  const hdx::ListUserResult result = m_nav.Key(key, shift, control, Geometry());
+  Apply(result);
+  return !result.passOn;
 }
 
-void CCustomListCtrl::UserMoveFocus(long row, bool shift, bool control) {
-  const long oldFocus = m_focused;
-  bool selectionChanged = true;
-  if (shift && !m_singleSelection) {
-    SelectRangeFromAnchor(row, control);
-  } else if (!control || m_singleSelection) {
-    m_selection.Clear();
-    m_selection.SetItemCount(static_cast<unsigned>(m_count));
-    m_selection.SelectItem(static_cast<unsigned>(row));
-    m_anchor = row;
-  } else {
-    selectionChanged = false;  // Ctrl moves the focus alone
-  }
-  m_focused = row;
-  EnsureVisible(row);
-  RefreshRows();
-  if (oldFocus != row) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, row);
-  if (selectionChanged) SendSelectionChanged();
+void CCustomListCtrl::Apply(const hdx::ListUserResult& result) {
+  if (result.reveal) EnsureVisible(m_nav.Focused());
+  if (result.redraw) RefreshRows();
+  if (result.focusMoved) SendListEvent(wxEVT_LIST_ITEM_FOCUSED, m_nav.Focused());
+  if (result.selectionChanged) SendSelectionChanged();
+  if (result.activated >= 0) SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, result.activated);
+  if (result.scrollBy != 0) SetScrollX(m_scrollX + result.scrollBy);
 }
 
 void CCustomListCtrl::SendSelectionChanged() {
-  if (m_selection.IsEmpty()) SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
-  else SendListEvent(wxEVT_LIST_ITEM_SELECTED, m_focused);
+  if (m_nav.Selection().IsEmpty()) SendListEvent(wxEVT_LIST_ITEM_DESELECTED, -1);
+  else SendListEvent(wxEVT_LIST_ITEM_SELECTED, m_nav.Focused());
 }
 
 void CCustomListCtrl::SendListEvent(wxEventType type, long row, int column, const wxPoint& point) {

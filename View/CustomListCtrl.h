@@ -9,6 +9,10 @@
 // may instead insert rows with their texts (stored rows), as the catalog
 // lists do.
 //
+// Where the rows lie (hdx::ListGeometry) and what clicks and keys do to the
+// selection and the focus (hdx::ListNavigation) are decided without the
+// window; the list draws, and forwards what its body window receives.
+//
 // The list sends wxListEvents from its own id: wxEVT_LIST_COL_CLICK and
 // wxEVT_LIST_COL_RIGHT_CLICK from the header, wxEVT_LIST_COL_END_DRAG after
 // a column was resized, wxEVT_LIST_ITEM_SELECTED (index: the focused row)
@@ -20,7 +24,6 @@
 // UI thread only.
 #pragma once
 
-#include <wx/selstore.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -28,14 +31,14 @@
 
 #include "Columns/ColumnInserters.h"
 #include "Main/ColorSet.h"
+#include "View/ListGeometry.h"
+#include "View/ListNavigation.h"
 #include "View/ListRowStyle.h"
 
 class wxDC;
 class wxHeaderColumnSimple;
 class wxImageList;
 class wxHeaderCtrl;
-
-enum class ListViewMode { Report, Thumbnails };
 
 class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMeasurer {
  public:
@@ -67,7 +70,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
 
   // Virtual rows: the count alone. Stored rows are dropped.
   void SetItemCount(long count);
-  long GetItemCount() const { return m_count; }
+  long GetItemCount() const { return m_nav.Count(); }
   // Stored rows; -1 on a list of virtual rows.
   long InsertItem(long row, const wxString& text, int image = -1);
   bool SetItemText(long row, int column, const wxString& text);
@@ -83,18 +86,18 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   wxString GetItemText(long row, int column = 0) const { return OnGetItemText(row, column); }
 
   // Selection and focus.
-  bool IsSelected(long row) const;
+  bool IsSelected(long row) const { return m_nav.IsSelected(row); }
   void SelectItem(long row, bool select = true);
   void SelectAll();
   void ClearSelection();
   long GetSelectedItemCount() const;
   // The first selected row after `after` (-1: from the start); -1 at the end.
   long GetNextSelected(long after) const;
-  long GetFocusedItem() const { return m_focused; }
+  long GetFocusedItem() const { return m_nav.Focused(); }
   void SetFocusedItem(long row);
-  long GetDropTargetItem() const { return m_dropTarget; }
+  long GetDropTargetItem() const { return m_nav.DropTarget(); }
   void SetDropTargetItem(long row);
-  void SetSingleSelection(bool single) { m_singleSelection = single; }
+  void SetSingleSelection(bool single) { m_nav.SetSingleSelection(single); }
   void SetShowSelectionAlways(bool always);
 
   // What the owner sets before the list is shown and whenever the
@@ -185,10 +188,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void UpdateScrollbars();
   void RefreshRows();
   int TotalColumnWidth() const;
-  long RowsPerLine() const;
-  int LineHeight() const;
-  long LineCount() const;
-  int FullLinesShown() const;
+  // The rows' places as the body shows them now.
+  hdx::ListGeometry Geometry() const;
   void SetTopLine(long line);
   void PaintBody(wxDC& dc);
   void DrawReportRow(wxDC& dc, long row, const wxRect& rect, const std::vector<int>& order);
@@ -196,8 +197,10 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
 
   // What the user did, with the events it sends.
   void UserClick(long row, bool shift, bool control);
-  void UserMoveFocus(long row, bool shift, bool control);
-  void SelectRangeFromAnchor(long row, bool keepOthers);
+  void UserRightClick(long row, const wxPoint& point);
+  // False for a key the list has no use for.
+  bool UserKey(hdx::ListKey key, bool shift, bool control);
+  void Apply(const hdx::ListUserResult& result);
   void SendListEvent(wxEventType type, long row, int column = -1, const wxPoint& point = wxDefaultPosition);
   void SendSelectionChanged();
 
@@ -205,14 +208,9 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   Header* m_header = nullptr;
   std::vector<std::unique_ptr<wxHeaderColumnSimple>> m_columns;
 
-  long m_count = 0;
+  hdx::ListNavigation m_nav;  // the count, selection, focus, anchor and drop target
   bool m_stored = false;
   std::vector<StoredRow> m_rows;
-  wxSelectionStore m_selection;
-  long m_focused = -1;
-  long m_anchor = -1;
-  long m_dropTarget = -1;
-  bool m_singleSelection = false;
   bool m_showSelectionAlways = false;
 
   ListRowColors m_colors;

@@ -7,12 +7,7 @@
 #include <algorithm>
 
 #include "ui/WxColours.h"
-
-namespace {
-
-wxRect ToWxRect(const SplitterRect& r) { return wxRect(r.x, r.y, r.width, r.height); }
-
-}  // namespace
+#include "ui/WxPixelRect.h"
 
 CFlatSplitterWnd::CFlatSplitterWnd(wxWindow* parent, int rows, int columns, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN),

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "View/PixelRect.h"
+
 // One row or one column.
 struct SplitterTrack {
   int ideal = 0;    // the size the user or the owner gave it
@@ -20,14 +22,7 @@ struct SplitterTrack {
 // before it. A negative size counts as none.
 void LayoutSplitterTracks(std::vector<SplitterTrack>& tracks, int available, int gap);
 
-struct SplitterRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-  bool operator==(const SplitterRect&) const = default;
-};
+using SplitterRect = PixelRect;
 
 // Where the panes and bars of a laid-out splitter lie in a client area of
 // `clientWidth` x `clientHeight` with `border` pixels kept free all round.

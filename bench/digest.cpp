@@ -46,29 +46,15 @@ struct Digest {
   bool reversedCrc;               // our text holds the value's bytes lowest first
 };
 
-bool Usage() {
-  std::fprintf(stderr, "usage: digest [--mib N] [--dir FOLDER] [--runs N]\n");
-  return false;
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
-  const char* tmp = std::getenv("TMPDIR");
-  options->dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const char* value = argv[++i];
-    if (arg == "--mib") {
-      options->mib = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--dir") {
-      options->dir = value;
-    } else if (arg == "--runs") {
-      options->runs = std::max(1, std::atoi(value));
-    } else {
-      return Usage();
-    }
-  }
-  return options->mib > 0 || Usage();
+  options->dir = bench::ScratchFolder();
+  bench::OptionParser parser("digest [--mib N] [--dir FOLDER] [--runs N]");
+  parser.Add("--mib", &options->mib);
+  parser.Add("--dir", &options->dir);
+  parser.Add("--runs", &options->runs);
+  if (!parser.Parse(argc, argv)) return false;
+  options->runs = std::max(1, options->runs);
+  return options->mib > 0 || parser.Usage();
 }
 
 // Pseudo-random bytes, so no file system or cache layer can shortcut them.
@@ -167,18 +153,13 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  std::string file = options.dir + "/hdx-digest-bench.XXXXXX";
-  const int fd = mkstemp(file.data());
-  if (fd < 0) {
-    std::perror(options.dir.c_str());
-    return 1;
-  }
-  close(fd);
+  const bench::ScratchDir scratch("hdx-digest-bench", options.dir);
+  if (scratch.Path().empty()) return 1;
+  const std::string file = scratch.Path() + "/data";
   const std::string out = file + ".out";
   const uint64_t bytes = options.mib << 20;
   if (!MakeFile(file, options.mib)) {
     std::perror(file.c_str());
-    unlink(file.c_str());
     return 1;
   }
   WarmCache(file);
@@ -194,7 +175,5 @@ int main(int argc, char** argv) {
     Measure(d, file, out, bytes, options.runs);
     std::fflush(stdout);
   }
-  unlink(out.c_str());
-  unlink(file.c_str());
   return 0;
 }

@@ -29,6 +29,7 @@
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "platform/codepage.h"
 #include "platform/temp_folder.h"
+#include "support/bench_tools.h"
 
 extern char** environ;
 
@@ -182,23 +183,26 @@ int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double
 }  // namespace
 
 int main(int argc, char** argv) {
+  // How this program runs itself for the open.
+  if (argc == 6 && std::strcmp(argv[1], "--open-only") == 0)
+    return OpenOnly(argv[2], std::strtoull(argv[3], nullptr, 10), std::atof(argv[4]), std::atof(argv[5]));
   uint64_t items = 1000000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--items") == 0 && i + 1 < argc) items = std::strtoull(argv[++i], nullptr, 10);
-    if (std::strcmp(argv[i], "--open-only") == 0 && i + 4 < argc)
-      return OpenOnly(argv[i + 1], std::strtoull(argv[i + 2], nullptr, 10), std::atof(argv[i + 3]),
-                      std::atof(argv[i + 4]));
-  }
+  bench::OptionParser options("document [--items N]");
+  options.Add("--items", &items);
+  if (!options.Parse(argc, argv)) return 2;
+  // The save's temporary file goes where the program puts it; the document
+  // and the reference tool's files into a scratch folder.
   platform::PrivateTempFolder& temp = platform::ProcessTempFolder();
-  const std::string folder = platform::EncodeOsName(temp.Path());
-  if (folder.empty()) return 1;
+  const bench::ScratchDir scratch("hdx-bench-document");
+  const std::string& folder = scratch.Path();
+  if (temp.Path().empty() || folder.empty()) return 1;
 
   std::unique_ptr<HDXDoc> doc = MakeDocument(items);
   const double cpuStart = OwnCpuSeconds();
   hdx::CatalogSaveJob job;
   job.document = doc.get();
   job.tempPath = temp.MakeTempFile(L"HDX");
-  job.targetPath = temp.Path() + L"/bench.hdxc";
+  job.targetPath = platform::DecodeOsName(folder + "/bench.hdxc");
   const auto start = Clock::now();
   {
     CWriteCatalogThread writer(job);
@@ -251,6 +255,5 @@ int main(int argc, char** argv) {
   if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argvOpen.data(), environ) != 0) return 1;
   int status = 0;
   waitpid(pid, &status, 0);
-  ::unlink(target.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

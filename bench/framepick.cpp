@@ -53,32 +53,18 @@ struct Options {
   std::string video;
 };
 
-bool Usage() {
-  std::fprintf(stderr, "usage: framepick [--seconds N] [--gop N] [--runs N] [--dir FOLDER] [--video FILE]\n");
-  return false;
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
-  const char* tmp = std::getenv("TMPDIR");
-  options->dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const char* value = argv[++i];
-    if (arg == "--seconds")
-      options->seconds = std::atoi(value);
-    else if (arg == "--gop")
-      options->gop = std::max(1, std::atoi(value));
-    else if (arg == "--runs")
-      options->runs = std::max(1, std::atoi(value));
-    else if (arg == "--dir")
-      options->dir = value;
-    else if (arg == "--video")
-      options->video = value;
-    else
-      return Usage();
-  }
-  return options->seconds > 0 || Usage();
+  options->dir = bench::ScratchFolder();
+  bench::OptionParser parser("framepick [--seconds N] [--gop N] [--runs N] [--dir FOLDER] [--video FILE]");
+  parser.Add("--seconds", &options->seconds);
+  parser.Add("--gop", &options->gop);
+  parser.Add("--runs", &options->runs);
+  parser.Add("--dir", &options->dir);
+  parser.Add("--video", &options->video);
+  if (!parser.Parse(argc, argv)) return false;
+  options->gop = std::max(1, options->gop);
+  options->runs = std::max(1, options->runs);
+  return options->seconds > 0 || parser.Usage();
 }
 
 std::string ErrorText(int err) {

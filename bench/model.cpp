@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogTraversers.h"
+#include "support/bench_tools.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ std::wstring Name20(uint64_t n, wchar_t kind) {
 
 int main(int argc, char** argv) {
   uint64_t items = 1000000;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--items") == 0) items = std::strtoull(argv[i + 1], nullptr, 10);
+  bench::OptionParser options("model [--items N]");
+  options.Add("--items", &items);
+  if (!options.Parse(argc, argv)) return 2;
 
   malloc_trim(0);
   long before = ResidentKiB();

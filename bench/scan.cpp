@@ -11,6 +11,7 @@
 //
 // Prints `figure <name> <value> <unit>` lines; a ratio is our time over the
 // tool's (below 1: we are faster). Each time is the best of --runs.
+#include "support/HeadlessScan.h"
 #include "support/bench_tools.h"
 #include <fcntl.h>
 #include <ftw.h>
@@ -32,13 +33,8 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
-#include "Catalog/Task/MakeCatalogTasks.h"
-#include "Catalog/Task/MakeCatalogThread2.h"
-#include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
-#include "libfqx/thread/fqx_app_messages.h"
-#include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
 
 extern char** environ;
@@ -53,34 +49,18 @@ struct Options {
   int runs = 3;
 };
 
-bool Usage() {
-  std::fprintf(stderr, "usage: scan [--files N] [--folders N] [--mib N] [--dir FOLDER] [--runs N]\n");
-  return false;
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
-  const char* tmp = std::getenv("TMPDIR");
-  options->dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const char* value = argv[++i];
-    if (arg == "--files") {
-      options->files = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--folders") {
-      options->folders = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--mib") {
-      options->mib = std::strtoull(value, nullptr, 10);
-    } else if (arg == "--dir") {
-      options->dir = value;
-    } else if (arg == "--runs") {
-      options->runs = std::max(1, std::atoi(value));
-    } else {
-      return Usage();
-    }
-  }
+  options->dir = bench::ScratchFolder();
+  bench::OptionParser parser("scan [--files N] [--folders N] [--mib N] [--dir FOLDER] [--runs N]");
+  parser.Add("--files", &options->files);
+  parser.Add("--folders", &options->folders);
+  parser.Add("--mib", &options->mib);
+  parser.Add("--dir", &options->dir);
+  parser.Add("--runs", &options->runs);
+  if (!parser.Parse(argc, argv)) return false;
+  options->runs = std::max(1, options->runs);
   if (options->folders == 0) options->folders = std::max<uint64_t>(1, options->files / 10);
-  return (options->files > 0 && options->mib > 0) || Usage();
+  return (options->files > 0 && options->mib > 0) || parser.Usage();
 }
 
 // Pseudo-random bytes, so no file system or cache layer can shortcut them.
@@ -161,21 +141,6 @@ void RemoveTree(const std::string& root) {
       FTW_DEPTH | FTW_PHYS);
 }
 
-// Waits for the engine as the making dialog does.
-class EndWaiter : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_DONE) ||
-        msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_FAILED)) {
-      engine->Wait();
-      done = true;
-    }
-    return 0;
-  }
-  CMakeCatalogThread2* engine = nullptr;
-  bool done = false;
-};
-
 struct ScanResult {
   double seconds = -1;
   hdx::CatalogPtr catalog;
@@ -185,24 +150,12 @@ struct ScanResult {
 // One run of the scan engine over `root` with the preset's tasks.
 ScanResult Scan(const std::string& root, const MakeCatalogPreset& preset) {
   ScanResult result;
-  fqx::HeadlessBridge bridge;
-  EndWaiter waiter;
-  auto engine = std::make_unique<CMakeCatalogThread2>(bridge);
-  waiter.engine = engine.get();
-  MakeCatalogContext& context = engine->Context();
-  context.catalog = std::make_shared<hdx::Catalog>();
-  context.rootPath = platform::DecodeOsName(root + "/");
-  context.preset = &preset;
-  hdx::MakeCatalog::AddMakeCatalogTasks(*engine, preset, 0);
   const double start = bench::Now();
-  if (!engine->Start(waiter.TargetId())) return result;
-  bridge.PumpUntil([&] { return waiter.done; }, std::chrono::hours(2));
+  hdxtool::ScanResult scan = hdxtool::ScanFolder(root, preset);
+  if (!scan.catalog) return result;
   result.seconds = bench::Now() - start;
-  if (engine->GetOutcome() != CMakeCatalogThread2::Outcome::Completed) result.seconds = -1;
-  result.items = context.fileCount.load() + context.folderCount.load();
-  result.catalog = context.catalog;
-  engine.reset();
-  hdx::GetLogQueue().Flush(nullptr);
+  result.catalog = scan.catalog;
+  result.items = scan.items;
   return result;
 }
 
@@ -223,11 +176,9 @@ void Ratio(const char* name, double ours, double tool, const char* toolName) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  std::string base = options.dir + "/hdx-bench-scan.XXXXXX";
-  if (!mkdtemp(base.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const bench::ScratchDir scratch("hdx-bench-scan", options.dir);
+  if (scratch.Path().empty()) return 1;
+  const std::string& base = scratch.Path();
   const std::string metaRoot = base + "/meta";
   const std::string digestRoot = base + "/digests";
   int status = 0;
@@ -237,7 +188,6 @@ int main(int argc, char** argv) {
   // (a) and (c)
   if (mkdir(metaRoot.c_str(), 0755) != 0 || !MakeMetadataTree(metaRoot, options.files, options.folders)) {
     std::fprintf(stderr, "could not make the metadata tree\n");
-    RemoveTree(base);
     return 1;
   }
   MakeCatalogPreset metadata;
@@ -274,7 +224,6 @@ int main(int argc, char** argv) {
   // (b)
   if (mkdir(digestRoot.c_str(), 0755) != 0 || !MakeDigestTree(digestRoot, options.mib)) {
     std::fprintf(stderr, "could not make the digest tree\n");
-    RemoveTree(base);
     return 1;
   }
   MakeCatalogPreset digests = metadata;
@@ -299,7 +248,5 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(options.mib << 20) / 1e6;
   std::printf("figure scan-digests-mb-per-s %.1f MB/s\n", digestTime > 0 ? megabytes / digestTime : 0.0);
   Ratio("scan-digests", digestTime, rhashMissing ? -1 : rhashTime, "rhash");
-
-  RemoveTree(base);
   return status;
 }

@@ -51,31 +51,15 @@ struct Options {
   std::string dir;
 };
 
-bool Usage() {
-  std::fprintf(stderr, "usage: thumbnail [--files N] [--width W] [--height H] [--dir FOLDER]\n");
-  return false;
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
-  const char* tmp = std::getenv("TMPDIR");
-  options->dir = tmp && *tmp ? tmp : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const char* value = argv[++i];
-    if (arg == "--files") {
-      options->files = std::atoi(value);
-    } else if (arg == "--width") {
-      options->width = std::atoi(value);
-    } else if (arg == "--height") {
-      options->height = std::atoi(value);
-    } else if (arg == "--dir") {
-      options->dir = value;
-    } else {
-      return Usage();
-    }
-  }
-  return (options->files > 0 && options->width >= 16 && options->height >= 16) || Usage();
+  options->dir = bench::ScratchFolder();
+  bench::OptionParser parser("thumbnail [--files N] [--width W] [--height H] [--dir FOLDER]");
+  parser.Add("--files", &options->files);
+  parser.Add("--width", &options->width);
+  parser.Add("--height", &options->height);
+  parser.Add("--dir", &options->dir);
+  if (!parser.Parse(argc, argv)) return false;
+  return (options->files > 0 && options->width >= 16 && options->height >= 16) || parser.Usage();
 }
 
 uint32_t Next(uint32_t& state) {
@@ -186,12 +170,9 @@ void Figure(const char* name, double value, const char* unit) { std::printf("fig
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  std::string pattern = options.dir + "/hdx-bench-thumbnail-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string top = pattern;
+  const bench::ScratchDir scratch("hdx-bench-thumbnail", options.dir);
+  if (scratch.Path().empty()) return 1;
+  const std::string& top = scratch.Path();
   for (const char* sub : {"in", "ours", "vips", "convert"}) fs::create_directories(top + "/" + sub);
   std::vector<std::string> photos;
   for (int i = 0; i < options.files; ++i) {
@@ -262,7 +243,5 @@ int main(int argc, char** argv) {
       std::printf("thumbnail: convert not found, comparison skipped\n");
     }
   }
-  std::error_code ignored;
-  fs::remove_all(top, ignored);
   return status;
 }

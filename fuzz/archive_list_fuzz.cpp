@@ -7,13 +7,20 @@
 #include "libfqx/arc/fqx_arc_mgr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int32_t kArchivers[] = {fqx::ARCHIVER_UNLHA, fqx::ARCHIVER_UNZIP,  fqx::ARCHIVER_CAB,
-                                       fqx::ARCHIVER_TAR,   fqx::ARCHIVER_UNRAR, fqx::ARCHIVER_SEVENZIP};
-  for (int32_t id : kArchivers) {
+  struct Listing {
+    int32_t id;
+    const wchar_t* name;  // the tar archiver reads a bare stream by its name
+  };
+  static const Listing kListings[] = {
+      {fqx::ARCHIVER_UNLHA, L"f.lzh"}, {fqx::ARCHIVER_UNZIP, L"f.zip"},  {fqx::ARCHIVER_CAB, L"f.cab"},
+      {fqx::ARCHIVER_TAR, L"f.tar.gz"}, {fqx::ARCHIVER_TAR, L"f.gz"},     {fqx::ARCHIVER_UNRAR, L"f.rar"},
+      {fqx::ARCHIVER_SEVENZIP, L"f.7z"},
+  };
+  for (const Listing& l : kListings) {
     unsigned members = 0;
     wchar_t sum = 0;
     const int end = fqx::ListArchiveInMemory(
-        id, data, size,
+        l.id, l.name, data, size,
         [&](const fqx::INDIVIDUALINFO& info, uint32_t attributes) {
           if (attributes & ~0x7Fu) __builtin_trap();
           for (wchar_t c : info.fileName) sum += c;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogModelChecks.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
 
   HDXDoc doc;
-  hdx::ByteInputStream in(body);
+  fqx::FqxMemoryInputStream in(body);
   hdx::CatalogReader reader(doc, &in);
   if (reader.Read().ok() && !hdxtest::CheckCatalogModel(doc).empty()) __builtin_trap();
   return 0;

@@ -1,21 +1,23 @@
 // What the reader accepts must survive the writer: written and read again
 // it gives the same model, and writing that model gives the same bytes.
-// Input as for catalog_reader: the first byte picks a header or none.
+// Input as for catalog_reader: the first byte picks a header or none
+// (catalog_reader_input.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogModelChecks.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "catalog_reader_input.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
 bool Read(HDXDoc& doc, const std::string& bytes) {
-  hdx::ByteInputStream in(bytes);
+  fqx::FqxMemoryInputStream in(bytes);
   hdx::CatalogReader reader(doc, &in);
   return reader.Read().ok();
 }
@@ -31,16 +33,7 @@ std::string Write(const HDXDoc& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint8_t mode = data[0];
-  std::string bytes;
-  if (!(mode & 0x80)) {
-    bytes = "hdxc010";
-    bytes += static_cast<char>('1' + mode % 4);
-    bytes += "zcmp";
-    bytes += static_cast<char>((mode & 0x04) ? 1 : 4);
-    bytes.append(3, '\0');
-  }
-  bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string bytes = CatalogReaderInput(data, size);
 
   HDXDoc first;
   if (!Read(first, bytes)) return 0;

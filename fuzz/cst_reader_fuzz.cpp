@@ -87,7 +87,7 @@ void RoundTrip(const CstRecorder& first, int encoding) {
   Check(writer->IsGood());
 
   fqx::FqxPtr<CstRecorder> second = fqx::FqxAdopt(fqx::FqxCreate<CstRecorder>(FQX_HERE));
-  Check(hdxtest::LoadCst(second.get(), sink->bytes()));
+  Check(hdxtest::LoadCst(second.get(), sink->Bytes()));
   Check(Flatten(second->events) == Flatten(kept));
 }
 

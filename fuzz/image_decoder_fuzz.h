@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Thumb/ImageDecoders.h"
+#include "Thumb/Decoders/ImageDecoders.h"
 
 inline int FuzzImageDecoder(bool (*decode)(hdx::ImageBytes, const hdx::DecodeRequest&, hdx::DecodedImage*),
                             const uint8_t* data, size_t size, int frames = 1) {

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto sink = hdxtest::MemorySink(UINT64_MAX, false);
   const int result = fqx::InflateStream(hdxtest::MemoryStream(file, chunk).get(), sink.get(),
                                         headerSize, kLimit);
-  if (!Documented(result) || sink->size() > kLimit) __builtin_trap();
-  if (result == fqx::kInflateDone && sink->size() < static_cast<uint64_t>(headerSize)) __builtin_trap();
+  if (!Documented(result) || sink->Size() > kLimit) __builtin_trap();
+  if (result == fqx::kInflateDone && sink->Size() < static_cast<uint64_t>(headerSize)) __builtin_trap();
   return 0;
 }

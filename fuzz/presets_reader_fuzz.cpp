@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<MakeCatalogPreset> second;
   fqx::FqxPtr<VantrelPresetReader> again = fqx::FqxAdopt(CreateVantrelPresetReader(FQX_HERE, second));
-  Check(again->Load(hdxtest::MemoryStream(sink->bytes()).get()));
+  Check(again->Load(hdxtest::MemoryStream(sink->Bytes()).get()));
   Check(second.size() == first.size());
   for (size_t i = 0; i < first.size(); ++i) Check(SamePreset(first[i], second[i]));
   return 0;

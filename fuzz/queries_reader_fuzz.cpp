@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!writer->IsGood()) return 0;
 
   fqx::FqxPtr<hdx::QueryLoader> again = fqx::FqxAdopt(hdx::CreateQueryLoader(FQX_HERE));
-  Check(again->Load(hdxtest::MemoryStream(sink->bytes()).get()));
+  Check(again->Load(hdxtest::MemoryStream(sink->Bytes()).get()));
   hdx::QueryItems second;
   second.ReplaceWithStored(again->TakeQueries());
   Check(second.GetItems().size() == first.GetItems().size());

@@ -228,6 +228,24 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+size_t CharacterPrefixLength(std::string_view bytes, size_t limit) {
+  if (bytes.size() <= limit) return bytes.size();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (IsValidUtf8(bytes)) {
+    size_t n = limit;
+    while (n > 0 && (p[n] & 0xC0) == 0x80) --n;  // back to the start of the character at the cut
+    return n;
+  }
+  // CP932 can only be walked from the start: a trail byte may look like a lead.
+  size_t i = 0;
+  while (i < limit) {
+    const size_t len = IsCp932Lead(p[i]) && i + 1 < bytes.size() && IsCp932Trail(p[i + 1]) ? 2 : 1;
+    if (i + len > limit) break;
+    i += len;
+  }
+  return i;
+}
+
 std::wstring Utf8ToWideLossy(std::string_view bytes) {
   return DecodeUtf8(bytes, [](unsigned char) { return kReplacement; });
 }

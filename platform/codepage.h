@@ -3,6 +3,7 @@
 // Every function is reentrant; none fails on non-empty input.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ std::string WideToUtf8Lossy(std::wstring_view text);
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+
+// The length of the longest prefix of `bytes`, at most `limit` bytes, that
+// cuts no character in two. Texts of unknown encoding are read as UTF-8 when
+// all their bytes are well-formed UTF-8, else as CP932; so are they cut.
+size_t CharacterPrefixLength(std::string_view bytes, size_t limit);
 
 // OS file names are bytes: decoded as UTF-8 with each byte b of an invalid
 // sequence kept as U+DC00+b, so EncodeOsName(DecodeOsName(x)) == x for any x.

@@ -68,6 +68,12 @@ uint32_t WindowsAttributes(const std::string& nativePath, std::string_view name,
   return attrs == 0 ? FILE_ATTRIBUTE_NORMAL : attrs;
 }
 
+bool IsReadOnlyFile(const std::string& nativePath) {
+  struct statx st;
+  if (!StatxPath(nativePath, &st, true)) return false;
+  return (WindowsAttributes(nativePath, {}, st) & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool StatxPath(const std::string& nativePath, struct statx* out, bool followLinks) {
   const int flags = AT_NO_AUTOMOUNT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
   return ::statx(AT_FDCWD, nativePath.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, out) == 0;

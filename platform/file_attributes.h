@@ -28,6 +28,11 @@ constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 uint32_t WindowsAttributes(const std::string& nativePath, std::string_view name,
                            const struct statx& st, int fd = -1);
 
+// True when the file at `nativePath` (a final symbolic link followed)
+// exists and is read-only as WindowsAttributes tells it: such a file is not
+// replaced by saving over it, whoever saves.
+bool IsReadOnlyFile(const std::string& nativePath);
+
 // statx with the basic fields and the birth time, without following a final
 // symbolic link unless asked, and without triggering automounts. False on
 // failure with errno set.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file_attributes.h"
 
 namespace platform {
 
@@ -27,8 +28,10 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
   return *this;
 }
 
-bool PosixFile::Fail() {
-  m_lastError = errno;
+bool PosixFile::Fail() { return Fail(errno); }
+
+bool PosixFile::Fail(int error) {
+  m_lastError = error;
   return false;
 }
 
@@ -45,6 +48,29 @@ bool PosixFile::OpenNative(const std::string& path, int flags, mode_t mode) {
   if (fd < 0) return Fail();
   m_fd = fd;
   return true;
+}
+
+bool PosixFile::OpenRegular(std::wstring_view path) { return OpenRegularNative(EncodeOsName(path)); }
+
+bool PosixFile::OpenRegularNative(const std::string& path) {
+  Close();
+  // The kind is looked at before anything is opened: opening a device can
+  // act on it and opening a FIFO waits for a writer.
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0) return Fail();
+  if (!S_ISREG(named.st_mode)) return Fail(S_ISLNK(named.st_mode) ? ELOOP : S_ISDIR(named.st_mode) ? EISDIR : ENXIO);
+  // Should another file take the name meanwhile, the flags keep the open
+  // from following or waiting, and the check below refuses it.
+  if (!OpenNative(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
+  struct stat opened;
+  if (::fstat(m_fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) return true;
+  Close();
+  return Fail(EAGAIN);
+}
+
+bool IsRegularFile(std::wstring_view path) {
+  struct stat st;
+  return ::lstat(EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFile::Close() {
@@ -196,6 +222,12 @@ bool SaveFileAtomically(const std::wstring& path,
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) {
     errno = EISDIR;
+    return false;
+  }
+  // Windows cannot overwrite a read-only file, and neither do we, even as
+  // root: the user marked it to be kept.
+  if (IsReadOnlyFile(target)) {
+    errno = EACCES;
     return false;
   }
   // Leaves room for the added dot and suffix within NAME_MAX.

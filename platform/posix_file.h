@@ -28,6 +28,14 @@ class PosixFile {
   // The wide path goes through EncodeOsName. False on failure (see LastError).
   bool Open(std::wstring_view path, int flags, mode_t mode = 0644);
   bool OpenNative(const std::string& path, int flags, mode_t mode = 0644);
+  // Opens for reading only when the name itself is a regular file. The kind
+  // is checked before the open, so a final symbolic link is not followed, a
+  // FIFO is not waited on and a device is not opened (opening a tape
+  // rewinds it). On refusal LastError() is ELOOP for a symbolic link,
+  // EISDIR for a folder, ENXIO for any other kind of file, and EAGAIN when
+  // another file took the name while it was being opened.
+  bool OpenRegular(std::wstring_view path);
+  bool OpenRegularNative(const std::string& path);
   // Closes the descriptor; false when close(2) reported an error (the
   // descriptor is released all the same). True when nothing was open.
   bool Close();
@@ -63,16 +71,23 @@ class PosixFile {
 
  private:
   bool Fail();
+  bool Fail(int error);
 
   int m_fd = -1;
   int m_lastError = 0;
 };
+
+// True when the name itself is a regular file: a symbolic link is not
+// followed, and nothing is opened to find out.
+bool IsRegularFile(std::wstring_view path);
 
 // Saves a file so that a failure leaves the previous one as it was: `writer`
 // fills a new temporary file (mode 0600 while written) in the same folder,
 // which then gets the old file's permission bits (0644 for a new file), is
 // fsynced and renamed over `path`; the folder is fsynced last. When `path` is
 // a symbolic link to an existing file, that file is replaced and the link kept.
+// A read-only file (IsReadOnlyFile) is refused with EACCES before the writer
+// runs.
 // False when the writer returns false or any step fails; the temporary is
 // removed then and errno tells the first error (the file's LastError() when
 // the writer gave up). Any thread.

@@ -6,13 +6,13 @@
 #include <set>
 #include <thread>
 
-namespace fqx {
+namespace hdx {
 
 struct WxMessageBridge::State {
   const std::thread::id uiThread = std::this_thread::get_id();
   std::mutex lock;  // guards closed and waiting
   bool closed = false;
-  std::set<std::shared_ptr<PendingSend>> waiting;
+  std::set<std::shared_ptr<fqx::PendingSend>> waiting;
 
   bool IsClosed() {
     std::lock_guard<std::mutex> hold(lock);
@@ -27,7 +27,7 @@ WxMessageBridge::~WxMessageBridge() { Close(); }
 bool WxMessageBridge::OnUiThread() const { return std::this_thread::get_id() == m_state->uiThread; }
 
 void WxMessageBridge::Close() {
-  std::set<std::shared_ptr<PendingSend>> left;
+  std::set<std::shared_ptr<fqx::PendingSend>> left;
   {
     std::lock_guard<std::mutex> hold(m_state->lock);
     m_state->closed = true;
@@ -36,7 +36,7 @@ void WxMessageBridge::Close() {
   for (const auto& waiter : left) waiter->Complete(0);
 }
 
-void WxMessageBridge::DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) {
+void WxMessageBridge::DoPost(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   std::lock_guard<std::mutex> hold(m_state->lock);
   // Queued under the lock, so a Close on another thread cannot come between
   // the test and the queueing, and the order of one thread's messages holds.
@@ -44,26 +44,27 @@ void WxMessageBridge::DoPost(MessageTargetId target, uint32_t msg, MsgWParam wPa
   std::shared_ptr<State> state = m_state;
   wxTheApp->CallAfter([state, target, msg, wParam, lParam] {
     if (state->IsClosed()) return;
-    DeliverMessage(target, msg, wParam, lParam, nullptr);
+    fqx::DeliverMessage(target, msg, wParam, lParam, nullptr);
   });
 }
 
-MsgResult WxMessageBridge::DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) {
+fqx::MsgResult WxMessageBridge::DoSend(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam,
+                                       fqx::MsgLParam lParam) {
   if (OnUiThread()) {
     if (m_state->IsClosed()) return 0;
-    MsgResult result = 0;
-    DeliverMessage(target, msg, wParam, lParam, &result);
+    fqx::MsgResult result = 0;
+    fqx::DeliverMessage(target, msg, wParam, lParam, &result);
     return result;
   }
-  auto waiter = std::make_shared<PendingSend>();
+  auto waiter = std::make_shared<fqx::PendingSend>();
   {
     std::lock_guard<std::mutex> hold(m_state->lock);
     if (m_state->closed || !wxTheApp) return 0;
     m_state->waiting.insert(waiter);
     std::shared_ptr<State> state = m_state;
     wxTheApp->CallAfter([state, waiter, target, msg, wParam, lParam] {
-      MsgResult result = 0;
-      if (!state->IsClosed()) DeliverMessage(target, msg, wParam, lParam, &result);
+      fqx::MsgResult result = 0;
+      if (!state->IsClosed()) fqx::DeliverMessage(target, msg, wParam, lParam, &result);
       waiter->Complete(result);
       std::lock_guard<std::mutex> hold(state->lock);
       state->waiting.erase(waiter);
@@ -72,4 +73,4 @@ MsgResult WxMessageBridge::DoSend(MessageTargetId target, uint32_t msg, MsgWPara
   return waiter->Wait();
 }
 
-}  // namespace fqx
+}  // namespace hdx

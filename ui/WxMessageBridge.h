@@ -9,9 +9,9 @@
 
 #include "libfqx/thread/fqx_message_bridge.h"
 
-namespace fqx {
+namespace hdx {
 
-class WxMessageBridge : public MessageBridge {
+class WxMessageBridge : public fqx::MessageBridge {
  public:
   // Made on the UI thread once the wx application object exists; that
   // thread becomes the UI thread.
@@ -29,8 +29,9 @@ class WxMessageBridge : public MessageBridge {
   bool OnUiThread() const;
 
  protected:
-  void DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
-  MsgResult DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) override;
+  void DoPost(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
+  fqx::MsgResult DoSend(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam,
+                        fqx::MsgLParam lParam) override;
 
  private:
   // Shared with the queued calls, which may run after the bridge is gone.
@@ -38,4 +39,4 @@ class WxMessageBridge : public MessageBridge {
   std::shared_ptr<State> m_state;
 };
 
-}  // namespace fqx
+}  // namespace hdx

@@ -1,20 +1,22 @@
 #include "Catalog/Task/BrowseArchiveTask.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/ArchiveEntries.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Main/LibraryLog.h"
 #include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
+#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
 namespace {
@@ -87,7 +89,17 @@ int BrowseArchiveTask::Run() {
     const CatalogItemPtr child = folder->Children()[top.next++];
     if (child->m_kind == ITEM_KIND_FILE) {
       m_provisionalId = catalog.m_nextItemId;
-      if (CatalogFolderPtr archive = ListArchive(*child, top.path + child->m_name)) {
+      CatalogFolderPtr archive;
+      try {
+        archive = ListArchive(*child, top.path + child->m_name);
+      } catch (const std::bad_alloc&) {
+        // The members listed so far went with the unwinding, and the file
+        // stays a file; a run short of memory goes no further.
+        QueueLogLine(std::wstring(L"error: ") + kNoMemoryText);
+        FlushLog();
+        return Fail(kNoMemoryText);
+      }
+      if (archive) {
         folder->ReplaceChild(archive, child->m_id);
         CBrowseArchiveFinalizer finalizer(&catalog);
         finalizer.Walk(archive.get());
@@ -109,6 +121,10 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   if (!arcMgr) return nullptr;
   const int index = arcMgr->FindArchiver(path);
   if (index < 0) return nullptr;
+  // A link named like an archive may point out of the scanned tree, which
+  // the scan never follows; a FIFO or device is not opened to see what it
+  // is (a FIFO would block, a tape would rewind). They stay as they are.
+  if (!platform::IsRegularFile(path)) return nullptr;
   if (!arcMgr->OpenArchive(index, path)) {
     QueueLogLine(fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str()));
     return nullptr;
@@ -116,6 +132,14 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);
   const fqx::FqxArcEntryPoints& entries = archiver->Entries();
   const fqx::FqxArcHandle handle = archiver->m_archiveHandle;
+  // However the listing ends, the archive is closed.
+  struct Closer {
+    fqx::FqxArcMgr::Archiver* archiver;
+    ~Closer() {
+      if (archiver->Entries().closeArchive) archiver->Entries().closeArchive(archiver->m_archiveHandle);
+      archiver->m_archiveHandle = 0;
+    }
+  } closer{archiver};
 
   LibraryLogLine(LOG_CHANNEL_TRACE, fqx::FormatString(L"archive: %s", path.c_str()));
   CatalogFolderPtr archive = MakeArchiveFolder(file);
@@ -154,8 +178,6 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
   if (brokenList && !IsCancelled())
     QueueLogLine(fqx::FormatString(L"error: 書庫エラー [FindNext] [%s] (%s)", arcMgr->GetLastErrorString().c_str(),
                                    path.c_str()));
-  if (entries.closeArchive) entries.closeArchive(handle);
-  archiver->m_archiveHandle = 0;
   return archive;
 }
 

@@ -25,7 +25,8 @@ class BrowseArchiveTask : public MakeCatalogTask {
   ~BrowseArchiveTask() override;
 
   // 0 when every file was looked at; -1 when cancelled (no archive is
-  // opened after that) or when a filter pattern does not compile.
+  // opened after that), when a filter pattern does not compile, or when
+  // memory runs out while an archive is listed (that file stays a file).
   int Run() override;
   const wchar_t* GetLabel() const override { return L"[ アーカイブ内のファイルを列挙しています... ]"; }
 

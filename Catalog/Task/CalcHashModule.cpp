@@ -1,17 +1,13 @@
 #include "Catalog/Task/CalcHashModule.h"
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Main/LibraryLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/digest/fqx_digest.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_convert.h"
 
 namespace hdx::MakeCatalog {
-namespace {
-
-std::wstring Widen(const std::string& hex) { return std::wstring(hex.begin(), hex.end()); }
-
-}  // namespace
 
 CalcHashModule::~CalcHashModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CalcHashModule: destructed."); }
 
@@ -44,9 +40,10 @@ void CalcHashModule::Run(IReadFileItem* file) {
   if (!which) return;
   fqx::FqxFileDigests digests;
   // On failure every text is empty, which clears the digest.
-  fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag());
+  if (!fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag()) && digests.error)
+    file->ReportReadFailure(ReadErrorReason(digests.error));
   for (const Want& want : wants)
-    if (want.on) item.SetDigest(want.digest, Widen(digests.*want.text));
+    if (want.on) item.SetDigest(want.digest, fqx::AsciiToWide(digests.*want.text));
 }
 
 }  // namespace hdx::MakeCatalog

@@ -1,7 +1,8 @@
 // The digest module: stores in each file's item the digests the preset asks
 // for (CRC-32, MD5, SHA-1, SHA2-256, SHA2-512), all from one read of the
 // file. A file that cannot be read to its end gets none of them: their
-// presence bits are cleared, never set from part of the file.
+// presence bits are cleared, never set from part of the file, and the file
+// is reported as not read.
 #pragma once
 
 #include "Catalog/Task/ReadFileModule.h"

@@ -1,15 +1,18 @@
 #include "Catalog/Task/CreateThumbModule.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Main/LibraryLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
 namespace {
@@ -17,17 +20,21 @@ namespace {
 void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
 
 // Scanned media may hold FIFOs, devices and links; only a regular file is
-// handed to the decoders.
-bool IsRegularFile(const std::wstring& path) {
-  struct stat st;
-  return lstat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// handed to the decoders, and only one they may read, for they would not
+// say why they could not. 0 for such a file; -1 for what is no regular
+// file, which is never opened; else the errno that stopped the check.
+int CheckReadableFile(const std::wstring& path) {
+  platform::PosixFile file;
+  if (file.OpenRegular(path)) return 0;
+  const int error = file.LastError();
+  return error == ELOOP || error == ENXIO || error == EISDIR ? -1 : error;
 }
 
 }  // namespace
 
-CreateThumbModule::CreateThumbModule(CThumbDB* store) : m_store(store ? store : &GetThumbDB()) {
-  const std::wstring& framepick = m_store->m_framepickPath;
-  m_framepickPresent = !framepick.empty() && access(platform::EncodeOsName(framepick).c_str(), X_OK) == 0;
+CreateThumbModule::CreateThumbModule(CThumbDB* store, std::wstring framepickPath)
+    : m_store(store ? store : &GetThumbDB()), m_framepickPath(std::move(framepickPath)) {
+  m_framepickPresent = !m_framepickPath.empty() && access(platform::EncodeOsName(m_framepickPath).c_str(), X_OK) == 0;
 }
 
 CreateThumbModule::~CreateThumbModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CreateThumbModule: destructed."); }
@@ -68,15 +75,20 @@ void CreateThumbModule::Run(IReadFileItem* file) {
   std::wstring path;
   if (!ChooseReadPath(file, preset.ArchiveOptionThumb, &path)) return;
   file->Progress();
-  if (!IsRegularFile(path)) return;
-  m_store->m_maxWidth = preset.ThumbWidth;
-  m_store->m_maxHeight = preset.ThumbHeight;
-  m_store->m_frameCount = preset.ThumbCount;
-  m_store->m_interval = preset.ThumbInterval;
-  m_store->m_minWidth = preset.ThumbMinWidth;
-  m_store->m_minHeight = preset.ThumbMinHeight;
+  if (const int check = CheckReadableFile(path)) {
+    if (check > 0) file->ReportReadFailure(ReadErrorReason(check));
+    return;
+  }
+  ThumbMakeOptions options;
+  options.m_maxWidth = preset.ThumbWidth;
+  options.m_maxHeight = preset.ThumbHeight;
+  options.m_frameCount = preset.ThumbCount;
+  options.m_interval = preset.ThumbInterval;
+  options.m_minWidth = preset.ThumbMinWidth;
+  options.m_minHeight = preset.ThumbMinHeight;
+  options.m_framepickPath = m_framepickPath;
   std::vector<uint32_t> offsets;
-  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video) || offsets.empty()) return;
+  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video, options) || offsets.empty()) return;
   auto thumbs = std::make_shared<CatalogExtensionThumb>();
   for (uint32_t offset : offsets) thumbs->AddThumb(offset);
   item.AddExtension(std::move(thumbs));

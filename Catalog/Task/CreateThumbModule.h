@@ -5,6 +5,8 @@
 // unless the preset asks for thumbnails to be made again.
 #pragma once
 
+#include <string>
+
 #include "Catalog/Task/ReadFileModule.h"
 
 class CThumbDB;
@@ -18,8 +20,9 @@ inline constexpr const wchar_t* kDefaultThumbVideoExts = L"avi mpg mpeg wmv flv 
 class CreateThumbModule : public IReadFileModule {
  public:
   // `store` (null: the program's one store) must outlive the module.
-  // Whether the frame grabber is there is decided now, once.
-  explicit CreateThumbModule(CThumbDB* store = nullptr);
+  // Whether the frame grabber at `framepickPath` is there is decided now,
+  // once.
+  CreateThumbModule(CThumbDB* store, std::wstring framepickPath);
   ~CreateThumbModule() override;
 
   const wchar_t* GetLabel() const override { return L"[ サムネイルを生成しています... ]"; }
@@ -38,6 +41,7 @@ class CreateThumbModule : public IReadFileModule {
 
  private:
   CThumbDB* m_store;
+  std::wstring m_framepickPath;
   Kinds m_kinds;
   bool m_framepickPresent = false;
 };

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Catalog/Task/ShellOrder.h"
 #include "Main/LogQueue.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/text/fqx_format.h"
@@ -31,10 +31,18 @@ namespace {
 constexpr unsigned kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
-// A folder recorded but not yet listed.
-struct PendingFolder {
+// An entry read from a folder, not yet recorded: it gets its id when the
+// walk reaches it.
+struct ListedEntry {
+  CatalogItemPtr item;
+  std::string enter;  // a folder to walk: its native path, ending with "/"
+};
+
+// One folder on the way down: its entries and the next one to record.
+struct FolderLevel {
   CatalogFolder* folder;
-  std::string native;  // ends with "/"
+  std::vector<ListedEntry> entries;
+  size_t next = 0;
 };
 
 bool OnFatVolume(int fd) {
@@ -92,6 +100,82 @@ void FillItem(CatalogItem& item, std::wstring name, const std::string& native, s
   item.m_size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
 }
 
+// Reads the folders of one walk. What it learns from the first one, the
+// device and whether the volume is FAT, serves all of them.
+class FolderReader {
+ public:
+  FolderReader(const MakeCatalogContext& context, const CMakeCatalogFilter& filter, const MakeCatalogTask& task)
+      : m_filter(filter), m_task(task), m_listing(64 * 1024) {
+    m_foldersOnly = context.preset->FilterType == 1;
+    m_filterNames = filter.HasNamePatterns();
+    // "System Volume Information" is skipped at the root of a fixed drive.
+    if (context.drive && context.drive->m_driveType == fqx::DRIVE_FIXED)
+      m_driveRoot = platform::EncodeOsName(WithSlash(context.drive->m_root));
+  }
+
+  // Appends the entries of the folder at `native` (ending with "/") to
+  // `out` in the order the directory lists them, and closes the folder
+  // again, so one is open at a time however deep the walk goes. A folder
+  // that cannot be read is named in the log panel and gives what was read
+  // of it. -1 when the run is cancelled.
+  int Read(const std::string& native, std::vector<ListedEntry>* out) {
+    platform::PosixFile dir(OpenDirectory(native));
+    if (!dir.IsOpen()) {
+      QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
+      return 0;
+    }
+    if (!m_deviceKnown) {
+      struct statx st;
+      if (statx(dir.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) == 0) {
+        m_device.major = st.stx_dev_major;
+        m_device.minor = st.stx_dev_minor;
+        m_deviceKnown = true;
+      }
+      m_fat = OnFatVolume(dir.fd());
+    }
+    const bool atDriveRoot = !m_driveRoot.empty() && native == m_driveRoot;
+    DirectoryEntries entries(m_listing);
+    for (;;) {
+      const char* bytes = entries.Next(dir.fd());
+      if (!bytes) {
+        if (entries.Failed()) QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
+        return 0;
+      }
+      if (m_task.IsCancelled()) return -1;
+      if (bytes[0] == '.' && (bytes[1] == 0 || (bytes[1] == '.' && bytes[2] == 0))) continue;
+      std::wstring name = platform::DecodeOsName(bytes);
+      if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
+      struct statx st;
+      // An entry gone since the listing is not recorded.
+      if (statx(dir.fd(), bytes, kStatxFlags, kStatxMask, &st) != 0) continue;
+      const bool isFolder = S_ISDIR(st.stx_mode);
+      if (!isFolder && (m_foldersOnly || (m_filterNames && !m_filter.PassesName(name)))) continue;
+
+      // Only on a FAT volume do the attributes need each entry's full path.
+      m_path.clear();
+      if (m_fat || isFolder) m_path.append(native).append(bytes);
+      ListedEntry entry;
+      entry.item = isFolder ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
+      FillItem(*entry.item, std::move(name), m_fat ? m_path : std::string(), bytes, st);
+      // A file system mounted below the root is recorded, not entered.
+      if (isFolder && (!m_deviceKnown || m_device.Same(st))) entry.enter = m_path + '/';
+      out->push_back(std::move(entry));
+    }
+  }
+
+ private:
+  const CMakeCatalogFilter& m_filter;
+  const MakeCatalogTask& m_task;
+  bool m_foldersOnly = false;
+  bool m_filterNames = false;
+  std::string m_driveRoot;
+  Device m_device;
+  bool m_deviceKnown = false;
+  bool m_fat = false;
+  std::vector<char> m_listing;  // serves every folder of the walk
+  std::string m_path;
+};
+
 }  // namespace
 
 EnumFileTask::EnumFileTask() = default;
@@ -127,84 +211,31 @@ int EnumFileTask::Run() {
 int EnumFileTask::Walk() {
   MakeCatalogContext& context = *m_context;
   Catalog& catalog = *context.catalog;
-  const MakeCatalogPreset& preset = *context.preset;
-  const bool foldersOnly = preset.FilterType == 1;
-  const bool filterNames = m_filter->HasNamePatterns();
-  // "System Volume Information" is skipped at the root of a fixed drive.
-  std::string driveRoot;
-  if (context.drive && context.drive->m_driveType == fqx::DRIVE_FIXED)
-    driveRoot = platform::EncodeOsName(WithSlash(context.drive->m_root));
-
-  std::vector<PendingFolder> stack;
-  stack.push_back({catalog.GetRootFolder().get(), platform::EncodeOsName(WithSlash(context.rootPath))});
-  Device device;
-  bool deviceKnown = false;
-  // Only on a FAT volume do the attributes need each entry's full path.
-  bool fat = false;
-  std::vector<PendingFolder> found;
-  std::string native;
-  std::vector<char> listing(64 * 1024);
-
-  while (!stack.empty()) {
-    PendingFolder current = std::move(stack.back());
-    stack.pop_back();
-    platform::PosixFile dir(OpenDirectory(current.native));
-    if (!dir.IsOpen()) {
-      QueueLogLine(FolderNotListedLine(platform::DecodeOsName(current.native)));
+  // Items get their ids in the order of a depth-first walk: a folder, then
+  // everything below it, then its next sibling.
+  FolderReader reader(context, *m_filter, *this);
+  std::vector<FolderLevel> levels;
+  levels.push_back({catalog.GetRootFolder().get(), {}});
+  if (reader.Read(platform::EncodeOsName(WithSlash(context.rootPath)), &levels.back().entries) != 0) return -1;
+  while (!levels.empty()) {
+    FolderLevel& level = levels.back();
+    if (level.next == level.entries.size()) {
+      levels.pop_back();
       continue;
     }
-    if (!deviceKnown) {
-      struct statx st;
-      if (statx(dir.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) == 0) {
-        device.major = st.stx_dev_major;
-        device.minor = st.stx_dev_minor;
-        deviceKnown = true;
-      }
-      fat = OnFatVolume(dir.fd());
+    if (IsCancelled()) return -1;
+    ListedEntry entry = std::move(level.entries[level.next++]);
+    level.folder->AddChild(entry.item, catalog.NewItemId());
+    if (!entry.item->IsFolderKind()) {
+      context.fileCount.fetch_add(1, std::memory_order_relaxed);
+      ReportProgress();
+      continue;
     }
-    const bool atDriveRoot = !driveRoot.empty() && current.native == driveRoot;
-    found.clear();
-    DirectoryEntries entries(listing);
-    for (;;) {
-      const char* bytes = entries.Next(dir.fd());
-      if (!bytes) {
-        if (entries.Failed()) QueueLogLine(FolderNotListedLine(platform::DecodeOsName(current.native)));
-        break;
-      }
-      if (IsCancelled()) return -1;
-      if (bytes[0] == '.' && (bytes[1] == 0 || (bytes[1] == '.' && bytes[2] == 0))) continue;
-      std::wstring name = platform::DecodeOsName(bytes);
-      if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
-      struct statx st;
-      // An entry gone since the listing is not recorded.
-      if (statx(dir.fd(), bytes, kStatxFlags, kStatxMask, &st) != 0) continue;
-      const bool isFolder = S_ISDIR(st.stx_mode);
-      if (!isFolder && (foldersOnly || (filterNames && !m_filter->PassesName(name)))) continue;
-
-      native.clear();
-      if (fat || isFolder) native.append(current.native).append(bytes);
-      CatalogItemPtr item;
-      CatalogFolder* folder = nullptr;
-      if (isFolder) {
-        auto made = std::make_shared<CatalogFolder>();
-        folder = made.get();
-        item = std::move(made);
-      } else {
-        item = std::make_shared<CatalogItem>();
-      }
-      FillItem(*item, std::move(name), fat ? native : std::string(), bytes, st);
-      current.folder->AddChild(item, catalog.NewItemId());
-      if (isFolder) {
-        context.folderCount.fetch_add(1, std::memory_order_relaxed);
-        // A file system mounted below the root is not entered.
-        if (!deviceKnown || device.Same(st)) found.push_back({folder, native + '/'});
-      } else {
-        context.fileCount.fetch_add(1, std::memory_order_relaxed);
-        ReportProgress();
-      }
-    }
-    // Listed in order, so the first sub-folder is walked first.
-    for (auto it = found.rbegin(); it != found.rend(); ++it) stack.push_back(std::move(*it));
+    context.folderCount.fetch_add(1, std::memory_order_relaxed);
+    if (entry.enter.empty()) continue;
+    FolderLevel sub{static_cast<CatalogFolder*>(entry.item.get()), {}};
+    if (reader.Read(entry.enter, &sub.entries) != 0) return -1;
+    levels.push_back(std::move(sub));
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 // The enumeration task: walks the folder to be catalogued into the
 // catalog's root folder, one folder item per folder and one file item per
 // file that passes the name filter, each with its name, Windows attributes,
-// times and size, in the order the directory lists them. Items hold no
-// scan-time path: the tasks that read files give each item its path while
-// they read it, so a large volume does not keep one per item.
+// times and size, in the order the directory lists them. Items get their
+// ids in the order of a depth-first walk: a folder, everything below it,
+// then the folder's next sibling. Items hold no scan-time path: the tasks
+// that read files give each item its path while they read it, so a large
+// volume does not keep one per item.
 // Then it removes the folders the path filter excludes and, when the preset
 // asks for it, records each folder's display order.
 //

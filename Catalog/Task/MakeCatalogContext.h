@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Catalog/Catalog.h"
+#include "Thumb/FramepickRunner.h"
 
 class CThumbDB;
 struct MakeCatalogPreset;
@@ -41,4 +42,5 @@ struct MakeCatalogContext {
   fqx::FqxArcMgr* arcMgr = nullptr;    // null: archives are not looked into
   std::wstring extractFolder;          // where members are extracted, ends with "/"
   CThumbDB* thumbStore = nullptr;      // null: the program's one store
+  std::wstring framepickPath = hdx::DefaultFramepickPath();  // the frame grabber for video thumbnails
 };

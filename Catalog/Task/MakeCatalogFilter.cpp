@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Main/LibraryLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/text/fqx_wildcard.h"

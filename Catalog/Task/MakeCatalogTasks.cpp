@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/BrowseArchiveTask.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Catalog/Task/ReadFileTask.h"
+#include "Main/MakeCatalogPreset.h"
 
 namespace hdx::MakeCatalog {
 

@@ -5,6 +5,7 @@
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_bridge.h"
+#include "platform/codepage.h"
 
 using hdx::MakeCatalog::MakeCatalogTask;
 
@@ -107,6 +108,22 @@ uint32_t CMakeCatalogThread2::Run() {
   }
   if (hold.owns_lock()) hold.unlock();
 
+  if (failed) m_failure = failed->GetFailure().empty() ? std::wstring(failed->GetLabel()) : failed->GetFailure();
+  End(failed != nullptr);
+  return 0;
+}
+
+uint32_t CMakeCatalogThread2::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  // The dialog waits for the run's last message, so it gets one.
+  m_failure = failure.outOfMemory ? std::wstring(hdx::MakeCatalog::kNoMemoryText)
+                                  : platform::Utf8ToWideLossy(failure.what);
+  hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"CMakeCatalogThread: " + m_failure);
+  hdx::QueueLogLine(L"error: " + m_failure);
+  End(true);
+  return kRunFailed;
+}
+
+void CMakeCatalogThread2::End(bool failed) {
   if (m_context.catalog && m_context.catalog->GetRootFolder()) {
     ClearLocalPaths clear;
     clear.Walk(m_context.catalog->GetRootFolder().get());
@@ -114,12 +131,10 @@ uint32_t CMakeCatalogThread2::Run() {
   if (m_cancel.load()) {
     Finish(Outcome::Cancelled);
   } else if (failed) {
-    m_failure = failed->GetFailure().empty() ? std::wstring(failed->GetLabel()) : failed->GetFailure();
     Finish(Outcome::Failed);
   } else {
     Finish(Outcome::Completed);
   }
-  return 0;
 }
 
 void CMakeCatalogThread2::Finish(Outcome outcome) {

@@ -6,7 +6,8 @@
 // (the tasks send WM_APP_MAKE_TASK_PROGRESS themselves); at the end one of
 // WM_APP_WORKER_DONE (completed) or WM_APP_WORKER_FAILED (cancelled or
 // failed) is posted to the dialog, then WM_APP_FLUSH_LOG to the main
-// window. Nothing is sent after the final post, so the dialog may wait for
+// window. A task that throws fails the run the same way, its exception
+// named in the log panel. Nothing is sent after the final post, so the dialog may wait for
 // the thread in its handler of that message.
 //
 // Made and started on the UI thread; tasks are added before Start. The
@@ -69,9 +70,14 @@ class CMakeCatalogThread2 : public fqx::FqxMfcThread {
   // Why a failed run stopped.
   const std::wstring& GetFailure() const { return m_failure; }
 
+ protected:
+  uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
+
  private:
   // The task at the current index, or null past the end; caller holds m_lock.
   hdx::MakeCatalog::MakeCatalogTask* CurrentLocked() const;
+  // Ends the run: a cancel wins over a failure.
+  void End(bool failed);
   void Finish(Outcome outcome);
 
   fqx::MessageBridge& m_bridge;

@@ -1,14 +1,18 @@
 #include "Catalog/Task/ReadFileItem.h"
 
+#include <sys/statvfs.h>
+
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogTraversers.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Main/LibraryLog.h"
+#include "Main/LogQueue.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/text/fqx_string_helpers.h"
+#include "platform/codepage.h"
 #include "platform/temp_folder.h"
 
 namespace hdx::MakeCatalog {
@@ -17,6 +21,19 @@ namespace {
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 }  // namespace
+
+std::wstring FileNotReadLine(const std::wstring& path, const std::wstring& reason) {
+  return fqx::FormatString(L"error: ファイルを読み取れませんでした [%s] (%s)", reason.c_str(), path.c_str());
+}
+
+bool FolderHasRoomFor(const std::wstring& folder, uint64_t bytes) {
+  struct statvfs fs;
+  if (statvfs(platform::EncodeOsName(folder).c_str(), &fs) != 0) return true;
+  // f_bavail counts the blocks this user may fill, of f_frsize bytes each.
+  const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  if (unit == 0 || fs.f_bavail >= UINT64_MAX / unit) return true;
+  return bytes <= static_cast<uint64_t>(fs.f_bavail) * unit;
+}
 
 bool ExtractedCopyName(const std::wstring& memberPath, std::wstring* name) {
   if (memberPath.empty() || IsSeparator(memberPath.front()) || IsSeparator(memberPath.back())) return false;
@@ -63,6 +80,7 @@ int ReadFileItem::NeedsRead() {
 
 int ReadFileItem::PrepareFile() {
   if (m_extracted) return 1;
+  if (m_extractFailed) return 0;
   const CatalogFolder* archive = GetArchiveFolder(m_item.get());
   if (!archive) return 0;
   auto member = std::dynamic_pointer_cast<CatalogExtensionArchiveName>(m_item->FindExtension(L"ArchiveName"));
@@ -77,25 +95,46 @@ int ReadFileItem::PrepareFile() {
   std::wstring copyName;
   const std::wstring& folder = m_context->extractFolder;
   // Nothing of the member's path but a clean last part reaches the disk.
-  if (folder.empty() || !ExtractedCopyName(member->GetEntryPath(), &copyName)) {
-    LibraryLogLine(LOG_CHANNEL_ERROR, trace);
-    return 0;
-  }
+  if (folder.empty() || !ExtractedCopyName(member->GetEntryPath(), &copyName))
+    return ExtractFailed(trace, fqx::ERROR_INVALID_PATH);
+  // A member that cannot fit is not begun: writing it until the disk is
+  // full would cost its whole decompression, and the room others need.
+  if (!FolderHasRoomFor(folder, m_item->GetSize())) return ExtractFailed(trace, fqx::ERROR_DISK_SPACE);
   std::wstring memberPath = member->GetEntryPath();
   const fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);
   // That archiver reads brackets in a member name as a pattern.
   if (archiver && archiver->m_id == fqx::ARCHIVER_UNZIP) fqx::ReplaceAll(memberPath, L"[", memberPath, L"\\[");
   arcMgr->m_quiet = 1;
-  if (!arcMgr->Extract(index, fqx::QuoteW(archivePath), fqx::QuoteW(folder), fqx::QuoteW(memberPath))) {
-    LibraryLogLine(LOG_CHANNEL_ERROR, trace);
-    return 0;
-  }
+  arcMgr->m_lastError = 0;
+  if (!arcMgr->Extract(index, fqx::QuoteW(archivePath), fqx::QuoteW(folder), fqx::QuoteW(memberPath)))
+    return ExtractFailed(trace, arcMgr->m_lastError);
   m_localPath = folder;
   if (m_localPath.back() != L'/') m_localPath += L'/';
   m_localPath += copyName;
   m_extracted = 1;
   LibraryLogLine(LOG_CHANNEL_TRACE, trace);
   return 1;
+}
+
+int ReadFileItem::ExtractFailed(const std::wstring& trace, int code) {
+  LibraryLogLine(LOG_CHANNEL_ERROR, trace);
+  m_extractFailed = 1;
+  const wchar_t* name = fqx::ArcErrorName(code);
+  ReportReadFailure(name ? std::wstring(name) : L"error " + std::to_wstring(code));
+  return 0;
+}
+
+void ReadFileItem::ReportReadFailure(const std::wstring& reason) {
+  if (m_failureReported) return;
+  m_failureReported = 1;
+  QueueLogLine(FileNotReadLine(ShownPath(), reason));
+}
+
+std::wstring ReadFileItem::ShownPath() const {
+  const CatalogFolder* archive = GetArchiveFolder(m_item.get());
+  if (!archive) return m_item->GetLocalPath();
+  auto member = std::dynamic_pointer_cast<CatalogExtensionArchiveName>(m_item->FindExtension(L"ArchiveName"));
+  return archive->GetLocalPath() + L"/" + (member ? member->GetEntryPath() : m_item->m_name);
 }
 
 void ReadFileItem::RemoveCopy() {

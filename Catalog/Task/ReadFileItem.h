@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "Catalog/Task/ReadFileModule.h"
@@ -33,9 +34,16 @@ class ReadFileItem : public IReadFileItem {
   std::wstring GetLocalPath() override { return m_localPath; }
   void Progress() override;
   const std::atomic<bool>* CancelFlag() override;
+  void ReportReadFailure(const std::wstring& reason) override;
 
  private:
   void RemoveCopy();
+  // How the log panel names the file: its path, or for an archive member
+  // the archive's path and the member's path inside it.
+  std::wstring ShownPath() const;
+  // Logs the failed extraction (`trace`), remembers it and reports the file
+  // as not read, the archiver's `code` its reason. Returns 0.
+  int ExtractFailed(const std::wstring& trace, int code);
 
   CatalogItemPtr m_item;
   CatalogItem* m_oldItem = nullptr;
@@ -43,9 +51,19 @@ class ReadFileItem : public IReadFileItem {
   MakeCatalogContext* m_context;
   std::wstring m_localPath;
   int m_extracted = 0;
+  int m_extractFailed = 0;  // tried once, not again for the next module
+  int m_failureReported = 0;
   int m_needsRead = 1;
   int m_needsReadKnown = 0;
 };
+
+// The log-panel line for a file that could not be read.
+std::wstring FileNotReadLine(const std::wstring& path, const std::wstring& reason);
+
+// Whether `bytes` more fit into the folder at `folder`, by the room its file
+// system offers this user. True when the room cannot be learnt: the
+// extraction then tells.
+bool FolderHasRoomFor(const std::wstring& folder, uint64_t bytes);
 
 // The name an archive member's copy gets: the last part of `memberPath`
 // (parts end at "/" or "\"); false for a path that must not be extracted

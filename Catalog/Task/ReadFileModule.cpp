@@ -1,7 +1,8 @@
 #include "Catalog/Task/ReadFileModule.h"
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/MakeCatalogPreset.h"
+#include "libfqx/text/fqx_format.h"
 #include "util/WordList.h"
 
 namespace hdx::MakeCatalog {
@@ -20,6 +21,11 @@ bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path) 
   if (!archiveOption || !file->PrepareFile()) return false;
   *path = file->GetLocalPath();
   return !path->empty();
+}
+
+std::wstring ReadErrorReason(int error) {
+  std::wstring text = fqx::FormatSystemMessage(static_cast<unsigned>(error));
+  return text.empty() ? L"errno " + std::to_wstring(error) : text;
 }
 
 std::wstring ModuleExtension(const CatalogItem& item) {

@@ -28,7 +28,8 @@ class IReadFileItem {
   // 1 when the file must be read; 0 in update mode when the previous tree
   // holds the same file unchanged. Asked once, then remembered.
   virtual int NeedsRead() = 0;
-  // For an archive member: extracts it, 1 when a copy exists. 0 otherwise.
+  // For an archive member: extracts it, 1 when a copy exists. 0 otherwise;
+  // a member that could not be extracted is reported as not read.
   virtual int PrepareFile() = 0;
   // The extracted copy once PrepareFile gave 1, else empty.
   virtual std::wstring GetLocalPath() = 0;
@@ -36,6 +37,9 @@ class IReadFileItem {
   virtual void Progress() = 0;
   // The run's cancel flag, for loops inside a module.
   virtual const std::atomic<bool>* CancelFlag() = 0;
+  // A module could not read the file, for `reason`: the log panel gets one
+  // line naming the file, however many modules fail on it.
+  virtual void ReportReadFailure(const std::wstring& reason) = 0;
 };
 
 class IReadFileModule {
@@ -55,6 +59,9 @@ using ReadFileModulePtr = std::shared_ptr<IReadFileModule>;
 // members, that cannot be extracted, whose module has its archive option
 // off (`archiveOption` 0), or whose extraction fails.
 bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path);
+
+// The reason ReportReadFailure gives for a failed call with this errno.
+std::wstring ReadErrorReason(int error);
 
 // The text after the last dot of the last part of the item's scan-time
 // path (for an archive member, of its name); empty without a dot.

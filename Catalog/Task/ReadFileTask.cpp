@@ -2,12 +2,12 @@
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogTraversers.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/CalcHashModule.h"
 #include "Catalog/Task/CreateThumbModule.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ReadFileLog.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 
@@ -43,7 +43,8 @@ std::vector<ReadFileModulePtr> ReadFileTask::BuildModules(const MakeCatalogConte
     modules.push_back(std::make_shared<CalcHashModule>());
   // Then MP3 and Ogg tags (OptionMp3Tag), EXIF (OptionExif) and codec data
   // (OptionVideoCodec), in that order; not built yet.
-  if (preset.ThumbImage || preset.ThumbVideo) modules.push_back(std::make_shared<CreateThumbModule>(context.thumbStore));
+  if (preset.ThumbImage || preset.ThumbVideo)
+    modules.push_back(std::make_shared<CreateThumbModule>(context.thumbStore, context.framepickPath));
   return modules;
 }
 

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 extern char** environ;
 
@@ -35,29 +37,111 @@ std::string FindOnPath(const std::string& program) {
 }
 
 double RunTimed(const std::vector<std::string>& argv, const std::string& out, bool quiet) {
-  if (argv.empty()) return -1;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  return RunPipelineTimed({argv}, out, quiet);
+}
+
+double RunPipelineTimed(const std::vector<std::vector<std::string>>& stages, const std::string& out, bool quiet) {
+  if (stages.empty()) return -1;
+  for (const auto& argv : stages)
+    if (argv.empty()) return -1;
   const double start = Now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
+  std::vector<pid_t> pids;
+  int input = -1;  // the read end of the previous stage's pipe
+  bool started = true;
+  for (size_t i = 0; i < stages.size() && started; ++i) {
+    const bool last = i + 1 == stages.size();
+    int pipeFds[2] = {-1, -1};
+    if (!last && pipe2(pipeFds, O_CLOEXEC) != 0) {
+      started = false;
+      break;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : stages[i]) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    if (last)
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+      pids.push_back(pid);
+    else
+      started = false;
+    posix_spawn_file_actions_destroy(&actions);
+    if (input >= 0) close(input);
+    if (!last) close(pipeFds[1]);
+    input = last ? -1 : pipeFds[0];
+  }
+  if (input >= 0) close(input);
+  bool ok = started;
+  for (pid_t pid : pids) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+  }
   const double seconds = Now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return ok ? seconds : -1;
 }
 
 std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
+}
+
+void OptionParser::Add(const char* name, uint64_t* value) { m_options.push_back({name, value, nullptr, nullptr}); }
+void OptionParser::Add(const char* name, int* value) { m_options.push_back({name, nullptr, value, nullptr}); }
+void OptionParser::Add(const char* name, std::string* value) { m_options.push_back({name, nullptr, nullptr, value}); }
+
+bool OptionParser::Usage() const {
+  std::fprintf(stderr, "usage: %s\n", m_usage.c_str());
+  return false;
+}
+
+bool OptionParser::Parse(int argc, char** argv) const {
+  for (int i = 1; i < argc; i += 2) {
+    const Option* option = nullptr;
+    for (const Option& o : m_options)
+      if (o.name == argv[i]) option = &o;
+    if (!option || i + 1 >= argc) return Usage();
+    const char* value = argv[i + 1];
+    if (option->text) {
+      *option->text = value;
+      continue;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(value, &end, 10);
+    if (errno != 0 || end == value || *end != '\0' || *value == '-') return Usage();
+    if (option->u64) *option->u64 = number;
+    if (option->i32) {
+      if (number > 0x7FFFFFFF) return Usage();
+      *option->i32 = static_cast<int>(number);
+    }
+  }
+  return true;
+}
+
+ScratchDir::ScratchDir(const std::string& prefix, const std::string& parent) {
+  std::string pattern = parent + "/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()))
+    m_path = pattern;
+  else
+    std::perror("mkdtemp");
+}
+
+ScratchDir::~ScratchDir() {
+  if (m_path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
 }
 
 }  // namespace bench

@@ -28,9 +28,11 @@ struct FileIdentity {
   }
 };
 
+// False for anything but a regular file, links included: the reader would
+// refuse to open it.
 bool Identify(const std::wstring& path, FileIdentity* out) {
   struct stat st;
-  if (stat(platform::EncodeOsName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (lstat(platform::EncodeOsName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   out->dev = st.st_dev;
   out->ino = st.st_ino;
   out->size = st.st_size;
@@ -69,16 +71,10 @@ class LibarchiveLibrary final : public FqxArcLibrary {
   };
 
   std::unique_ptr<ArcReader> Open(const std::wstring& path, int* error) {
-    // A pipe or device under an archive's name would block the reader.
-    FileIdentity identity;
-    if (!Identify(path, &identity)) {
-      *error = ERROR_NOT_FIND_ARC_FILE;
-      return nullptr;
-    }
-    if (m_onOpen) m_onOpen(path);
     auto reader = std::make_unique<ArcReader>(m_id);
     *error = reader->OpenFile(path);
-    if (*error) reader.reset();
+    if (*error) return nullptr;
+    if (m_onOpen) m_onOpen(path);
     return reader;
   }
 
@@ -230,12 +226,12 @@ std::unique_ptr<FqxArcLibrary> CreateLibarchiveLibrary(int32_t id, std::function
   return std::make_unique<LibarchiveLibrary>(id, std::move(onOpen));
 }
 
-int ListArchiveInMemory(int32_t id, const void* data, size_t size,
+int ListArchiveInMemory(int32_t id, const std::wstring& name, const void* data, size_t size,
                         const std::function<bool(const INDIVIDUALINFO&, uint32_t attributes)>& visit,
                         uint64_t measureLimit) {
   if (!arc_detail::HasReader(id)) return ERROR_NOT_SUPPORT;
   ArcReader reader(id);
-  if (const int error = reader.OpenMemory(data, size)) return error;
+  if (const int error = reader.OpenMemory(data, size, name)) return error;
   INDIVIDUALINFO info;
   uint32_t attributes = 0;
   for (;;) {

@@ -41,15 +41,6 @@ struct ArchiverDeleter {
   }
 };
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 // The text after the last dot of the last path component; false without one.
 bool PathExtension(const std::wstring& path, std::wstring_view* extension) {
   const size_t slash = path.find_last_of(L"/\\");
@@ -180,6 +171,7 @@ bool FqxArcMgr::Extract(int index, const std::wstring& archivePath, const std::w
     request.memberName = member(memberName);
     result = record->Entries().command(request);
   }
+  m_lastError = result;
   return result == 0;
 }
 

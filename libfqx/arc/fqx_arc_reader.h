@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libfqx/arc/fqx_arc_library.h"
+#include "platform/posix_file.h"
 
 struct archive;
 struct archive_entry;
@@ -23,10 +24,14 @@ class ArcReader {
   ArcReader(const ArcReader&) = delete;
   ArcReader& operator=(const ArcReader&) = delete;
 
-  // 0, or the error code of the failure.
+  // 0, or the error code of the failure. Only a regular file is opened
+  // (no link, FIFO or device: ERROR_NOT_FIND_ARC_FILE). For the tar
+  // archiver the file's name decides what the content may be: tar only
+  // where the name says tar (".tar", ".tgz", ".tar.gz", ...); a bare
+  // compressed file is one member named after the file, empty or not.
   int OpenFile(const std::wstring& path);
-  // The bytes must outlive the reader.
-  int OpenMemory(const void* data, size_t size);
+  // The bytes must outlive the reader; `name` plays the file's name.
+  int OpenMemory(const void* data, size_t size, const std::wstring& name);
 
   // 0 with the next member in `info` and its attribute bits, -1 when the
   // members ran out, else an error code; after an error every call gives it
@@ -45,13 +50,19 @@ class ArcReader {
   int64_t ReadData(void* buffer, size_t size);
 
  private:
+  int Start(const std::wstring& name);
   int Fail(int code);
   int ErrorFromArchive() const;
 
   int32_t m_id;
+  platform::PosixFile m_file;  // outlives m_archive, which reads from it
   struct archive* m_archive = nullptr;
   struct archive_entry* m_entry = nullptr;
   std::wstring m_rawName;  // the member name of a bare compressed stream
+  bool m_tarName = false;
+  // A bare compressed stream with nothing in it: its one member, made here
+  // because no format of libarchive yields it.
+  enum class EmptyMember { kNone, kCurrent, kGiven } m_emptyMember = EmptyMember::kNone;
   bool m_first = true;
   int m_error = 0;
 };

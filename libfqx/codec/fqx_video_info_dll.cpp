@@ -12,6 +12,7 @@
 #include "libfqx/codec/fqx_child_process.h"
 #include "libfqx/codec/fqx_codec_info_protocol.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace fqx {
 namespace {
@@ -89,8 +90,8 @@ int VideoInfoDll::GetFileInfo(const std::wstring& path, VideoCodecInfo* info) {
   const std::string helper = LoadedHelper();
   if (helper.empty() || !info) return kVideoInfoFailed;
   const std::string native = platform::EncodeOsName(path);
-  struct stat st;
-  if (native.empty() || stat(native.c_str(), &st) != 0) return kVideoInfoNoFile;
+  // The helper is not handed a link, FIFO or device to find out what it is.
+  if (native.empty() || !platform::IsRegularFile(path)) return kVideoInfoNoFile;
 
   const ChildRun run = RunChild(helper, {native}, QueryDeadline(), kCodecOutputMaxBytes);
   if (run.outcome == ChildRun::Outcome::kTimedOut) return kVideoInfoTimedOut;

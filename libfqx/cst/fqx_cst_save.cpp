@@ -3,34 +3,16 @@
 #include <cerrno>
 #include <string>
 
+#include "libfqx/io/fqx_memory_streams.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
-namespace {
-
-// Collects the file in memory: the files written this way are small, and
-// the real file is then written with one call.
-class CstMemoryOutputStream : public FqxObjectRoot<CstMemoryOutputStream, FqxXOutputStream>,
-                              public FqxIsNoncopyable {
- public:
-  const char* GetClassId() const override { return kClassIdNone; }
-  int32_t GetState() override { return kIOStateGood; }
-  uint32_t Write(const void* data, uint32_t count) override {
-    m_bytes.append(static_cast<const char*>(data), count);
-    return count;
-  }
-  void Flush() override {}
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
-
-}  // namespace
 
 bool SaveCstFileAtomically(const std::wstring& path, int encoding,
                            const std::function<bool(FqxCstWriter& writer)>& write) {
-  FqxPtr<CstMemoryOutputStream> memory = FqxAdopt(FqxCreate<CstMemoryOutputStream>(FQX_HERE));
+  // The files written this way are small: collected in memory, the real
+  // file is then written with one call.
+  FqxPtr<FqxMemoryOutputStream> memory = FqxAdopt(FqxCreate<FqxMemoryOutputStream>(FQX_HERE));
   FqxPtr<FqxCstWriter> writer = FqxAdopt(CreateFqxCstWriter(FQX_HERE));
   if (!memory || !writer) {
     errno = ENOMEM;

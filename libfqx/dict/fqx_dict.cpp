@@ -15,3 +15,8 @@ FqxValue FqxDict::Get(const std::string& key) const {
 }
 
 bool FqxDict::Has(const std::string& key) const { return m_items.count(key) != 0; }
+
+const FqxValue* FqxDict::Find(std::string_view key) const {
+  auto it = m_items.find(key);
+  return it == m_items.end() ? nullptr : &it->second;
+}

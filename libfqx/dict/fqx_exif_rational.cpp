@@ -1,19 +1,6 @@
 #include "libfqx/dict/fqx_exif_rational.h"
 
-namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-}  // namespace
+#include "libfqx/io/fqx_little_endian.h"
 
 double ExifRational::ToDouble() const {
   if (denominator == 0) return 0.0;
@@ -24,16 +11,16 @@ double ExifRational::ToDouble() const {
 }
 
 void ExifRational::EncodeTo(uint8_t out[kSize]) const {
-  Put32(out, static_cast<uint32_t>(flag));
-  Put32(out + 4, numerator);
-  Put32(out + 8, denominator);
+  fqx::PutU32(out, static_cast<uint32_t>(flag));
+  fqx::PutU32(out + 4, numerator);
+  fqx::PutU32(out + 8, denominator);
 }
 
 ExifRational ExifRational::DecodeFrom(const uint8_t in[kSize]) {
   ExifRational r;
-  r.flag = static_cast<int32_t>(Get32(in));
-  r.numerator = Get32(in + 4);
-  r.denominator = Get32(in + 8);
+  r.flag = static_cast<int32_t>(fqx::GetU32(in));
+  r.numerator = fqx::GetU32(in + 4);
+  r.denominator = fqx::GetU32(in + 8);
   return r;
 }
 

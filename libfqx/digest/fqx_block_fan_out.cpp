@@ -12,6 +12,9 @@ BlockFanOut::BlockFanOut(std::vector<Consumer> consumers, size_t blockSize, size
       m_done(m_consumers.size(), 0) {
   for (size_t i = 0; i < m_sizes.size(); ++i)
     m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
+  // Room first: a vector that failed to grow with threads running in it
+  // would end the process.
+  m_threads.reserve(m_consumers.size());
   try {
     for (size_t i = 0; i < m_consumers.size(); ++i) m_threads.emplace_back(&BlockFanOut::Helper, this, i);
     m_started = true;

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "libfqx/digest/fqx_block_fan_out.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/posix_file.h"
 
 namespace fqx {
@@ -38,7 +41,7 @@ template <class Consume>
 bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Consume&& consume) {
   size_t block = kReadBlock;
   struct stat st;
-  if (fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (fstat(file.fd(), &st) == 0) {
     posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // One more than the size, so the first short read already tells the end.
     const uint64_t want = static_cast<uint64_t>(st.st_size) + 1;
@@ -55,20 +58,15 @@ bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Co
   }
 }
 
+// Scanned media hold links, FIFOs and devices under any name: only a
+// regular file is read, and nothing else is opened to find out what it is.
+bool OpenRegularFile(const wchar_t* path, platform::PosixFile* file) { return path && file->OpenRegular(path); }
+
 template <class Consume>
 bool ReadWholeFile(const wchar_t* path, const std::atomic<bool>* cancel, Consume&& consume) {
-  if (!path) return false;
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  if (!OpenRegularFile(path, &file)) return false;
   return ReadOpenFile(file, cancel, consume);
-}
-
-// Opens a regular file only. O_NONBLOCK keeps the open of a FIFO from
-// waiting for a writer; it changes nothing for a regular file.
-bool OpenRegularFile(const wchar_t* path, platform::PosixFile* file) {
-  if (!path || !file->Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
-  struct stat st;
-  return fstat(file->fd(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 enum class Algo { kMd5, kSha1, kSha256, kSha384, kSha512 };
@@ -107,6 +105,15 @@ std::string FinishDigest(EVP_MD_CTX* ctx) {
   return text;
 }
 
+// The errno of an open of OpenRegularFile that failed, or 0 for a path
+// that is no regular file (a final link, FIFO, socket, device or folder),
+// which is skipped on purpose.
+int OpenFailure(const platform::PosixFile& file) {
+  if (file.IsOpen()) return 0;
+  const int error = file.LastError();
+  return error == ELOOP || error == ENXIO || error == EISDIR ? 0 : error;
+}
+
 std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* cancel) {
   MdCtx ctx = StartDigest(algo);
   if (!ctx) return std::string();
@@ -120,27 +127,14 @@ std::string FileDigest(Algo algo, const wchar_t* path, const std::atomic<bool>* 
 
 std::string CrcText(uLong crc) {
   // Lowest byte first, as the value lies in memory on the catalog's platform.
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(crc),
-      static_cast<unsigned char>(crc >> 8),
-      static_cast<unsigned char>(crc >> 16),
-      static_cast<unsigned char>(crc >> 24),
-  };
+  unsigned char bytes[4];
+  PutU32(bytes, static_cast<uint32_t>(crc));
   std::string text;
   BytesToHex(text, bytes, 4);
   return text;
 }
 
 }  // namespace
-
-void BytesToHex(std::string& out, const unsigned char* data, unsigned count) {
-  static const char kDigits[] = "0123456789abcdef";
-  out.resize(2 * static_cast<size_t>(count));
-  for (unsigned i = 0; i < count; ++i) {
-    out[2 * i] = kDigits[data[i] >> 4];
-    out[2 * i + 1] = kDigits[data[i] & 0xf];
-  }
-}
 
 std::string GetFileCrc32(const wchar_t* path, const std::atomic<bool>* cancel) {
   uLong crc = crc32(0, nullptr, 0);
@@ -194,7 +188,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
     ++wanted;
   }
   platform::PosixFile file;
-  if (!OpenRegularFile(path, &file)) return false;
+  if (!OpenRegularFile(path, &file)) {
+    out->error = OpenFailure(file);
+    return false;
+  }
   const bool wantCrc = (which & kDigestCrc32) != 0;
   uLong crc = crc32(0, nullptr, 0);
   auto onReader = [&](const unsigned char* data, size_t size) {
@@ -225,7 +222,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
       if (Cancelled(cancel)) return false;
       unsigned char* block = fan.Acquire();
       const int64_t n = file.Read(block, fan.BlockSize());
-      if (n < 0) return false;
+      if (n < 0) {
+        out->error = file.LastError();
+        return false;
+      }
       if (n > 0) {
         fan.Publish(static_cast<size_t>(n));
         onReader(block, static_cast<size_t>(n));
@@ -237,7 +237,10 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
   } else {
     read = ReadOpenFile(file, cancel, onReader);
   }
-  if (!read) return false;
+  if (!read) {
+    if (!Cancelled(cancel)) out->error = file.LastError();
+    return false;
+  }
   FqxFileDigests digests;
   if (wantCrc) digests.crc32 = CrcText(crc);
   for (Md& md : mds) {

@@ -11,6 +11,8 @@
 #include "libfqx/exif/fqx_exif_dict_put.h"
 #include "libfqx/exif/fqx_exif_reader.h"
 #include "libfqx/exif/fqx_exif_tags.h"
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -63,14 +65,10 @@ struct ExifReader::Value {
   uint32_t bytes;
 };
 
-unsigned ExifReader::Read16(const uint8_t* p) const {
-  return m_motorola ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
-}
+unsigned ExifReader::Read16(const uint8_t* p) const { return m_motorola ? fqx::GetU16Be(p) : fqx::GetU16(p); }
 
 int32_t ExifReader::Read32(const uint8_t* p) const {
-  uint32_t v = m_motorola ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (p[2] << 8) | p[3]
-                          : p[0] | (p[1] << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(m_motorola ? fqx::GetU32Be(p) : fqx::GetU32(p));
 }
 
 bool ExifReader::ReadExifBlock(const uint8_t* payload, size_t sectionLength) {
@@ -170,10 +168,30 @@ bool ExifReader::WalkDirectory(Block& block, uint32_t dir, int depth) {
         SetError(L"Illegal subdirectory link");
         return false;
       }
-      WalkDirectory(block, link, depth + 1);
+      WalkLinkedDirectory(block, link, depth + 1);
     }
   }
   return true;
+}
+
+void ExifReader::WalkLinkedDirectory(Block& block, uint32_t dir, int depth) {
+  // The linked directory describes another image, the thumbnail: its
+  // resolution and orientation are not the photo's. Its values go into a
+  // dictionary of their own and join only where the key is still missing.
+  FqxDict linked;
+  FqxDict* const main = m_dict;
+  const int32_t mainLargest = m_largestDimension;
+  m_dict = &linked;
+  struct Restore {
+    ExifReader& reader;
+    FqxDict* dict;
+    ~Restore() { reader.m_dict = dict; }
+  } restore{*this, main};
+  WalkDirectory(block, dir, depth);
+  for (const auto& [key, value] : linked)
+    if (!main->Has(key)) main->Set(key, value);
+  // The thumbnail's pixel size counts only when the photo gave none.
+  if (mainLargest != 0) m_largestDimension = mainLargest;
 }
 
 void ExifReader::WalkGpsDirectory(Block& block, uint32_t dir) {

@@ -1,7 +1,5 @@
 #include "libfqx/exif/fqx_exif_reader.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "libfqx/exif/fqx_exif_byte_source.h"
 #include "libfqx/exif/fqx_exif_dict_put.h"
+#include "libfqx/io/fqx_big_endian.h"
 #include "platform/posix_file.h"
 
 using fqx::ExifByteSource;
@@ -54,7 +53,7 @@ bool ExifReader::ReadJpegSections(fqx::FqxXInputStream& in) {
 
 bool ExifReader::ReadJpegFile(std::wstring_view path) {
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  if (!file.OpenRegular(path)) return false;
   return ReadJpegSections(file);
 }
 
@@ -149,8 +148,8 @@ bool ExifReader::ReadSections(ExifByteSource& in) {
 void ExifReader::StoreFrameHeader(const ExifSection& section) {
   const std::vector<uint8_t>& d = section.data;
   if (d.size() < kFrameHeaderSize) return;
-  fqx::PutInt32(*m_dict, "Height", (d[3] << 8) | d[4]);
-  fqx::PutInt32(*m_dict, "Width", (d[5] << 8) | d[6]);
+  fqx::PutInt32(*m_dict, "Height", fqx::GetU16Be(&d[3]));
+  fqx::PutInt32(*m_dict, "Width", fqx::GetU16Be(&d[5]));
   fqx::PutInt32(*m_dict, "IsColor", d[7] == 3 ? 1 : 0);
   fqx::PutInt32(*m_dict, "Process", section.marker);
 }

@@ -30,8 +30,9 @@ Fn Function(OnigEntry entry) {
   return reinterpret_cast<Fn>(EntryPoint(entry));
 }
 
-// Held around each onig_new, onig_free, onig_search, onig_region_clear and
-// onig_region_free call, one call at a time.
+// Held around each onig_new, onig_free and onig_region_free call, one call
+// at a time. Searches and region clears touch the caller's own region and
+// read the compiled expression only: they run without it.
 std::mutex& OnigLock();
 
 }  // namespace libfqx_onig::detail

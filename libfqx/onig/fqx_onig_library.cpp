@@ -48,6 +48,8 @@ std::mutex& OnigLock() {
 
 }  // namespace detail
 
+std::mutex& CompileLock() { return detail::OnigLock(); }
+
 const char* EntryPointName(OnigEntry entry) {
   const auto index = static_cast<unsigned>(entry);
   return index < kOnigEntryCount ? kEntryNames[index] : nullptr;

@@ -28,10 +28,8 @@ bool Matcher::Find() {
   m_lastSearch = m_current;
   auto* region = static_cast<OnigRegion*>(m_region);
   if (m_matched) {
-    if (auto regionClear = detail::Function<detail::RegionClearFn>(OnigEntry::kRegionClear)) {
-      std::lock_guard<std::mutex> guard(detail::OnigLock());
+    if (auto regionClear = detail::Function<detail::RegionClearFn>(OnigEntry::kRegionClear))
       regionClear(region);
-    }
     m_matched = false;
   }
 
@@ -41,7 +39,6 @@ bool Matcher::Find() {
   if (search && m_regex && region) {
     const auto* start = reinterpret_cast<const OnigUChar*>(m_start);
     const auto* end = reinterpret_cast<const OnigUChar*>(m_end);
-    std::lock_guard<std::mutex> guard(detail::OnigLock());
     result = search(static_cast<OnigRegex>(m_regex), start, end,
                     reinterpret_cast<const OnigUChar*>(m_current), end, region,
                     ONIG_OPTION_NONE);

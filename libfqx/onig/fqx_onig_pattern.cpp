@@ -61,3 +61,38 @@ std::shared_ptr<Matcher> Pattern::CreateMatcher(const wchar_t* text) const {
 }
 
 }  // namespace libfqx_onig
+
+namespace libfqx_onig {
+
+Region::Region() {
+  if (auto regionNew = detail::Function<detail::RegionNewFn>(OnigEntry::kRegionNew)) m_region = regionNew();
+}
+
+Region::~Region() {
+  if (!m_region) return;
+  if (auto regionFree = detail::Function<detail::RegionFreeFn>(OnigEntry::kRegionFree)) {
+    std::lock_guard<std::mutex> guard(detail::OnigLock());
+    regionFree(static_cast<OnigRegion*>(m_region), 1);
+  }
+}
+
+bool Pattern::Search(const wchar_t* first, const wchar_t* last, Region& region) const {
+  auto search = detail::Function<detail::SearchFn>(OnigEntry::kSearch);
+  auto* onigRegion = static_cast<OnigRegion*>(region.m_region);
+  if (!m_regex || !search || !onigRegion || !first || last < first) return false;
+  const auto* start = reinterpret_cast<const OnigUChar*>(first);
+  const auto* end = reinterpret_cast<const OnigUChar*>(last);
+  // The region keeps its room from search to search; the library resets it.
+  const int result =
+      search(static_cast<OnigRegex>(m_regex), start, end, start, end, onigRegion, ONIG_OPTION_NONE);
+  const size_t length = static_cast<size_t>(last - first);
+  if (result < 0 || onigRegion->num_regs < 1 || onigRegion->beg[0] < 0 ||
+      onigRegion->end[0] < onigRegion->beg[0] ||
+      static_cast<size_t>(onigRegion->end[0]) / sizeof(wchar_t) > length)
+    return false;
+  region.m_matchStart = static_cast<size_t>(onigRegion->beg[0]) / sizeof(wchar_t);
+  region.m_matchEnd = static_cast<size_t>(onigRegion->end[0]) / sizeof(wchar_t);
+  return true;
+}
+
+}  // namespace libfqx_onig

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace fqx {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr size_t kItemMax = 0xFFFF - 2;
 
 const uint8_t* Bytes(const ITEMIDLIST* list) { return reinterpret_cast<const uint8_t*>(list); }
 
-uint16_t ItemSize(const uint8_t* item) { return static_cast<uint16_t>(item[0] | item[1] << 8); }
+uint16_t ItemSize(const uint8_t* item) { return GetU16(item); }
 
 }  // namespace
 
@@ -27,8 +29,7 @@ ITEMIDLIST* ItemIdListFromNames(const std::vector<std::string>& names) {
   uint8_t* p = bytes;
   for (const std::string& name : names) {
     const size_t size = 2 + name.size();
-    p[0] = static_cast<uint8_t>(size & 0xFF);
-    p[1] = static_cast<uint8_t>(size >> 8);
+    PutU16(p, static_cast<uint16_t>(size));
     std::memcpy(p + 2, name.data(), name.size());
     p += size;
   }

@@ -3,24 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libfqx/io/fqx_big_endian.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
 
 namespace fqx {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The hex digits of the UUID, dashes dropped; empty when anything else is in it.
 std::string HexDigits(std::string_view uuid) {
   std::string digits;
   for (char c : uuid) {
     if (c == '-') continue;
-    if (HexValue(c) < 0) return {};
+    if (HexDigitValue(c) < 0) return {};
     digits.push_back(c);
   }
   return digits;
@@ -28,7 +24,7 @@ std::string HexDigits(std::string_view uuid) {
 
 uint32_t Parse32(std::string_view eight) {
   uint32_t value = 0;
-  for (char c : eight) value = value << 4 | static_cast<uint32_t>(HexValue(c));
+  for (char c : eight) value = value << 4 | static_cast<uint32_t>(HexDigitValue(c));
   return value;
 }
 
@@ -46,8 +42,7 @@ uint32_t OpticalVolumeSerial(const uint8_t* descriptor, bool udf) {
   uint8_t sum[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < kIsoDescriptorSize; i += 4)
     for (size_t k = 0; k < 4; ++k) sum[k] = static_cast<uint8_t>(sum[k] + descriptor[i + k]);
-  if (udf) return uint32_t{sum[3]} << 24 | uint32_t{sum[2]} << 16 | uint32_t{sum[1]} << 8 | sum[0];
-  return uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
+  return udf ? GetU32(sum) : GetU32Be(sum);
 }
 
 std::wstring FormatVolumeSerial(uint32_t serial) {

@@ -5,6 +5,8 @@
 #include <climits>
 #include <new>
 
+#include "libfqx/io/fqx_little_endian.h"
+
 namespace fqx {
 namespace {
 
@@ -12,11 +14,6 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kV2HeaderSize = 52;  // the first with masks inside the header
 constexpr uint32_t kOs2HeaderSize = 64;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // One colour channel of a bit-field pixel, scaled to 0..255.
 struct Channel {
@@ -116,30 +113,30 @@ void DecodeRle(const uint8_t* bits, size_t size, bool rle8, uint64_t width, uint
 
 bool ReadBitmapInfoHeader(const uint8_t* info, size_t infoSize, BITMAPINFOHEADER* out) {
   if (!info || !out || infoSize < 4) return false;
-  const uint32_t size = Le32(info);
+  const uint32_t size = GetU32(info);
   BITMAPINFOHEADER h{};
   if (size == kCoreHeaderSize) {
     if (infoSize < kCoreHeaderSize) return false;
     h.biSize = kInfoHeaderSize;
-    h.biWidth = Le16(info + 4);
-    h.biHeight = Le16(info + 6);
-    h.biPlanes = Le16(info + 8);
-    h.biBitCount = Le16(info + 10);
+    h.biWidth = GetU16(info + 4);
+    h.biHeight = GetU16(info + 6);
+    h.biPlanes = GetU16(info + 8);
+    h.biBitCount = GetU16(info + 10);
     *out = h;
     return true;
   }
   if (size < kInfoHeaderSize || infoSize < kInfoHeaderSize) return false;
   h.biSize = size;
-  h.biWidth = static_cast<int32_t>(Le32(info + 4));
-  h.biHeight = static_cast<int32_t>(Le32(info + 8));
-  h.biPlanes = Le16(info + 12);
-  h.biBitCount = Le16(info + 14);
-  h.biCompression = Le32(info + 16);
-  h.biSizeImage = Le32(info + 20);
-  h.biXPelsPerMeter = static_cast<int32_t>(Le32(info + 24));
-  h.biYPelsPerMeter = static_cast<int32_t>(Le32(info + 28));
-  h.biClrUsed = Le32(info + 32);
-  h.biClrImportant = Le32(info + 36);
+  h.biWidth = static_cast<int32_t>(GetU32(info + 4));
+  h.biHeight = static_cast<int32_t>(GetU32(info + 8));
+  h.biPlanes = GetU16(info + 12);
+  h.biBitCount = GetU16(info + 14);
+  h.biCompression = GetU32(info + 16);
+  h.biSizeImage = GetU32(info + 20);
+  h.biXPelsPerMeter = static_cast<int32_t>(GetU32(info + 24));
+  h.biYPelsPerMeter = static_cast<int32_t>(GetU32(info + 28));
+  h.biClrUsed = GetU32(info + 32);
+  h.biClrImportant = GetU32(info + 36);
   *out = h;
   return true;
 }
@@ -148,7 +145,7 @@ bool DibToPixels(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
                  uint64_t maxPixels, FqxDibPixels* out) {
   BITMAPINFOHEADER h;
   if (!out || !ReadBitmapInfoHeader(info, infoSize, &h)) return false;
-  const uint32_t headerSize = Le32(info);
+  const uint32_t headerSize = GetU32(info);
   const bool core = headerSize == kCoreHeaderSize;
   const int bpp = h.biBitCount;
   const uint32_t compression = h.biCompression;
@@ -173,7 +170,7 @@ bool DibToPixels(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
     size_t at = kInfoHeaderSize;
     if (headerSize < kV2HeaderSize) tableOffset += compression == kBiAlphaBitFields ? 16 : 12;
     if (infoSize < at + 12) return false;
-    for (int i = 0; i < 3; ++i) masks[i] = Le32(info + at + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = GetU32(info + at + 4 * i);
   }
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
@@ -241,7 +238,7 @@ bool DibToPixels(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
         dst[2] = s[0];
         continue;
       }
-      const uint32_t pixel = bpp == 16 ? Le16(row + x * 2) : Le32(row + x * 4);
+      const uint32_t pixel = bpp == 16 ? GetU16(row + x * 2) : GetU32(row + x * 4);
       dst[0] = red.Of(pixel);
       dst[1] = green.Of(pixel);
       dst[2] = blue.Of(pixel);

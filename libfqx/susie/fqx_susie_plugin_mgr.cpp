@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -128,7 +127,7 @@ std::unique_ptr<FqxDibPixels> FqxSusiePluginMgr::GetPicture(const std::wstring& 
   uint8_t head[SPI_HEADER_BYTES] = {};
   {
     platform::PosixFile file;
-    if (!file.Open(path, O_RDONLY)) return nullptr;
+    if (!file.OpenRegular(path)) return nullptr;
     if (file.Read(head, sizeof head) < 0) return nullptr;
   }
   const std::string name = platform::EncodeOsName(path);

@@ -85,4 +85,16 @@ std::wstring AddThousandsSeparators(const std::wstring& digits) {
   return out;
 }
 
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool EndsWithIgnoringAsciiCase(std::wstring_view text, std::wstring_view tail) {
+  return text.size() >= tail.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - tail.size()), tail);
+}
+
 }  // namespace fqx

@@ -1,10 +1,36 @@
 #include "libfqx/thread/fqx_mfc_thread.h"
 
+#include <exception>
+#include <new>
+
 namespace fqx {
 
 FqxMfcThread::~FqxMfcThread() { StopAndWait(); }
 
-uint32_t FqxMfcThread::ThreadProc(void* param) { return static_cast<FqxMfcThread*>(param)->Run(); }
+uint32_t FqxMfcThread::ThreadProc(void* param) {
+  auto* worker = static_cast<FqxMfcThread*>(param);
+  // Reported from inside the handlers: the exception's text lives only
+  // there, and nothing here may allocate after memory ran out.
+  try {
+    return worker->Run();
+  } catch (const std::bad_alloc& e) {
+    return worker->ReportFailure({true, e.what()});
+  } catch (const std::exception& e) {
+    return worker->ReportFailure({false, e.what()});
+  } catch (...) {
+    return worker->ReportFailure({false, "unknown exception"});
+  }
+}
+
+uint32_t FqxMfcThread::OnRunFailed(const FqxRunFailure&) { return kRunFailed; }
+
+uint32_t FqxMfcThread::ReportFailure(const FqxRunFailure& failure) noexcept {
+  try {
+    return OnRunFailed(failure);
+  } catch (...) {
+    return kRunFailed;
+  }
+}
 
 bool FqxMfcThread::Start() {
   if (!CreateSuspended()) return false;

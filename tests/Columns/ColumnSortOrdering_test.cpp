@@ -104,48 +104,53 @@ std::vector<CatalogItemPtr> VariedItems() {
 
 using Less = std::function<bool(const CatalogItem*, const CatalogItem*)>;
 
+// The order-index comparator sorts kind 0 in folders the shell ordered.
+constexpr int kOrderIndex = -1;
+
 struct NamedComparator {
   std::string name;
+  int kind;
   Less less;
 };
 
-// Every item comparator in one direction; the EXIF one once per EXIF kind.
+// Every item comparator in one direction with the column kind it orders;
+// the EXIF one once per EXIF kind.
 std::vector<NamedComparator> AllComparators(bool ascending) {
   std::vector<NamedComparator> all = {
-      {"Name", SortByName(ascending)},
-      {"OrderIndex", SortByOrderIndex(ascending)},
-      {"Comment", SortByComment(ascending)},
-      {"Size", SortBySize(ascending)},
-      {"Attr", SortByAttr(ascending)},
-      {"UpdateTime", SortByUpdateTime(ascending)},
-      {"MD5", SortByMD5(ascending)},
-      {"CRC32", SortByCRC32(ascending)},
-      {"SHA1", SortBySHA1(ascending)},
-      {"SHA2_256", SortBySHA2_256(ascending)},
-      {"SHA2_512", SortBySHA2_512(ascending)},
-      {"Codec", SortByCodec(ascending)},
-      {"Codec_Container", SortByCodec_Container(ascending)},
-      {"Codec_Video", SortByCodec_Video(ascending)},
-      {"Codec_Audio", SortByCodec_Audio(ascending)},
-      {"Codec_Extra", SortByCodec_Extra(ascending)},
-      {"Mp3Tag_TrackName", SortByMp3Tag_TrackName(ascending)},
-      {"Mp3Tag_Artist", SortByMp3Tag_Artist(ascending)},
-      {"Mp3Tag_Album", SortByMp3Tag_Album(ascending)},
-      {"Mp3Tag_Channels", SortByMp3Tag_Channels(ascending)},
-      {"Mp3Tag_BitRate", SortByMp3Tag_BitRate(ascending)},
-      {"Mp3Tag_SampleRate", SortByMp3Tag_SampleRate(ascending)},
-      {"Mp3Tag_Length", SortByMp3Tag_Length(ascending)},
-      {"Mp3Tag_Year", SortByMp3Tag_Year(ascending)},
-      {"Mp3Tag_Comment", SortByMp3Tag_Comment(ascending)},
-      {"Mp3Tag_Genre", SortByMp3Tag_Genre(ascending)},
-      {"Mp3Tag_Track", SortByMp3Tag_Track(ascending)},
-      {"ElapsedTime", SortByElapsedTime(ascending)},
-      {"CreateTime", SortByCreateTime(ascending)},
+      {"Name", COL_NAME, SortByName(ascending)},
+      {"OrderIndex", kOrderIndex, SortByOrderIndex(ascending)},
+      {"Comment", COL_COMMENT, SortByComment(ascending)},
+      {"Size", COL_SIZE, SortBySize(ascending)},
+      {"Attr", COL_ATTR, SortByAttr(ascending)},
+      {"UpdateTime", COL_UPDATETIME, SortByUpdateTime(ascending)},
+      {"MD5", COL_MD5, SortByMD5(ascending)},
+      {"CRC32", COL_CRC32, SortByCRC32(ascending)},
+      {"SHA1", COL_SHA1, SortBySHA1(ascending)},
+      {"SHA2_256", COL_SHA2_256, SortBySHA2_256(ascending)},
+      {"SHA2_512", COL_SHA2_512, SortBySHA2_512(ascending)},
+      {"Codec", COL_CODEC, SortByCodec(ascending)},
+      {"Codec_Container", COL_CODEC_CONTAINER, SortByCodec_Container(ascending)},
+      {"Codec_Video", COL_CODEC_VIDEO, SortByCodec_Video(ascending)},
+      {"Codec_Audio", COL_CODEC_AUDIO, SortByCodec_Audio(ascending)},
+      {"Codec_Extra", COL_CODEC_EXTRA, SortByCodec_Extra(ascending)},
+      {"Mp3Tag_TrackName", COL_MP3TAG_TRACKNAME, SortByMp3Tag_TrackName(ascending)},
+      {"Mp3Tag_Artist", COL_MP3TAG_ARTIST, SortByMp3Tag_Artist(ascending)},
+      {"Mp3Tag_Album", COL_MP3TAG_ALBUM, SortByMp3Tag_Album(ascending)},
+      {"Mp3Tag_Channels", COL_MP3TAG_CHANNELS, SortByMp3Tag_Channels(ascending)},
+      {"Mp3Tag_BitRate", COL_MP3TAG_BITRATE, SortByMp3Tag_BitRate(ascending)},
+      {"Mp3Tag_SampleRate", COL_MP3TAG_SAMPLERATE, SortByMp3Tag_SampleRate(ascending)},
+      {"Mp3Tag_Length", COL_MP3TAG_LENGTH, SortByMp3Tag_Length(ascending)},
+      {"Mp3Tag_Year", COL_MP3TAG_YEAR, SortByMp3Tag_Year(ascending)},
+      {"Mp3Tag_Comment", COL_MP3TAG_COMMENT, SortByMp3Tag_Comment(ascending)},
+      {"Mp3Tag_Genre", COL_MP3TAG_GENRE, SortByMp3Tag_Genre(ascending)},
+      {"Mp3Tag_Track", COL_MP3TAG_TRACK, SortByMp3Tag_Track(ascending)},
+      {"ElapsedTime", COL_ELAPSEDTIME, SortByElapsedTime(ascending)},
+      {"CreateTime", COL_CREATETIME, SortByCreateTime(ascending)},
   };
   for (int kind = COL_EXIF_VERSION; kind < COLUMN_KIND_COUNT; ++kind) {
     SortByExif exif{ascending, nullptr, kind, EXIF_SORT_TEXT};
     EXPECT_TRUE(GetExifSortKey(kind, &exif.key, &exif.type));
-    all.push_back({"Exif kind " + std::to_string(kind), exif});
+    all.push_back({"Exif kind " + std::to_string(kind), kind, exif});
   }
   return all;
 }
@@ -227,6 +232,26 @@ TEST(ColumnSortOrdering, SortingManyVariedItemsKeepsEveryItem) {
       std::sort(before.begin(), before.end());
       std::sort(list.begin(), list.end());
       EXPECT_EQ(list, before) << kind;
+    }
+  }
+}
+
+TEST(ColumnSortOrdering, SortingByAColumnEndsInTheOrderOfItsComparator) {
+  std::vector<CatalogItemPtr> items;
+  for (int round = 0; round < 8; ++round)
+    for (const CatalogItemPtr& item : VariedItems()) items.push_back(item);
+  for (bool ascending : {true, false}) {
+    for (const NamedComparator& c : AllComparators(ascending)) {
+      SCOPED_TRACE(c.name + (ascending ? " ascending" : " descending"));
+      std::vector<CatalogItem*> list;
+      for (const CatalogItemPtr& item : items) list.push_back(item.get());
+      if (c.kind == kOrderIndex)
+        SortItemsByOrderIndex(list.data(), list.data() + list.size(), ascending);
+      else
+        ASSERT_TRUE(SortItemsByColumn(list.data(), list.data() + list.size(), c.kind, ascending));
+      // No item may go before one placed ahead of it.
+      for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = i + 1; j < list.size(); ++j) ASSERT_FALSE(c.less(list[j], list[i])) << i << ", " << j;
     }
   }
 }

@@ -2,12 +2,8 @@
 // records made in memory.
 #pragma once
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Catalog/Catalog.h"
@@ -17,28 +13,6 @@
 #include "platform/win_time.h"
 
 namespace coltest {
-
-// Sets TZ for one test and puts the previous value back.
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* zone) {
-    if (const char* old = getenv("TZ")) m_old = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTz() {
-    if (m_old)
-      setenv("TZ", m_old->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedTz(const ScopedTz&) = delete;
-  ScopedTz& operator=(const ScopedTz&) = delete;
-
- private:
-  std::optional<std::string> m_old;
-};
 
 inline hdx::CatalogItemPtr MakeFile(const std::wstring& name, int kind = hdx::ITEM_KIND_FILE) {
   auto item = std::make_shared<hdx::CatalogItem>();

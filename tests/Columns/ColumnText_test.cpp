@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Columns/ColumnTestItems.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct SmallTree {
 class ColumnTextTest : public ::testing::Test {
  protected:
   ~ColumnTextTest() override { SetShowFolderSizeText(false); }
-  coltest::ScopedTz m_tz{"Asia/Tokyo"};
+  hdxtest::ScopedTimeZone m_zone;  // Asia/Tokyo
 };
 
 TEST_F(ColumnTextTest, KindsWithoutItemTextAndNullItemsGiveEmptyText) {

@@ -8,7 +8,7 @@
 
 #include "DB/QueryLoader.h"
 #include "Main/DamagedFileCopy.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
@@ -61,7 +61,7 @@ TEST(QueryFile, AwkwardTextsComeBackUnchanged) {
     const std::wstring path = dir.WFile("query.txt");
     ASSERT_TRUE(SaveQueries(saved, path));
     hdx::QueryItems loaded;
-    hdxtest::LibraryLogCapture log;
+    hdxtest::LogCapture log;
     ASSERT_TRUE(LoadQueries(loaded, path));
     EXPECT_EQ(Dump(loaded.GetItems()), Dump(saved.GetItems()));
     EXPECT_EQ(loaded.GetNextId(), 4);
@@ -127,7 +127,7 @@ TEST(QueryFile, ReadsFilesOfEarlierVersionsAsTheyAlwaysRead) {
   dir.Write("query.txt", file);
   hdx::QueryItems items;
   items.AddQuery(L"replaced", L"q", 0);
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   ASSERT_TRUE(LoadQueries(items, dir.WFile("query.txt")));
   EXPECT_EQ(Dump(items.GetItems()), (std::vector<std::wstring>{
                                         L"1<0 a\\b \"q\"|one\r\ntwo C:\\new",
@@ -164,7 +164,7 @@ TEST(QueryFile, AMissingFileChangesNothing) {
   hdxtest::TempDir dir;
   hdx::QueryItems items;
   items.AddQuery(L"kept", L"q", 0);
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   EXPECT_FALSE(LoadQueries(items, dir.WFile("query.txt")));
   EXPECT_EQ(Dump(items.GetItems()), std::vector<std::wstring>{L"1<0 kept|q"});
   EXPECT_EQ(items.GetNextId(), 2);
@@ -189,7 +189,7 @@ TEST(QueryFile, AHeaderNotOursLoadsNothingAndKeepsTheFile) {
     dir.Write("query.txt", header + body);
     hdx::QueryItems items;
     items.AddQuery(L"replaced", L"q", 0);
-    hdxtest::LibraryLogCapture log;
+    hdxtest::LogCapture log;
     EXPECT_TRUE(LoadQueries(items, path));
     EXPECT_TRUE(items.GetItems().empty());
     EXPECT_EQ(items.GetNextId(), 1);
@@ -228,7 +228,7 @@ TEST(QueryFile, ACutFileLoadsTheQueriesBeforeTheCut) {
   const std::string cut = whole.substr(0, whole.rfind("ParentId"));
   dir.Write("query.txt", cut);
   hdx::QueryItems loaded;
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   EXPECT_TRUE(LoadQueries(loaded, path));
   EXPECT_EQ(Dump(loaded.GetItems()), std::vector<std::wstring>(all.begin(), all.begin() + 2));
   ASSERT_EQ(log.Lines().size(), 1u);

@@ -1,6 +1,7 @@
 #include "Framepick/FramepickMain.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Framepick/ExitCodes.h"
 #include "Framepick/FramepickLog.h"
@@ -27,6 +28,8 @@ TEST(FramepickMain, ChecksInputThenOutputBeforeGrabbing) {
   hdxtest::TempDir dir;
   const std::string input = dir.Write("in.avi", "x");
   const std::string notAFolder = dir.Write("file", "x");
+  const std::string fifo = dir.File("pipe.avi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -35,6 +38,9 @@ TEST(FramepickMain, ChecksInputThenOutputBeforeGrabbing) {
   } kChecks[] = {
       {"no arguments", {}, 2, "Error: not found input file."},
       {"missing input", {dir.File("none.avi"), "-o", dir.path()}, 2, "Error: not found input file."},
+      // Only a regular file is read: a FIFO would keep the open waiting.
+      {"input is a FIFO", {fifo, "-o", dir.path()}, 2, "Error: not found input file."},
+      {"input is a folder", {dir.path(), "-o", dir.path()}, 2, "Error: not found input file."},
       {"no output folder", {input}, 3, "Error: not found output path."},
       {"missing output folder", {input, "-o", dir.File("none")}, 3, "Error: not found output path."},
       {"output is a file", {input, "-o", notAFolder}, 3, "Error: not found output path."},

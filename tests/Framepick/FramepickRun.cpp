@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,9 +48,19 @@ RunResult RunFramepick(const std::vector<std::string>& args, const std::string& 
   close(out);
   if (err == 0) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (int waited = 0;; ++waited) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (waited == kRunGuardSeconds * 100) {
+        result.hung = true;
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      usleep(10000);
     }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (!result.hung && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
   result.output = Slurp(outputName);
   unlink(outputName.c_str());

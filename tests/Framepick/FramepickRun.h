@@ -12,8 +12,12 @@ namespace fptest {
 
 struct RunResult {
   int exitCode = -1;   // -1 when the program did not exit normally
+  bool hung = false;   // it was still running after kRunGuardSeconds and was killed
   std::string output;  // what it wrote to stdout and stderr
 };
+
+// Far beyond what any run here needs: only a program that hangs meets it.
+constexpr int kRunGuardSeconds = 120;
 
 // Runs `program` (the built Framepick unless given) with `args`.
 RunResult RunFramepick(const std::vector<std::string>& args, const std::string& program = FRAMEPICK_PATH);

@@ -1,7 +1,5 @@
 // Runs the built program on videos the tests make, as its caller does.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "FramepickRun.h"
 #include "VideoFixture.h"
@@ -53,6 +50,7 @@ class FramepickRun : public ::testing::Test {
   // Runs the program and checks that it printed nothing.
   int Run(const std::vector<std::string>& args, const std::string& program = FRAMEPICK_PATH) {
     const RunResult r = RunFramepick(args, program);
+    EXPECT_FALSE(r.hung);
     EXPECT_EQ("", r.output);
     return r.exitCode;
   }
@@ -99,6 +97,10 @@ TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
   mp4.container = "mp4";
   VideoSpec withAudio = Spec(50);
   withAudio.withAudio = true;
+  VideoSpec ts = Spec(120, 4);
+  ts.container = "mpegts";
+  ts.gop = 5;
+  ts.bFrames = 2;
 
   const PositionCase kCases[] = {
       {"three frames by default, at 1/5, 2/5 and 3/5", Spec(50), {}, {10, 20, 30}},
@@ -108,10 +110,45 @@ TEST_F(FramepickRun, TakesTheFirstFrameAtOrAfterEachPosition) {
       {"B-frames in Matroska", bFrames, {"-n", "4"}, {5, 10, 14, 19}},
       {"MP4", mp4, {"-n", "4"}, {5, 10, 14, 19}},
       {"an audio track is passed over", withAudio, {}, {10, 20, 30}},
+      // Its seeks land near the time asked for, often past the key frame.
+      {"MPEG-TS", ts, {"--interval", "7"}, {28, 56, 84}},
       {"every 30 s of 100 s stops at the duration", Spec(100), {"--interval", "30", "-n", "5"}, {30, 60, 90}},
       {"every minute of ten", Spec(600), {"--interval", "60", "-n", "5"}, {60, 120, 180, 240, 300}},
       {"a negative interval spreads evenly", Spec(50), {"--interval", " -30"}, {10, 20, 30}},
       {"no frames asked", Spec(50), {"-n", "0"}, {}},
+  };
+  for (const PositionCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string video = Video("in.video", c.spec);
+    std::vector<std::string> args = {video, "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(0, Run(args));
+    EXPECT_EQ(c.frames, Frames());
+    for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+  }
+}
+
+// Where no frame comes at or after a position, the last one before it is on
+// screen there.
+TEST_F(FramepickRun, AfterTheLastFrameTakesTheLastFrame) {
+  VideoSpec oneFrameMkv = Spec(1);
+  oneFrameMkv.container = "matroska";
+  VideoSpec still = Spec(1);
+  still.withAudio = true;
+  still.audioSeconds = 10;
+  still.container = "matroska";
+  VideoSpec stillMov = still;
+  stillMov.container = "mov";
+  VideoSpec slow = Spec(2);  // 0.2 fps: frames at 0 and 5 s of 10
+  slow.fpsDen = 5;
+
+  const PositionCase kCases[] = {
+      {"one frame", Spec(1), {}, {0, 0, 0}},
+      {"one frame in Matroska", oneFrameMkv, {}, {0, 0, 0}},
+      {"a still with sound", still, {}, {0, 0, 0}},
+      {"a still with sound in QuickTime", stillMov, {}, {0, 0, 0}},
+      {"0.2 fps: 2, 4 and 6 s", slow, {}, {1, 1, 1}},
+      {"0.2 fps every 4 s: 4 and 8 s", slow, {"--interval", "4"}, {1, 1}},
   };
   for (const PositionCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -134,34 +171,46 @@ TEST_F(FramepickRun, ManyFramesInOrder) {
   EXPECT_EQ(expected, Frames());
 }
 
+// Odd widths, whose rows need padding: one whose rows leave room for the
+// converter's blocks of pixels, one whose rows do not.
 TEST_F(FramepickRun, OddWidthBitmapAtTheVideosOwnSize) {
-  VideoSpec spec = Spec(20, 2);
-  spec.width = 63;
-  spec.height = 47;
-  const std::string video = Video("odd.avi", spec);
-  ASSERT_EQ(0, Run({video, "-o", out + "/", "-n", "1", "--width", "10", "--height", "10", "-f", "png"}));
-  const Bitmap b = ReadBitmap(out + "/snap0.bmp");
-  ASSERT_TRUE(b.ok) << b.bytes.size();
-  EXPECT_EQ(63, b.width);
-  EXPECT_EQ(47, b.height);
-  EXPECT_EQ(192u, b.stride);
-  EXPECT_EQ(54u + 192 * 47, b.Field32(2));  // file size
-  EXPECT_EQ(0u, b.Field32(6));             // reserved
-  EXPECT_EQ(54u, b.Field32(10));           // pixel offset
-  EXPECT_EQ(40u, b.Field32(14));
-  EXPECT_EQ(1, b.Field16(26));   // planes
-  EXPECT_EQ(24, b.Field16(28));  // bits
-  EXPECT_EQ(0u, b.Field32(30));  // no compression
-  EXPECT_EQ(192u * 47, b.Field32(34));
-  for (int row = 0; row < 47; ++row)
-    for (size_t pad = 189; pad < 192; ++pad) EXPECT_EQ(0, b.bytes[54 + row * 192 + pad]) << row;
-  // The white block is at the top left of the picture, so the rows run
-  // bottom up in the file.
-  const Rgb topLeft = b.Pixel(4, 4);
-  const Rgb bottomLeft = b.Pixel(4, 42);
-  EXPECT_GT(topLeft.r + topLeft.g + topLeft.b, 3 * 240);
-  EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(bottomLeft));
-  EXPECT_EQ(7, FrameOfColour(b.Average()));  // 10 s / 3 = 3.33 s: 3.5 s at 2 fps
+  const struct {
+    int width;
+    uint32_t stride;
+  } kSizes[] = {{63, 192}, {66, 200}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(size.width);
+    VideoSpec spec = Spec(20, 2);
+    spec.width = size.width;
+    spec.height = 47;
+    const std::string video = Video("odd.avi", spec);
+    ASSERT_EQ(0, Run({video, "-o", out + "/", "-n", "1", "--width", "10", "--height", "10", "-f", "png"}));
+    const Bitmap b = ReadBitmap(out + "/snap0.bmp");
+    ASSERT_TRUE(b.ok) << b.bytes.size();
+    const uint32_t stride = size.stride;
+    EXPECT_EQ(size.width, b.width);
+    EXPECT_EQ(47, b.height);
+    EXPECT_EQ(stride, b.stride);
+    EXPECT_EQ(54u + stride * 47, b.Field32(2));  // file size
+    EXPECT_EQ(0u, b.Field32(6));                // reserved
+    EXPECT_EQ(54u, b.Field32(10));              // pixel offset
+    EXPECT_EQ(40u, b.Field32(14));
+    EXPECT_EQ(1, b.Field16(26));   // planes
+    EXPECT_EQ(24, b.Field16(28));  // bits
+    EXPECT_EQ(0u, b.Field32(30));  // no compression
+    EXPECT_EQ(stride * 47, b.Field32(34));
+    for (int row = 0; row < 47; ++row)
+      for (size_t pad = size.width * 3; pad < stride; ++pad) EXPECT_EQ(0, b.bytes[54 + row * stride + pad]) << row;
+    // The white block is at the top left of the picture, so the rows run
+    // bottom up in the file.
+    const Rgb topLeft = b.Pixel(4, 4);
+    const Rgb bottomLeft = b.Pixel(4, 42);
+    EXPECT_GT(topLeft.r + topLeft.g + topLeft.b, 3 * 240);
+    EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(bottomLeft));
+    EXPECT_EQ(FrameOfColour(b.Average()), FrameOfColour(b.Pixel(size.width - 1, 30))) << "the last column";
+    EXPECT_EQ(7, FrameOfColour(b.Average()));  // 10 s / 3 = 3.33 s: 3.5 s at 2 fps
+    unlink((out + "/snap0.bmp").c_str());
+  }
 }
 
 // With --log, the program copied beside its log.
@@ -203,6 +252,9 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
   ASSERT_EQ(0, mkdir(blocked.c_str(), 0700));
   ASSERT_EQ(0, symlink(dir.File("victim").c_str(), (blocked + "/snap0.bmp").c_str()));
   const std::string outFile = dir.Write("plain-file", "x");
+  // Nobody writes into it: opening it to read would wait for ever.
+  const std::string fifo = dir.File("pipe.avi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
 
   const CodeCase kCases[] = {
       {"a frame", [&] { return std::vector<std::string>{video, "-o", out, "-n", "1"}; }, 0,
@@ -215,8 +267,9 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
       {"no output folder", [&] { return std::vector<std::string>{video}; }, 3, {"Error: not found output path."}},
       {"output folder is a file", [&] { return std::vector<std::string>{video, "-o", outFile}; }, 3,
        {"Error: not found output path."}},
+      // The limit holds from the start: the file is not even probed.
       {"a time-out of 0 writes nothing", [&] { return std::vector<std::string>{video, "-o", out, "-t", "0"}; }, 9,
-       {"FORMAT_VideoInfo", "Timeout", "cleanup", "finish ret[9]"}},
+       {"0", "Timeout", "cleanup", "finish ret[9]"}},
       {"the first interval is past the end",
        [&] { return std::vector<std::string>{video, "-o", out, "--interval", "10"}; }, 9,
        {"FORMAT_VideoInfo", "cleanup", "finish ret[9]"}},
@@ -228,8 +281,10 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
        {"Could not render grabber output pin", garbage, "*", "finish ret[16]"}},
       {"an empty file", [&] { return std::vector<std::string>{empty, "-o", out}; }, 16,
        {"Could not render grabber output pin", empty, "*", "finish ret[16]"}},
-      {"a folder as input", [&] { return std::vector<std::string>{dir.path(), "-o", out}; }, 16,
-       {"Could not render grabber output pin", dir.path(), "*", "finish ret[16]"}},
+      {"a folder as input", [&] { return std::vector<std::string>{dir.path(), "-o", out}; }, 2,
+       {"Error: not found input file."}},
+      {"a FIFO as input", [&] { return std::vector<std::string>{fifo, "-o", out, "-t", "100"}; }, 2,
+       {"Error: not found input file."}},
   };
   for (const CodeCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -242,35 +297,6 @@ TEST_F(FramepickLogged, ExitCodesAndTheirLogLines) {
   }
   struct stat st;
   EXPECT_NE(0, lstat(dir.File("victim").c_str(), &st)) << "the link was followed";
-}
-
-TEST_F(FramepickLogged, AnInputThatCannotSeek) {
-  const std::string video = Video("in.avi", Spec(10));
-  const std::string fifo = dir.File("pipe.avi");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  signal(SIGPIPE, SIG_IGN);
-  // Feeds the video into the pipe once the program opens it; gives up if it
-  // never does.
-  std::thread feeder([&] {
-    int fd = -1;
-    for (int i = 0; i < 1000 && fd < 0; ++i) {
-      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) usleep(10000);
-    }
-    if (fd < 0) return;
-    fcntl(fd, F_SETFL, 0);
-    const std::string bytes = hdxtest::ReadAll(video);
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-  });
-  EXPECT_EQ(13, Run({"--log", fifo, "-o", out}, program));
-  feeder.join();
-  ExpectTail({"FORMAT_VideoInfo", "Error: media seek.", "finish ret[13]"}, Log());
-  EXPECT_EQ(std::vector<int>{}, Frames());
 }
 
 TEST_F(FramepickLogged, LogBytes) {
@@ -350,25 +376,33 @@ size_t AviFrameOffset(const std::string& avi, int frame) {
   return 0;
 }
 
-TEST_F(FramepickLogged, TruncatedFileKeepsTheFramesBeforeTheCut) {
+TEST_F(FramepickLogged, TruncatedFileEndsOnTheLastFrameBeforeTheCut) {
   const std::string whole = Video("whole.avi", Spec(50));
   const std::string bytes = hdxtest::ReadAll(whole);
   const size_t cutAt = AviFrameOffset(bytes, 25);
   ASSERT_GT(cutAt, 0u);
   const std::string cut = dir.Write("cut.avi", bytes.substr(0, cutAt));
   // Without its index the length of the file is only estimated; fixed
-  // steps put the third position past the cut all the same.
+  // steps put the third position past the cut all the same. There the last
+  // frame stays on screen.
   EXPECT_EQ(0, Run({"--log", cut, "-o", out, "--interval", "10", "-n", "5"}, program));
-  EXPECT_EQ((std::vector<int>{10, 20}), Frames());
-  ExpectTail({"Timeout", "cleanup", "finish ret[0]"}, Log());
+  EXPECT_EQ((std::vector<int>{10, 20, 24}), Frames());
+  ExpectTail({"FORMAT_VideoInfo", "cleanup", "finish ret[0]"}, Log());
 
   for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
 
-  // Cut before the first position: nothing to write.
+  // Cut before the first position.
   const std::string early = dir.Write("early.avi", bytes.substr(0, AviFrameOffset(bytes, 5)));
-  EXPECT_EQ(9, Run({"--log", early, "-o", out}, program));
+  EXPECT_EQ(0, Run({"--log", early, "-o", out}, program));
+  EXPECT_EQ((std::vector<int>{4, 4, 4}), Frames());
+
+  for (const std::string& name : FolderNames(out)) unlink((out + "/" + name).c_str());
+
+  // Cut before the first frame: there is not even a place to seek to.
+  const std::string none = dir.Write("none.avi", bytes.substr(0, AviFrameOffset(bytes, 0)));
+  EXPECT_EQ(9, Run({"--log", none, "-o", out}, program));
   EXPECT_EQ(std::vector<int>{}, Frames());
-  ExpectTail({"Timeout", "cleanup", "finish ret[9]"}, Log());
+  ExpectTail({none, "*", "cleanup", "finish ret[9]"}, Log());
 }
 
 }  // namespace

@@ -213,6 +213,11 @@ std::string WriteColourVideo(const std::string& path, const VideoSpec& spec) {
     muxer.Encode(video, frame);
     if (audio >= 0) EncodeAudio(muxer, audio, k * samplesPerFrame, static_cast<int>(samplesPerFrame));
   }
+  // The sound goes on after the last picture.
+  const int64_t audioEnd = int64_t{spec.audioSeconds} * kSampleRate;
+  for (int64_t at = spec.frames * samplesPerFrame; audio >= 0 && at < audioEnd && muxer.error().empty();
+       at += kSampleRate)
+    EncodeAudio(muxer, audio, at, static_cast<int>(std::min<int64_t>(kSampleRate, audioEnd - at)));
   av_frame_free(&frame);
   return muxer.Finish();
 }

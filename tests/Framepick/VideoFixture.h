@@ -30,6 +30,7 @@ struct VideoSpec {
   int gop = 7;  // key frame every gop frames, so positions fall between them
   int bFrames = 0;
   bool withAudio = false;  // adds an interleaved mono audio track
+  int audioSeconds = 0;    // the audio track's length when longer than the video
   const char* container = "avi";
   const char* codec = "mpeg4";
 };

@@ -1,12 +1,16 @@
 #include "Main/HDXSys.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "Main/LibraryLog.h"
+#include "libfqx/log/fqx_logging.h"
 #include "libfqx/onig/fqx_onig_library.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
@@ -29,6 +33,24 @@ class TestSys : public VantrelSys {
 bool Exists(const std::wstring& path) {
   struct stat st;
   return ::lstat(platform::EncodeOsName(path).c_str(), &st) == 0;
+}
+
+// Whether this process holds a descriptor on the file at `path`.
+bool HeldOpen(const std::string& path) {
+  char wanted[PATH_MAX];
+  if (!::realpath(path.c_str(), wanted)) return false;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool held = false;
+  while (dirent* e = ::readdir(fds)) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(::dirfd(fds), e->d_name, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::string(target) == wanted) held = true;
+  }
+  ::closedir(fds);
+  return held;
 }
 
 class SystemObject : public ::testing::Test {
@@ -77,6 +99,37 @@ TEST_F(SystemObject, StartsWithTheSettingsFoundAndStopsCleanly) {
   EXPECT_NE(log.find("hdx> System initialized."), std::string::npos);
   EXPECT_NE(log.find("Sys: SetCurrentCatalog id=3 dirId=4"), std::string::npos);
   EXPECT_NE(log.find("hdx> System terminated."), std::string::npos);
+}
+
+TEST_F(SystemObject, TheLogIsFreedAtTheEndOfTheStop) {
+  TestSys sys(m_dir);
+  ASSERT_TRUE(sys.FindIniFile());
+  const std::string logFile = m_dir.Write("prog/Harrowdex.log", "");
+  ASSERT_TRUE(sys.SetupLog());
+  ASSERT_TRUE(sys.InitSystem());
+  // A reference of our own keeps the object to look at once the system lets go.
+  fqx::FqxPtr<fqx::FqxLog> kept(sys.GetLog());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept.get(), hdx::GetLibraryLog());
+  EXPECT_TRUE(HeldOpen(logFile));
+
+  EXPECT_TRUE(sys.TerminateSystem());
+  sys.ReleaseLog();
+  EXPECT_EQ(nullptr, sys.GetLog());
+  EXPECT_EQ(nullptr, hdx::GetLibraryLog());
+  EXPECT_EQ(1, kept->RefCount());
+  EXPECT_FALSE(HeldOpen(logFile));  // the file logger is gone with its file
+
+  hdx::LibraryLogLine(LOG_CHANNEL_TRACE, L"after the stop");
+  kept->GetChannel(LOG_CHANNEL_TRACE)->Write(L"through the old log");
+  const std::string log = hdxtest::ReadAll(logFile);
+  EXPECT_NE(log.find("hdx> System terminated."), std::string::npos);
+  EXPECT_EQ(log.find("after the stop"), std::string::npos);
+  EXPECT_EQ(log.find("through the old log"), std::string::npos);
+
+  // A second release, or one without a log, does nothing.
+  sys.ReleaseLog();
+  EXPECT_EQ(nullptr, sys.GetLog());
 }
 
 TEST_F(SystemObject, DoesNotStartWithoutOnigurumaAndSaysWhichLibrary) {

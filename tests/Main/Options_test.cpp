@@ -382,6 +382,51 @@ TEST(Options, WriteOrder) {
             sections);
 }
 
+bool IsListColumnKey(const std::wstring& key) {
+  for (const wchar_t* prefix : {L"FileListColumn", L"SearchResultColumn", L"SearchResultCatalogColumn"})
+    if (key.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// Every key of section "General" in the order a save writes it; the list
+// column keys, whose order their own tests pin, stand in one run.
+TEST(Options, GeneralWriteOrder) {
+  Texts expected;
+  for (const wchar_t* font : {L"FontFolderPane", L"FontCatalogPane", L"FontFileListPane", L"FontSearchResultPanel",
+                              L"FontPropertyPanel", L"FontLogPanel"}) {
+    expected.push_back(std::wstring(font) + L"_Size");
+    expected.push_back(std::wstring(font) + L"_Face");
+  }
+  for (const wchar_t* entry : {L"LIST_FILE", L"LIST_FOLDER", L"LIST_ARC", L"LIST_SELECT", L"LIST_ODD", L"LIST_EVEN",
+                               L"LIST_SEARCH_MATCH", L"BASE", L"BASE_SEL", L"TREE_LINE", L"SPLITBAR",
+                               L"SPLITBAR_LEFT_TOP", L"SPLITBAR_RIGHT_BOTTOM", L"THUMB", L"THUMB_LEFT_TOP",
+                               L"THUMB_RIGHT_BOTTOM", L"PROP_HEAD", L"PROP_VALUE", L"PROP_BORDER"}) {
+    expected.push_back(L"COLOR_SET_" + std::wstring(entry) + L"_TEXT");
+    expected.push_back(L"COLOR_SET_" + std::wstring(entry) + L"_BACK");
+  }
+  const Texts kRest = {
+      L"SplitBarColorDefault", L"LINE_HEIGHT", L"TreeItemHeightSpace", L"FrameWindowX", L"FrameWindowY",
+      L"FrameWindowW", L"FrameWindowH", L"FrameWindowShow", L"WndSplit_Main_0_0_W", L"WndSplit_Main_0_0_H",
+      L"WndSplit_Main_0_1_W", L"WndSplit_Main_0_1_H", L"WndSplit_Side_0_0_W", L"WndSplit_Side_0_0_H",
+      L"WndSplit_Side_1_0_W", L"WndSplit_Side_1_0_H", L"PropColumnWidth_Name", L"PropColumnWidth_Value",
+      L"EnableAutoLoadRecent", L"FixedToolBar", L"ShowFileListGrid", L"ShowGridOnSearchResultPanel",
+      L"SaveColumnWidth", L"EnableSimpleIcon", L"EmbeddedCatalogSetting", L"Unicode", L"ShowFolderSize",
+      L"QuickSearchInFileList", L"SusiePluginDir", L"EnableRegistory", L"ShowDetailMakingCatalog", L"TempDir",
+      L"EnableAutoDetect", L"EnableCheckContinue", L"EnableDispCatalogs", L"EnableDispCatalogsInCategory",
+      L"EnableAllDrives", L"DisableDrives", L"(list columns)", L"SearchResultShowToolBar"};
+  expected.insert(expected.end(), kRest.begin(), kRest.end());
+
+  Texts written;
+  for (const std::wstring& key : KeysOf(Saved(Options()), "General")) {
+    if (!IsListColumnKey(key)) {
+      written.push_back(key);
+    } else if (written.back() != L"(list columns)") {
+      written.push_back(L"(list columns)");
+    }
+  }
+  EXPECT_EQ(expected, written);
+}
+
 TEST(Options, FramePlacementKeysKeepLeftTopWidthHeight) {
   const Options o = Loaded(
       "[General]\nFrameWindowX=100\nFrameWindowY=50\nFrameWindowW=800\nFrameWindowH=600\n"

@@ -8,7 +8,7 @@
 
 #include "Main/DamagedFileCopy.h"
 #include "Main/VantrelPresetReader.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
@@ -179,7 +179,7 @@ TEST(PresetsFile, AwkwardTextsComeBackUnchanged) {
     ASSERT_TRUE(SavePresetsFile(path, saved));
     EXPECT_EQ(Header(hdxtest::ReadAll(dir.File("presets.txt"))), c.header);
     Presets loaded;
-    hdxtest::LibraryLogCapture log;
+    hdxtest::LogCapture log;
     ASSERT_TRUE(LoadPresetsFile(path, loaded));
     EXPECT_EQ(Dumps(loaded), Dumps(saved));
     EXPECT_TRUE(log.Lines().empty());
@@ -411,7 +411,7 @@ TEST(PresetsFile, ExtensionPatternsAreSavedAsPatternLines) {
 TEST(PresetsFile, LoadingAppendsAndAMissingFileChangesNothing) {
   hdxtest::TempDir dir;
   Presets presets = {EmptySection(L"kept")};
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   EXPECT_FALSE(LoadPresetsFile(dir.WFile("presets.txt"), presets));
   EXPECT_EQ(Dumps(presets), Dumps({EmptySection(L"kept")}));
 
@@ -471,7 +471,7 @@ TEST(PresetsFile, ADamagedFileIsLoggedAndKept) {
   const std::string cut = whole.substr(0, whole.rfind("AutoSave"));
   dir.Write("presets.txt", cut);
 
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   Presets loaded;
   EXPECT_TRUE(LoadPresetsFile(path, loaded));
   EXPECT_EQ(Dumps(loaded), Dumps({saved[0]}));

@@ -6,8 +6,8 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CompressCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST(CatalogDump, ListsEveryChunkOfTheGoldenFileWithItsFields) {
 
 TEST(CatalogDump, ReadsTheCompressedFormToo) {
   const std::string plain = GoldenBytes();
-  ByteInputStream in(plain);
-  ByteOutputStream out;
+  fqx::FqxMemoryInputStream in(plain);
+  fqx::FqxMemoryOutputStream out;
   ASSERT_TRUE(CompressCatalogStream(&in, plain.size(), &out).ok());
   std::string listing, error;
   ASSERT_EQ(DumpCatalogFile(out.Bytes(), &listing, &error), 0) << error;

@@ -4,10 +4,10 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/io/fqx_stream.h"
 
 namespace hdxtest {
@@ -357,7 +357,7 @@ std::string WriteToBytes(const HDXDoc& doc, ThumbChunkSource* thumbs, CatalogFil
 }
 
 CatalogFileStatus ReadFromBytes(HDXDoc& doc, const std::string& bytes, ThumbChunkSink* sink) {
-  ByteInputStream in(bytes);
+  fqx::FqxMemoryInputStream in(bytes);
   CatalogReader reader(doc, &in);
   reader.SetThumbSink(sink);
   return reader.Read();

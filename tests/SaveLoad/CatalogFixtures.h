@@ -11,7 +11,7 @@
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/CatalogFileStatus.h"
 #include "SaveLoad/CatalogOutput.h"
-#include "SaveLoad/ThumbChunk.h"
+#include "Thumb/ThumbChunk.h"
 
 namespace hdxtest {
 

@@ -7,11 +7,11 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogFixtures.h"
 #include "CatalogModelChecks.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/ExifKeyTable.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_memory_streams.h"
 
 namespace {
 
@@ -180,8 +180,8 @@ TEST(CatalogRoundTrip, GeneratedDocumentsComeBackByteForByte) {
     const std::string first = WriteToBytes(*doc, &thumbs, &status);
     ASSERT_TRUE(status.ok()) << std::string(status.line.begin(), status.line.end());
 
-    ByteInputStream in(first);
-    ByteOutputStream compressed;
+    fqx::FqxMemoryInputStream in(first);
+    fqx::FqxMemoryOutputStream compressed;
     ASSERT_TRUE(CompressCatalogStream(&in, first.size(), &compressed).ok());
     std::string expanded;
     std::wstring error;

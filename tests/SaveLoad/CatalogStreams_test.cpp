@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/ChunkInput.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
+#include "support/log_capture.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
@@ -81,7 +81,7 @@ TEST(ChunkInput, ReadsAndSkipsAcrossBlocksWithOrWithoutSeeking) {
                         {true, 0},  {true, 500}, {false, 300}};
   for (bool seekable : {true, false}) {
     SCOPED_TRACE(seekable);
-    ByteInputStream seekIn(bytes);
+    fqx::FqxMemoryInputStream seekIn(bytes);
     auto plainIn = MemoryStream(bytes, 7);  // no seeking, short reads
     ChunkInput in(seekable ? static_cast<fqx::FqxXInputStream*>(&seekIn) : plainIn.get(), 16);
     EXPECT_EQ(in.Size(), 1000u);

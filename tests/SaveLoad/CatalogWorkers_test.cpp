@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/LeadingChunks.h"
@@ -16,6 +17,7 @@
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -182,6 +184,45 @@ TEST_F(CatalogWorkers, AWriteFileThatCannotBeOpenedFailsTheSave) {
   LogCapture log;
   EXPECT_EQ(Write(), -1);
   EXPECT_EQ(log.Errors(), std::vector<std::wstring>{L"Could not open write file(" + m_save.tempPath + L")"});
+}
+
+// A store that throws when it is asked for its length.
+class ThrowingThumbs : public ThumbChunkSource {
+ public:
+  explicit ThrowingThumbs(std::function<void()> thrower) : m_thrower(std::move(thrower)) {}
+  uint64_t ThumbStoreLength() override {
+    m_thrower();
+    return 0;
+  }
+  bool WriteThumbStore(fqx::FqxXOutputStream*) override { return false; }
+
+ private:
+  std::function<void()> m_thrower;
+};
+
+TEST_F(CatalogWorkers, AnExceptionOutOfTheWorkFailsTheSaveAndTellsTheDialog) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    CatalogFileCode code;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {"standard exception", [] { throw std::runtime_error("store gone"); }, CatalogFileCode::WriteFailed,
+       L"WriteCatalog> store gone"},
+      {"anything else", [] { throw 7; }, CatalogFileCode::WriteFailed, L"WriteCatalog> unknown exception"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GoldenDocument g = MakeGoldenDocument();
+    ThrowingThumbs thumbs(c.thrower);
+    Prepare(g.doc.get(), &thumbs);
+    LogCapture log;
+    EXPECT_EQ(Write(), -1);
+    EXPECT_EQ(c.code, m_writeStatus.code);
+    EXPECT_EQ(c.line, m_writeStatus.line);
+    EXPECT_EQ(log.Errors(), std::vector<std::wstring>{c.line});
+  }
 }
 
 TEST_F(CatalogWorkers, ABrokenFileFailsTheOpenAndLeavesTheDocumentEmpty) {

@@ -7,12 +7,13 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
+#include "support/progress_recorder.h"
 #include "support/memory_output_stream.h"
 #include "support/memory_stream.h"
 
@@ -44,8 +45,8 @@ std::string Inflate(const std::string& bytes, size_t from) {
 
 CatalogFileStatus Compress(const std::string& in, std::string* out, fqx::MessageBridge* bridge = nullptr,
                            fqx::MessageTargetId target = 0) {
-  ByteInputStream input(in);
-  ByteOutputStream output;
+  fqx::FqxMemoryInputStream input(in);
+  fqx::FqxMemoryOutputStream output;
   const CatalogFileStatus status = CompressCatalogStream(&input, in.size(), &output, bridge, target);
   *out = output.Bytes();
   return status;
@@ -99,26 +100,17 @@ TEST(CatalogCompression, LargeBodiesGoThroughManyBlocks) {
   EXPECT_EQ(Inflate(file, 16), plain.substr(16));
 }
 
-class PercentTarget : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_PROGRESS_TOTAL)) percents.push_back(static_cast<int>(wParam));
-    return 0;
-  }
-  std::vector<int> percents;
-};
-
 TEST(CatalogCompression, ProgressPerBlockReaches100WhateverTheStoreTakes) {
   // A store of 40000 bytes is copied before the body starts.
   const std::string plain = FileHeader() + Chunk("thmb", std::string(40000, 's')) + Chunk("cata", RandomBytes(20000));
   fqx::HeadlessBridge bridge;
-  PercentTarget target;
+  ProgressRecorder target;
   std::string file;
   ASSERT_TRUE(Compress(plain, &file, &bridge, target.TargetId()).ok());
   // The body is 20016 bytes: three blocks of 8192, the last one short.
-  ASSERT_EQ(target.percents.size(), 3u);
-  EXPECT_EQ(target.percents.back(), 100);
-  EXPECT_EQ(target.percents.front(), static_cast<int>((16 + 40016 + 8192) * 100 / plain.size()));
+  ASSERT_EQ(target.totals.size(), 3u);
+  EXPECT_EQ(target.totals.back(), 100);
+  EXPECT_EQ(target.totals.front(), static_cast<int>((16 + 40016 + 8192) * 100 / plain.size()));
 }
 
 TEST(CatalogCompression, EveryFailedWriteFailsTheJob) {
@@ -138,34 +130,15 @@ TEST(CatalogCompression, EveryFailedWriteFailsTheJob) {
   }
 }
 
-// Hands out its bytes, then reports an error instead of the end.
-class FailingInput : public fqx::FqxObjectRoot<FailingInput, fqx::FqxXInputStream> {
- public:
-  FailingInput(std::string bytes, size_t cut) : m_bytes(std::move(bytes)), m_cut(cut) {}
-  const char* GetClassId() const override { return fqx::kClassIdNone; }
-  int32_t GetState() override { return m_pos < m_cut ? fqx::kIOStateGood : fqx::kIOStateFailed; }
-  uint64_t GetAvailable() override { return m_bytes.size() - m_pos; }
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const size_t n = std::min<size_t>(count, m_cut - m_pos);
-    std::memcpy(buffer, m_bytes.data() + m_pos, n);
-    m_pos += n;
-    return static_cast<uint32_t>(n);
-  }
-
- private:
-  std::string m_bytes;
-  size_t m_cut;
-  size_t m_pos = 0;
-};
-
 TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
   const std::string plain = GoldenBytes() + Chunk("cata", RandomBytes(30000));
   for (size_t cut : {size_t{8}, size_t{20}, size_t{100}, size_t{150}, size_t{9000}, plain.size() - 1}) {
     SCOPED_TRACE(cut);
     LogCapture log;
-    FailingInput in(plain, cut);
-    ByteOutputStream out;
-    const CatalogFileStatus status = CompressCatalogStream(&in, plain.size(), &out);
+    auto in = MemoryStream(plain);
+    in->FailAt(cut);  // an error instead of the end
+    fqx::FqxMemoryOutputStream out;
+    const CatalogFileStatus status = CompressCatalogStream(in.get(), plain.size(), &out);
     EXPECT_EQ(status.code, CatalogFileCode::ReadFailed);
     EXPECT_EQ(status.line, L"Compress> Read input file failed.");
   }
@@ -173,8 +146,8 @@ TEST(CatalogCompression, AReadErrorIsAnErrorNotTheEndOfTheBody) {
 
 TEST(CatalogCompression, AnInputShorterThanAnnouncedFails) {
   const std::string plain = GoldenBytes();
-  ByteInputStream in(plain);
-  ByteOutputStream out;
+  fqx::FqxMemoryInputStream in(plain);
+  fqx::FqxMemoryOutputStream out;
   EXPECT_EQ(CompressCatalogStream(&in, plain.size() + 1, &out).code, CatalogFileCode::ReadFailed);
 }
 

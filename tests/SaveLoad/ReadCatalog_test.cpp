@@ -6,11 +6,12 @@
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
 #include "CatalogModelChecks.h"
-#include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "libfqx/dict/fqx_exif_rational.h"
+#include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/log_capture.h"
+#include "support/progress_recorder.h"
 
 namespace {
 
@@ -331,16 +332,6 @@ TEST(CatalogReader, LoneSurrogatesSurviveTheNextSave) {
   EXPECT_EQ(file.own.substr(60, 8), Bytes().Utf16(name).str());
 }
 
-// Percent of the input consumed, as the loading dialog receives it.
-class PercentTarget : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_PROGRESS_TOTAL)) percents.push_back(static_cast<int>(wParam));
-    return 0;
-  }
-  std::vector<int> percents;
-};
-
 TEST(CatalogReader, ProgressIsSentOnlyWhenThePercentChanges) {
   // Ten catalogs of equal size: each takes a tenth of the file.
   std::string file = FileHeader();
@@ -348,15 +339,15 @@ TEST(CatalogReader, ProgressIsSentOnlyWhenThePercentChanges) {
   for (int i = 0; i < 10; ++i) body += Chunk("cata", CatalogRecordBytes(i + 1, u"0123456789012345678901234567890123456789"));
   file += body;
   HDXDoc doc;
-  ByteInputStream in(file);
+  fqx::FqxMemoryInputStream in(file);
   fqx::HeadlessBridge bridge;
-  PercentTarget target;
+  ProgressRecorder target;
   CatalogReader reader(doc, &in);
   reader.SetProgress(&bridge, target.TargetId());
   ASSERT_TRUE(reader.Read().ok());
-  ASSERT_FALSE(target.percents.empty());
-  for (size_t i = 1; i < target.percents.size(); ++i) EXPECT_LT(target.percents[i - 1], target.percents[i]);
-  EXPECT_EQ(target.percents.back(), 100);
+  ASSERT_FALSE(target.totals.empty());
+  for (size_t i = 1; i < target.totals.size(); ++i) EXPECT_LT(target.totals[i - 1], target.totals[i]);
+  EXPECT_EQ(target.totals.back(), 100);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
+#include "support/log_capture.h"
 
 namespace {
 

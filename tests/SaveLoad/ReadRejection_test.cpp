@@ -4,9 +4,10 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
-#include "SaveLoad/ByteStreams.h"
 #include "SaveLoad/ReadCatalog.h"
+#include "libfqx/io/fqx_memory_streams.h"
+#include "support/log_capture.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -209,29 +210,12 @@ TEST(CatalogReaderRejects, AFileCutAnywhereButBetweenTopLevelChunksFails) {
 }
 
 TEST(CatalogReaderRejects, AnInputThatFailsIsAReadErrorNotAnEnd) {
-  // An input stream that reports a failure after some bytes.
-  class FailingStream : public fqx::FqxObjectRoot<FailingStream, fqx::FqxXInputStream> {
-   public:
-    explicit FailingStream(std::string bytes) : m_bytes(std::move(bytes)) {}
-    const char* GetClassId() const override { return fqx::kClassIdNone; }
-    int32_t GetState() override { return m_pos < m_cut ? fqx::kIOStateGood : fqx::kIOStateFailed; }
-    uint64_t GetAvailable() override { return m_bytes.size() - m_pos; }
-    uint32_t Read(void* buffer, uint32_t count) override {
-      const size_t n = std::min<size_t>(count, m_cut - m_pos);
-      std::memcpy(buffer, m_bytes.data() + m_pos, n);
-      m_pos += n;
-      return static_cast<uint32_t>(n);
-    }
-
-   private:
-    std::string m_bytes;
-    size_t m_pos = 0;
-    size_t m_cut = 200;
-  };
   HDXDoc doc;
   LogCapture log;
-  FailingStream in(GoldenBytes());
-  CatalogReader reader(doc, &in);
+  // An input stream that reports a failure after some bytes.
+  auto in = MemoryStream(GoldenBytes());
+  in->FailAt(200);
+  CatalogReader reader(doc, in.get());
   const CatalogFileStatus status = reader.Read();
   EXPECT_EQ(status.code, CatalogFileCode::ReadFailed);
   EXPECT_EQ(status.line, L"Catalog data could not be read.");
@@ -241,27 +225,11 @@ TEST(CatalogReaderRejects, AnInputThatFailsIsAReadErrorNotAnEnd) {
 TEST(CatalogReaderRejects, OwnDataIsNeverAllocatedBeyondWhatTheFileHolds) {
   // A stream that does not know its size: a chunk claiming 4 GiB of own
   // data must fail on the bytes actually there.
-  class UnsizedStream : public fqx::FqxObjectRoot<UnsizedStream, fqx::FqxXInputStream> {
-   public:
-    explicit UnsizedStream(std::string bytes) : m_bytes(std::move(bytes)) {}
-    const char* GetClassId() const override { return fqx::kClassIdNone; }
-    int32_t GetState() override { return m_pos < m_bytes.size() ? fqx::kIOStateGood : fqx::kIOStateEnd; }
-    uint64_t GetAvailable() override { return 0; }
-    uint32_t Read(void* buffer, uint32_t count) override {
-      const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-      std::memcpy(buffer, m_bytes.data() + m_pos, n);
-      m_pos += n;
-      return static_cast<uint32_t>(n);
-    }
-
-   private:
-    std::string m_bytes;
-    size_t m_pos = 0;
-  };
   const std::string file = FileHeader() + Bytes().Raw("cata").U32(0xFFFFFFF0).U32(16).U32(0xFFFFFFF0).Zeros(200).str();
   HDXDoc doc;
-  UnsizedStream in(file);
-  CatalogReader reader(doc, &in);
+  auto in = MemoryStream(file);
+  in->Announce(0);
+  CatalogReader reader(doc, in.get());
   EXPECT_EQ(reader.Read().code, CatalogFileCode::CutShort);
 }
 

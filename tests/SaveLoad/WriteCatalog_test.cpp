@@ -5,29 +5,19 @@
 #include "Catalog/CatalogExtension.h"
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
-#include "LogCapture.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
+#include "platform/codepage.h"
+#include "support/log_capture.h"
+#include "support/progress_recorder.h"
 
 namespace {
 
 using namespace hdx;
 using namespace hdxtest;
 using fqx::ProgressMessage;
-
-// Progress as the saving dialog would receive it.
-class ProgressTarget : public fqx::MessageTarget {
- public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_TOTAL)) totals.push_back(static_cast<int>(wParam));
-    if (msg == fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_STEP)) steps.push_back(static_cast<int>(wParam));
-    return 0;
-  }
-  std::vector<int> totals;
-  std::vector<int> steps;
-};
 
 CatalogPtr AddCatalog(HDXDoc& doc, uint32_t id) {
   CatalogPtr c = doc.CreateCatalog();
@@ -179,6 +169,52 @@ TEST(CatalogWriter, ExifTextsUpToEightBytesStayInline) {
   EXPECT_EQ(o.size(), 8u + 16 * 3 + 12);
 }
 
+TEST(CatalogWriter, LongExifTextsAreCutBetweenCharactersAndSaidSo) {
+  // あ is three bytes in UTF-8 and two in CP932; 65535 falls inside one.
+  std::string utf8 = "x";
+  while (utf8.size() < 70000) utf8 += "\xE3\x81\x82";
+  std::string cp932;
+  while (cp932.size() < 70000) cp932 += "\x82\xA0";
+  const std::string exact(65535, 'e');
+  HDXDoc doc;
+  CatalogPtr catalog = AddCatalog(doc, 1);
+  catalog->m_name = L"Cam";
+  CatalogItemPtr item = AddFile(*AddFolder(*catalog->m_root, L"photos", 1), L"p.jpg", 2);
+  auto exif = std::make_shared<CatalogExtensionExif>();
+  auto text = [](const std::string& s) {
+    FqxValue v;
+    v.SetBytes(s.data(), static_cast<unsigned>(s.size()));
+    return v;
+  };
+  exif->m_dict.Set("Comment", text(utf8));
+  exif->m_dict.Set("Copyright", text(cp932));
+  exif->m_dict.Set("Software", text(exact));
+  item->AddExtension(exif);
+
+  LogCapture log;
+  CatalogFileStatus status;
+  const std::string bytes = WriteToBytes(doc, nullptr, &status);
+  ASSERT_TRUE(status.ok()) << std::string(status.line.begin(), status.line.end());
+  EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{
+                              L"WriteCatalog.Catalog.File.Exif> Text Comment of [Cam] photos\\p.jpg cut to 65533 bytes.",
+                              L"WriteCatalog.Catalog.File.Exif> Text Copyright of [Cam] photos\\p.jpg cut to 65534 bytes.",
+                          }));
+
+  HDXDoc read;
+  ASSERT_TRUE(ReadFromBytes(read, bytes).ok());
+  const CatalogFolder& photos = static_cast<const CatalogFolder&>(*read.m_catalogs[0]->m_root->Children()[0]);
+  auto readExif = std::dynamic_pointer_cast<CatalogExtensionExif>(photos.Children()[0]->FindExtension(L"Exif"));
+  ASSERT_TRUE(readExif);
+  auto stored = [&](const char* key) {
+    const FqxValue v = readExif->m_dict.Get(key);
+    return std::string(reinterpret_cast<const char*>(v.GetBytes()), v.GetSize());
+  };
+  EXPECT_EQ(stored("Comment"), utf8.substr(0, 65533));
+  EXPECT_TRUE(platform::IsValidUtf8(stored("Comment")));  // no character left broken
+  EXPECT_EQ(stored("Copyright"), cp932.substr(0, 65534));
+  EXPECT_EQ(stored("Software"), exact);
+}
+
 TEST(CatalogWriter, PresetWithOnlyEmptyStringsHas72Bytes) {
   HDXDoc doc;
   MakeCatalogPreset preset;
@@ -218,7 +254,7 @@ TEST(CatalogWriter, StepProgressCountsTheRootSoThreeDescendantsEndAt75) {
   AddFile(*dir, L"a", 2);
   AddFile(root, L"b", 3);
   fqx::HeadlessBridge bridge;
-  ProgressTarget target;
+  ProgressRecorder target;
   MemoryCatalogOutput out;
   CatalogWriter writer(doc, out);
   writer.SetProgress(&bridge, target.TargetId(), nullptr);
@@ -232,7 +268,7 @@ TEST(CatalogWriter, TotalProgressPerCatalogAndTheStepFactor) {
   HDXDoc doc;
   for (uint32_t id = 1; id <= 4; ++id) AddCatalog(doc, id);
   fqx::HeadlessBridge bridge;
-  ProgressTarget target;
+  ProgressRecorder target;
   std::atomic<double> factor{0};
   MemoryCatalogOutput out;
   CatalogWriter writer(doc, out);

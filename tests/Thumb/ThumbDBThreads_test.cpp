@@ -50,7 +50,7 @@ TEST(ThumbStoreThreads, EightThreadsAppendAndRequestAtOnce) {
         std::vector<uint32_t> offsets;
         if (round % 10 == 5) {
           // Making goes through the one scratch file.
-          if (!store.CreateThumb(pictures[t], offsets, true, false) || offsets.size() != 1) {
+          if (!store.CreateThumb(pictures[t], offsets, true, false, {}) || offsets.size() != 1) {
             ++failures;
             continue;
           }

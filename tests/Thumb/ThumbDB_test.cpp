@@ -12,8 +12,9 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
-#include "SaveLoad/LittleEndian.h"
+#include "Catalog/ThumbStoreRebuild.h"
 #include "ThumbTestSupport.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
 #include "platform/temp_folder.h"
 #include "support/memory_output_stream.h"
@@ -26,7 +27,7 @@ using hdx::CatalogExtensionThumb;
 
 std::string U32(uint32_t v) {
   uint8_t b[4];
-  hdx::PutU32(b, v);
+  fqx::PutU32(b, v);
   return std::string(reinterpret_cast<char*>(b), 4);
 }
 
@@ -89,7 +90,7 @@ TEST_F(ThumbStore, RecordsFollowEachOtherAndComeBackAsTheirFiles) {
 
   hdxtest::MemoryOutputStream whole;
   ASSERT_TRUE(m_store.WriteThumbFile(&whole));
-  EXPECT_EQ(whole.bytes(), StoreBytes());
+  EXPECT_EQ(whole.Bytes(), StoreBytes());
 
   // The store's own file goes when it closes.
   m_store.Close();
@@ -147,7 +148,7 @@ TEST_F(ThumbStore, AttachedStoreIsReadInPlaceAndMovedOutBeforeAnAppend) {
   EXPECT_EQ(HandOut(static_cast<uint32_t>(area.size())), "<none>");  // its bytes are the body's
   hdxtest::MemoryOutputStream whole;
   ASSERT_TRUE(m_store.WriteThumbFile(&whole));
-  EXPECT_EQ(whole.bytes(), area + U32(body.size()));
+  EXPECT_EQ(whole.Bytes(), area + U32(body.size()));
 
   std::vector<uint32_t> offsets;
   ASSERT_TRUE(m_store.AddThumbDB(Jpeg("c.jpg", 8, 8, 50), offsets));
@@ -218,7 +219,7 @@ TEST_F(ThumbStore, ClosedStoreHandsOutNothing) {
   hdxtest::MemoryOutputStream out;
   EXPECT_FALSE(closed.WriteThumbFile(&out));
   EXPECT_TRUE(m_log.Contains(L"ThumbDB.WriteThumbFile> Could not open thumb database."));
-  EXPECT_TRUE(closed.RebuildThumbDB(nullptr));
+  EXPECT_TRUE(hdx::RebuildThumbStore(closed, nullptr));
   EXPECT_TRUE(closed.DetachThumbArea());
 }
 
@@ -263,7 +264,7 @@ TEST_F(ThumbStore, RebuildKeepsWhatItemsReferToAndDropsWhatItCannotRead) {
   doc->RemoveCatalog(doc->m_catalogs.front()->m_id);
   const std::wstring oldPath = m_store.GetPath();
 
-  ASSERT_TRUE(m_store.RebuildThumbDB(doc.get()));
+  ASSERT_TRUE(hdx::RebuildThumbStore(m_store, doc.get()));
   EXPECT_NE(m_store.GetPath(), oldPath);
   EXPECT_FALSE(FileExists(oldPath));
   const hdx::CatalogPtr& kept = doc->m_catalogs.front();
@@ -280,9 +281,28 @@ TEST_F(ThumbStore, RebuildKeepsWhatItemsReferToAndDropsWhatItCannotRead) {
 
   // Without the last catalog the store becomes empty.
   doc->RemoveCatalog(kept->m_id);
-  ASSERT_TRUE(m_store.RebuildThumbDB(doc.get()));
+  ASSERT_TRUE(hdx::RebuildThumbStore(m_store, doc.get()));
   EXPECT_TRUE(m_store.IsOpen());
   EXPECT_EQ(m_store.ThumbStoreLength(), 0u);
+}
+
+TEST_F(ThumbStore, RebuildHandsEachListTheOffsetsOfItsCopies) {
+  using Lists = std::vector<std::vector<uint32_t>>;
+  Lists lists{{0}};
+  CThumbDB closed;
+  EXPECT_EQ(closed.RebuildThumbDB(lists), hdx::ThumbRebuild::kNotOpen);
+  EXPECT_EQ(lists, Lists{{0}});
+
+  std::vector<uint32_t> o;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_store.AddThumbDB(Jpeg("p" + std::to_string(i) + ".jpg", 8 + i, 8, 50 * i), o));
+  StoreRecords before;
+  ASSERT_TRUE(ParseStore(StoreBytes(), &before));
+  const uint32_t past = static_cast<uint32_t>(StoreBytes().size());
+  lists = {{o[1]}, {}, {past, o[0]}};
+  ASSERT_EQ(m_store.RebuildThumbDB(lists), hdx::ThumbRebuild::kRebuilt);
+  const uint32_t second = static_cast<uint32_t>(4 + before[1].second.size());
+  EXPECT_EQ(lists, (Lists{{0}, {}, {second}}));
+  EXPECT_EQ(StoreBytes(), Record(before[1].second) + Record(before[0].second));
 }
 
 TEST_F(ThumbStore, FailedRebuildChangesNothing) {
@@ -294,7 +314,7 @@ TEST_F(ThumbStore, FailedRebuildChangesNothing) {
   const std::string bytes = StoreBytes();
   {
     FileSizeLimit limit(16);
-    EXPECT_FALSE(m_store.RebuildThumbDB(doc.get()));
+    EXPECT_FALSE(hdx::RebuildThumbStore(m_store, doc.get()));
   }
   EXPECT_EQ(m_store.GetPath(), path);
   EXPECT_EQ(StoreBytes(), bytes);
@@ -307,7 +327,7 @@ TEST_F(ThumbStore, RebuildOfAnAttachedStoreLeavesTheDocumentFile) {
   m_dir.Write("doc.hdxc", "HEAD" + area + "BODY");
   ASSERT_TRUE(m_store.AttachThumbArea(m_dir.WFile("doc.hdxc"), 4, area.size()));
   auto doc = DocumentWithThumbs({{{7}}});
-  ASSERT_TRUE(m_store.RebuildThumbDB(doc.get()));
+  ASSERT_TRUE(hdx::RebuildThumbStore(m_store, doc.get()));
   EXPECT_FALSE(m_store.IsAttached());
   EXPECT_EQ(StoreBytes(), Record("two"));
   EXPECT_EQ(FileBytes(m_dir.WFile("doc.hdxc")), "HEAD" + area + "BODY");

@@ -10,9 +10,9 @@
 #include "Main/HDXSys.h"
 #include "Main/LogQueue.h"
 #include "Main/TextLog.h"
-#include "SaveLoad/LittleEndian.h"
 #include "Thumb/Image.h"
 #include "Thumb/JpegCodec.h"
+#include "libfqx/io/fqx_little_endian.h"
 #include "platform/codepage.h"
 
 namespace hdxtest {
@@ -118,7 +118,7 @@ bool ParseStore(const std::string& bytes, StoreRecords* records) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 4) return false;
-    const uint32_t length = hdx::GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + pos));
+    const uint32_t length = fqx::GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + pos));
     if (length > bytes.size() - pos - 4) return false;
     records->emplace_back(static_cast<uint32_t>(pos), bytes.substr(pos + 4, length));
     pos += 4 + size_t{length};
@@ -128,7 +128,7 @@ bool ParseStore(const std::string& bytes, StoreRecords* records) {
 
 std::string Record(const std::string& jpeg) {
   uint8_t field[4];
-  hdx::PutU32(field, static_cast<uint32_t>(jpeg.size()));
+  fqx::PutU32(field, static_cast<uint32_t>(jpeg.size()));
   return std::string(reinterpret_cast<const char*>(field), 4) + jpeg;
 }
 

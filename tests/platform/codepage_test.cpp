@@ -64,6 +64,41 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_FALSE(IsValidUtf8("\xE6\x97"));
 }
 
+TEST(CharacterPrefix, CutsNoCharacterInTwo) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t limit;
+    size_t expected;
+  };
+  const Case kCases[] = {
+      {"fits", "abc", 3, 3},
+      {"fits with room", "abc", 10, 3},
+      {"ascii", "abcdef", 4, 4},
+      {"nothing", "abc", 0, 0},
+      // 日本語 in UTF-8: three bytes each.
+      {"utf-8 at a boundary", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 6, 6},
+      {"utf-8 inside the second", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 5, 3},
+      {"utf-8 after a lead byte", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4, 3},
+      {"utf-8 inside the first", "\xE6\x97\xA5\xE6\x9C\xAC", 2, 0},
+      {"utf-8 four bytes", "a\xF0\x9F\x98\x80" "b", 4, 1},
+      // あいう in CP932: two bytes each.
+      {"cp932 at a boundary", "\x82\xA0\x82\xA2\x82\xA4", 4, 4},
+      {"cp932 inside", "\x82\xA0\x82\xA2\x82\xA4", 3, 2},
+      {"cp932 after ascii", "a\x82\xA0\x82\xA2", 2, 1},
+      {"cp932 half-width katakana", "\xB1\xB2\xB3\x82\xA0", 4, 3},
+      // 表 is 0x95 0x5C: its trail is a backslash, not a character of its own.
+      {"cp932 trail like ascii", "\x95\x5C\x95\x5C", 3, 2},
+      // Each 0x82 trails the 0x81 before it, though it could lead.
+      {"cp932 trail like a lead", "\x81\x82\x81\x82\x81\x82", 5, 4},
+      {"cp932 lead without a trail", "\x81\x7F\x82\xA0", 3, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, CharacterPrefixLength(c.bytes, c.limit));
+  }
+}
+
 TEST(OsName, EveryByteSequenceSurvivesDecodeAndEncode) {
   const std::string names[] = {
       "plain.txt", "\xE6\x97\xA5\xE6\x9C\xAC.jpg", "latin1-\xE9t\xE9",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "support/guarded_child.h"
 
 namespace platform {
 namespace {
@@ -98,6 +99,41 @@ TEST(PosixFile, OpenAndReadFailures) {
   EXPECT_EQ(EISDIR, f.LastError());
   EXPECT_EQ(-1, f.PRead(buf, sizeof buf, 0));
   EXPECT_EQ(EISDIR, f.LastError());
+}
+
+TEST(PosixFile, OpenRegularOpensRegularFilesAndNothingElse) {
+  ScratchFolder dir;
+  dir.Write("plain", "contents");
+  ASSERT_EQ(0, ::symlink(dir.Native("plain").c_str(), dir.Native("link").c_str()));
+  ASSERT_EQ(0, ::symlink("/dev/null", dir.Native("device-link").c_str()));
+  ASSERT_EQ(0, ::mkfifo(dir.Native("fifo").c_str(), 0600));
+  ASSERT_EQ(0, ::mkdir(dir.Native("folder").c_str(), 0700));
+  struct Case {
+    std::string path;
+    int error;  // 0: opens
+  };
+  const Case cases[] = {
+      {dir.Native("plain"), 0},        {dir.Native("link"), ELOOP},  {dir.Native("device-link"), ELOOP},
+      {dir.Native("fifo"), ENXIO},     {"/dev/null", ENXIO},         {dir.Native("folder"), EISDIR},
+      {dir.Native("missing"), ENOENT},
+  };
+  // A fault here would wait on the FIFO for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      PosixFile f;
+      char buf[16] = {};
+      const bool opened = f.OpenRegular(DecodeOsName(c.path));
+      const bool right = c.error == 0 ? opened && f.Read(buf, sizeof buf) == 8 && std::string(buf) == "contents" &&
+                                            (::fcntl(f.fd(), F_GETFD) & FD_CLOEXEC)
+                                      : !opened && !f.IsOpen() && f.LastError() == c.error;
+      if (!right)
+        wrong += c.path + ": opened " + std::to_string(opened) + ", error " + std::to_string(f.LastError()) + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
 }
 
 TEST(PosixFile, OpensNamesThatAreNotUtf8) {
@@ -241,6 +277,42 @@ TEST(SaveFileAtomically, FailsWhenTargetCannotBeReplaced) {
     return true;
   }));
   EXPECT_EQ(ENOENT, errno);
+}
+
+TEST(SaveFileAtomically, AReadOnlyFileIsRefusedEvenToRoot) {
+  // Read-only means the owner may not write, whatever the other bits say.
+  struct Case {
+    mode_t mode;
+    bool saved;
+  };
+  for (const Case& c : {Case{0444, false}, Case{0400, false}, Case{0466, false},
+                        Case{0200, true}, Case{0644, true}}) {
+    SCOPED_TRACE(c.mode);
+    ScratchFolder dir;
+    dir.Write("doc", "old");
+    ASSERT_EQ(0, ::chmod(dir.Native("doc").c_str(), c.mode));
+    bool wrote = false;
+    errno = 0;
+    EXPECT_EQ(c.saved, SaveFileAtomically(dir.Wide("doc"), [&wrote](PosixFile& f) {
+      wrote = true;
+      return f.Write("new", 3) == 3;
+    }));
+    EXPECT_EQ(c.saved, wrote);
+    if (!c.saved) {
+      EXPECT_EQ(EACCES, errno);
+    }
+    EXPECT_EQ(c.saved ? "new" : "old", dir.Read("doc"));
+    EXPECT_EQ(c.mode, ModeOf(dir.Native("doc")));
+    EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+  }
+  // Through a link the file it names counts; a new file beside it does not.
+  ScratchFolder dir;
+  dir.Write("kept", "old");
+  ASSERT_EQ(0, ::chmod(dir.Native("kept").c_str(), 0444));
+  ASSERT_EQ(0, ::symlink("kept", dir.Native("link").c_str()));
+  EXPECT_FALSE(SaveFileAtomically(dir.Wide("link"), [](PosixFile& f) { return f.Write("new", 3) == 3; }));
+  EXPECT_EQ("old", dir.Read("kept"));
+  EXPECT_TRUE(SaveFileAtomically(dir.Wide("new"), [](PosixFile& f) { return f.Write("new", 3) == 3; }));
 }
 
 TEST(SaveFileAtomically, SavesThroughASymbolicLink) {

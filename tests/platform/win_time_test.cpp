@@ -1,32 +1,15 @@
 #include "platform/win_time.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
-#include <optional>
 #include <string>
+
+#include "support/scoped_time_zone.h"
 
 namespace platform {
 namespace {
 
-// Sets TZ for one test and puts the previous value back.
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* zone) {
-    if (const char* old = getenv("TZ")) m_old = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTz() {
-    if (m_old) setenv("TZ", m_old->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> m_old;
-};
+using hdxtest::ScopedTimeZone;
 
 SYSTEMTIME Make(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0,
                 uint16_t s = 0, uint16_t ms = 0) {
@@ -145,7 +128,7 @@ TEST(WinTime, EveryDayRoundTrips) {
 }
 
 TEST(WinTime, LocalTimeInTokyoIsNineHoursAhead) {
-  ScopedTz tz("Asia/Tokyo");
+  ScopedTimeZone tz("Asia/Tokyo");
   const FILETIME utc = Ft(2024, 1, 1, 20, 30) + 1234567;
   FILETIME local = 0;
   ASSERT_TRUE(FileTimeToLocalFileTime(utc, &local));
@@ -156,7 +139,7 @@ TEST(WinTime, LocalTimeInTokyoIsNineHoursAhead) {
 }
 
 TEST(WinTime, LocalTimeFollowsSummerTimeOfThatInstant) {
-  ScopedTz tz("Europe/Berlin");
+  ScopedTimeZone tz("Europe/Berlin");
   struct Case {
     const char* what;
     FILETIME utc;
@@ -179,7 +162,7 @@ TEST(WinTime, LocalTimeFollowsSummerTimeOfThatInstant) {
 }
 
 TEST(WinTime, AmbiguousAndSkippedWallTimesInBerlin) {
-  ScopedTz tz("Europe/Berlin");
+  ScopedTimeZone tz("Europe/Berlin");
   FILETIME utc = 0;
   // 02:30 on 2024-10-27 happens at 00:30 and 01:30 UTC: the earlier wins.
   ASSERT_TRUE(LocalFileTimeToFileTime(Ft(2024, 10, 27, 2, 30), &utc));
@@ -190,7 +173,7 @@ TEST(WinTime, AmbiguousAndSkippedWallTimesInBerlin) {
 }
 
 TEST(WinTime, LocalConversionsFailOutOfRange) {
-  ScopedTz tz("Asia/Tokyo");
+  ScopedTimeZone tz("Asia/Tokyo");
   FILETIME out = 7;
   EXPECT_FALSE(FileTimeToLocalFileTime(0x7FFFFFFFFFFFFFFFULL, &out));
   EXPECT_FALSE(FileTimeToLocalFileTime(0x8000000000000000ULL, &out));
@@ -234,7 +217,7 @@ TEST(WinTime, UnixConversions) {
 }
 
 TEST(WinTime, CurrentTimesAgree) {
-  ScopedTz tz("Asia/Tokyo");
+  ScopedTimeZone tz("Asia/Tokyo");
   const FILETIME before = GetSystemTimeAsFileTime();
   SYSTEMTIME sys{}, local{};
   GetSystemTime(&sys);

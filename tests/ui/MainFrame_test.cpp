@@ -1,4 +1,4 @@
-#include "Main/MainFrame.h"
+#include "App/MainFrame.h"
 
 #include <wx/treectrl.h>
 #include <wx/weakref.h>

@@ -9,14 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "App/MainFrame.h"
 #include "Catalog/CatalogItem.h"
 #include "Columns/ColumnInserters.h"
 #include "Columns/ColumnText.h"
-#include "Main/MainFrame.h"
 #include "Main/Options.h"
 #include "View/CustomListCtrl.h"
 #include "View/FlatSplitterWnd.h"
 #include "platform/win_time.h"
+#include "support/scoped_time_zone.h"
 #include "ui/support/GuiTest.h"
 #include "util/IconDB.h"
 
@@ -51,6 +52,7 @@ std::wstring Extension(const std::wstring& name) {
 }
 
 TEST(MainWindow, ScreenshotWithAFilledList) {
+  hdxtest::ScopedTimeZone zone;  // the update times shown are local
   auto* frame = new CMainFrame();
   frame->SetClientSize(960, 560);
   const Options options;

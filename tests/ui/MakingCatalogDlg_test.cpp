@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
+#include "Main/MakeCatalogPreset.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -48,7 +48,7 @@ class MakingCatalogDlgTest : public testing::Test {
  protected:
   std::shared_ptr<CMakeCatalogThread2> NewEngine() { return std::make_shared<CMakeCatalogThread2>(m_bridge); }
 
-  fqx::WxMessageBridge m_bridge;
+  hdx::WxMessageBridge m_bridge;
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_installed{m_prompter};
 };

@@ -4,7 +4,7 @@
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/LoadingDlg.h"
 #include "SaveLoad/SavingDlg.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
 
@@ -41,14 +41,14 @@ class SaveLoadDialogs : public testing::Test {
     return result;
   }
 
-  fqx::WxMessageBridge m_bridge;
+  hdx::WxMessageBridge m_bridge;
   hdxtest::TempDir m_dir;
 };
 
 TEST_F(SaveLoadDialogs, SaveThenOpenTheWrittenForm) {
   HDXDoc doc;
   AddCatalogs(doc, 3);
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   int total = 0;
   ASSERT_EQ(wxID_OK, Save(doc, "HDX.tmp", "doc.hdxc", &total));
   EXPECT_EQ(100, total);  // the compression reached the end of its input

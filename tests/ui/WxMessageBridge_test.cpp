@@ -67,7 +67,7 @@ class Worker : public fqx::FqxMfcThread {
 };
 
 TEST(WxMessageBridge, WorkerMessagesArriveInOrderWhileAModalDialogRuns) {
-  fqx::WxMessageBridge bridge;
+  hdx::WxMessageBridge bridge;
   ReceivingDialog dialog;
   Worker worker(bridge, dialog.TargetId());
   // The dialog waits for the worker only after its final posted message.
@@ -88,7 +88,7 @@ TEST(WxMessageBridge, WorkerMessagesArriveInOrderWhileAModalDialogRuns) {
 }
 
 TEST(WxMessageBridge, SendOnTheUiThreadRunsAtOnce) {
-  fqx::WxMessageBridge bridge;
+  hdx::WxMessageBridge bridge;
   ReceivingDialog dialog;
   EXPECT_EQ(14, bridge.Send(dialog.TargetId(), 0x8101, 7));
   ASSERT_EQ(1u, dialog.seen.size());
@@ -99,7 +99,7 @@ TEST(WxMessageBridge, SendOnTheUiThreadRunsAtOnce) {
 }
 
 TEST(WxMessageBridge, MessagesToAWindowThatIsGoneAreDropped) {
-  fqx::WxMessageBridge bridge;
+  hdx::WxMessageBridge bridge;
   fqx::MessageTargetId gone;
   {
     ReceivingDialog dialog;
@@ -116,7 +116,7 @@ TEST(WxMessageBridge, MessagesToAWindowThatIsGoneAreDropped) {
 }
 
 TEST(WxMessageBridge, CloseAnswersWaitingSendsAndDropsTheRest) {
-  auto bridge = std::make_unique<fqx::WxMessageBridge>();
+  auto bridge = std::make_unique<hdx::WxMessageBridge>();
   ReceivingDialog dialog;
   MsgResult answer = -1;
   std::thread worker([&] { answer = bridge->Send(dialog.TargetId(), 0x8101, 5); });

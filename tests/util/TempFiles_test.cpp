@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(TempFiles, DeleteFilesInFolderKeepsFoldersAndLogsEachFile) {
   ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0700));
   dir.Write("work/a.jpg", "1");
   dir.Write("work/sub/inner", "2");
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   DeleteFilesInFolder(Wide(folder));
   EXPECT_FALSE(Exists(folder + "/a.jpg"));
   EXPECT_TRUE(Exists(folder + "/sub/inner"));

@@ -1,8 +1,14 @@
 // Our archiver libraries, all over libarchive, each reading the formats of
 // one archiver of the table: UNLHA32 lha; UNZIP32 and ZIP32J zip (also
 // behind a self-extractor's program); CAB32 cab; TAR32 tar in any
-// compression, and a bare gzip or bzip2 file as one member named after the
-// file; UNRAR32 RAR 4 and 5; 7-zip32 7z. UnGCA32 and Yz1 have no library.
+// compression where the file's name says tar (".tar", ".tar.gz", ".tgz",
+// ...), and any other gzip or bzip2 file, empty or not, as one member named
+// after the file; UNRAR32 RAR 4 and 5; 7-zip32 7z. UnGCA32 and Yz1 have no
+// library.
+//
+// Only a regular file is opened, for listing, the self-extractor test and
+// extraction alike: a symbolic link is not followed, and a FIFO or device is
+// never opened (ERROR_NOT_FIND_ARC_FILE).
 //
 // Listing: OpenArchive reads the first header, so a file no format of the
 // archiver recognises does not open. The wildcard of FindFirst is not
@@ -41,12 +47,13 @@ std::unique_ptr<FqxArcLibrary> LoadArchiverLibrary(const std::wstring& fileName,
 std::unique_ptr<FqxArcLibrary> CreateLibarchiveLibrary(int32_t id,
                                                        std::function<void(const std::wstring&)> onOpen = {});
 
-// Lists an archive held in memory with the formats of archiver `id`,
-// calling `visit` for each member until it returns false. The result is
-// the find result that ended the listing: -1 when the members ran out (or
-// `visit` stopped), else an error code. A bare compressed stream is counted
-// for its size up to `measureLimit` bytes (0 beyond).
-int ListArchiveInMemory(int32_t id, const void* data, size_t size,
+// Lists an archive held in memory with the formats of archiver `id`, as
+// the file `name` would be listed, calling `visit` for each member until it
+// returns false. The result is the find result that ended the listing: -1
+// when the members ran out (or `visit` stopped), else an error code. A bare
+// compressed stream is counted for its size up to `measureLimit` bytes (0
+// beyond).
+int ListArchiveInMemory(int32_t id, const std::wstring& name, const void* data, size_t size,
                         const std::function<bool(const INDIVIDUALINFO&, uint32_t attributes)>& visit,
                         uint64_t measureLimit = UINT64_MAX);
 

@@ -98,7 +98,8 @@ class FqxArcMgr : public FqxObject {
   // "\[" of the member name reads as "[", undoing the caller's escape. The
   // quiet flag is passed on. False for a bad index, a library without the
   // command entry, or any failure of the library, which writes nothing but a
-  // cleaned base name into the folder (see fqx_arc_libarchive.h).
+  // cleaned base name into the folder (see fqx_arc_libarchive.h). The
+  // library's result is left in m_lastError.
   bool Extract(int index, const std::wstring& archivePath, const std::wstring& outputFolder,
                const std::wstring& memberName);
 
@@ -117,7 +118,8 @@ class FqxArcMgr : public FqxObject {
 
   // Set by the caller; passed to the command entry.
   int32_t m_quiet = 0;
-  // The last interface result the caller stored; read by GetLastErrorString.
+  // The last interface result the caller stored, or Extract's; read by
+  // GetLastErrorString.
   int32_t m_lastError = 0;
 
  private:

@@ -62,7 +62,8 @@ class VideoInfoDll {
 
   // kVideoInfoOk, or kVideoInfoFailed (not loaded, the helper failed, or
   // format code 0, 1 or 2; the fields it gave are copied all the same),
-  // kVideoInfoTimedOut (nothing copied) or kVideoInfoNoFile.
+  // kVideoInfoTimedOut (nothing copied) or kVideoInfoNoFile (missing, or
+  // not a regular file: a link, FIFO or device is not looked into).
   static int GetFileInfo(const std::wstring& path, VideoCodecInfo* info);
 
   // How long a query may run; kVideoInfoDeadlineMs unless a test changes it.

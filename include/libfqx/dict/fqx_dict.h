@@ -2,9 +2,11 @@
 // to shared typed values. One thread at a time, as its values.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "libfqx/dict/fqx_value.h"
 
@@ -20,7 +22,7 @@ class fqx_dict_exception : public std::runtime_error {
 
 class FqxDict {
  public:
-  using Map = std::map<std::string, FqxValue>;
+  using Map = std::map<std::string, FqxValue, std::less<>>;
 
   // An existing key's value shares the given record from now on.
   void Set(const std::string& key, const FqxValue& value);
@@ -28,6 +30,9 @@ class FqxDict {
   // missing key (test with Has first).
   FqxValue Get(const std::string& key) const;
   bool Has(const std::string& key) const;
+  // The stored value, or null for a missing key; valid until the key is
+  // set again. Looks up without making a key string.
+  const FqxValue* Find(std::string_view key) const;
 
   // In key order.
   Map::const_iterator begin() const { return m_items.begin(); }

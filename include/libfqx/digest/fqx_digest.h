@@ -2,19 +2,18 @@
 // the catalogs store. Every function is reentrant: each call has its own
 // buffer and file, so the scan may digest several files at once.
 //
-// A file digest is the empty text when the file cannot be opened or read to
-// its end, or when `cancel` (checked between reads; null for none) becomes
-// true: callers treat the empty text as a missing digest, never as the digest
-// of the part that was read.
+// Only a regular file is read: a final symbolic link is not followed, and a
+// FIFO or device is never opened. A file digest is the empty text when the
+// file is not regular, cannot be opened or read to its end, or when `cancel`
+// (checked between reads; null for none) becomes true: callers treat the
+// empty text as a missing digest, never as the digest of the part that was
+// read.
 #pragma once
 
 #include <atomic>
 #include <string>
 
 namespace fqx {
-
-// Two lower-case digits per byte, in order; `out` is replaced.
-void BytesToHex(std::string& out, const unsigned char* data, unsigned count);
 
 // CRC-32 (reflected polynomial 0xEDB88320) as the four bytes of the value
 // lowest first: "123456789" gives "2639f4cb", not the usual "cbf43926".
@@ -43,6 +42,10 @@ struct FqxFileDigests {
   std::string sha1;
   std::string sha256;
   std::string sha512;
+  // Why the file was not read: the errno of the open or read that failed.
+  // 0 after success, after a cancel, and for what is no regular file (a
+  // link, FIFO, device or socket), which is never read.
+  int error = 0;
 };
 
 // One read pass over the file feeds every digest of `which`, so a file is
@@ -50,7 +53,7 @@ struct FqxFileDigests {
 // a final symbolic link is not followed, and a FIFO or device is never
 // opened for reading. False, with every text of `out` empty, when the file
 // is not regular, cannot be opened or read to its end, or `cancel` turns
-// true.
+// true; `out->error` then tells a failed open or read.
 bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out,
                     const std::atomic<bool>* cancel = nullptr);
 

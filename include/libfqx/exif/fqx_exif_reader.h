@@ -9,10 +9,12 @@
 // mark ("II" little-endian, "MM" big-endian), the number 42, and directories
 // of 12-byte entries {tag, format, component count, value or value offset},
 // each followed by a link to a further directory. Offsets count from the
-// block start. The bytes come from anywhere: every offset and count is
-// checked against the block, and the directories walked per block are
-// limited in depth, number and entries, so links that loop or overlap end
-// the walk.
+// block start. A directory reached through such a link describes another
+// image (the thumbnail): its values fill only keys the photo's directories
+// left missing, so its resolution and orientation never pass for the
+// photo's. The bytes come from anywhere: every offset and count is checked
+// against the block, and the directories walked per block are limited in
+// depth, number and entries, so links that loop or overlap end the walk.
 //
 // One reader serves one file, on one thread: construct, read, optionally
 // AddDerivedValues, destroy.
@@ -61,7 +63,9 @@ class ExifReader {
   // for a freshly opened file is its start; neither is closed.
   bool ReadJpegSections(platform::PosixFile& file);
   bool ReadJpegSections(fqx::FqxXInputStream& in);
-  // False when the file cannot be opened; the error text stays as it was.
+  // False when the file is not a regular file (a link is not followed, a
+  // FIFO or device not opened) or cannot be opened; the error text stays as
+  // it was.
   bool ReadJpegFile(std::wstring_view path);
   bool ReadJpegMemory(const void* data, size_t size);
 
@@ -86,6 +90,9 @@ class ExifReader {
   void StoreComment(const ExifSection& section);
   bool ReadExifBlock(const uint8_t* payload, size_t sectionLength);
   bool WalkDirectory(Block& block, uint32_t dir, int depth);
+  // A directory reached through the link after another's entries; its
+  // values never replace those already stored.
+  void WalkLinkedDirectory(Block& block, uint32_t dir, int depth);
   void WalkGpsDirectory(Block& block, uint32_t dir);
   bool EnterDirectory(Block& block, uint32_t dir, int depth);
   void StoreTag(uint16_t tag, const Value& value);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace libfqx_onig {
@@ -54,6 +55,9 @@ bool LoadOniguruma(const std::string& library = kOnigurumaLibraryName);
 // When loaded: onig_end when present, dlclose, clear the table.
 void UnloadOniguruma();
 bool IsOnigurumaLoaded();
+// The process-wide lock that compiling and freeing run under, one call at a
+// time. Searches never take it.
+std::mutex& CompileLock();
 // Sets every entry to null.
 void ResetEntryPoints();
 // The entry's address; null when missing, not loaded, or kCount.

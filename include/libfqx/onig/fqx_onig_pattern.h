@@ -1,8 +1,12 @@
 // Regular expressions over the program's wide text through the Oniguruma
 // library (see fqx_onig_library.h). A pattern is compiled once and may serve
-// matchers on several threads; each matcher is used by one thread at a time.
-// Every library call that compiles, frees, searches or clears runs under one
-// process-wide lock, so a slow search holds up every other user meanwhile.
+// matchers and searches on several threads; each matcher and each region is
+// used by one thread at a time.
+//
+// Compiling and freeing (patterns and regions) run under one process-wide
+// lock. A search works on its own region and reads the compiled pattern
+// only, which the library allows without a lock, so searches on several
+// threads run side by side and never queue behind one another.
 #pragma once
 
 #include <memory>
@@ -20,6 +24,28 @@ const void* DefaultEncoding();
 const void* RubySyntax();
 
 class Matcher;
+
+// Where a search leaves its match. Made once and reused from search to
+// search, so a search allocates nothing of ours; one thread at a time.
+class Region {
+ public:
+  Region();
+  ~Region();
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+
+  // False when the library could not make one (not loaded, out of memory).
+  bool IsValid() const { return m_region != nullptr; }
+  // Character offsets of the match the last successful Search found.
+  size_t MatchStart() const { return m_matchStart; }
+  size_t MatchEnd() const { return m_matchEnd; }
+
+ private:
+  friend class Pattern;
+  void* m_region = nullptr;  // OnigRegion*
+  size_t m_matchStart = 0;
+  size_t m_matchEnd = 0;
+};
 
 class Pattern {
  public:
@@ -41,6 +67,11 @@ class Pattern {
   bool IsCompiled() const { return m_regex != nullptr; }
   // The text compiled; empty while uncompiled.
   const std::wstring& GetText() const { return m_text; }
+
+  // Whether the pattern matches anywhere in [first, last), searching from
+  // `first`; the match is left in `region`. False when not compiled, for an
+  // invalid region and on any failure of the library. Takes no lock.
+  bool Search(const wchar_t* first, const wchar_t* last, Region& region) const;
 
   // A matcher over the NUL-terminated `text`, which the caller keeps alive
   // and unchanged while the matcher lives, as it does this pattern. Null

@@ -63,8 +63,9 @@ class FqxSusiePluginMgr : public FqxObject {
 
   // Decodes the file through the first plug-in that takes it. On success
   // copies the picture's 40-byte header to `header` (when given) and returns
-  // its pixels; null when the file cannot be read, no plug-in takes it, the
-  // plug-in fails, or its bitmap cannot be read.
+  // its pixels; null when the file is not a regular file (links are not
+  // followed, FIFOs and devices not opened) or cannot be read, no plug-in
+  // takes it, the plug-in fails, or its bitmap cannot be read.
   std::unique_ptr<FqxDibPixels> GetPicture(const std::wstring& path, BITMAPINFOHEADER* header);
 
   // Paths of the loaded plug-ins in load order.

@@ -1,8 +1,10 @@
 // Small text helpers shared by several subsystems: quoting, replacement,
-// backslash escaping and digit grouping. All reentrant.
+// backslash escaping, digit grouping and ASCII-only case folding. All
+// reentrant.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace fqx {
 
@@ -31,5 +33,11 @@ std::wstring UnescapeBackslashes(const std::wstring& text);
 // Groups a text of digits by three with commas: "1234567" -> "1,234,567".
 // Callers pass digits only: a sign would be grouped like a digit.
 std::wstring AddThousandsSeparators(const std::wstring& digits);
+
+// Equal when A to Z are taken for a to z; every other character must match
+// exactly (file extensions, as Windows compares them).
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
+// Whether `text` ends with `tail`, compared as above.
+bool EndsWithIgnoringAsciiCase(std::wstring_view text, std::wstring_view tail);
 
 }  // namespace fqx

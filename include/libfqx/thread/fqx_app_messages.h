@@ -33,7 +33,7 @@ enum class FrameMessage : uint32_t {
   WM_APP_SHELL_NOTIFY = 0x8006,
   WM_APP_SELECT_ITEM = 0x8008,
   WM_APP_SEARCH_BEGIN = 0x8009,
-  WM_APP_SEARCH_HIT = 0x800A,  // sent, so the hit is stored before the worker goes on
+  WM_APP_SEARCH_HIT = 0x800A,  // sent: a batch of hits, stored before the worker goes on
   WM_APP_SEARCH_END = 0x800B,
   WM_APP_SEARCH_SETTINGS = 0x800C,
   WM_APP_DOCUMENT_RESET = 0x800D,

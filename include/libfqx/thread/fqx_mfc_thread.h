@@ -9,6 +9,14 @@
 
 namespace fqx {
 
+// What a worker's Run let escape, as OnRunFailed is told of it.
+struct FqxRunFailure {
+  bool outOfMemory = false;  // a std::bad_alloc
+  // The exception's own text ("unknown exception" for one that is no
+  // std::exception); valid while OnRunFailed runs.
+  const char* what = "";
+};
+
 // Owned and started by one thread (a dialog on the UI thread, or a test).
 // Run executes on the worker's own thread; the owner reads the worker's
 // results only after Wait. Cancelling is cooperative: Run polls
@@ -17,18 +25,25 @@ namespace fqx {
 // The destructor asks Run to stop and joins the thread, but by then the
 // subclass's members are gone: a subclass whose Run uses its own members
 // calls StopAndWait in its own destructor.
+//
+// An exception that leaves Run never ends the process: it is caught on the
+// worker's thread and handed to OnRunFailed.
 class FqxMfcThread {
  public:
+  // The exit code of a worker whose Run ended by an exception, unless
+  // OnRunFailed says otherwise.
+  static constexpr uint32_t kRunFailed = 0xFFFFFFFF;
+
   FqxMfcThread() = default;
   virtual ~FqxMfcThread();
   FqxMfcThread(const FqxMfcThread&) = delete;
   FqxMfcThread& operator=(const FqxMfcThread&) = delete;
 
-  // The job; its result becomes the thread's exit code. It must not throw:
-  // an exception leaving a thread ends the process.
+  // The job; its result becomes the thread's exit code.
   virtual uint32_t Run() = 0;
 
-  // Calls Run on the worker `param` points to and returns its result.
+  // Calls Run on the worker `param` points to and returns its result; what
+  // Run throws goes to OnRunFailed, whose result is returned instead.
   static uint32_t ThreadProc(void* param);
 
   // Creates the thread suspended, clears its auto-delete flag and resumes
@@ -54,7 +69,18 @@ class FqxMfcThread {
   // running.
   void StopAndWait();
 
+ protected:
+  // Called on the worker's thread when Run ended by an exception. A worker
+  // whose owner waits for word of the end (a posted message) logs the
+  // failure and sends that word here, as Run would have on a failure. The
+  // result becomes the exit code. What this throws is swallowed. The
+  // default only answers kRunFailed.
+  virtual uint32_t OnRunFailed(const FqxRunFailure& failure);
+
  private:
+  // OnRunFailed, shielded from whatever it throws.
+  uint32_t ReportFailure(const FqxRunFailure& failure) noexcept;
+
   std::unique_ptr<FqxWinThread> m_thread;
   std::atomic<bool> m_cancel{false};
 };

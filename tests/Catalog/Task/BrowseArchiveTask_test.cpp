@@ -1,20 +1,29 @@
 #include "Catalog/Task/BrowseArchiveTask.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
+#include "libfqx/digest/fqx_digest.h"
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
-#include "support/library_log_capture.h"
+#include "platform/temp_folder.h"
+#include "support/archive_writer.h"
+#include "support/guarded_child.h"
+#include "support/log_capture.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -58,6 +67,7 @@ struct ArchiveScan {
 };
 
 TEST(BrowseArchiveTask, MembersBecomeATreeWithVirtualFolders) {
+  hdxtest::ScopedTimeZone zone;  // zip keeps local wall times, written and read in Tokyo
   hdxtest::TempDir dir;
   ArchiveMember dirEntry = MemberFolder("a/");
   dirEntry.mtime = 1600000000;
@@ -149,10 +159,78 @@ TEST(BrowseArchiveTask, ArchivesThatDoNotListStayFiles) {
   EXPECT_NE(lines.end(), findNext);
 }
 
+// The lines of a scan that tell what became of each file: the tree with
+// each file's MD5 (or "-"), then the error lines of the log panel.
+std::string ScanReport(const std::string& root) {
+  ScanRun run;
+  run.UseArchives();
+  run.preset.HashMD5 = 1;
+  run.preset.ArchiveOptionHash = 1;
+  run.ScanFolder(root);
+  run.AddStandardTasks();
+  if (run.Run() != Outcome::Completed) return "not completed\n";
+  std::vector<std::string> lines = TreeLines(*run.Context().catalog->GetRootFolder());
+  for (std::string& line : lines) {
+    const CatalogItem* item = ItemAt(*run.Context().catalog->GetRootFolder(),
+                                     platform::DecodeOsName(line.substr(0, line.find('|'))));
+    const std::wstring md5 = item ? item->GetMd5() : L"";
+    line += " " + (md5.empty() ? std::string("-") : platform::EncodeOsName(md5));
+  }
+  std::string report;
+  for (const std::string& line : Sorted(lines)) report += line + "\n";
+  for (const std::wstring& line : run.mainWindow.lines)
+    if (line.starts_with(L"error:")) report += platform::EncodeOsName(line) + "\n";
+  return report;
+}
+
+TEST(BrowseArchiveTask, OnlyRegularFilesAreListedAsArchives) {
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.File("outside").c_str(), 0700));
+  ASSERT_EQ(0, mkdir(dir.File("scanned").c_str(), 0700));
+  dir.Write("outside/secret.zip", WriteArchive("zip", nullptr, {MemberFile("secret.txt", "secret")}));
+  dir.Write("scanned/real.zip", WriteArchive("zip", nullptr, {MemberFile("m.txt", "abc")}));
+  ASSERT_EQ(0, symlink("../outside/secret.zip", dir.File("scanned/innocent.zip").c_str()));
+  ASSERT_EQ(0, symlink("/etc/passwd", dir.File("scanned/passwd.zip").c_str()));
+  ASSERT_EQ(0, symlink("/dev/zero", dir.File("scanned/zero.gz").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.File("scanned/pipe.zip").c_str(), 0600));
+  ASSERT_EQ(0, mkfifo(dir.File("scanned/pipe.tar.gz").c_str(), 0600));
+  // Made in the parent, so the child's scan leaves nothing behind.
+  ASSERT_FALSE(platform::ProcessTempFolder().Path().empty());
+  // Opening the FIFOs would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] { return ScanReport(dir.File("scanned")); });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(
+      "innocent.zip|0 -\n"
+      "passwd.zip|0 -\n"
+      "pipe.tar.gz|0 -\n"
+      "pipe.zip|0 -\n"
+      "real.zip/m.txt|0 900150983cd24fb0d6963f7d28e17f72\n"
+      "real.zip|2 " + fqx::GetFileMd5(dir.WFile("scanned/real.zip").c_str()) + "\n"
+      "zero.gz|0 -\n",
+      run.text);
+}
+
+TEST(BrowseArchiveTask, BareCompressedFilesAreOneMemberEmptyOrNot) {
+  hdxtest::TempDir dir;
+  // A disc image begins with zeros, which only a tar name may read as an
+  // empty tar; several empty ".gz" files come with every system's manuals.
+  const std::string zeros(70000, '\0');
+  dir.Write("disc.img.gz", WriteArchive("raw", "gzip", {MemberFile("data", zeros)}));
+  dir.Write("empty.gz", WriteArchive("raw", "gzip", {MemberFile("data", "")}));
+  dir.Write("e.tar.gz", WriteArchive("raw", "gzip", {MemberFile("data", zeros)}));
+  auto md5 = [&](const char* name) { return fqx::GetFileMd5(dir.WFile(name).c_str()); };
+  EXPECT_EQ("disc.img.gz/disc.img|0 " + fqx::GetMemoryMd5(zeros.data(), static_cast<int>(zeros.size())) + "\n" +
+                "disc.img.gz|2 " + md5("disc.img.gz") + "\n" +
+                "e.tar.gz|2 " + md5("e.tar.gz") + "\n" +
+                "empty.gz/empty|0 d41d8cd98f00b204e9800998ecf8427e\n" +
+                "empty.gz|2 " + md5("empty.gz") + "\n",
+            ScanReport(dir.path()));
+}
+
 TEST(BrowseArchiveTask, SecondEntryForAFolderIsDropped) {
   hdxtest::TempDir dir;
   dir.Write("twice.zip", WriteArchive("zip", nullptr, {MemberFolder("a/"), MemberFile("a/f", "f"), MemberFolder("a/")}));
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   ArchiveScan scan(dir);
   EXPECT_EQ(Sorted({"twice.zip/a/f|0", "twice.zip/a|1", "twice.zip|2"}), Sorted(TreeLines(scan.Root())));
   EXPECT_TRUE(HasLine(scan.run.mainWindow.lines,
@@ -230,6 +308,55 @@ TEST(BrowseArchiveTask, CancelOpensNoFurtherArchive) {
   for (const CatalogItemPtr& item : run.Context().catalog->GetRootFolder()->Children())
     if (item->m_kind == ITEM_KIND_ARCHIVE) ++archives;
   EXPECT_EQ(1, archives);
+}
+
+// An archiver whose listing runs out of memory at its third member.
+struct StarvingArchiver {
+  int opens = 0, closes = 0, members = 0;
+  fqx::FqxPtr<fqx::FqxArcMgr> Manager() {
+    fqx::FqxPtr<fqx::FqxArcMgr> manager = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
+    manager->SetLoader([this](const std::wstring&, const std::string&) {
+      auto library = std::make_unique<fqx::FqxArcLibrary>();
+      fqx::FqxArcEntryPoints& e = library->entries;
+      e.openArchive = [this](const std::wstring&, int) -> fqx::FqxArcHandle { return ++opens; };
+      e.closeArchive = [this](fqx::FqxArcHandle) { return ++closes, 0; };
+      auto next = [this](fqx::INDIVIDUALINFO* info) {
+        if (++members == 3) throw std::bad_alloc();
+        info->fileName = L"m" + std::to_wstring(members) + L".txt";
+        return 0;
+      };
+      e.findFirst = [next](fqx::FqxArcHandle, const std::wstring&, fqx::INDIVIDUALINFO* info) { return next(info); };
+      e.findNext = [next](fqx::FqxArcHandle, fqx::INDIVIDUALINFO* info) { return next(info); };
+      e.getAttribute = [](fqx::FqxArcHandle) { return 0x20; };
+      return library;
+    });
+    manager->AddArchiver(L"starving", "", L"zip", fqx::ARCHIVER_ZIP);
+    return manager;
+  }
+};
+
+TEST(BrowseArchiveTask, RunningOutOfMemoryWhileListingFailsTheRun) {
+  hdxtest::TempDir dir;
+  dir.Write("many.zip", "members beyond what memory holds");
+  dir.Write("plain.txt", "p");
+  StarvingArchiver archiver;
+  fqx::FqxPtr<fqx::FqxArcMgr> manager = archiver.Manager();
+  ScanRun run;
+  run.preset.EnableBrowseArchive = 1;
+  run.preset.HashMD5 = 1;
+  run.ScanFolder(dir.path());
+  run.Context().arcMgr = manager.get();
+  run.AddStandardTasks();
+  EXPECT_EQ(Outcome::Failed, run.Run());
+  EXPECT_EQ(L"メモリが足りません", run.Engine().GetFailure());
+  const auto& lines = run.mainWindow.lines;
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), L"error: メモリが足りません"));
+  EXPECT_TRUE(HasLine(lines, L"カタログの作成に失敗しました"));
+  EXPECT_EQ(1, archiver.opens);
+  EXPECT_EQ(1, archiver.closes);
+  // The file stays a file, and no file was read after the failure.
+  EXPECT_EQ(Sorted({"many.zip|0", "plain.txt|0"}), Sorted(TreeLines(*run.Context().catalog->GetRootFolder())));
+  EXPECT_TRUE(ItemAt(*run.Context().catalog->GetRootFolder(), L"plain.txt")->GetMd5().empty());
 }
 
 TEST(ArchiveEntries, AttributesAndDosTimes) {

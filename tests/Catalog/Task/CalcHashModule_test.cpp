@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "platform/codepage.h"
-#include "support/library_log_capture.h"
+#include "support/archive_writer.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -51,7 +51,7 @@ struct MemberScan {
     outcome = run.Run();
   }
   const CatalogItem* At(const wchar_t* path) { return ItemAt(*run.Context().catalog->GetRootFolder(), path); }
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   ScanRun run;
   Outcome outcome;
 };

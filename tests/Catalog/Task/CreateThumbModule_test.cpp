@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "Catalog/CatalogExtension.h"
-#include "Catalog/MakeCatalogPreset.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "platform/codepage.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 #ifdef HDX_HAVE_VIDEO_FIXTURE
 #include "Framepick/VideoFixture.h"
@@ -86,7 +86,7 @@ class ThumbScan : public testing::Test {
  protected:
   void SetUp() override {
     hdxtest::EnsureSystemTempFolder();
-    m_store.m_framepickPath = platform::DecodeOsName(HDX_FAKE_FRAMEPICK_PATH);
+    m_framepickPath = platform::DecodeOsName(HDX_FAKE_FRAMEPICK_PATH);
   }
   // A scan of the folder with thumbnails of pictures (".jpg") on.
   std::unique_ptr<ScanRun> Scan(const std::function<void(ScanRun&)>& setUp = nullptr) {
@@ -98,6 +98,7 @@ class ThumbScan : public testing::Test {
     run->preset.ThumbMinHeight = 50;
     run->ScanFolder(m_dir.path());
     run->Context().thumbStore = &m_store;
+    run->Context().framepickPath = m_framepickPath;
     if (setUp) setUp(*run);
     run->AddStandardTasks();
     EXPECT_EQ(Outcome::Completed, run->Run());
@@ -114,6 +115,7 @@ class ThumbScan : public testing::Test {
 
   hdxtest::TempDir m_dir;
   CThumbDB m_store;
+  std::wstring m_framepickPath;
 };
 
 TEST_F(ThumbScan, PicturesGetThumbnailsInTheStore) {
@@ -181,7 +183,7 @@ TEST_F(ThumbScan, VideosGetFramesFromTheFrameGrabber) {
   fptest::VideoSpec spec;
   spec.frames = 10;
   ASSERT_EQ("", fptest::WriteColourVideo(m_dir.File("clip.AVI"), spec));
-  m_store.m_framepickPath = platform::DecodeOsName(HDX_FRAMEPICK_PATH);
+  m_framepickPath = platform::DecodeOsName(HDX_FRAMEPICK_PATH);
   std::unique_ptr<ScanRun> run = Scan([](ScanRun& r) {
     r.preset.ThumbVideo = 1;
     r.preset.ThumbCount = 3;
@@ -201,7 +203,7 @@ TEST_F(ThumbScan, VideosGetFramesFromTheFrameGrabber) {
 #endif
 
 TEST_F(ThumbScan, WithoutTheFrameGrabberVideosGetNone) {
-  m_store.m_framepickPath = m_dir.WFile("no-such-program");
+  m_framepickPath = m_dir.WFile("no-such-program");
   m_dir.Write("clip.mp4", "not really a video");
   std::unique_ptr<ScanRun> run = Scan([](ScanRun& r) { r.preset.ThumbVideo = 1; });
   EXPECT_TRUE(Offsets(ItemAt(*run->Context().catalog->GetRootFolder(), L"clip.mp4")).empty());

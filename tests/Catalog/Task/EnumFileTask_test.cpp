@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "Catalog/Task/ScanHarness.h"
@@ -180,6 +181,60 @@ TEST(EnumFileTask, RecordsWhatTheDiskHoldsAndOpensNothingButFolders) {
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end()));
   EXPECT_GT(run.Context().catalog->m_nextItemId, ids.back());
+}
+
+// Open descriptors of this process that name `path` or something below it.
+int OpenBelow(const std::string& path) {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && (target == path || target.starts_with(path + "/"))) ++count;
+  }
+  return count;
+}
+
+TEST(EnumFileTask, IdsFollowADepthFirstWalkWithOneFolderOpenAtATime) {
+  hdxtest::TempDir dir;
+  dir.Write("a.txt", "a");
+  MakeFolder(dir, "d1");
+  dir.Write("d1/x.txt", "x");
+  MakeFolder(dir, "d1/d2");
+  dir.Write("d1/d2/y.txt", "y");
+  MakeFolder(dir, "d1/d2/d3");
+  dir.Write("d1/d2/d3/z.txt", "z");
+  dir.Write("d1/w.txt", "w");
+  dir.Write("b.txt", "b");
+  MakeFolder(dir, "e");
+  dir.Write("e/f.txt", "f");
+  MakeFolder(dir, "empty");
+
+  ScanRun run;
+  run.ScanFolder(dir.path());
+  run.AddStandardTasks();
+  int mostOpen = 0;
+  run.dialog.onProgress = [&] {
+    mostOpen = std::max(mostOpen, OpenBelow(dir.path()));
+    run.clock.now += 2 * kProgressIntervalMs;  // every file reports
+  };
+  const uint32_t first = run.Context().catalog->m_nextItemId;
+  EXPECT_EQ(Outcome::Completed, run.Run());
+
+  // A folder's id, then its subtree's, then its next sibling's; the
+  // children keep the order the folder listed them in.
+  std::vector<uint32_t> ids;
+  std::function<void(const CatalogFolder&)> walk = [&](const CatalogFolder& f) {
+    for (const CatalogItemPtr& c : f.Children()) {
+      ids.push_back(c->m_id);
+      if (c->IsFolderKind()) walk(static_cast<const CatalogFolder&>(*c));
+    }
+  };
+  walk(*run.Context().catalog->GetRootFolder());
+  ASSERT_EQ(12u, ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(first + i, ids[i]) << "item " << i << " of the walk";
+  EXPECT_EQ(first + ids.size(), run.Context().catalog->m_nextItemId);
+  EXPECT_EQ(7u, run.Context().fileCount.load());
+  EXPECT_LE(mostOpen, 1);
 }
 
 TEST(EnumFileTask, PresetChoicesShapeTheTree) {

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "Catalog/Catalog.h"
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Main/MakeCatalogPreset.h"
 #include "platform/codepage.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 
 namespace hdx {
 namespace {
@@ -125,7 +125,7 @@ TEST(MakeCatalogFilter, FolderPathForm) {
 }
 
 TEST(MakeCatalogFilter, PatternThatDoesNotCompileIsNamed) {
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   CMakeCatalogFilter filter;
   EXPECT_FALSE(filter.Setup(PresetWith({L"*.jpg"}, {L"*.tmp", L"bad(", L"*.bak"})));
   EXPECT_EQ(L"bad(", filter.FailedPattern());

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 #include "Catalog/Task/MakingCatalogProgress.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Main/LogQueue.h"
 #include "libfqx/thread/fqx_app_messages.h"
-#include "support/library_log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -116,10 +119,15 @@ TEST(MakeCatalogEngine, FailedTaskEndsTheRunAsAFailure) {
     const char* name;
     std::function<int(ScriptedTask&)> body;
     std::wstring failure;
+    bool thrown;  // the failure is named in the log panel too
   };
   const Case cases[] = {
-      {"with a reason", [](ScriptedTask& t) { return t.Fail(L"フィルタが壊れています"); }, L"フィルタが壊れています"},
-      {"without a reason", [](ScriptedTask&) { return -1; }, L"[ two ]"},
+      {"with a reason", [](ScriptedTask& t) { return t.Fail(L"フィルタが壊れています"); }, L"フィルタが壊れています",
+       false},
+      {"without a reason", [](ScriptedTask&) { return -1; }, L"[ two ]", false},
+      // What a task throws ends its run, never the program.
+      {"out of memory", [](ScriptedTask&) -> int { throw std::bad_alloc(); }, L"メモリが足りません", true},
+      {"another exception", [](ScriptedTask&) -> int { throw std::runtime_error("broken"); }, L"broken", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,6 +142,7 @@ TEST(MakeCatalogEngine, FailedTaskEndsTheRunAsAFailure) {
     EXPECT_EQ(DialogEvent::Failed, run.dialog.events.back().kind);
     EXPECT_TRUE(HasLine(run.mainWindow.lines, L"カタログの作成に失敗しました"));
     EXPECT_FALSE(HasLine(run.mainWindow.lines, L"カタログを作成しました"));
+    EXPECT_EQ(c.thrown, HasLine(run.mainWindow.lines, L"error: " + c.failure));
   }
 }
 
@@ -179,7 +188,7 @@ TEST(MakeCatalogEngine, CancelSeenAfterATaskThatIgnoredIt) {
 }
 
 TEST(MakeCatalogEngine, EngineMadeButNeverStartedIsReleasedQuietly) {
-  hdxtest::LibraryLogCapture log;
+  hdxtest::LogCapture log;
   fqx::HeadlessBridge bridge;
   {
     CMakeCatalogThread2 engine(bridge);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -42,9 +43,19 @@ TEST(ReadFileLog, AppendsStampedLinesInTheTextLogsForm) {
 }
 
 TEST(ReadFileLog, WithoutAPathLinesAreDropped) {
-  ReadFileLog log(L"");
-  log.AddLine(L"ReadFile: nowhere");
-  log.Flush();
+  // From an empty working folder: a file opened by a relative name, such as
+  // the text log's own, would appear in it.
+  hdxtest::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    ReadFileLog log(L"");
+    log.AddLine(L"ReadFile: nowhere");
+    log.Flush();
+    log.AddLine(L"ReadFile: still nowhere");
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

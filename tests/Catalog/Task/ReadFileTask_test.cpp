@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/CalcHashModule.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Main/MakeCatalogPreset.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "platform/codepage.h"
 #include "support/temp_dir.h"

@@ -9,22 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/MakeCatalogPreset.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Catalog/Task/MakingCatalogProgress.h"
+#include "Main/MakeCatalogPreset.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/win_time.h"
+#include "support/fake_clock.h"
 
 namespace hdxtest {
-
-// A millisecond clock the test sets.
-class FakeClock : public platform::TickClock {
- public:
-  uint64_t NowMs() const override { return now.load(); }
-  std::atomic<uint64_t> now{0};
-};
 
 // What the dialog saw, in order.
 struct DialogEvent {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/ArchiveWriter.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "SaveLoad/CatalogFixtures.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
 namespace {

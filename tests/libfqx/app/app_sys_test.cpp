@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 
 #include <optional>
 #include <string>
@@ -197,15 +196,21 @@ TEST_F(AppSysTest, ProgramFolderKindsNeedFindIniFileFirst) {
 }
 
 TEST_F(AppSysTest, VersionComesFromTheRunningKernel) {
-  struct utsname names;
-  ASSERT_EQ(::uname(&names), 0);
   const OsVersionInfo& v = m_sys.GetOsVersion();
+  // The shape of the Windows record: its size, the NT platform, and the
+  // numbers that begin the release text.
   EXPECT_EQ(v.size, 276u);
   EXPECT_EQ(v.platformId, 2u);
-  EXPECT_EQ(v.csdVersion, platform::DecodeOsName(names.release));
-  const std::string release = names.release;
-  EXPECT_EQ(v.majorVersion, std::stoul(release));
-  EXPECT_EQ(v.minorVersion, std::stoul(release.substr(release.find('.') + 1)));
+  EXPECT_EQ(v.systemName, L"Linux");
+  const std::wstring numbers = std::to_wstring(v.majorVersion) + L"." + std::to_wstring(v.minorVersion) + L"." +
+                               std::to_wstring(v.buildNumber);
+  EXPECT_EQ(v.csdVersion.substr(0, numbers.size()), numbers);
+  const wchar_t after = v.csdVersion.size() > numbers.size() ? v.csdVersion[numbers.size()] : L'-';
+  EXPECT_FALSE(after >= L'0' && after <= L'9') << "the build number is cut short";
+  // One fact from elsewhere: the kernel's own release text in /proc.
+  std::string release = hdxtest::ReadAll("/proc/sys/kernel/osrelease");
+  while (!release.empty() && release.back() == '\n') release.pop_back();
+  EXPECT_EQ(v.csdVersion, platform::DecodeOsName(release));
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // Shared pieces of the archiver tests: a manager with the real libraries,
-// listing through the record's entry points as the archive browser does,
-// and a pinned time zone.
+// and listing through the record's entry points as the archive browser does.
 #pragma once
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,28 +51,6 @@ inline Listing ListArchive(fqx::FqxArcMgr& mgr, const std::wstring& path) {
   record.m_archiveHandle = 0;
   return out;
 }
-
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (m_had)
-      setenv("TZ", m_old.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::string m_old;
-  bool m_had = false;
-};
 
 constexpr uint16_t DosDate(int year, int month, int day) {
   return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);

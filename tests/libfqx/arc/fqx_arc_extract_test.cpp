@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "arc_test_util.h"
-#include "archive_fixture.h"
 #include "libfqx/arc/fqx_arc_libarchive.h"
 #include "libfqx/text/fqx_string_helpers.h"
 #include "platform/codepage.h"
 #include "platform/temp_folder.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using arctest::Member;
+using hdxtest::ArchiveMember;
+using hdxtest::MemberFile;
 
 // A folder inside the private temporary folder, where extraction may write.
 class ExtractFolder {
@@ -44,13 +45,6 @@ class ExtractFolder {
   std::wstring m_path;
 };
 
-Member File(std::string name, std::string data) {
-  Member m;
-  m.name = std::move(name);
-  m.data = std::move(data);
-  return m;
-}
-
 // Extracts as the file-reading task asks: every text quoted, "[" escaped
 // for the zip archiver.
 bool ExtractLikeTheReader(fqx::FqxArcMgr& mgr, const std::wstring& archive, const std::wstring& folder,
@@ -63,19 +57,19 @@ bool ExtractLikeTheReader(fqx::FqxArcMgr& mgr, const std::wstring& archive, cons
 }
 
 TEST(FqxArcExtract, WritesTheMemberUnderItsBaseNameOnly) {
-  std::vector<Member> members = {
-      File("dir/sub/photo.jpg", "JPEGDATA"),
-      File("a\"b.txt", "quote"),
-      File("[1].jpg", "bracket"),
-      File("-x --use-directory=1", "option-like"),
+  std::vector<ArchiveMember> members = {
+      MemberFile("dir/sub/photo.jpg", "JPEGDATA"),
+      MemberFile("a\"b.txt", "quote"),
+      MemberFile("[1].jpg", "bracket"),
+      MemberFile("-x --use-directory=1", "option-like"),
   };
-  Member cp932;
+  ArchiveMember cp932;
   cp932.wideName = L"日本語.txt";
   cp932.data = "nihongo";
   members.push_back(cp932);
 
   hdxtest::TempDir dir;
-  dir.Write("a.zip", arctest::WriteArchive("zip", nullptr, members, "hdrcharset=CP932"));
+  dir.Write("a.zip", hdxtest::WriteArchive("zip", nullptr, members, "hdrcharset=CP932"));
   auto mgr = arctest::DefaultMgr();
   ExtractFolder out;
   const std::wstring archive = dir.WFile("a.zip");
@@ -96,28 +90,35 @@ TEST(FqxArcExtract, WritesTheMemberUnderItsBaseNameOnly) {
 }
 
 TEST(FqxArcExtract, RefusesHostileMembersAndWritesNothing) {
-  Member link;
+  ArchiveMember link;
   link.name = "link";
   link.type = AE_IFLNK;
   link.link = "/etc/passwd";
-  Member hard;
+  ArchiveMember hard;
   hard.name = "hard";
   hard.hardlink = true;
   hard.link = "plain";
-  Member folder;
+  ArchiveMember folder;
   folder.name = "folder/";
   folder.type = AE_IFDIR;
-  Member fifo;
+  ArchiveMember fifo;
   fifo.name = "fifo";
   fifo.type = AE_IFIFO;
-  const std::vector<Member> members = {
-      File("plain", "p"),       File("../escaped", "e1"),     File("sub/../../escaped2", "e2"),
-      File("/abs-escaped", "e3"), File("C:\\win-escaped", "e4"), File("sub/..", "e5"),
-      File("sub/.", "e6"),       link,                         hard,
-      folder,                    fifo,
+  const std::vector<ArchiveMember> members = {
+      MemberFile("plain", "p"),
+      MemberFile("../escaped", "e1"),
+      MemberFile("sub/../../escaped2", "e2"),
+      MemberFile("/abs-escaped", "e3"),
+      MemberFile("C:\\win-escaped", "e4"),
+      MemberFile("sub/..", "e5"),
+      MemberFile("sub/.", "e6"),
+      link,
+      hard,
+      folder,
+      fifo,
   };
   hdxtest::TempDir dir;
-  dir.Write("h.tar", arctest::WriteArchive("pax", nullptr, members));
+  dir.Write("h.tar", hdxtest::WriteArchive("pax", nullptr, members));
   auto mgr = arctest::DefaultMgr();
 
   // The names reach the listing unchanged.
@@ -143,7 +144,7 @@ TEST(FqxArcExtract, RefusesHostileMembersAndWritesNothing) {
 
 TEST(FqxArcExtract, ALinkPlantedUnderTheNameIsReplacedNotFollowed) {
   hdxtest::TempDir dir;
-  dir.Write("a.7z", arctest::WriteArchive("7zip", nullptr, {File("victim.txt", "member")}));
+  dir.Write("a.7z", hdxtest::WriteArchive("7zip", nullptr, {MemberFile("victim.txt", "member")}));
   const std::string outside = dir.Write("outside.txt", "untouched");
   ExtractFolder out;
   ASSERT_EQ(0, symlink(outside.c_str(), out.File(L"victim.txt").c_str()));
@@ -161,7 +162,7 @@ TEST(FqxArcExtract, ALinkPlantedUnderTheNameIsReplacedNotFollowed) {
 
 TEST(FqxArcExtract, OnlyIntoTheProcessesPrivateTemporaryFolder) {
   hdxtest::TempDir dir;
-  dir.Write("a.zip", arctest::WriteArchive("zip", nullptr, {File("m.txt", "m")}));
+  dir.Write("a.zip", hdxtest::WriteArchive("zip", nullptr, {MemberFile("m.txt", "m")}));
   auto mgr = arctest::DefaultMgr();
   const std::wstring elsewhere = platform::DecodeOsName(dir.path());
   EXPECT_FALSE(ExtractLikeTheReader(*mgr, dir.WFile("a.zip"), elsewhere, L"m.txt"));
@@ -198,8 +199,9 @@ TEST(FqxArcExtract, ConsecutiveMembersReuseTheOpenReader) {
     ASSERT_EQ(1u, mgr->GetArchiverCount());
 
     hdxtest::TempDir dir;
-    dir.Write(c.file, arctest::WriteArchive(c.format, c.filter,
-                                            {File("m0", "zero"), File("d/m1", "one"), File("m2", "two")}));
+    dir.Write(c.file,
+              hdxtest::WriteArchive(c.format, c.filter,
+                                    {MemberFile("m0", "zero"), MemberFile("d/m1", "one"), MemberFile("m2", "two")}));
     const std::wstring archive = dir.WFile(c.file);
     ExtractFolder out;
     auto extract = [&](const wchar_t* member) { return ExtractLikeTheReader(*mgr, archive, out.path(), member); };
@@ -220,8 +222,9 @@ TEST(FqxArcExtract, ConsecutiveMembersReuseTheOpenReader) {
     EXPECT_EQ(3, opens);
 
     // A rewritten archive is read anew.
-    dir.Write(c.file, arctest::WriteArchive(c.format, c.filter,
-                                            {File("m0", "ZERO"), File("d/m1", "ONE, longer"), File("m2", "TWO")}));
+    dir.Write(c.file, hdxtest::WriteArchive(
+                          c.format, c.filter,
+                          {MemberFile("m0", "ZERO"), MemberFile("d/m1", "ONE, longer"), MemberFile("m2", "TWO")}));
     EXPECT_TRUE(extract(L"d/m1"));
     EXPECT_EQ(4, opens);
     EXPECT_EQ("ONE, longer", hdxtest::ReadAll(out.native() + "/m1"));
@@ -229,20 +232,33 @@ TEST(FqxArcExtract, ConsecutiveMembersReuseTheOpenReader) {
 }
 
 TEST(FqxArcExtract, ExtractsTheOneMemberOfABareCompressedFile) {
-  Member m = File("data", std::string(50000, 'g'));
   hdxtest::TempDir dir;
-  dir.Write("notes.txt.gz", arctest::WriteArchive("raw", "gzip", {m}));
+  auto mgr = arctest::DefaultMgr();
+  for (const std::string& data : {std::string(50000, 'g'), std::string(70000, '\0'), std::string()}) {
+    SCOPED_TRACE(data.size());
+    dir.Write("notes.txt.gz", hdxtest::WriteArchive("raw", "gzip", {MemberFile("data", data)}));
+    ExtractFolder out;
+    ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
+    EXPECT_EQ(data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  }
+}
+
+TEST(FqxArcExtract, NothingIsExtractedThroughALink) {
+  hdxtest::TempDir dir;
+  dir.Write("secret.zip", hdxtest::WriteArchive("zip", nullptr, {MemberFile("m.txt", "secret")}));
+  ASSERT_EQ(0, symlink(dir.File("secret.zip").c_str(), dir.File("innocent.zip").c_str()));
   auto mgr = arctest::DefaultMgr();
   ExtractFolder out;
-  ASSERT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("notes.txt.gz"), out.path(), L"notes.txt"));
-  EXPECT_EQ(m.data, hdxtest::ReadAll(out.File(L"notes.txt")));
+  EXPECT_FALSE(ExtractLikeTheReader(*mgr, dir.WFile("innocent.zip"), out.path(), L"m.txt"));
+  EXPECT_TRUE(out.Names().empty());
+  EXPECT_TRUE(ExtractLikeTheReader(*mgr, dir.WFile("secret.zip"), out.path(), L"m.txt"));
 }
 
 TEST(FqxArcExtract, FindsTheZipBehindASelfExtractorsProgram) {
   std::string stub = "MZ";
   for (int i = 0; i < 6000; ++i) stub.push_back(static_cast<char>((i * 131 + 7) % 256));
   hdxtest::TempDir dir;
-  dir.Write("setup.exe", stub + arctest::WriteArchive("zip", nullptr, {File("inner.txt", "inside")}));
+  dir.Write("setup.exe", stub + hdxtest::WriteArchive("zip", nullptr, {MemberFile("inner.txt", "inside")}));
   dir.Write("tool.exe", stub);
   auto mgr = arctest::DefaultMgr();
 

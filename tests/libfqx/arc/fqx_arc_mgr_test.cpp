@@ -248,6 +248,8 @@ TEST(FqxArcMgr, ExtractHandsTheLibraryPlainTextsAndUndoesTheZipBracketEscape) {
   ASSERT_EQ(2u, requests.size());
   EXPECT_EQ(L"q", requests[0].memberName);
   EXPECT_EQ(L"\"q\"", requests[1].memberName);
+  // The library's answer stays for the caller to name.
+  EXPECT_EQ(ERROR_NOT_EXIST, mgr->m_lastError);
 }
 
 TEST(FqxArcMgr, NamesTheInterfacesErrorCodes) {

@@ -1,11 +1,15 @@
 // The real helper program over libmediainfo, on media files made here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "libfqx/codec/fqx_child_process.h"
 #include "libfqx/codec/fqx_video_info.h"
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 #ifdef HDX_HAVE_VIDEO_FIXTURE
@@ -34,6 +38,21 @@ TEST_F(CodecHelperTest, TextFileIsNotRecognised) {
   EXPECT_EQ(kVideoInfoFailed, VideoInfoDll::GetFileInfo(W(m_dir.Write("notes.avi", "just some words\n")), &info));
   EXPECT_EQ(0, info.m_formatCode);
   EXPECT_EQ(0, info.m_videoCount);
+}
+
+TEST_F(CodecHelperTest, HelperOpensNothingButARegularFile) {
+  const std::string real = m_dir.Write("notes.avi", "just some words\n");
+  ASSERT_EQ(0, symlink(real.c_str(), m_dir.File("link.avi").c_str()));
+  ASSERT_EQ(0, mkfifo(m_dir.File("pipe.avi").c_str(), 0600));
+  // Run directly, past the binding's own check; the deadline only guards
+  // against the FIFO's open blocking.
+  for (const std::string& path : {m_dir.File("link.avi"), m_dir.File("pipe.avi"), std::string("/dev/null")}) {
+    const ChildRun run = RunChild(HDX_CODECINFO_PATH, {path}, hdxtest::kGuardSeconds * 1000, 1 << 16);
+    EXPECT_EQ(ChildRun::Outcome::kExited, run.outcome) << path;
+    EXPECT_EQ(2, run.exitCode) << path;
+  }
+  const ChildRun run = RunChild(HDX_CODECINFO_PATH, {real}, hdxtest::kGuardSeconds * 1000, 1 << 16);
+  EXPECT_EQ(0, run.exitCode);
 }
 
 #ifdef HDX_HAVE_VIDEO_FIXTURE

@@ -85,10 +85,20 @@ TEST_F(VideoInfoTest, LoadFindsAnExecutableHelperOnce) {
   EXPECT_EQ(L"B", again.m_name);
 }
 
-TEST_F(VideoInfoTest, MissingFile) {
+// The helper is handed regular files only: a link may lead out of the
+// scanned tree, a FIFO would block it, a tape would rewind.
+TEST_F(VideoInfoTest, MissingOrNotARegularFile) {
   ASSERT_TRUE(VideoInfoDll::Load(W(FakeHelper("p", "echo format 4\n"))));
+  const std::string real = m_dir.Write("real.avi", "media");
+  ASSERT_EQ(0, symlink(real.c_str(), m_dir.File("link.avi").c_str()));
+  ASSERT_EQ(0, mkfifo(m_dir.File("pipe.avi").c_str(), 0600));
+  for (const std::string& path : {m_dir.File("absent.avi"), m_dir.File("link.avi"), m_dir.File("pipe.avi"),
+                                  std::string("/dev/null")}) {
+    VideoCodecInfo info;
+    EXPECT_EQ(kVideoInfoNoFile, VideoInfoDll::GetFileInfo(W(path), &info)) << path;
+  }
   VideoCodecInfo info;
-  EXPECT_EQ(kVideoInfoNoFile, VideoInfoDll::GetFileInfo(W(m_dir.File("absent.avi")), &info));
+  EXPECT_EQ(kVideoInfoOk, VideoInfoDll::GetFileInfo(W(real), &info));
 }
 
 TEST_F(VideoInfoTest, StreamListsAreCutToTheirSlots) {

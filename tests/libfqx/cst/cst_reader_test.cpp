@@ -270,27 +270,6 @@ TEST(CstReader, BoundsValuesPerKeyLine) {
   EXPECT_TRUE(tooMany->events.empty());
 }
 
-// Hands out its bytes, then either fails or stays "good" without ever
-// showing the end.
-class FaultyStream : public FqxObjectRoot<FaultyStream, FqxXInputStream> {
- public:
-  FaultyStream(std::string bytes, int32_t stateAfter) : m_bytes(std::move(bytes)), m_after(stateAfter) {}
-  const char* GetClassId() const override { return kClassIdNone; }
-  int32_t GetState() override { return m_pos < m_bytes.size() ? kIOStateGood : m_after; }
-  uint64_t GetAvailable() override { return m_bytes.size() - m_pos; }
-  uint32_t Read(void* buffer, uint32_t count) override {
-    const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-    m_bytes.copy(static_cast<char*>(buffer), n, m_pos);
-    m_pos += n;
-    return static_cast<uint32_t>(n);
-  }
-
- private:
-  std::string m_bytes;
-  int32_t m_after;
-  size_t m_pos = 0;
-};
-
 TEST(CstReader, StreamFaultsAreFailures) {
   const std::string text = Cst("S { k = v; }\r\n");
   struct {
@@ -304,7 +283,10 @@ TEST(CstReader, StreamFaultsAreFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stateAfter);
     FqxPtr<CstRecorder> reader = NewCstRecorder();
-    FqxPtr<FaultyStream> in = FqxAdopt(FqxCreate<FaultyStream>(FQX_HERE, text, c.stateAfter));
+    // Hands out its bytes, then either fails or stays "good" without ever
+    // showing the end.
+    FqxPtr<hdxtest::MemoryInputStream> in = hdxtest::MemoryStream(text);
+    in->FailAt(text.size(), c.stateAfter);
     EXPECT_FALSE(reader->Load(in.get()));
     EXPECT_EQ(reader->GetLoadStatus().code, c.code);
   }

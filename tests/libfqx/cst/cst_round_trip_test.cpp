@@ -74,7 +74,7 @@ std::string WriteAll(int encoding, std::vector<const Awkward*>* used) {
   }
   writer->SetValue("All", all.c_str());
   EXPECT_TRUE(writer->IsGood());
-  return sink->bytes();
+  return sink->Bytes();
 }
 
 TEST(CstRoundTrip, AwkwardLabelsAndValuesComeBackUnchanged) {
@@ -127,7 +127,7 @@ TEST(CstRoundTrip, InvalidBytesReadBackAsTheirDecodingAndBreakNoStructure) {
     const SharedPtr<wchar_t> decoded = c.encoding == CST_ENCODING_ANSI ? AnsiToWide(c.raw) : Utf8ToWide(c.raw);
     const std::wstring expected = decoded.get();
     FqxPtr<CstRecorder> reader = NewCstRecorder();
-    ASSERT_TRUE(hdxtest::LoadCst(reader.get(), sink->bytes()));
+    ASSERT_TRUE(hdxtest::LoadCst(reader.get(), sink->Bytes()));
     EXPECT_EQ(reader->Lines(), (std::vector<std::wstring>{L"begin S <" + expected + L">",
                                                           L"set k [" + expected + L"]", L"end S"}));
   }

@@ -14,7 +14,7 @@ struct Written {
   FqxPtr<FqxCstWriter> writer = FqxAdopt(CreateFqxCstWriter(FQX_HERE));
   FqxPtr<hdxtest::MemoryOutputStream> sink = MemorySink();
   Written() { writer->SetStream(sink.get()); }
-  const std::string& bytes() const { return sink->bytes(); }
+  const std::string& bytes() const { return sink->Bytes(); }
 };
 
 TEST(CstWriter, GoldenUtf8File) {
@@ -113,14 +113,14 @@ TEST(CstWriter, HoldsOneReferenceAndFlushesOnChangeAndDestruction) {
     writer->SetValue("a", "1");
     writer->SetStream(second.get());
     EXPECT_EQ(first->RefCount(), 1);
-    EXPECT_EQ(first->flushes(), 1);
+    EXPECT_EQ(first->Flushes(), 1);
     EXPECT_EQ(second->RefCount(), 2);
     writer->SetValue("b", "2");
   }
   EXPECT_EQ(second->RefCount(), 1);
-  EXPECT_EQ(second->flushes(), 1);
-  EXPECT_EQ(first->bytes(), "a = 1;\r\n");
-  EXPECT_EQ(second->bytes(), "b = 2;\r\n");
+  EXPECT_EQ(second->Flushes(), 1);
+  EXPECT_EQ(first->Bytes(), "a = 1;\r\n");
+  EXPECT_EQ(second->Bytes(), "b = 2;\r\n");
 }
 
 TEST(CstWriter, IsGoodFalseForAFullStreamOrOutputTheReaderRefuses) {

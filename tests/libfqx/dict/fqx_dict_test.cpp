@@ -39,6 +39,10 @@ TEST(TypedDict, MissingKeyThrowsWithAnEmptyMessage) {
   EXPECT_TRUE(dict.Has("Flash"));
   EXPECT_FALSE(dict.Has("flash"));  // keys are exact bytes
   EXPECT_FALSE(dict.Has(""));
+  ASSERT_NE(dict.Find("Flash"), nullptr);
+  EXPECT_EQ(&dict.Find("Flash")->GetRecord(), &v.GetRecord());
+  EXPECT_EQ(dict.Find("flash"), nullptr);
+  EXPECT_EQ(dict.Find(std::string_view("Flash\0", 6)), nullptr);
   try {
     dict.Get("flash");
     FAIL() << "no exception";

@@ -1,6 +1,8 @@
 #include "libfqx/digest/fqx_digest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace fqx {
@@ -136,6 +140,30 @@ TEST(FileDigest, EmptyTextWhenTheFileCannotBeRead) {
   }
 }
 
+// Scanned media hold links, FIFOs and devices under file names.
+TEST(FileDigest, NothingButRegularFilesIsRead) {
+  TempDir dir;
+  const std::string file = dir.Write("plain", "abc");
+  ASSERT_EQ(0, symlink(file.c_str(), dir.File("link").c_str()));
+  ASSERT_EQ(0, symlink("/dev/null", dir.File("device-link").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  const std::string paths[] = {dir.File("link"), dir.File("device-link"), dir.File("fifo"), "/dev/null"};
+  // Opening the FIFO for reading would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const Algorithm& a : kAlgorithms) {
+      for (const std::string& path : paths) {
+        const std::string got = a.file(platform::DecodeOsName(path).c_str(), nullptr);
+        if (!got.empty()) wrong += std::string(a.name) + " of " + path + ": " + got + "\n";
+      }
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  for (const Algorithm& a : kAlgorithms) EXPECT_FALSE(a.file(platform::DecodeOsName(file).c_str(), nullptr).empty());
+}
+
 TEST(FileDigest, CancelledDigestIsEmpty) {
   TempDir dir;
   dir.Write("f", Pattern(3 << 20));
@@ -171,15 +199,6 @@ TEST(MemoryMd5, VectorsAndTheEmptyBlock) {
   EXPECT_EQ(GetMemoryMd5(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(GetMemoryMd5("abc", -1), "");
   EXPECT_EQ(GetMemoryMd5(nullptr, 3), "");
-}
-
-TEST(BytesToHex, TwoLowerCaseDigitsPerByteReplacingTheText) {
-  const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff, 0x5c};
-  std::string text = "old text";
-  BytesToHex(text, bytes, 5);
-  EXPECT_EQ(text, "000fa0ff5c");
-  BytesToHex(text, bytes, 0);
-  EXPECT_EQ(text, "");
 }
 
 }  // namespace

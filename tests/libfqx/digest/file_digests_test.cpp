@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include "libfqx/digest/fqx_digest.h"
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace fqx {
@@ -87,29 +89,39 @@ TEST(FileDigests, NothingButWholeRegularFiles) {
   ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
   ASSERT_EQ(0, symlink(file.c_str(), dir.File("link").c_str()));
   ASSERT_EQ(0, mkdir(dir.File("folder").c_str(), 0700));
+  ASSERT_EQ(0, symlink("/dev/null", dir.File("device-link").c_str()));
   std::atomic<bool> cancelled{true};
   struct Case {
     const char* name;
     std::string path;
     const std::atomic<bool>* cancel;
+    int error;  // what is never read by design is no error
   };
   const Case cases[] = {
-      // Opening a FIFO for reading would wait for a writer forever.
-      {"fifo", dir.File("fifo"), nullptr},
-      {"symbolic link", dir.File("link"), nullptr},
-      {"folder", dir.File("folder"), nullptr},
-      {"missing", dir.File("missing"), nullptr},
+      {"fifo", dir.File("fifo"), nullptr, 0},
+      {"symbolic link", dir.File("link"), nullptr, 0},
+      {"link to a device", dir.File("device-link"), nullptr, 0},
+      {"device", "/dev/null", nullptr, 0},
+      {"folder", dir.File("folder"), nullptr, 0},
+      {"missing", dir.File("missing"), nullptr, ENOENT},
       // A regular file whose first read fails: no digest of what came before.
-      {"read error", "/proc/self/mem", nullptr},
-      {"cancelled", file, &cancelled},
+      {"read error", "/proc/self/mem", nullptr, EIO},
+      {"cancelled", file, &cancelled, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FqxFileDigests got;
-    got.md5 = "stale";
-    EXPECT_FALSE(GetFileDigests(Wide(c.path).c_str(), kAll, &got, c.cancel));
-    EXPECT_TRUE(AllEmpty(got));
-  }
+  // Opening the FIFO for reading would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      FqxFileDigests got;
+      got.md5 = "stale";
+      if (GetFileDigests(Wide(c.path).c_str(), kAll, &got, c.cancel) || !AllEmpty(got))
+        wrong += std::string(c.name) + " gave digests\n";
+      if (got.error != c.error) wrong += std::string(c.name) + " error " + std::to_string(got.error) + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(InflateStream, PartialReadsFromTheSource) {
     SCOPED_TRACE(chunk);
     auto sink = hdxtest::MemorySink();
     EXPECT_EQ(InflateBytes(kHeader + Deflate(body), sink.get(), 16, UINT64_MAX, chunk), kInflateDone);
-    EXPECT_TRUE(sink->bytes() == kHeader + body);
+    EXPECT_TRUE(sink->Bytes() == kHeader + body);
   }
 }
 
@@ -164,13 +164,13 @@ TEST(InflateStream, OutputBeyondTheLimitIsRefused) {
     SCOPED_TRACE(c.name);
     auto sink = hdxtest::MemorySink();
     EXPECT_EQ(InflateBytes(file, sink.get(), 16, c.limit), c.result);
-    EXPECT_LE(sink->size(), c.limit);
+    EXPECT_LE(sink->Size(), c.limit);
   }
   // A small bomb: 16 MiB of zeros from a stream of about 16 KiB.
   auto sink = hdxtest::MemorySink(UINT64_MAX, false);
   EXPECT_EQ(InflateBytes(kHeader + Deflate(std::string(16 << 20, '\0')), sink.get(), 16, 1 << 20),
             kInflateTooLarge);
-  EXPECT_LE(sink->size(), 1u << 20);
+  EXPECT_LE(sink->Size(), 1u << 20);
 }
 
 TEST(InflateStream, BufferedDestinationFailingAtFlush) {

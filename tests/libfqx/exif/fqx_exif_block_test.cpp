@@ -439,6 +439,46 @@ TEST(ExifReaderBlock, HostileLinksEndTheWalkOnly) {
   }
 }
 
+TEST(ExifReaderBlock, TheThumbnailDirectoryNeverReplacesThePhotosValues) {
+  // As cameras write it: the photo at 300 dpi upright, its thumbnail at 72
+  // dpi turned; the thumbnail's directory links to one more.
+  const Expect kExpected[] = {
+      {"Orientation", Kind::kInt32, "1"},
+      {"XResolution", Kind::kRational, "0 300/1"},
+      {"YResolution", Kind::kRational, "0 300/1"},
+      {"ResolutionUnit", Kind::kInt32, "2"},
+      {"ImageWidth", Kind::kInt32, "3000"},
+      {"CCDWidth", Kind::kFloat, "1.5"},  // from the photo's width, not the thumbnail's
+      // Keys only the linked directories have are still read.
+      {"ThumbnailOffset", Kind::kUInt32, "1234"},
+      {"ThumbnailSize", Kind::kUInt32, "567"},
+      {"Software", Kind::kBytes, "thumb\\0"},
+      {"GPS.LatitudeRef", Kind::kBytes, "S\\0"},
+      {"Copyright", Kind::kBytes, "third\\0"},
+  };
+  for (bool motorola : {false, true}) {
+    SCOPED_TRACE(Order(motorola));
+    TiffBuilder t(motorola);
+    const uint32_t ifd0 = t.AddDirectory({Short(0x0112, 1), Rational(0x011A, 300, 1), Rational(0x011B, 300, 1),
+                                          Short(0x0128, 2), Link(0x8769)});
+    const uint32_t exif = t.AddDirectory({Long(0xA002, 3000), Rational(0xA20E, 2000, 1), Short(0xA210, 2)});
+    const uint32_t ifd1 = t.AddDirectory({Short(0x0103, 6), Short(0x0112, 8), Rational(0x011A, 72, 1),
+                                          Rational(0x011B, 72, 1), Short(0x0128, 3),
+                                          Ascii(0x0131, std::string("thumb\0", 6)), Long(0x0201, 1234),
+                                          Long(0x0202, 567), Long(0xA002, 160), Link(0x8825)});
+    const uint32_t gps = t.AddDirectory({Ascii(0x0001, std::string("S\0", 2))});
+    const uint32_t ifd2 = t.AddDirectory({Short(0x0112, 3), Long(0x0201, 9), Ascii(0x8298, std::string("third\0", 6))});
+    t.SetValue(ifd0, 4, exif);
+    t.SetValue(ifd1, 9, gps);
+    t.SetNext(ifd0, ifd1);
+    t.SetNext(ifd1, ifd2);
+    ExifReader reader;
+    ReadTiff(reader, t.bytes());
+    EXPECT_EQ(L"", reader.GetErrorText());
+    for (const Expect& e : kExpected) EXPECT_EQ(e.shown, Show(reader.GetDict(), e.key, e.kind)) << e.key;
+  }
+}
+
 TEST(ExifReaderBlock, LargestDimensionStartsAgainWithEachBlock) {
   // The second block's CCDWidth uses its own pixel size, not the first one's.
   auto block = [](uint32_t width) {

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "exif_test_blobs.h"
 #include "exif_test_dump.h"
 #include "platform/posix_file.h"
+#include "support/guarded_child.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
@@ -238,11 +241,24 @@ TEST(ExifReaderInput, FileStreamAndMemoryReadAlike) {
   EXPECT_EQ(expected, Dump(fromStream.GetDict()));
 }
 
-TEST(ExifReaderInput, MissingFileFails) {
+TEST(ExifReaderInput, NothingButARegularFileIsRead) {
   hdxtest::TempDir dir;
+  dir.Write("a.jpg", FullJpeg(true));
+  ASSERT_EQ(0, symlink(dir.File("a.jpg").c_str(), dir.File("link.jpg").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.File("pipe.jpg").c_str(), 0600));
+  // Opening the FIFO would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const char* name : {"none.jpg", "link.jpg", "pipe.jpg"}) {
+      ExifReader reader;
+      if (reader.ReadJpegFile(dir.WFile(name)) || !reader.GetErrorText().empty()) wrong += std::string(name) + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
   ExifReader reader;
-  EXPECT_FALSE(reader.ReadJpegFile(dir.WFile("none.jpg")));
-  EXPECT_EQ(L"", reader.GetErrorText());
+  EXPECT_TRUE(reader.ReadJpegFile(dir.WFile("a.jpg")));
 }
 
 TEST(ExifReaderInput, FillsTheGivenDictionary) {

@@ -13,6 +13,7 @@
 #include "libfqx/io/fqx_file_streams.h"
 #include "libfqx/io/fqx_input_stream_counter.h"
 #include "platform/codepage.h"
+#include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
 namespace fqx {
@@ -176,26 +177,6 @@ TEST(FqxDataTest, CopyFromTakesTheSmallerSize) {
   EXPECT_EQ(empty->CopyFrom("x", 1), 0u);
 }
 
-// Announces more bytes than it delivers, like a file that shrank.
-class ShortSource : public FqxObjectRoot<ShortSource, FqxXInputStream> {
- public:
-  ShortSource(std::string bytes, uint64_t announced) : m_bytes(std::move(bytes)), m_announced(announced) {}
-  const char* GetClassId() const override { return kClassIdNone; }
-  int32_t GetState() override { return m_pos < m_bytes.size() ? kIOStateGood : kIOStateFailed; }
-  uint64_t GetAvailable() override { return m_announced; }
-  uint32_t Read(void* buffer, uint32_t count) override {
-    uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, m_bytes.size() - m_pos));
-    memcpy(buffer, m_bytes.data() + m_pos, n);
-    m_pos += n;
-    return n;
-  }
-
- private:
-  std::string m_bytes;
-  uint64_t m_announced;
-  size_t m_pos = 0;
-};
-
 TEST(BufferedChain, CountsAndServesBytesAcrossBlockBoundaries) {
   TempDir dir;
   std::string content;
@@ -231,7 +212,10 @@ TEST(BufferedChain, CountsAndServesBytesAcrossBlockBoundaries) {
 }
 
 TEST(BufferedChain, ASourceThatDeliversLessEndsTheStream) {
-  FqxPtr<ShortSource> src = FqxAdopt(FqxCreate<ShortSource>(FQX_HERE, std::string("abc"), 10));
+  // Announces more bytes than it delivers, like a file that shrank.
+  FqxPtr<hdxtest::MemoryInputStream> src = hdxtest::MemoryStream("abc");
+  src->FailAt(3);
+  src->Announce(10);
   FqxPtr<FqxData> block = FqxAdopt(CreateFqxData(FQX_HERE));
   block->Allocate(2);
   FqxPtr<FqxBufferedInputStream> buffered = FqxAdopt(CreateFqxBufferedInputStream(FQX_HERE));

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,6 +72,63 @@ TEST_F(OnigPattern, FindsSuccessiveMatchesInCharacters) {
     EXPECT_EQ(c.pattern, pattern.GetText());
     EXPECT_EQ(c.spans, AllMatches(pattern, c.text));
   }
+}
+
+// One search from the start with a region kept from search to search: the
+// same first match a matcher finds, over a range that may hold NULs.
+TEST_F(OnigPattern, SearchWithARegionFindsTheFirstMatchInARange) {
+  const struct {
+    const wchar_t* pattern;
+    unsigned options;
+    std::wstring text;
+    bool found;
+    Span span;
+  } cases[] = {
+      {L"b+", kOptionNone, L"abba", true, {1, 3}},
+      {L"x", kOptionNone, L"abba", false, {}},
+      {L"^$", kOptionNone, L"", true, {0, 0}},
+      {L"b$", kOptionNone, std::wstring(L"ab\0ab", 5), true, {4, 5}},
+      {L"カタログ", kOptionIgnoreCase, L"ディスクのカタログ", true, {5, 9}},
+      {L"ａｂｃ", kOptionIgnoreCase, L"xＡＢＣ", true, {1, 4}},
+      {L"\\d+", kOptionNone, L"写真2024", true, {2, 6}},
+  };
+  Region region;
+  ASSERT_TRUE(region.IsValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pattern #" << (&c - cases));
+    Pattern pattern(c.pattern, c.options);
+    ASSERT_TRUE(pattern.IsCompiled());
+    const wchar_t* first = c.text.data();
+    EXPECT_EQ(c.found, pattern.Search(first, first + c.text.size(), region));
+    if (c.found) {
+      EXPECT_EQ(c.span, Span(region.MatchStart(), region.MatchEnd()));
+    }
+  }
+  Pattern bad(L"(", kOptionNone);
+  EXPECT_FALSE(bad.Search(L"(", L"(" + 1, region));
+}
+
+// Compiling and freeing take the binding's lock; a search on its own region
+// does not, so it runs while another thread holds the lock.
+TEST_F(OnigPattern, SearchesDoNotWaitForTheLock) {
+  const Pattern pattern(L"カタログ", kOptionNone);
+  const std::wstring text = L"ディスクのカタログ";
+  Region region;
+  std::atomic<bool> found{false};
+  std::promise<void> searched;
+  std::future<void> searchedFuture = searched.get_future();
+  std::unique_lock<std::mutex> held(CompileLock());
+  std::thread searcher([&] {
+    found = pattern.Search(text.data(), text.data() + text.size(), region);
+    searched.set_value();
+  });
+  // A guard against hanging, not a measurement: a search that waited for
+  // the lock would never finish while it is held.
+  const bool finishedWhileHeld = searchedFuture.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  held.unlock();
+  searcher.join();
+  EXPECT_TRUE(finishedWhileHeld);
+  EXPECT_TRUE(found);
 }
 
 TEST_F(OnigPattern, MatcherSeesOnlyTheTextUpToItsTerminator) {

@@ -1,6 +1,7 @@
 #include "libfqx/susie/fqx_susie_plugin_mgr.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/temp_dir.h"
 
 namespace fqx {
@@ -164,6 +166,23 @@ TEST_F(SusiePluginMgrTest, FailuresGiveNoPicture) {
   EXPECT_EQ("none", Decoded("LIAR: the plug-in's blocks disagree"));
   EXPECT_EQ(nullptr, m_mgr->GetPicture(W(m_dir.File("no such file")), nullptr));
   EXPECT_EQ("none", Decoded(""));
+}
+
+TEST_F(SusiePluginMgrTest, NothingButARegularFileIsDecoded) {
+  ASSERT_TRUE(m_mgr->LoadPlugin(W(kBuilt + "/blue.spi")));
+  const std::string path = m_dir.Write("picture", "PIX!");
+  ASSERT_EQ(0, symlink(path.c_str(), m_dir.File("link").c_str()));
+  ASSERT_EQ(0, mkfifo(m_dir.File("pipe").c_str(), 0600));
+  // Reading the FIFO's head would wait for a writer for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const char* name : {"link", "pipe"})
+      if (m_mgr->GetPicture(W(m_dir.File(name)), nullptr)) wrong += std::string(name) + " decoded\n";
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+  EXPECT_NE(nullptr, m_mgr->GetPicture(W(path), nullptr));
 }
 
 TEST_F(SusiePluginMgrTest, DecodesFromSeveralThreadsWhileTheListChanges) {

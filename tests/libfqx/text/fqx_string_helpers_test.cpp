@@ -115,5 +115,24 @@ TEST(StringHelpers, ThousandsSeparatorsGroupFromTheRight) {
   for (const auto& c : cases) EXPECT_EQ(AddThousandsSeparators(c.digits), c.grouped) << c.digits;
 }
 
+TEST(StringHelpers, AsciiCaseFoldingLeavesEveryOtherCharacterExact) {
+  const struct {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool equal;
+  } cases[] = {
+      {L"TAR", L"tar", true},   {L"Gz", L"gZ", true},     {L"", L"", true},
+      {L"tar", L"tars", false}, {L"\u00C4", L"\u00E4", false},  // only A to Z fold
+      {L"@[`{", L"@[`{", true}, {L"@", L"`", false},       // the neighbours of A-Z and a-z
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.equal, EqualsIgnoringAsciiCase(c.a, c.b)) << c.a << L" " << c.b;
+    EXPECT_EQ(c.equal, EndsWithIgnoringAsciiCase(std::wstring(L"x.") + c.a, std::wstring(L".") + c.b))
+        << c.a << L" " << c.b;
+  }
+  EXPECT_FALSE(EndsWithIgnoringAsciiCase(L"ar", L"tar"));
+  EXPECT_TRUE(EndsWithIgnoringAsciiCase(L"A.TAR.GZ", L".tar.gz"));
+}
+
 }  // namespace
 }  // namespace fqx

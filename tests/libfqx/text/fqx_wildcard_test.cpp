@@ -81,6 +81,67 @@ TEST(Wildcard, CopiesShareTheCompiledMaskButRecompileAlone) {
   EXPECT_TRUE(b.Match(L"x.png"));
 }
 
+// Shell masks: only "*" and "?" mean anything; every other character,
+// regular-expression syntax included, stands for itself, and letters of
+// every script ignore case.
+TEST(Wildcard, ShellMasksTakeEveryOtherCharacterLiterally) {
+  const struct {
+    const wchar_t* mask;
+    const wchar_t* name;
+    bool match;
+  } cases[] = {
+      {L"*.jpg", L"a.jpg", true},
+      {L"*.jpg", L"A.JPG", true},
+      {L"*.jpg", L"a.jpg.bak", false},
+      {L"*.jpg", L"ajpg", false},
+      {L"a*", L"ba", false},
+      {L"a?c", L"abc", true},
+      {L"a?c", L"ac", false},
+      {L"*.(jpg|png)", L"x.png", false},
+      {L"*.(jpg|png)", L"x.(jpg|png)", true},
+      {L"[ab]*", L"b.txt", false},
+      {L"[ab]*", L"[ab].txt", true},
+      {L"a+b", L"aab", false},
+      {L"a+b", L"a+b", true},
+      {L"\\d", L"\\d", true},
+      {L"\\d", L"5", false},
+      {L"$^.{}|", L"$^.{}|", true},
+      {L"a b", L"A B", true},
+      {L"*;*", L"x", false},  // no lists
+      {L"*.*", L"noext", false},
+      {L"Ä*", L"äb", true},
+      {L"ＡＢ?", L"ａｂｃ", true},
+      {L"σ", L"Σ", true},
+      {L"写真*", L"写真2024.jpg", true},
+      {L"**a**", L"xxaxx", true},
+      {L"*", L"", true},
+      {L"", L"", true},
+      {L"?", L"", false},
+      {L"a*b", L"a\nb", true},
+  };
+  for (const auto& c : cases) {
+    FqxWildcard w;
+    ASSERT_TRUE(w.Compile(c.mask, WildcardSyntax::kShellMask)) << c.mask;
+    EXPECT_EQ(c.match, w.Match(c.name)) << c.mask << " on " << c.name;
+  }
+  FqxWildcard stars;
+  ASSERT_TRUE(stars.Compile(L"a***b", WildcardSyntax::kShellMask));
+  EXPECT_EQ(L"^a.*b$", stars.GetExpression());
+}
+
+TEST(Wildcard, ShellMasksTakeRangesWithNuls) {
+  const std::wstring mask(L"a\0*", 3);
+  const std::wstring yes(L"a\0xyz", 5);
+  FqxWildcard w;
+  ASSERT_TRUE(w.Compile(mask.data(), mask.data() + mask.size(), WildcardSyntax::kShellMask));
+  EXPECT_TRUE(w.Match(yes.data(), yes.data() + yes.size()));
+  EXPECT_FALSE(w.Match(L"axyz"));
+  FqxWildcard empty;
+  ASSERT_TRUE(empty.Compile(nullptr, nullptr, WildcardSyntax::kShellMask));
+  EXPECT_TRUE(empty.Match(nullptr, nullptr));
+  EXPECT_FALSE(empty.Match(L"a"));
+}
+
 TEST(Wildcard, AMaskTooCostlyForTheMatcherIsNoMatchNotAnException) {
   const wchar_t* mask = L"*a*a*a*a*a*a*a*a*a*a*b";
   const std::wstring name(255, L'a');

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "libfqx/thread/fqx_event.h"
@@ -76,6 +80,67 @@ TEST(FqxMfcThread, RunResultBecomesExitCode) {
     ASSERT_TRUE(worker.GetExitCode(&code));
     EXPECT_EQ(code, expected);
     EXPECT_EQ(worker.Runs(), 1);
+  }
+}
+
+// Throws what it is given; records what OnRunFailed heard.
+class ThrowingWorker : public FqxMfcThread {
+ public:
+  ThrowingWorker(std::function<void()> thrower, bool ownReport, bool reportThrows = false)
+      : m_thrower(std::move(thrower)), m_ownReport(ownReport), m_reportThrows(reportThrows) {}
+  ~ThrowingWorker() override { StopAndWait(); }
+  uint32_t Run() override {
+    m_thrower();
+    return 0;
+  }
+  int reports = 0;
+  bool outOfMemory = false;
+  std::string what;
+
+ protected:
+  uint32_t OnRunFailed(const FqxRunFailure& failure) override {
+    if (!m_ownReport) return FqxMfcThread::OnRunFailed(failure);
+    ++reports;
+    outOfMemory = failure.outOfMemory;
+    what = failure.what;
+    if (m_reportThrows) throw std::runtime_error("the report failed too");
+    return 7;
+  }
+
+ private:
+  std::function<void()> m_thrower;
+  bool m_ownReport;
+  bool m_reportThrows;
+};
+
+TEST(FqxMfcThread, WhatRunThrowsIsReportedAndNeverEndsTheProcess) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    bool ownReport, reportThrows;
+    uint32_t code;
+    bool outOfMemory;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, true, false, 7, true, "std::bad_alloc"},
+      {"standard exception", [] { throw std::runtime_error("broken"); }, true, false, 7, false, "broken"},
+      {"anything else", [] { throw 42; }, true, false, 7, false, "unknown exception"},
+      {"the default report", [] { throw std::bad_alloc(); }, false, false, FqxMfcThread::kRunFailed, false, ""},
+      {"a report that throws", [] { throw std::logic_error("x"); }, true, true, FqxMfcThread::kRunFailed, false,
+       "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrowingWorker worker(c.thrower, c.ownReport, c.reportThrows);
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(worker.WaitFor(kGuardMs));
+    uint32_t code = 0;
+    ASSERT_TRUE(worker.GetExitCode(&code));
+    EXPECT_EQ(c.code, code);
+    EXPECT_EQ(c.ownReport ? 1 : 0, worker.reports);
+    EXPECT_EQ(c.outOfMemory, worker.outOfMemory);
+    EXPECT_EQ(c.what, worker.what);
   }
 }
 

@@ -1,0 +1,25 @@
+#include "Framepick/WorkerPlan.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace framepick {
+
+int PlanWorkers(const std::vector<int64_t>& costs, int frames, int cores) {
+  const int most = std::clamp(std::min(frames, cores), 1, kMaxWorkers);
+  if (static_cast<int>(costs.size()) != frames || costs.empty() ||
+      std::any_of(costs.begin(), costs.end(), [](int64_t c) { return c < 0; }))
+    return most;
+  std::vector<int64_t> sorted = costs;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  const int64_t bound = sorted.front() + sorted.front() / 8;
+  for (int workers = 1; workers < most; ++workers) {
+    // Each frame to the worker with least to do so far.
+    std::vector<int64_t> loads(workers, 0);
+    for (int64_t c : sorted) *std::min_element(loads.begin(), loads.end()) += c;
+    if (*std::max_element(loads.begin(), loads.end()) <= bound) return workers;
+  }
+  return most;
+}
+
+}  // namespace framepick

@@ -1,0 +1,19 @@
+// How many workers share the frames of one run, each decoding with a
+// reader and a decoder of its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace framepick {
+
+constexpr int kMaxWorkers = 4;
+
+// Workers for `frames` frames on `cores` cores, at most one per frame and
+// kMaxWorkers. When `costs` holds the decoding cost of every frame (none
+// below 0, which stands for unknown), just enough workers that, the
+// costliest frames going first, none has much more to do than the costliest
+// frame alone: each more would cost a decoder's memory and gain little.
+int PlanWorkers(const std::vector<int64_t>& costs, int frames, int cores);
+
+}  // namespace framepick

@@ -1,0 +1,34 @@
+// The base of the saving and loading dialogs: the group "全体の進行状況"
+// with a bar for the whole job over one for the current step, both 0 to
+// 100. Workers end the dialog; the user cannot (Escape does nothing and a
+// close is vetoed). A derived dialog starts its workers on
+// wxEVT_INIT_DIALOG and takes their messages through the bridge.
+#pragma once
+
+#include "libfqx/thread/fqx_message_bridge.h"
+#include "libfqx/thread/fqx_message_target.h"
+#include "ui/DialogBase.h"
+
+class wxGauge;
+
+namespace hdx {
+
+class CatalogProgressDlg : public DialogBase, public fqx::MessageTarget {
+ public:
+  int GetTotalPosition() const;
+
+ protected:
+  // `bridge` must outlive the dialog; the bars get the ids given, the
+  // dialog at least `width` dialog units across.
+  CatalogProgressDlg(wxWindow* parent, fqx::MessageBridge& bridge, const wchar_t* title, int totalId, int stepId,
+                     int width);
+
+  // Both bars back to 0 of 100.
+  void ResetBars();
+
+  fqx::MessageBridge& m_bridge;
+  wxGauge* m_total = nullptr;
+  wxGauge* m_step = nullptr;
+};
+
+}  // namespace hdx

@@ -1,0 +1,55 @@
+// The program's single-document controller: the commands New and Close run
+// the document's own operations (HDXDoc::On...), Open, Save and Save As the
+// document file service; it keeps the path of the file the document
+// belongs to.
+//
+// The path changes only after an open or a save succeeded, and a new
+// document has none: a failed or cancelled open leaves the document and its
+// path as they were, so a later Save can never write an emptied document
+// over the user's file. Questions go through the Prompter. UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class HDXDoc;
+
+namespace hdx {
+
+class DocumentController {
+ public:
+  // `doc` must outlive the controller.
+  explicit DocumentController(HDXDoc& doc);
+  DocumentController(const DocumentController&) = delete;
+  DocumentController& operator=(const DocumentController&) = delete;
+
+  HDXDoc& Document() const { return m_doc; }
+  // Empty for a document never saved.
+  const std::wstring& GetPathName() const { return m_path; }
+  // The file's name, or "無題" for a document never saved.
+  std::wstring GetTitle() const;
+
+  // When the document has changes, asks whether to save them first; false
+  // when the user cancels or the save fails.
+  bool SaveModified();
+
+  bool NewDocument();
+  bool OpenDocument(const std::wstring& path);
+  // Saves to the document's file; one never saved asks where first.
+  bool SaveDocument();
+  // Asks for a file, starting from the current one, and saves there.
+  bool SaveDocumentAs();
+  bool SaveDocumentTo(const std::wstring& path);
+  void CloseDocument();
+
+  // Told the path of every file opened or saved (the recent-file list).
+  std::function<void(const std::wstring& path)> m_onRecentFile;
+
+ private:
+  void SetPathName(const std::wstring& path);
+
+  HDXDoc& m_doc;
+  std::wstring m_path;
+};
+
+}  // namespace hdx

@@ -1,0 +1,29 @@
+// How opening and saving run the loading and saving dialogs. The program
+// installs the windows (CLoadingDlg, CSavingDlg) with
+// hdx::SetDocumentFileDialogs (DocumentFileService.h); tests install a
+// stand-in that runs the same workers without a display. Each call is
+// modal: it returns on the UI thread once its workers have ended.
+#pragma once
+
+#include <string>
+
+class HDXDoc;
+
+namespace hdx {
+
+class ThumbChunkSource;
+
+class DocumentFileDialogs {
+ public:
+  virtual ~DocumentFileDialogs() = default;
+  // Reads the inflated file `path` into `doc`; true only when the whole
+  // file was read (the dialog ended with OK).
+  virtual bool RunLoading(HDXDoc& doc, const std::wstring& path) = 0;
+  // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
+  // then compresses that into `targetPath`; true only when the target was
+  // written whole (the dialog ended with OK).
+  virtual bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                         ThumbChunkSource* thumbs) = 0;
+};
+
+}  // namespace hdx

@@ -1,0 +1,292 @@
+// Opening and saving the document file, for the document controller and
+// for HDXDoc's file members: the temporary files, the password prompt, the
+// file workers' dialogs and the thumbnail store's hand-over.
+#include "SaveLoad/DocumentFileService.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Catalog/HDXDoc.h"
+#include "Catalog/ThumbStoreRebuild.h"
+#include "Main/HDXSys.h"
+#include "Main/LibraryLog.h"
+#include "Main/Prompter.h"
+#include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/DocumentFileDialogs.h"
+#include "Thumb/ThumbDB.h"
+#include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/support/zlib/fqx_zlib.h"
+#include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
+#include "platform/file_attributes.h"
+#include "platform/posix_file.h"
+#include "platform/utf16.h"
+#include "util/DigestUtil.h"
+
+using fqx::GetU32;
+
+namespace hdx {
+namespace {
+
+namespace L = layout;
+
+// The digest is 32 hexadecimal digits stored as UTF-16LE without terminator.
+constexpr uint32_t kPasswordDigestBytes = 64;
+
+void Trace(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
+void LogError(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_ERROR, line); }
+
+void ShowError(const std::wstring& text, const std::wstring& caption = {}) {
+  GetPrompter().Message(text, caption, MessageButtons::Ok, MessageIcon::Error);
+}
+
+CatalogHeader Failed(CatalogHeaderCode code) {
+  CatalogHeader header;
+  header.code = code;
+  return header;
+}
+
+// A temporary file removed on every way out, unless removed before.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::wstring path) : m_path(std::move(path)) {}
+  ~TempFileGuard() { Remove(); }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  bool Remove() {
+    if (m_path.empty()) return true;
+    const bool gone = ::unlink(platform::EncodeOsName(m_path).c_str()) == 0 || errno == ENOENT;
+    m_path.clear();
+    return gone;
+  }
+
+ private:
+  std::wstring m_path;
+};
+
+// Asks for the password and compares its digest with the stored one; false
+// when the prompt was cancelled or the password did not match.
+bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
+  std::wstring text;
+  if (!GetPrompter().InputText(L"パスワードを入力してください", true, &text)) return false;
+  if (CalcTextMd5(text) != digest) {
+    ShowError(L"パスワードが一致しません。");
+    return false;
+  }
+  if (doc) doc->m_passwordDigest = digest;
+  return true;
+}
+
+class NoDialogs : public DocumentFileDialogs {
+ public:
+  bool RunLoading(HDXDoc&, const std::wstring&) override { return false; }
+  bool RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*) override { return false; }
+};
+
+// HDXDoc's file members, handed to this service.
+class ServiceHandler : public DocumentFileHandler {
+ public:
+  bool OpenDocument(HDXDoc& doc, const std::wstring& path) override { return OpenDocumentFile(doc, path); }
+  bool SaveDocument(HDXDoc& doc, const std::wstring& path) override { return SaveDocumentFile(doc, path); }
+  CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath) override {
+    return hdx::ReadCatalogHeader(path, doc, tempPath);
+  }
+  bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath,
+                                uint64_t offset) override {
+    return hdx::DecompressCatalogContent(tempPath, catalogPath, offset);
+  }
+};
+
+NoDialogs g_noDialogs;
+DocumentFileDialogs* g_dialogs = nullptr;
+ServiceHandler g_handler;
+
+}  // namespace
+
+CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath) {
+  platform::PosixFile file;
+  if (!file.Open(path, O_RDONLY)) return Failed(CatalogHeaderCode::kOpenFailed);
+  const int64_t fileSize = file.Size();
+  if (fileSize < 0) return Failed(CatalogHeaderCode::kOpenFailed);
+  const uint64_t size = static_cast<uint64_t>(fileSize);
+
+  uint8_t head[L::kFileHeaderSize];
+  // A file shorter than the header passes here and fails at the inflation.
+  if (file.PRead(head, sizeof head, 0) == static_cast<int64_t>(sizeof head) &&
+      std::memcmp(head, L::kMagic, sizeof L::kMagic) != 0)
+    return Failed(CatalogHeaderCode::kOldVersion);
+
+  uint64_t offset = L::kFileHeaderSize;
+  bool passSeen = false;
+  ThumbArea area;
+  bool thumbSeen = false;
+  while (size >= offset && size - offset >= L::kChunkHeaderSize) {
+    uint8_t h[L::kChunkHeaderSize];
+    if (file.PRead(h, sizeof h, offset) != static_cast<int64_t>(sizeof h)) return Failed(CatalogHeaderCode::kBroken);
+    const bool pass = IsChunkTag("pass", h);
+    if (!pass && !IsChunkTag("thmb", h)) break;  // the compressed body starts here
+    const uint32_t total = fqx::GetU32(h + 4);
+    // A total below the header would never move on; one past the end would
+    // have the password or the store read from beyond the file.
+    if (total < L::kChunkHeaderSize || total > size - offset) return Failed(CatalogHeaderCode::kBroken);
+    const uint32_t dataSize = total - L::kChunkHeaderSize;
+    if (pass && !passSeen) {
+      passSeen = true;
+      if (dataSize != kPasswordDigestBytes) return Failed(CatalogHeaderCode::kBroken);
+      uint8_t data[kPasswordDigestBytes];
+      if (file.PRead(data, sizeof data, offset + L::kChunkHeaderSize) != static_cast<int64_t>(sizeof data))
+        return Failed(CatalogHeaderCode::kBroken);
+      // The digest is never logged: it is all an attacker would need.
+      if (!CheckPasswordDigest(doc, platform::FromUtf16LeBytes(data, sizeof data)))
+        return Failed(CatalogHeaderCode::kPasswordRefused);
+    } else if (!pass && !thumbSeen) {
+      thumbSeen = true;
+      area.offset = offset + L::kChunkHeaderSize;
+      area.length = dataSize;
+    }
+    offset += total;
+  }
+  file.Close();
+
+  if (!DecompressCatalogContent(tempPath, path, offset)) return Failed(CatalogHeaderCode::kContentUnreadable);
+  CatalogHeader header;
+  header.bodyOffset = offset;
+  header.thumbs = area;
+  return header;
+}
+
+bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath, uint64_t offset) {
+  const int rc = fqx::InflateFile(catalogPath.c_str(), tempPath.c_str(), static_cast<int64_t>(offset));
+  switch (rc) {
+    case fqx::kInflateDone:
+      return true;
+    case fqx::kInflateNoSource:
+      LogError(L"圧縮ファイルの復元に失敗しました。（入力ファイルが開けません)");
+      break;
+    case fqx::kInflateHeaderReadFailed:
+      LogError(L"圧縮ファイルの復元に失敗しました。（ヘッダーが不正です)");
+      break;
+    default:
+      LogError(L"圧縮ファイルの復元に失敗しました。");
+      break;
+  }
+  return false;
+}
+
+bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
+  LibraryLogLine(LOG_CHANNEL_INFO, fqx::FormatString(L"OnOpenDocument \"%s\"", path.c_str()));
+  {
+    // The framework's check: the file opens for reading, and nobody holds
+    // it for writing.
+    platform::PosixFile file;
+    if (!file.Open(path, O_RDONLY) || !file.LockShared(false)) {
+      ShowError(path + L"\nファイルを開けませんでした。");
+      return false;
+    }
+  }
+
+  std::wstring tempPath;
+  if (!GetSys().MakeFixedTempFile(L"HDX_OPEN", &tempPath)) {
+    ShowError(L"一時ファイルの作成に失敗しました。");
+    LogError(L"一時ファイルの作成に失敗しました。");
+    return false;
+  }
+  Trace(fqx::FormatString(L"Load> temp file = %s", tempPath.c_str()));
+  // The inflated body is the document in the clear: it never stays behind.
+  TempFileGuard temp(tempPath);
+
+  // Read into a document of its own; the current one stays whole until the
+  // new one is complete, so a failed open loses nothing and keeps the path.
+  HDXDoc loaded;
+  CatalogHeader header;
+  try {
+    header = ReadCatalogHeader(path, &loaded, tempPath);
+  } catch (const std::exception& e) {
+    // Running out of memory here ends the open as a broken file does.
+    ShowError(platform::DecodeOsName(e.what()), L"exception");
+    return false;
+  }
+  if (!header.ok()) {
+    ShowError(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
+    return false;
+  }
+  Trace(fqx::FormatString(L" Offset = %08X", static_cast<unsigned>(header.bodyOffset)));
+
+  const bool read = GetDocumentFileDialogs().RunLoading(loaded, tempPath);
+  if (!read) LogError(L"ファイルの読み込みに失敗しました。");
+  if (!temp.Remove()) LogError(L"一時ファイルの削除に失敗しました。");
+  if (!read) return false;
+
+  CThumbDB& store = GetThumbDB();
+  if (header.thumbs.length == 0) {
+    store.Close();
+  } else if (!store.AttachThumbArea(path, header.thumbs.offset, header.thumbs.length)) {
+    LogError(L"サムネイルデータベースを作成できませんでした。");
+    ShowError(L"could not read content", L"exception");
+    return false;
+  }
+  doc.TakeOpenedContents(loaded);
+  return true;
+}
+
+bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
+  Trace(fqx::FormatString(L"SavePathName = %s", path.c_str()));
+  // The file could not be replaced anyway (the save refuses it too): say so
+  // before any work, and before the thumbnail store is moved.
+  if (platform::IsReadOnlyFile(platform::EncodeOsName(path))) {
+    const std::wstring text = fqx::FormatString(L"%s は読み取り専用のため保存できません。", path.c_str());
+    LogError(text);
+    ShowError(text, L"Harrowdex");
+    return false;
+  }
+  const std::wstring tempPath = MakeTempFile(L"HXR");
+  if (tempPath.empty()) {
+    LogError(L"一時ファイル名の作成に失敗しました。");
+    return false;
+  }
+  Trace(fqx::FormatString(L"Save> temp file = %s", tempPath.c_str()));
+  TempFileGuard temp(tempPath);
+
+  // The store must not live inside the file about to be replaced.
+  CThumbDB& store = GetThumbDB();
+  if (doc.m_thumbRebuildNeeded) {
+    Trace(L"Save> RebuildThumbDatabase");
+    if (!RebuildThumbStore(store, &doc)) {
+      LogError(L"サムネイルデータベースの再構築に失敗しました。");
+      return false;
+    }
+  } else if (!store.DetachThumbArea()) {
+    LogError(L"サムネイルデータベースを作成できませんでした。");
+    return false;
+  }
+
+  Trace(L"Save> writing data...");
+  // Only a dialog that ended with OK wrote the file; anything else left the
+  // previous file as it was.
+  const bool saved = GetDocumentFileDialogs().RunSaving(doc, tempPath, path, &store);
+  if (!temp.Remove()) LogError(L"一時ファイルの削除に失敗しました。");
+  if (!saved) {
+    LogError(L"ファイルの書き込みに失敗しました。");
+    return false;
+  }
+  doc.SetModifiedFlag(false);
+  doc.m_thumbRebuildNeeded = 0;
+  GetPrompter().Message(L"保存しました。", L"Harrowdex", MessageButtons::Ok, MessageIcon::None);
+  return true;
+}
+
+DocumentFileDialogs& GetDocumentFileDialogs() { return g_dialogs ? *g_dialogs : g_noDialogs; }
+
+DocumentFileDialogs* SetDocumentFileDialogs(DocumentFileDialogs* dialogs) {
+  DocumentFileDialogs* previous = g_dialogs;
+  g_dialogs = dialogs;
+  SetDocumentFileHandler(&g_handler);
+  return previous;
+}
+
+}  // namespace hdx

@@ -1,0 +1,46 @@
+// Opening and saving the document file. Reading the header and the leading
+// "pass" and "thmb" chunks, the password prompt, the temporary files, the
+// loading and saving dialogs and the thumbnail store's hand-over live here;
+// the model keeps its content and its in-memory operations (HDXDoc).
+//
+// Each step reports how it ended as a value; the user is told in the
+// program's own words, and each failure goes to the library log. An open
+// reads into a fresh document and hands its content over only when the
+// whole file was read; a failed save leaves the file as it was and the
+// document modified. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Catalog/DocumentFile.h"
+
+class HDXDoc;
+
+namespace hdx {
+
+class DocumentFileDialogs;
+
+// Reads the header and the leading chunks of the file at `path`, asks for
+// the password when there is one (the digest goes to `doc`, may be null)
+// and inflates the body into `tempPath`. On success the offset of the
+// compressed body and where the thumbnail store lies.
+CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath);
+// Inflates the catalog file into `tempPath`, its first `offset` bytes
+// copied unchanged; a failure is logged.
+bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath, uint64_t offset);
+
+// The commands Open and Save on `doc`; false when nothing was opened or
+// saved (the user has been told).
+bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path);
+bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path);
+
+// The dialogs opening and saving run. Before any are installed every run
+// fails, as if its dialog had been cancelled.
+DocumentFileDialogs& GetDocumentFileDialogs();
+// Installs `dialogs` (null: none) and returns the previous ones; the caller
+// keeps ownership. From the first call on, HDXDoc's file members come to
+// this service.
+DocumentFileDialogs* SetDocumentFileDialogs(DocumentFileDialogs* dialogs);
+
+}  // namespace hdx

@@ -1,0 +1,28 @@
+#include "SaveLoad/WxDocumentFileDialogs.h"
+
+#include <wx/app.h>
+#include <wx/window.h>
+
+#include "SaveLoad/LoadingDlg.h"
+#include "SaveLoad/SavingDlg.h"
+
+wxWindow* WxDocumentFileDialogs::Parent() const {
+  return m_parent ? m_parent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+
+bool WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path) {
+  CLoadingDlg dialog(Parent(), m_bridge);
+  dialog.m_document = &doc;
+  dialog.m_path = path;
+  return dialog.ShowModal() == wxID_OK;
+}
+
+bool WxDocumentFileDialogs::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                                      hdx::ThumbChunkSource* thumbs) {
+  CSavingDlg dialog(Parent(), m_bridge);
+  dialog.m_document = &doc;
+  dialog.m_tempPath = tempPath;
+  dialog.m_targetPath = targetPath;
+  dialog.m_thumbs = thumbs;
+  return dialog.ShowModal() == wxID_OK;
+}

@@ -1,0 +1,33 @@
+#include "Framepick/WorkerPlan.h"
+
+#include <gtest/gtest.h>
+
+namespace framepick {
+namespace {
+
+TEST(FramepickWorkerPlan, JustEnoughWorkersForTheCostliestFrame) {
+  const struct {
+    const char* name;
+    std::vector<int64_t> costs;
+    int frames;
+    int cores;
+    int workers;
+  } kPlans[] = {
+      {"6 alone, 4 and 2 together", {2, 4, 6}, 3, 8, 2},
+      {"equal costs, one each", {5, 5, 5}, 3, 8, 3},
+      {"within an eighth of the costliest", {8, 5, 4}, 3, 8, 2},
+      {"the rest fit within an eighth of the costliest", {1, 1, 20}, 3, 8, 1},
+      {"the costliest alone, the rest together", {1, 1, 20, 1}, 4, 8, 2},
+      {"no more than the cores", {5, 5, 5}, 3, 2, 2},
+      {"no more than kMaxWorkers", std::vector<int64_t>(12, 5), 12, 16, kMaxWorkers},
+      {"a cost unknown: as many as may be", {2, -1, 6}, 3, 8, 3},
+      {"costs of some frames only", {2, 4, 6}, 20, 8, kMaxWorkers},
+      {"no costs", {}, 3, 8, 3},
+      {"no frames", {}, 0, 8, 1},
+      {"all free: still one", {0, 0}, 2, 8, 1},
+  };
+  for (const auto& p : kPlans) EXPECT_EQ(p.workers, PlanWorkers(p.costs, p.frames, p.cores)) << p.name;
+}
+
+}  // namespace
+}  // namespace framepick

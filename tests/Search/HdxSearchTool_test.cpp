@@ -1,0 +1,144 @@
+// The search tool end to end: a folder the test makes, scanned, saved,
+// opened again and searched by the built program.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace hdxtest {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class HdxSearchTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    tree = dir.File("Trip");
+    for (const char* sub : {"", "/photos", "/photos/2011", "/music"})
+      ASSERT_EQ(0, mkdir((tree + sub).c_str(), 0755));
+    for (const char* file : {"/photos/2011/IMG_0001.JPG", "/photos/2011/kyoto 2011.jpg", "/music/京都.mp3",
+                             "/readme.txt"})
+      dir.Write(std::string("Trip") + file, "x");
+  }
+
+  ProgramRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), HDX_SEARCH_TOOL_PATH);
+    return RunProgram(args);
+  }
+
+  TempDir dir;
+  std::string tree;
+};
+
+TEST_F(HdxSearchTool, ScansSavesAndSearchesTheSavedDocumentAlike) {
+  const std::string saved = dir.File("trip.hdxc");
+  ProgramRun scan = Run({"--scan", tree, "--save", saved, "2011"});
+  EXPECT_EQ(0, scan.exitCode) << scan.err;
+  EXPECT_EQ((std::vector<std::string>{"Trip\tphotos/2011", "Trip\tphotos/2011/kyoto 2011.jpg"}),
+            Sorted(Lines(scan.out)));
+  ProgramRun opened = Run({saved, "2011"});
+  EXPECT_EQ(0, opened.exitCode) << opened.err;
+  EXPECT_EQ(scan.out, opened.out);  // the same hits in the same order
+}
+
+TEST_F(HdxSearchTool, ModesAndSwitches) {
+  const std::string saved = dir.File("trip.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", saved, "x"}).exitCode);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{saved, "kyoto OR 京都"}, {"Trip\tmusic/京都.mp3", "Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{saved, "KYOTO"}, {}},
+      {{"--icase", saved, "KYOTO"}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{saved, "ｋｙｏｔｏ"}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--no-iwidth", saved, "ｋｙｏｔｏ"}, {}},
+      {{"--mode", "wildcard", saved, "*.jpg"}, {"Trip\tphotos/2011/IMG_0001.JPG", "Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--mode", "regex", saved, "^[a-z]+\\.(txt|mp3)$"}, {"Trip\treadme.txt"}},
+      {{"--catalogs", saved, "Tr"}, {"Trip"}},
+      {{"--catalogs", saved, "photos"}, {}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = Run(c.args);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(c.lines, Sorted(Lines(run.out))) << c.args.back();
+  }
+}
+
+TEST_F(HdxSearchTool, ARefusedTextSaysSoAndFails) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--scan", tree, "ab\"cd\""}, {"--scan", tree, "a OR"},
+        {"--mode", "regex", "--scan", tree, "\"a(\""}, {"--mode", "wildcard", "--scan", tree, ")"}}) {
+    ProgramRun run = Run(args);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ("検索文字が不正です\n", run.err);
+    EXPECT_EQ("", run.out);
+  }
+}
+
+TEST_F(HdxSearchTool, QueriesRunAsQueries) {
+  const std::string saved = dir.File("trip.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", saved, "x"}).exitCode);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"--query", saved, "$.Name LIKE *.jpg"},
+       {"Trip\tphotos/2011/IMG_0001.JPG", "Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--query", saved, "$.Path FIND photos/ $.Name LIKE k*"}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+      {{"--query", saved, "$.Type = Dir"}, {"Trip\t", "Trip\tmusic", "Trip\tphotos", "Trip\tphotos/2011"}},
+      {{"--query", saved, "$.Name = readme.txt OR $.Name REGEXP \"^京\""},
+       {"Trip\tmusic/京都.mp3", "Trip\treadme.txt"}},
+      {{"--query", saved, "$.Size > 3000000000"}, {}},
+      {{"--query", saved, "CATALOG $.Name = Trip"}, {"Trip"}},
+      {{"--query", "--scan", tree, "$.Size = 1 $.Name FIND \"kyoto 2\""}, {"Trip\tphotos/2011/kyoto 2011.jpg"}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = Run(c.args);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(c.lines, Sorted(Lines(run.out))) << c.args.back();
+  }
+}
+
+TEST_F(HdxSearchTool, ARefusedQuerySaysSoAndFails) {
+  for (const char* query : {"$.Name = a )", "$.Name =", "$.Name REGEXP \"a(\"", "$.Size > 99999999999999999999"}) {
+    ProgramRun run = Run({"--query", "--scan", tree, query});
+    EXPECT_EQ(1, run.exitCode) << query;
+    EXPECT_EQ("構文エラー\n", run.err);
+    EXPECT_EQ("", run.out);
+  }
+}
+
+TEST_F(HdxSearchTool, BadCommandLinesAndMissingDocuments) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"x"}, {"--mode", "fuzzy", "a.hdxc", "x"}, {"a.hdxc", "--save", "b", "x"},
+        {"--scan", tree}, {"--unknown", "a.hdxc", "x"}, {"--query", "--icase", "a.hdxc", "x"},
+        {"--catalogs", "--query", "a.hdxc", "x"}}) {
+    EXPECT_EQ(2, Run(args).exitCode);
+  }
+  ProgramRun missing = Run({dir.File("none.hdxc"), "x"});
+  EXPECT_EQ(1, missing.exitCode);
+  EXPECT_NE(std::string::npos, missing.err.find("cannot open"));
+  ProgramRun notAFolder = Run({"--scan", dir.File("none"), "x"});
+  EXPECT_EQ(1, notAFolder.exitCode);
+}
+
+}  // namespace
+}  // namespace hdxtest

@@ -1,0 +1,19 @@
+// Runs a built program as its callers do: posix_spawn with an argument
+// vector, no shell; its standard output and error kept apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hdxtest {
+
+struct ProgramRun {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// argv[0] is the program's path.
+ProgramRun RunProgram(const std::vector<std::string>& argv);
+
+}  // namespace hdxtest

@@ -1,0 +1,65 @@
+#include "support/HeadlessSearch.h"
+
+#include <chrono>
+
+#include "Main/PanelRegistry.h"
+#include "Search/SearchMessages.h"
+#include "libfqx/thread/fqx_app_messages.h"
+
+namespace hdxtool {
+
+using fqx::FrameMessage;
+using fqx::MessageId;
+using fqx::ProgressMessage;
+
+// Plays the result panel and the progress dialog at once: the two sets of
+// message numbers overlap, but no worker sends the panel one of the
+// dialog's numbers.
+class HeadlessSearch::Receiver : public fqx::MessageTarget {
+ public:
+  explicit Receiver(HeadlessSearch& owner) : m_owner(owner) {}
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override {
+    if (msg == MessageId(FrameMessage::WM_APP_SEARCH_BEGIN)) {
+      m_owner.hits.clear();
+      m_owner.catalogHits = lParam == 1;
+    } else if (msg == MessageId(FrameMessage::WM_APP_SEARCH_HIT)) {
+      const auto batch = hdx::HitBatchOf(wParam, lParam);
+      m_owner.hits.insert(m_owner.hits.end(), batch.begin(), batch.end());
+    } else if (msg == MessageId(FrameMessage::WM_APP_SEARCH_END)) {
+      m_owner.endCount = wParam;
+    } else if (msg == MessageId(ProgressMessage::WM_APP_WORKER_DONE)) {
+      m_owner.m_ended = 1;
+    } else if (msg == MessageId(ProgressMessage::WM_APP_WORKER_FAILED)) {
+      m_owner.m_ended = -1;
+    }
+    return 0;
+  }
+
+ private:
+  HeadlessSearch& m_owner;
+};
+
+HeadlessSearch::HeadlessSearch() : m_receiver(std::make_unique<Receiver>(*this)) {
+  GetPanelRegistry().SetBridge(&m_bridge);
+  GetPanelRegistry().RegisterPanel(m_receiver->TargetId());
+}
+
+HeadlessSearch::~HeadlessSearch() {
+  GetPanelRegistry().UnregisterPanel(m_receiver->TargetId());
+  GetPanelRegistry().SetBridge(nullptr);
+  m_bridge.Close();
+}
+
+fqx::MessageTargetId HeadlessSearch::Dialog() const { return m_receiver->TargetId(); }
+
+bool HeadlessSearch::Run(fqx::FqxMfcThread& worker) {
+  hits.clear();
+  endCount = 0;
+  m_ended = 0;
+  if (!worker.Start()) return false;
+  m_bridge.PumpUntil([&] { return m_ended != 0; }, std::chrono::hours(24));
+  worker.Wait();
+  return m_ended == 1;
+}
+
+}  // namespace hdxtool
