@@ -8,6 +8,7 @@
 #include <latch>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -105,7 +106,8 @@ TEST_F(OnigPattern, SearchWithARegionFindsTheFirstMatchInARange) {
     }
   }
   Pattern bad(L"(", kOptionNone);
-  EXPECT_FALSE(bad.Search(L"(", L"(" + 1, region));
+  const std::wstring_view open = L"(";
+  EXPECT_FALSE(bad.Search(open.data(), open.data() + open.size(), region));
 }
 
 // Compiling and freeing take the binding's lock; a search on its own region
