@@ -4,9 +4,11 @@
 
 namespace {
 
+// The fixed-pitch gothic faces keep their columns in the monospaced face.
+constexpr const wchar_t* kFixedGothicFaces[] = {L"ＭＳ ゴシック", L"MS Gothic"};
 constexpr const wchar_t* kGothicFaces[] = {
-    L"ＭＳ ゴシック", L"ＭＳ Ｐゴシック", L"MS Gothic", L"MS PGothic", L"MS UI Gothic", L"メイリオ",
-    L"Meiryo",       L"Meiryo UI",       L"游ゴシック", L"Yu Gothic", L"Yu Gothic UI",
+    L"ＭＳ Ｐゴシック", L"MS PGothic", L"MS UI Gothic", L"メイリオ",     L"Meiryo",
+    L"Meiryo UI",       L"游ゴシック", L"Yu Gothic",    L"Yu Gothic UI",
 };
 constexpr const wchar_t* kMinchoFaces[] = {
     L"ＭＳ 明朝", L"ＭＳ Ｐ明朝", L"MS Mincho", L"MS PMincho", L"游明朝", L"Yu Mincho",
@@ -26,6 +28,7 @@ bool OneOf(std::wstring_view face, const wchar_t* const (&names)[N]) {
 }  // namespace
 
 std::wstring MapWindowsFaceName(std::wstring_view face) {
+  if (OneOf(face, kFixedGothicFaces)) return L"Noto Sans Mono CJK JP";
   if (OneOf(face, kGothicFaces)) return L"Noto Sans CJK JP";
   if (OneOf(face, kMinchoFaces)) return L"Noto Serif CJK JP";
   if (OneOf(face, kDialogFaces)) return std::wstring();

@@ -5,8 +5,9 @@
 #include <string_view>
 
 // The face to ask the font system for. The Japanese Windows faces become
-// the installed Noto CJK JP faces (gothic faces the sans serif, mincho faces
-// the serif); the Windows dialog faces become empty (the desktop's own
+// the installed Noto CJK JP faces (the fixed-pitch gothic faces the
+// monospaced one, the other gothic faces the sans serif, mincho faces the
+// serif); the Windows dialog faces become empty (the desktop's own
 // face); anything else is kept.
 std::wstring MapWindowsFaceName(std::wstring_view face);
 

@@ -78,12 +78,12 @@ TEST(AppHelpers, FontRecordsBecomeFontsAndBack) {
   record.lfWeight = 700;
   const wxFont font = FontFromLogFont(record);
   ASSERT_TRUE(font.IsOk());
-  EXPECT_EQ(L"Noto Sans CJK JP", font.GetFaceName().ToStdWstring());
+  EXPECT_EQ(L"Noto Sans Mono CJK JP", font.GetFaceName().ToStdWstring());
   EXPECT_EQ(wxFONTWEIGHT_BOLD, font.GetWeight());
   const LogFontW back = LogFontFromFont(font);
   EXPECT_EQ(-13, back.lfHeight);
   EXPECT_EQ(700, back.lfWeight);
-  EXPECT_EQ(L"Noto Sans CJK JP", back.lfFaceName);
+  EXPECT_EQ(L"Noto Sans Mono CJK JP", back.lfFaceName);
   // An unknown face leaves the desktop's face.
   EXPECT_TRUE(FontFromLogFont(MakeSettingsFont(-12, L"No Such Face 123")).IsOk());
 }

@@ -5,7 +5,8 @@
 namespace {
 
 TEST(FontFaces, WindowsFacesMapToInstalledOnes) {
-  EXPECT_EQ(L"Noto Sans CJK JP", MapWindowsFaceName(L"ＭＳ ゴシック"));
+  EXPECT_EQ(L"Noto Sans Mono CJK JP", MapWindowsFaceName(L"ＭＳ ゴシック"));
+  EXPECT_EQ(L"Noto Sans Mono CJK JP", MapWindowsFaceName(L"ms gothic"));
   EXPECT_EQ(L"Noto Sans CJK JP", MapWindowsFaceName(L"ＭＳ Ｐゴシック"));
   EXPECT_EQ(L"Noto Sans CJK JP", MapWindowsFaceName(L"ms ui gothic"));
   EXPECT_EQ(L"Noto Serif CJK JP", MapWindowsFaceName(L"ＭＳ 明朝"));

@@ -1,0 +1,147 @@
+// The report tool on replays of a DVD-ROM drive and an ATA disk, on images,
+// and on what it cannot open.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// ATA strings keep two characters a word, the first in the high byte.
+std::string AtaText(std::string text, size_t size) {
+  text.resize(size, ' ');
+  for (size_t i = 0; i + 1 < size; i += 2) std::swap(text[i], text[i + 1]);
+  return text;
+}
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+hdxtest::ProgramRun Report(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {HDX_DEVREPORT_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return hdxtest::RunProgram(argv);
+}
+
+std::string DvdDriveReplay() {
+  std::string r = "# a DVD-ROM drive with a DVD-ROM disc\nblock 2048 1000\n";
+  r += "scsi 120000002800 00 058005021F000000" + Hex("ACME    DVD-ROM DRIVE   1.00") + "\n";
+  r += "scsi 25000000000000000000 00 000003E700000800\n";
+  r += "scsi 000000000000 00\n";
+  r += "scsi 43000000000000032400 00 0012010100140100000000000014AA00000003E8\n";
+  r += "scsi 46000000000000100000 00 0000000C000000100000030400100100\n";
+  r += "scsi AD000000000000FF04040000 00 0006000000400800\n";
+  r += "scsi AD0000000000000008040000 00 080200001002010F00030000000003FFFF0000000000\n";
+  r += "sector 0 00\nsector 16 01" + Hex("CD001") + "01\nsector 17 00" + Hex("BEA01") + "01\nsector 18 00\n";
+  return r;
+}
+
+TEST(HdxDevreport, ReportsAReplayedDvdDrive) {
+  hdxtest::TempDir dir;
+  std::string replay = DvdDriveReplay();
+  const hdxtest::ProgramRun run = Report({"--replay", dir.Write("dvd.replay", replay)});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::string& t = run.out;
+  // The unit is named before its sizes are worked out.
+  EXPECT_EQ(0u, t.find("replay 0-0-0 ACME    DVD ROM DRIVE   1 00 - CD/DVD-ROM device" + Blanks(6) + " RMB" +
+                       Blanks(8) + "\n"))
+      << t;
+  EXPECT_NE(std::string::npos, t.find("CD/DVD TOC DATA" + Blanks(17) + "Start:1" + Blanks(9) + "End:1\n")) << t;
+  EXPECT_NE(std::string::npos,
+            t.find("  CD/DVD DISC FORMAT      (    2048)       1000 sectors   " + Blanks(11) + "2,048,000B\n"))
+      << t;
+  EXPECT_NE(std::string::npos, t.find("    Configuration (length:12) : Profile 0010H DVD-ROM\n")) << t;
+  EXPECT_NE(std::string::npos, t.find("               Profile Number 0010H DVD-ROM\n")) << t;
+  EXPECT_NE(std::string::npos,
+            t.find("      Format:00H Layer:0  Address:----  size:2048 : Physical Format Information\n"))
+      << t;
+  EXPECT_NE(std::string::npos, t.find("               Book Type" + Blanks(58 - 24) + "1H DVD-RAM\n")) << t;
+}
+
+TEST(HdxDevreport, ReportsAReplayedAtaDisk) {
+  hdxtest::TempDir dir;
+  std::string identify(512, '\0');
+  identify.replace(20, 20, AtaText("SN0001", 20));
+  identify.replace(46, 8, AtaText("FW1", 8));
+  identify.replace(54, 40, AtaText("ACME HARD DISK", 40));
+  identify[98] = 0x00, identify[99] = 0x02;  // word 49: LBA
+  identify[120] = 0x00, identify[121] = 0x08;  // words 60-61: 2048 sectors
+  std::string values(512, '\0');
+  values[2] = static_cast<char>(194), values[5] = 40, values[6] = 30, values[7] = 35;
+  std::string thresholds(512, '\0');
+  thresholds[2] = static_cast<char>(194), thresholds[3] = 0;
+  std::string replay = "block 512 2048\n";
+  replay += "scsi 120000002800 00 000005021F000000" + Hex("ACME    HARD DISK       0001") + "\n";
+  replay += "scsi 25000000000000000000 00 000007FF00000200\n";
+  replay += "ata identify " + Hex(identify) + "\nata smart-values " + Hex(values) + "\nata smart-thresholds " +
+            Hex(thresholds) + "\n";
+  const hdxtest::ProgramRun run = Report({"--replay", dir.Write("ata.replay", replay)});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::string& t = run.out;
+  EXPECT_NE(std::string::npos, t.find("    S.M.A.R.T. Version" + Blanks(17) + Blanks(19) + "1\n")) << t;
+  EXPECT_NE(std::string::npos, t.find("        Model" + Blanks(59 - 13 - 14) + "ACME HARD DISK\n")) << t;
+  EXPECT_NE(std::string::npos, t.find("        Serial Number" + Blanks(59 - 21 - 6) + "SN0001\n")) << t;
+  EXPECT_NE(std::string::npos, t.find("        Capacity (LBA)" + Blanks(17) + Blanks(15) + "2,048 (   1.0M)\n"))
+      << t;
+  const std::string temperature = "    194 Temperature";
+  EXPECT_NE(std::string::npos, t.find(temperature + Blanks(38 - temperature.size()) + " 40  30   0 ------" +
+                                      Blanks(79 - 56 - 3) + "35 \n"))
+      << t;
+}
+
+TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
+  hdxtest::TempDir dir;
+  std::string image(100 * 512, '\0');
+  image[510] = '\x55';
+  image[511] = '\xAA';
+  const std::string path = dir.Write("disk.img", image);
+  const hdxtest::ProgramRun run = Report({"--record", dir.File("disk.replay"), path});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("  IBM HARD-DISK FORMAT    (     512)        100 sectors")) << run.out;
+  const hdxtest::ProgramRun again = Report({"--replay", dir.File("disk.replay")});
+  ASSERT_EQ(0, again.exitCode) << again.err;
+  // The replay's name differs, and so does the drive line's.
+  EXPECT_EQ(run.out.substr(run.out.find('\n')), again.out.substr(again.out.find('\n')));
+}
+
+TEST(HdxDevreport, WhatDoesNotOpenIsOneLine) {
+  hdxtest::TempDir dir;
+  const std::string missing = dir.File("missing.img");
+  hdxtest::ProgramRun run = Report({missing});
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ(missing + ": No such file or directory\n", run.err);
+  EXPECT_EQ("", run.out);
+
+  run = Report({"--replay", dir.Write("bad.replay", "block 512 1\nscsi 00\n")});
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ(dir.File("bad.replay") + ": line 2: expected: scsi CDB STATUS [DATA]\n", run.err);
+
+  EXPECT_EQ(2, Report({"--sector-size", "0", missing}).exitCode);
+  EXPECT_EQ(2, Report({}).exitCode);
+}
+
+TEST(HdxDevreport, NoPermissionNamesTheGroup) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string path = dir.Write("locked.img", std::string(1024, '\0'));
+  ::chmod(path.c_str(), 0640);
+  const hdxtest::ProgramRun run = hdxtest::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                       "--clear-groups", HDX_DEVREPORT_PATH, path});
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ(path + ": Permission denied (members of the group \"root\" may open it)\n", run.err);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// hdx-devreport [--sector-size N | --replay] [--record FILE] PATH
+//
+// Prints the device inspector's report of PATH: a device node, an image
+// file (of 512-byte sectors unless --sector-size says otherwise) or, with
+// --replay, a file of recorded device answers. --record writes every answer
+// the device gave, as a replay file, to FILE. Exit 0 when the device opened;
+// else 1 with one line naming PATH and the reason on standard error; 2 for
+// a bad command line.
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "libfqx/devctl/fqx_devctl_replay.h"
+#include "libfqx/devctl/fqx_device_report.h"
+#include "platform/codepage.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: hdx-devreport [--sector-size N | --replay] [--record FILE] PATH\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  unsigned long sectorSize = 512;
+  bool replay = false, sizeGiven = false;
+  std::string record, path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--sector-size" && i + 1 < argc) {
+      char* end = nullptr;
+      errno = 0;
+      sectorSize = std::strtoul(argv[++i], &end, 10);
+      if (errno != 0 || *end != '\0' || sectorSize == 0 || sectorSize > 65536) return Usage();
+      sizeGiven = true;
+    } else if (arg == "--replay") {
+      replay = true;
+    } else if (arg == "--record" && i + 1 < argc) {
+      record = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return Usage();
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty() || (replay && sizeGiven)) return Usage();
+
+  libfqx_devctl::SystemDeviceOpener system(static_cast<uint32_t>(sectorSize));
+  libfqx_devctl::ReplayDeviceOpener replays;
+  libfqx_devctl::DeviceOpener& base = replay ? static_cast<libfqx_devctl::DeviceOpener&>(replays) : system;
+  std::string log;
+  libfqx_devctl::RecordingDeviceOpener recorder(base, &log);
+  libfqx_devctl::SetDeviceOpener(record.empty() ? &base : &recorder);
+
+  libfqx_devctl::DeviceEntry entry;
+  entry.path = platform::DecodeOsName(path);
+  const size_t slash = path.rfind('/');
+  entry.name = platform::DecodeOsName(slash == std::string::npos ? path : path.substr(slash + 1));
+  const libfqx_devctl::DeviceReport report = libfqx_devctl::MakeDeviceReport(entry);
+  libfqx_devctl::SetDeviceOpener(nullptr);
+  if (!report.opened) {
+    std::fprintf(stderr, "%s\n", libfqx_devctl::DescribeOpenFailure(path, report.failure).c_str());
+    return 1;
+  }
+  std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+  if (!record.empty()) {
+    FILE* out = std::fopen(record.c_str(), "w");
+    if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() || std::fclose(out) != 0) {
+      std::fprintf(stderr, "%s: cannot write the record: %s\n", record.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  return 0;
+}
