@@ -1,17 +1,10 @@
 #include "Catalog/Task/EnumFileTask.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/vfs.h>
-#include <unistd.h>
 
-#include <string_view>
 #include <vector>
 
-#include "Catalog/Task/LongPath.h"
+#include "Catalog/Task/FolderLister.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Catalog/Task/ShellOrder.h"
@@ -22,14 +15,10 @@
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
-#include "platform/posix_file.h"
 #include "util/TextCompare.h"
 
 namespace hdx::MakeCatalog {
 namespace {
-
-constexpr unsigned kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
 // An entry read from a folder, not yet recorded: it gets its id when the
 // walk reaches it.
@@ -45,54 +34,14 @@ struct FolderLevel {
   size_t next = 0;
 };
 
-bool OnFatVolume(int fd) {
-  struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && (fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == EXFAT_SUPER_MAGIC);
-}
-
-struct Device {
-  uint32_t major = 0, minor = 0;
-  bool Same(const struct statx& st) const { return st.stx_dev_major == major && st.stx_dev_minor == minor; }
-};
-
-// The entries of one open directory, read in large blocks into a buffer
-// that serves every directory of the walk.
-class DirectoryEntries {
- public:
-  explicit DirectoryEntries(std::vector<char>& buffer) : m_buffer(buffer) {}
-  // The next entry's name, or null at the end or on a read error (Failed()).
-  const char* Next(int fd) {
-    if (m_pos >= m_end) {
-      const long n = syscall(SYS_getdents64, fd, m_buffer.data(), m_buffer.size());
-      if (n <= 0) {
-        m_failed = n < 0;
-        return nullptr;
-      }
-      m_pos = 0;
-      m_end = static_cast<size_t>(n);
-    }
-    const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer.data() + m_pos);
-    m_pos += entry->d_reclen;
-    return entry->d_name;
-  }
-  bool Failed() const { return m_failed; }
-
- private:
-  std::vector<char>& m_buffer;
-  size_t m_pos = 0;
-  size_t m_end = 0;
-  bool m_failed = false;
-};
-
 std::wstring WithSlash(std::wstring path) {
   if (path.empty() || path.back() != L'/') path += L'/';
   return path;
 }
 
-void FillItem(CatalogItem& item, std::wstring name, const std::string& native, std::string_view nameBytes,
-              const struct statx& st) {
+void FillItem(CatalogItem& item, std::wstring name, uint32_t attributes, const struct statx& st) {
   item.m_name = std::move(name);
-  item.m_attributes = platform::WindowsAttributes(native, nameBytes, st);
+  item.m_attributes = attributes;
   item.m_createTime = platform::CreationTime(st);
   item.m_accessTime = platform::AccessTime(st);
   item.m_updateTime = platform::WriteTime(st);
@@ -100,12 +49,11 @@ void FillItem(CatalogItem& item, std::wstring name, const std::string& native, s
   item.m_size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
 }
 
-// Reads the folders of one walk. What it learns from the first one, the
-// device and whether the volume is FAT, serves all of them.
+// Reads the folders of one walk into items.
 class FolderReader {
  public:
   FolderReader(const MakeCatalogContext& context, const CMakeCatalogFilter& filter, const MakeCatalogTask& task)
-      : m_filter(filter), m_task(task), m_listing(64 * 1024) {
+      : m_filter(filter), m_task(task) {
     m_foldersOnly = context.preset->FilterType == 1;
     m_filterNames = filter.HasNamePatterns();
     // "System Volume Information" is skipped at the root of a fixed drive.
@@ -119,46 +67,31 @@ class FolderReader {
   // that cannot be read is named in the log panel and gives what was read
   // of it. -1 when the run is cancelled.
   int Read(const std::string& native, std::vector<ListedEntry>* out) {
-    platform::PosixFile dir(OpenDirectory(native));
-    if (!dir.IsOpen()) {
+    if (!m_lister.Open(native)) {
       QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
       return 0;
     }
-    if (!m_deviceKnown) {
-      struct statx st;
-      if (statx(dir.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) == 0) {
-        m_device.major = st.stx_dev_major;
-        m_device.minor = st.stx_dev_minor;
-        m_deviceKnown = true;
-      }
-      m_fat = OnFatVolume(dir.fd());
-    }
     const bool atDriveRoot = !m_driveRoot.empty() && native == m_driveRoot;
-    DirectoryEntries entries(m_listing);
     for (;;) {
-      const char* bytes = entries.Next(dir.fd());
+      const char* bytes = m_lister.Next();
       if (!bytes) {
-        if (entries.Failed()) QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
+        if (m_lister.Failed()) QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
         return 0;
       }
       if (m_task.IsCancelled()) return -1;
-      if (bytes[0] == '.' && (bytes[1] == 0 || (bytes[1] == '.' && bytes[2] == 0))) continue;
       std::wstring name = platform::DecodeOsName(bytes);
       if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
       struct statx st;
       // An entry gone since the listing is not recorded.
-      if (statx(dir.fd(), bytes, kStatxFlags, kStatxMask, &st) != 0) continue;
+      if (!m_lister.Stat(bytes, &st)) continue;
       const bool isFolder = S_ISDIR(st.stx_mode);
       if (!isFolder && (m_foldersOnly || (m_filterNames && !m_filter.PassesName(name)))) continue;
 
-      // Only on a FAT volume do the attributes need each entry's full path.
-      m_path.clear();
-      if (m_fat || isFolder) m_path.append(native).append(bytes);
       ListedEntry entry;
       entry.item = isFolder ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
-      FillItem(*entry.item, std::move(name), m_fat ? m_path : std::string(), bytes, st);
+      FillItem(*entry.item, std::move(name), m_lister.Attributes(native, bytes, st), st);
       // A file system mounted below the root is recorded, not entered.
-      if (isFolder && (!m_deviceKnown || m_device.Same(st))) entry.enter = m_path + '/';
+      if (isFolder && m_lister.Enters(st)) entry.enter = native + bytes + '/';
       out->push_back(std::move(entry));
     }
   }
@@ -169,11 +102,7 @@ class FolderReader {
   bool m_foldersOnly = false;
   bool m_filterNames = false;
   std::string m_driveRoot;
-  Device m_device;
-  bool m_deviceKnown = false;
-  bool m_fat = false;
-  std::vector<char> m_listing;  // serves every folder of the walk
-  std::string m_path;
+  FolderLister m_lister;
 };
 
 }  // namespace

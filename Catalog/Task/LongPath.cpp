@@ -45,6 +45,14 @@ int OpenInSegments(int at, const std::string& path) {
 
 }  // namespace
 
+std::string ShortFilePath(const std::string& path, platform::PosixFile* folder) {
+  const size_t slash = path.rfind('/');
+  if (path.size() < kSegment || slash == std::string::npos || slash == 0) return path;
+  *folder = platform::PosixFile(OpenDirectory(path.substr(0, slash)));
+  if (!folder->IsOpen()) return path;
+  return "/proc/self/fd/" + std::to_string(folder->fd()) + path.substr(slash);
+}
+
 int OpenDirectory(const std::string& path) {
   const int fd = open(path.c_str(), kLastFlags);
   if (fd >= 0 || errno != ENAMETOOLONG) return fd;

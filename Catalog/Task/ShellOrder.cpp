@@ -75,6 +75,11 @@ int CompareShellNames(std::wstring_view a, std::wstring_view b) {
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
+bool ShellOrderBefore(bool aIsFolder, std::wstring_view a, bool bIsFolder, std::wstring_view b) {
+  if (aIsFolder != bIsFolder) return aIsFolder;
+  return CompareShellNames(a, b) < 0;
+}
+
 void GetItemOrderOnWindows(const std::wstring& path, CatalogFolder* folder) {
   if (!folder || folder->Children().empty()) return;
   platform::PosixFile dir;
@@ -87,9 +92,8 @@ void GetItemOrderOnWindows(const std::wstring& path, CatalogFolder* folder) {
   std::vector<size_t> order(children.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    const bool fx = children[x]->m_kind == ITEM_KIND_FOLDER, fy = children[y]->m_kind == ITEM_KIND_FOLDER;
-    if (fx != fy) return fx;
-    return CompareShellNames(children[x]->m_name, children[y]->m_name) < 0;
+    return ShellOrderBefore(children[x]->m_kind == ITEM_KIND_FOLDER, children[x]->m_name,
+                            children[y]->m_kind == ITEM_KIND_FOLDER, children[y]->m_name);
   });
   for (size_t rank = 0; rank < order.size(); ++rank) children[order[rank]]->m_orderIndex = static_cast<int>(rank);
   folder->m_state |= ITEM_STATE_ORDERED;

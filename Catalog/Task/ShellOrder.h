@@ -14,6 +14,8 @@ class CatalogFolder;
 // Below 0 when `a` goes first, 0 only for equal texts. Names that differ in
 // case alone, or in leading zeros alone, are ordered but stay together.
 int CompareShellNames(std::wstring_view a, std::wstring_view b);
+// Whether entry `a` goes before entry `b`: folders first, then names.
+bool ShellOrderBefore(bool aIsFolder, std::wstring_view a, bool bIsFolder, std::wstring_view b);
 
 // Gives the folder's direct children their order index (0 upwards) and sets
 // ITEM_STATE_ORDERED on the folder. Nothing happens when `path` (the

@@ -1,4 +1,4 @@
-#include "util/DeviceInspectorDlg.h"
+#include "View/DeviceInspectorDlg.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>

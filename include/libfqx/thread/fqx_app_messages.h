@@ -19,6 +19,7 @@ enum class ProgressMessage : uint32_t {
   WM_APP_SEARCH_HIT_COUNT = 0x8004,     // search, query: wParam hits so far
   WM_APP_COMPARE_PATH = 0x8003,         // comparison: lParam path being processed
   WM_APP_COMPARE_PERCENT = 0x8004,      // comparison: wParam percent, sent
+  WM_APP_COMPARE_CAPTION = 0x8005,      // comparison: lParam the caption, sent
   WM_APP_IMPORT_PERCENT = 0x8003,       // import: wParam percent
   WM_APP_IMPORT_END = 0x8005,           // import: posted at the end
   WM_APP_MAKE_TASK_PROGRESS = 0x8004,   // making: sent; counters read under the engine's lock

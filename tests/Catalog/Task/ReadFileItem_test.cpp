@@ -1,17 +1,12 @@
 #include "Catalog/Task/ReadFileItem.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <functional>
 
 #include "Catalog/Task/ReadFileModule.h"
 #include "Catalog/Task/ScanHarness.h"
@@ -20,15 +15,15 @@
 #include "platform/codepage.h"
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 
 namespace hdx::MakeCatalog {
 namespace {
 
+using hdxtest::InUnprivilegedChild;
 using hdxtest::ItemAt;
 using hdxtest::ScanRun;
 using Outcome = CMakeCatalogThread2::Outcome;
-
-constexpr uid_t kNobody = 65534;
 
 std::vector<std::wstring> ErrorLines(const std::vector<std::wstring>& lines) {
   std::vector<std::wstring> errors;
@@ -36,38 +31,6 @@ std::vector<std::wstring> ErrorLines(const std::vector<std::wstring>& lines) {
     if (line.starts_with(L"error: ")) errors.push_back(line);
   std::sort(errors.begin(), errors.end());
   return errors;
-}
-
-// Runs `body` in a child process, under the unprivileged user when this
-// process is root (permission bits stop nothing for root), and returns what
-// it returned; "!" and a reason when the child could not run it.
-std::string InUnprivilegedChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "!pipe";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return "!fork";
-  if (child == 0) {
-    close(fds[0]);
-    std::string report;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                           setresuid(kNobody, kNobody, kNobody) != 0)) {
-      report = "!setuid";
-    } else {
-      report = body();
-    }
-    (void)!write(fds[1], report.data(), report.size());
-    _exit(0);  // the parent's buffers and test state are not the child's to flush
-  }
-  close(fds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!child ended abnormally";
-  return report;
 }
 
 // As reading /etc as an ordinary user: some files are the administrator's.

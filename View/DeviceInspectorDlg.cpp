@@ -1,4 +1,4 @@
-#include "util/DeviceInspectorDlg.h"
+#include "View/DeviceInspectorDlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -1,0 +1,16 @@
+// Runs test code as an ordinary user, where permission bits count: the
+// tests run as root, for whom an unreadable file reads like any other.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace hdxtest {
+
+// Runs `body` in a forked child, under uid and gid 65534 when this process
+// is root, and returns what it returned; "!" and a reason when the child
+// could not run it. gtest checks made in the child are not seen: the body
+// reports through its text.
+std::string InUnprivilegedChild(const std::function<std::string()>& body);
+
+}  // namespace hdxtest

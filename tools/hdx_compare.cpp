@@ -1,0 +1,71 @@
+// hdx-compare DOCUMENT PATH...
+//
+// Compares the files below the paths with every catalog of the document,
+// through the same worker the comparison dialogs run. Prints, per compared
+// file in listing order, its status label, a TAB and its path; after it one
+// line per catalog item it matched: a TAB, the catalog's name, a TAB, the
+// item's path in its catalog joined by "/", a TAB and the level label. Last
+// the result dialog's summary line. Folders and files that cannot be read
+// are named on standard error. Exit 0; 1 when the document cannot be
+// opened; 2 for a bad command line.
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "Catalog/HDXDoc.h"
+#include "Compare/CompareResultModel.h"
+#include "Main/HDXSys.h"
+#include "platform/codepage.h"
+#include "support/HeadlessCompare.h"
+#include "support/HeadlessDocument.h"
+
+namespace {
+
+void Print(const std::wstring& text) { std::fputs(platform::EncodeOsName(text).c_str(), stdout); }
+
+void PrintResults(const hdx::CompareFileWork& work) {
+  for (const hdx::CompareFileNodePtr& file : hdx::CompareFileList(work)) {
+    Print(std::wstring(hdx::CompareStatusLabel(file->m_status)) + L"\t" + file->m_path + L"\n");
+    for (const hdx::CompareFileResult& result : file->m_matches) {
+      hdx::Catalog* catalog = work.m_document->FindCatalogById(result.catalogId);
+      hdx::CatalogItem* item =
+          catalog && catalog->GetRootFolder() ? hdx::FindItemById(catalog->GetRootFolder().get(), result.itemId)
+                                              : nullptr;
+      if (!item) continue;
+      Print(L"\t" + catalog->m_name + L"\t" + item->GetPath(L'/') + L"\t" + hdx::CompareLevelLabel(result.level) +
+            L"\n");
+    }
+  }
+  Print(hdx::CompareSummaryText(work) + L"\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: hdx-compare DOCUMENT PATH...\n");
+    return 2;
+  }
+  if (!GetSys().SetupTempFolder()) {
+    std::fprintf(stderr, "hdx-compare: no temporary folder\n");
+    return 1;
+  }
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  if (!doc.OnOpenDocument(platform::DecodeOsName(argv[1]))) {
+    std::fprintf(stderr, "hdx-compare: cannot open %s\n", argv[1]);
+    return 1;
+  }
+  auto work = std::make_shared<hdx::CompareFileWork>();
+  work->m_document = &doc;
+  for (int i = 2; i < argc; ++i) work->m_inputPaths.push_back(platform::DecodeOsName(argv[i]));
+  hdxtool::HeadlessCompare compare;
+  compare.logLine = [](const std::wstring& line) {
+    std::fprintf(stderr, "%s\n", platform::EncodeOsName(line).c_str());
+  };
+  compare.Run(work);
+  PrintResults(*work);
+  doc.OnCloseDocument();
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
