@@ -25,7 +25,16 @@ struct PopupMenuEntry {
   std::wstring label;
   bool checked = false;
   std::vector<PopupMenuEntry> submenu;
+  bool enabled = true;  // a disabled command is shown greyed
 };
+inline PopupMenuEntry MenuCommand(int id, std::wstring label, bool enabled = true) {
+  PopupMenuEntry entry;
+  entry.id = id;
+  entry.label = std::move(label);
+  entry.enabled = enabled;
+  return entry;
+}
+inline PopupMenuEntry MenuSeparator() { return PopupMenuEntry(); }
 
 struct FileChooserRequest {
   bool save = false;

@@ -44,8 +44,9 @@ void AddEntries(wxMenu& menu, const std::vector<PopupMenuEntry>& entries) {
       menu.AppendSeparator();
     } else if (e.checked) {
       menu.AppendCheckItem(e.id, e.label)->Check(true);
+      menu.Enable(e.id, e.enabled);
     } else {
-      menu.Append(e.id, e.label);
+      menu.Append(e.id, e.label)->Enable(e.enabled);
     }
   }
 }

@@ -1,0 +1,159 @@
+// The file list: the children of one catalog folder on the owner-drawn list,
+// as a report with the chosen item columns or as a grid of thumbnails (cells
+// of the display size plus 1 by plus 30). What it shows and how it moves
+// among folders is the FileListModel's; this window draws, answers the
+// document's hints and the frame's messages, runs the item commands, the
+// quick find and the thumbnail renderer, and announces the selected item
+// 200 ms after the selection settles.
+//
+// UI thread only, except the renderer (CreateThumbThread.h), which is
+// stopped before the shown items or the items change.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/headerctrl.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Catalog/HDXDoc.h"
+#include "View/CreateThumbThread.h"
+#include "View/CustomListCtrl.h"
+#include "View/FileListModel.h"
+#include "View/QuickFind.h"
+#include "libfqx/thread/fqx_message_target.h"
+
+struct Options;
+
+enum ViewMode : int { VIEW_MODE_NONE = 0, VIEW_MODE_REPORT = 1, VIEW_MODE_THUMBNAIL = 2 };
+
+class HDXView : public CCustomListCtrl,
+                public hdx::DocumentView,
+                public fqx::MessageTarget,
+                public hdx::ThumbRenderHost {
+ public:
+  // Adds itself to the document's views; `doc` must outlive the view.
+  HDXView(wxWindow* parent, HDXDoc* doc);
+  ~HDXView() override;
+
+  // Where the status texts go (pane 1 to 3) and where Tab moves the focus
+  // (the frame's WM_APP_FOCUS_PANE: wParam, lParam). By default the texts
+  // go to the status bar of the frame holding the view, when it has four
+  // panes, and Tab goes nowhere.
+  void SetStatusSink(std::function<void(int pane, const std::wstring& text)> sink) { m_status = std::move(sink); }
+  void SetFocusPaneSink(std::function<void(int pane, int lParam)> sink) { m_focusPane = std::move(sink); }
+
+  // New or opened document.
+  void OnInitialUpdate();
+  void OnUpdate(hdx::DocumentView* sender, int hint, const void* payload) override;
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
+
+  void SetViewMode(ViewMode mode, bool force = false);
+  ViewMode GetViewMode() const { return m_viewMode; }
+  void SetCatalog(uint32_t catalogId, uint32_t folderId);
+  void Refresh();
+  void ClearList();
+  void OpenItem(long row);
+  void GoUp();
+  void SelectChildByName(const std::wstring& name);
+  void SelectAll();
+  void DeselectAll();
+  void ShowCatalogCount();
+  void ShowItemCount();
+  void ShowSelectionSummary();
+
+  // Columns and order.
+  void ResetColumns();
+  void StoreColumnWidths();
+  void AutoSizeColumn(int column);
+  void FitNameColumn();
+  void UpdateSortArrow();
+  void SortItems();
+  void SortByColumn(int column);
+  void OnHeaderContextMenu();
+  void ApplyLayout();
+  void SaveState();
+
+  // Quick find.
+  bool QuickFind(const std::wstring& text);
+  bool FindNext();
+
+  // Item commands (numbers of hdx::FileListCommand) on the selected rows.
+  void OnItemContextMenu();
+  void RunItemCommand(int command);
+  std::wstring CopyTextOfSelection(int command) const;
+  void ShowTotalFileSize();
+  // The bulk catalog sheet; its dialog comes later, so the command is off.
+  bool CanRunCatalogSheet() const { return false; }
+
+  // Thumbnails.
+  void StopThumbnails();
+  void RestartThumbnails();
+  void OnThumbScale(unsigned percent);
+  int ThumbGeneration() const { return m_thumbGeneration; }
+  bool IsRendering() const;
+  // For tests: waits until the renderer has ended and its cells are in.
+  void WaitForThumbnails();
+
+  const hdx::FileListModel& Model() const { return m_model; }
+  hdx::FileListModel& Model() { return m_model; }
+  std::vector<long> SelectedRows() const;
+  int SortColumn() const { return m_sortColumn; }
+  bool SortAscending() const { return m_sortAscending; }
+  const hdx::QuickFind& Finder() const { return m_find; }
+  bool SelectionTimerRunning() const { return m_selTimer.IsRunning(); }
+  // The bitmap of a thumbnail slot; invalid when none.
+  wxBitmap ThumbSlot(int slot) const;
+
+  // ThumbRenderHost (renderer thread)
+  bool GetThumbFile(uint32_t offset, std::wstring* path) override;
+  void ThumbReady(int generation, long row, int slot, hdx::RgbBuffer cell) override;
+
+ protected:
+  wxString OnGetItemText(long row, long column) const override;
+  int OnGetItemImage(long row) const override;
+  void GetItemColors(COLORREF* text, COLORREF* back, int row) const override;
+  void DrawThumbnailCell(wxDC& dc, long row, const wxRect& cell, const RowLook& look) override;
+
+ private:
+  ColumnKind KindOfColumn(int column) const;
+  void ApplySettings();
+  void SetStatus(int pane, const std::wstring& text);
+  void StartSelectionTimer();
+  void OnSelectionTimer();
+  void AfterFolderEntered();
+  void ThumbCellArrived(int generation, long row, int slot, const hdx::RgbBuffer& cell);
+  void StartRenderer();
+  void ApplyCellSize();
+  hdx::ThumbIcons ResolveIcons() const;
+  void SelectOnly(long row, bool focus);
+  void OnKey(wxListEvent& e);
+  void OnActivated(wxListEvent& e);
+  void OnHeaderSeparatorDClick(wxHeaderCtrlEvent& e);
+
+  HDXDoc* m_doc;
+  hdx::FileListModel m_model;
+  hdx::QuickFind m_find;
+  ViewMode m_viewMode = VIEW_MODE_NONE;
+  bool m_initialized = false;
+  int m_sortColumn = 0;
+  bool m_sortAscending = true;
+  bool m_bulkSelect = false;
+  long m_selIndex = -1;
+  wxTimer m_selTimer;
+  wxFont m_font;
+
+  std::unique_ptr<hdx::CreateThumbThread> m_thumbThread;
+  int m_thumbGeneration = 0;
+  std::vector<wxBitmap> m_thumbSlots;
+  int m_thumbWidth = 150;
+  int m_thumbHeight = 150;
+
+  std::function<void(int, const std::wstring&)> m_status;
+  std::function<void(int, int)> m_focusPane;
+};

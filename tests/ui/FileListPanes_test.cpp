@@ -1,0 +1,476 @@
+// The panes on a document made by a real scan of a small tree: the
+// navigator, the catalog tree, the file list and the property panel side by
+// side in one frame, driven as the user would.
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "Main/HDXSys.h"
+#include "Main/Prompter.h"
+#include "Thumb/Image.h"
+#include "Thumb/ThumbDB.h"
+#include "View/CatalogPane.h"
+#include "Columns/ColumnSort.h"
+#include "View/FileListColumns.h"
+#include "View/FileListCommands.h"
+#include "View/FolderPane.h"
+#include "View/HDXView.h"
+#include "View/PropertyPanel.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "platform/codepage.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "ui/support/GuiTest.h"
+
+namespace {
+
+using namespace hdx;
+using hdxtest::ScriptedPrompter;
+
+std::string Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<uint8_t>(r ^ (x * 4));
+      p[1] = static_cast<uint8_t>(g ^ (y * 4));
+      p[2] = b;
+    }
+  }
+  Image image;
+  image.CreateFromPixels(w, h, 3, px.data(), static_cast<size_t>(w) * 3);
+  std::vector<uint8_t> out;
+  image.EncodeJpeg(&out);
+  return std::string(out.begin(), out.end());
+}
+
+std::vector<std::wstring> ShownNames(const HDXView& view) {
+  std::vector<std::wstring> names;
+  for (const CatalogItem* item : view.Model().ShownItems()) names.push_back(item->GetName());
+  return names;
+}
+
+class FileListPanes : public testing::Test {
+ protected:
+  void SetUp() override {
+    VantrelSys& sys = GetSys();
+    if (sys.tempFilePath.empty() || sys.thumbTempFolder.empty()) sys.SetupTempFolder();
+    sys.options = Options();
+    sys.lastSearch = SearchSettings();
+    sys.lastSearch.m_options.m_switches[SearchOptions::kIgnoreCase] = 1;
+    sys.lastSearch.m_options.m_switches[SearchOptions::kFiles] = 1;
+    sys.lastSearch.m_options.m_switches[SearchOptions::kFolders] = 1;
+    sys.lastSearch.m_options.m_switches[SearchOptions::kArchives] = 1;
+    sys.lastSearch.m_options.Column(COL_NAME) = 1;
+    m_previousPrompter = SetPrompter(&m_prompter);
+
+    m_dir.Write("readme.txt", "hello");
+    m_dir.Write("notes.md", std::string(3000, 'n'));
+    mkdir(m_dir.File("photos").c_str(), 0755);
+    m_dir.Write("photos/red.jpg", Jpeg(240, 160, 200, 30, 30));
+    m_dir.Write("photos/green.jpg", Jpeg(160, 240, 30, 200, 30));
+    m_dir.Write("photos/blue.jpg", Jpeg(200, 200, 30, 30, 220));
+    mkdir(m_dir.File("photos/2011").c_str(), 0755);
+    m_dir.Write("photos/2011/old.txt", "old");
+    mkdir(m_dir.File("music").c_str(), 0755);
+    m_dir.Write("music/song.mp3", std::string(500, 'm'));
+
+    AddScan("Holiday", L"travel photos");
+    AddScan("Backup", L"archive");
+    m_doc.m_catalogs[1]->m_diskType = DISK_TYPE_DISC;
+
+    m_frame = new wxFrame(nullptr, wxID_ANY, "panes", wxDefaultPosition, wxSize(1200, 620));
+    m_frame->CreateStatusBar(4);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    m_folders = new CFolderPane(m_frame, &m_doc);
+    m_tree = new CCatalogPane(m_frame, &m_doc);
+    m_view = new HDXView(m_frame, &m_doc);
+    m_panel = new CPropertyPanel(m_frame, &m_doc);
+    sizer->Add(m_folders, 0, wxEXPAND);
+    sizer->Add(m_tree, 0, wxEXPAND);
+    m_folders->SetMinSize(wxSize(170, -1));
+    m_tree->SetMinSize(wxSize(170, -1));
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(m_view, 3, wxEXPAND);
+    right->Add(m_panel, 1, wxEXPAND);
+    m_panel->SetMinSize(wxSize(-1, 170));
+    sizer->Add(right, 1, wxEXPAND);
+    m_frame->SetSizer(sizer);
+    for (fqx::MessageTarget* pane : std::initializer_list<fqx::MessageTarget*>{m_folders, m_tree, m_view, m_panel}) {
+      pane->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED), 0, 0);
+    }
+    guitest::ShowAndPaint(m_frame);
+  }
+
+  void TearDown() override {
+    guitest::DestroyAllWindows();
+    SetPrompter(m_previousPrompter);
+    GetThumbDB().Close();
+  }
+
+  void AddScan(const char* name, const wchar_t* tag) {
+    hdxtest::ScanRun run;
+    run.preset.ThumbImage = 1;
+    run.preset.ThumbImageExts = L"jpg";
+    run.preset.ThumbMinWidth = 10;
+    run.preset.ThumbMinHeight = 10;
+    run.preset.HashMD5 = 1;
+    run.ScanFolder(m_dir.path());
+    run.Context().thumbStore = &GetThumbDB();
+    run.AddStandardTasks();
+    ASSERT_EQ(CMakeCatalogThread2::Outcome::Completed, run.Run());
+    CatalogPtr catalog = run.Context().catalog;
+    catalog->m_name = std::wstring(name, name + strlen(name));
+    catalog->SetTag(tag);
+    m_doc.AddCatalog(catalog);
+  }
+
+  Catalog* Holiday() { return m_doc.m_catalogs[0].get(); }
+
+  // The catalog tree selects the catalog's item and announces it.
+  void ShowCatalog(Catalog* catalog) {
+    const wxTreeItemId item = m_tree->FindCatalogItem(catalog->m_id);
+    ASSERT_TRUE(item.IsOk());
+    m_tree->SelectItem(item);
+    m_tree->FlushSelection();
+    guitest::Pump();
+  }
+
+  void Select(long row) {
+    m_view->ClearSelection();
+    m_view->SelectItem(row, true);
+    m_view->SetFocusedItem(row);
+  }
+
+  void Shot(const std::string& name) {
+    guitest::Repaint(m_frame);
+    const std::string path = guitest::SaveScreenshot(guitest::Grab(m_frame), name);
+    EXPECT_FALSE(path.empty());
+  }
+
+  hdxtest::TempDir m_dir;
+  HDXDoc m_doc;
+  ScriptedPrompter m_prompter;
+  Prompter* m_previousPrompter = nullptr;
+  wxFrame* m_frame = nullptr;
+  CFolderPane* m_folders = nullptr;
+  CCatalogPane* m_tree = nullptr;
+  HDXView* m_view = nullptr;
+  CPropertyPanel* m_panel = nullptr;
+};
+
+TEST_F(FileListPanes, BrowseDownAndUpWithThePanesAgreeing) {
+  EXPECT_EQ(m_folders->GetItemText(m_folders->AllCatalogsRoot()), L"全てのカタログ (2)");
+  ShowCatalog(Holiday());
+  EXPECT_EQ(m_view->Model().CurrentFolder(), Holiday()->GetRootFolder().get());
+  EXPECT_EQ(ShownNames(*m_view), (std::vector<std::wstring>{L"music", L"photos", L"notes.md", L"readme.txt"}));
+  wxStatusBar* bar = m_frame->GetStatusBar();
+  EXPECT_EQ(bar->GetStatusText(2), L"items : 4");
+  // The property panel shows the catalog.
+  ASSERT_FALSE(m_panel->Window()->Rows().empty());
+  EXPECT_EQ(m_panel->Window()->Rows()[0], (PropertyRow{L"Name", L"Holiday"}));
+
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  guitest::Pump();
+  EXPECT_EQ(ShownNames(*m_view), (std::vector<std::wstring>{L"2011", L"blue.jpg", L"green.jpg", L"red.jpg"}));
+  // The catalog tree drilled to the folder and selected it.
+  EXPECT_EQ(m_tree->GetItemText(m_tree->GetSelection()), L"photos");
+  m_view->OpenItem(m_view->Model().FindRow(L"2011"));
+  EXPECT_EQ(ShownNames(*m_view), std::vector<std::wstring>{L"old.txt"});
+  m_view->GoUp();
+  EXPECT_EQ(m_view->GetNextSelected(-1), m_view->Model().FindRow(L"2011"));
+  m_view->GoUp();
+  EXPECT_EQ(m_view->Model().CurrentFolder(), Holiday()->GetRootFolder().get());
+  EXPECT_EQ(m_view->GetNextSelected(-1), m_view->Model().FindRow(L"photos"));
+  m_view->GoUp();  // at the root nothing happens
+  EXPECT_EQ(m_view->Model().CurrentFolder(), Holiday()->GetRootFolder().get());
+
+  // The selection is announced to the property panel 200 ms later.
+  Select(m_view->Model().FindRow(L"notes.md"));
+  wxListEvent focused(wxEVT_LIST_ITEM_FOCUSED, m_view->GetId());
+  m_view->GetEventHandler()->ProcessEvent(focused);
+  EXPECT_TRUE(m_view->SelectionTimerRunning());
+  // A reload before it fires kills it, so no item of the old folder is named.
+  m_view->OpenItem(m_view->Model().FindRow(L"music"));
+  EXPECT_FALSE(m_view->SelectionTimerRunning());
+  m_view->GoUp();
+  Select(m_view->Model().FindRow(L"notes.md"));
+  m_view->GetEventHandler()->ProcessEvent(focused);
+  wxMilliSleep(250);
+  guitest::Pump(20);
+  ASSERT_FALSE(m_panel->Window()->Rows().empty());
+  EXPECT_EQ(m_panel->Window()->Rows()[0], (PropertyRow{L"Name", L"notes.md"}));
+  EXPECT_EQ(bar->GetStatusText(3), L"2.92 KB (3,000)");
+}
+
+TEST_F(FileListPanes, SortsByEachKindOfColumnAndFlips) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  // Columns: the defaults plus the comment and the path (no order).
+  hdx::ColumnSetting& columns = GetSys().options.FileListColumns;
+  ASSERT_GE(hdx::AddColumnKind(columns, COL_PATH), 0);
+  m_view->ResetColumns();
+  m_view->Refresh();
+  for (int column = 0; column < m_view->GetColumnCount(); ++column) {
+    const ColumnKind kind = columns.m_columns[static_cast<size_t>(column)];
+    SCOPED_TRACE(kind);
+    // A click on the sort column flips it; on another it sorts ascending.
+    const bool ascending = column != m_view->SortColumn() || !m_view->SortAscending();
+    m_view->SortByColumn(column);
+    std::vector<CatalogItem*> expected = m_view->Model().AllItems();
+    if (!SortItemsByColumn(expected.data(), expected.data() + expected.size(), kind, ascending)) {
+      expected = m_view->Model().AllItems();
+    }
+    EXPECT_EQ(m_view->Model().ShownItems(), expected);
+    EXPECT_EQ(m_view->GetSortMarkColumn(), column);
+    EXPECT_EQ(m_view->IsSortMarkAscending(), ascending);
+  }
+  const int sizeColumn = hdx::SlotOfKind(columns, COL_SIZE);
+  ASSERT_GE(sizeColumn, 0);
+  m_view->SortByColumn(sizeColumn);
+  m_view->SortByColumn(sizeColumn);
+  EXPECT_FALSE(m_view->IsSortMarkAscending());
+  EXPECT_EQ(ShownNames(*m_view).front(), L"2011");  // folders first both ways
+
+  // Removing the sort column from the header menu leaves the sort on the name.
+  m_prompter.AnswerMenu(static_cast<int>(GetSys().options.ColumnSets.size()) + 2 + COL_SIZE);
+  m_view->OnHeaderContextMenu();
+  EXPECT_EQ(hdx::SlotOfKind(columns, COL_SIZE), -1);
+  EXPECT_EQ(m_view->SortColumn(), 0);
+  EXPECT_EQ(ShownNames(*m_view), (std::vector<std::wstring>{L"2011", L"blue.jpg", L"green.jpg", L"red.jpg"}));
+}
+
+TEST_F(FileListPanes, ThumbnailModeRendersEveryCell) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
+  m_view->WaitForThumbnails();
+  guitest::Pump(20);
+  // Folder order, not sorted.
+  std::vector<std::wstring> folderOrder;
+  for (const CatalogItem* item : m_view->Model().AllItems()) folderOrder.push_back(item->GetName());
+  EXPECT_EQ(ShownNames(*m_view), folderOrder);
+  for (const CatalogItem* item : m_view->Model().ShownItems()) {
+    SCOPED_TRACE(std::string(item->m_name.begin(), item->m_name.end()));
+    ASSERT_TRUE(item->m_state & ITEM_STATE_THUMB_HELD);
+    const wxBitmap cell = m_view->ThumbSlot(item->m_thumbImageIndex);
+    ASSERT_TRUE(cell.IsOk());
+    EXPECT_EQ(cell.GetWidth(), 150);
+  }
+  const CatalogItem* red = m_view->Model().ItemAt(m_view->Model().FindRow(L"red.jpg"));
+  const wxImage redCell = m_view->ThumbSlot(red->m_thumbImageIndex).ConvertToImage();
+  // 150 x 100 stored, fitted to 140 x 93 at (5, 28): its black frame.
+  const COLORREF back = GetSys().options.ColorSet[COLOR_SET_THUMB].back;
+  EXPECT_EQ(redCell.GetRed(5, 75) + redCell.GetGreen(5, 75) + redCell.GetBlue(5, 75), 0);
+  EXPECT_EQ(MakeRgb(redCell.GetRed(4, 75), redCell.GetGreen(4, 75), redCell.GetBlue(4, 75)), back);
+  Shot("filelist-thumbnails");
+  // The scale bar: 50 % gives 75-pixel cells, and a notice of the old
+  // generation changes nothing.
+  const int before = m_view->ThumbGeneration();
+  m_view->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_THUMB_SCALE), 50, 0);
+  m_view->WaitForThumbnails();
+  guitest::Pump(20);
+  EXPECT_EQ(m_view->ThumbGeneration(), before + 1);
+  EXPECT_EQ(m_view->ThumbSlot(red->m_thumbImageIndex).GetWidth(), 75);
+  EXPECT_EQ(GetSys().options.ThumbDispWidth, 75);
+  m_view->SetViewMode(VIEW_MODE_REPORT);
+  m_view->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_THUMB_SCALE), 150, 0);
+  EXPECT_EQ(GetSys().options.ThumbDispWidth, 75);  // report mode ignores it
+}
+
+TEST_F(FileListPanes, QuickFindWalksTheMatchesAndWraps) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  EXPECT_TRUE(m_view->QuickFind(L"e"));  // blue.jpg, green.jpg, red.jpg
+  EXPECT_EQ(m_view->GetNextSelected(-1), 1);
+  EXPECT_TRUE(m_view->FindNext());
+  EXPECT_EQ(m_view->GetNextSelected(-1), 2);
+  EXPECT_TRUE(m_view->FindNext());
+  EXPECT_EQ(m_view->GetNextSelected(-1), 3);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_FALSE(m_view->FindNext());
+  ASSERT_EQ(m_prompter.asked().size(), 1u);
+  EXPECT_EQ(m_prompter.asked()[0].text, L"見つかりませんでした");
+  EXPECT_EQ(m_prompter.asked()[0].caption, L"INFORMATION");
+  EXPECT_TRUE(m_view->FindNext());
+  EXPECT_EQ(m_view->GetNextSelected(-1), 1);
+  // Match colours while the finder is held; a sort clears them.
+  const COLORREF match = GetSys().options.ColorSet[COLOR_SET_LIST_SEARCH_MATCH].back;
+  m_view->ClearSelection();
+  EXPECT_EQ(m_view->GetRowLook(2).back, match);
+  Shot("filelist-quickfind");
+  m_view->SortByColumn(0);
+  EXPECT_NE(m_view->GetRowLook(2).back, match);
+}
+
+TEST_F(FileListPanes, CopyCommandsPutTheTextsOnTheClipboard) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  Select(m_view->Model().FindRow(L"red.jpg"));
+  auto clipboard = [] {
+    wxTextDataObject data;
+    if (!wxTheClipboard->Open()) return std::wstring(L"<closed>");
+    wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    return data.GetText().ToStdWstring();
+  };
+  m_view->RunItemCommand(kCopyName);
+  EXPECT_EQ(clipboard(), L"red.jpg");
+  m_view->SelectItem(m_view->Model().FindRow(L"blue.jpg"), true);
+  m_view->RunItemCommand(kCopyNameNoExtension);
+  EXPECT_EQ(clipboard(), L"blue\r\nred\r\n");
+  m_view->RunItemCommand(kCopyMd5);
+  const std::wstring md5 = clipboard();
+  EXPECT_EQ(md5.size(), 2u * 34u);
+  // The path of an unmounted volume: the root path and the item's path.
+  m_view->RunItemCommand(kCopyPath);
+  EXPECT_NE(clipboard().find(L"photos/blue.jpg\r\n"), std::wstring::npos);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  m_view->ShowTotalFileSize();
+  ASSERT_EQ(m_prompter.asked().size(), 1u);
+  EXPECT_EQ(m_prompter.asked()[0].caption, L"ファイルサイズ");
+  EXPECT_NE(m_prompter.asked()[0].text.find(L"ﾌｧｲﾙ数:2  ﾌｫﾙﾀﾞ数:0"), std::wstring::npos);
+  Shot("filelist-report");
+}
+
+TEST_F(FileListPanes, RemovingThumbnailsStopsTheRendererFirst) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
+  m_view->SelectAll();
+  m_prompter.AnswerMessage(MessageAnswer::Yes);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  m_view->RunItemCommand(kRemoveThumbnails);
+  m_view->WaitForThumbnails();
+  for (const CatalogItem* item : m_view->Model().ShownItems()) EXPECT_EQ(item->FindExtension(L"Thumbnail"), nullptr);
+  EXPECT_TRUE(m_doc.m_thumbRebuildNeeded);
+  EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(FileListPanes, RenameAndDeleteACatalog) {
+  ShowCatalog(Holiday());
+  const wxTreeItemId item = m_tree->FindCatalogItem(Holiday()->m_id);
+  m_tree->RenameCatalog(item, L"Summer");
+  EXPECT_EQ(Holiday()->m_name, L"Summer");
+  EXPECT_EQ(m_tree->GetItemText(m_tree->FindCatalogItem(Holiday()->m_id)), L"Summer");
+  // Delete from a folder below the catalog: the catalog it lies in goes.
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  ASSERT_EQ(m_tree->GetItemText(m_tree->GetSelection()), L"photos");
+  const uint32_t id = Holiday()->m_id;
+  m_prompter.AnswerMessage(MessageAnswer::No);
+  m_tree->DeleteCatalog();
+  EXPECT_EQ(m_doc.m_catalogs.size(), 2u);
+  EXPECT_EQ(m_prompter.asked().back().text, L"カタログ\"Summer\"を削除してもよろしいですか？");
+  EXPECT_EQ(m_prompter.asked().back().caption, L"Warning");
+  m_prompter.AnswerMessage(MessageAnswer::Yes);
+  m_tree->DeleteCatalog();
+  ASSERT_EQ(m_doc.m_catalogs.size(), 1u);
+  EXPECT_EQ(m_doc.FindCatalogById(id), nullptr);
+  EXPECT_EQ(m_view->Model().CurrentFolder(), nullptr);
+  EXPECT_TRUE(m_view->Model().ShownItems().empty());
+  EXPECT_EQ(m_folders->GetItemText(m_folders->AllCatalogsRoot()), L"全てのカタログ (1)");
+  EXPECT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 1u);
+}
+
+TEST_F(FileListPanes, NavigatorSelectsCategoryTagAndSavedQuery) {
+  // A category with one catalog filed under it.
+  m_folders->SelectItem(m_folders->CategoryRoot());
+  m_prompter.AnswerText(L"Trips");
+  m_folders->RunCommand(ID_CATEGORY_NEW);
+  ASSERT_EQ(m_doc.GetRootCategory()->m_children.size(), 1u);
+  const CatalogCategoryPtr trips = m_doc.GetRootCategory()->m_children[0];
+  // The same name again beside it is refused.
+  m_folders->SelectItem(m_folders->CategoryRoot());
+  m_prompter.AnswerText(L"Trips");
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  m_folders->RunCommand(ID_CATEGORY_NEW);
+  EXPECT_EQ(m_prompter.asked().back().text, L"そのカテゴリはすでに存在しています。");
+  EXPECT_EQ(m_doc.GetRootCategory()->m_children.size(), 1u);
+
+  Holiday()->m_categoryId = trips->m_id;
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId tripsItem = m_folders->GetFirstChild(m_folders->CategoryRoot(), cookie);
+  ASSERT_TRUE(tripsItem.IsOk());
+  m_folders->SelectItem(tripsItem);
+  guitest::Pump();
+  EXPECT_EQ(GetSys().currentCategoryId, trips->m_id);
+  ASSERT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 1u);
+  EXPECT_EQ(m_tree->GetItemText(m_tree->FindCatalogItem(Holiday()->m_id)), L"Holiday");
+
+  // Tags: the filter ignores case.
+  EXPECT_EQ(m_folders->GetItemText(m_folders->TagRoot()), L"タグ (3)");  // travel, photos, archive
+  wxTreeItemId tag = m_folders->GetFirstChild(m_folders->TagRoot(), cookie);
+  while (tag.IsOk() && m_folders->GetItemText(tag) != L"archive") tag = m_folders->GetNextChild(m_folders->TagRoot(), cookie);
+  ASSERT_TRUE(tag.IsOk());
+  m_folders->SelectItem(tag);
+  guitest::Pump();
+  ASSERT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 1u);
+  EXPECT_TRUE(m_tree->FindCatalogItem(m_doc.m_catalogs[1]->m_id).IsOk());
+  m_folders->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SELECT_ALL_CATALOGS), 0, 0);
+  EXPECT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 2u);
+
+  // Saved queries: the runner gets the query; one whose parent comes later
+  // hangs at the top.
+  hdx::QueryItems& queries = GetSys().queryItems;
+  queries.ReplaceWithStored({});
+  const int32_t first = queries.AddQuery(L"big files", L"size > 1000", 0);
+  queries.AddQuery(L"big jpegs", L"size > 1000 AND name = \"*.jpg\"", first);
+  m_folders->FillQueries();
+  std::vector<std::wstring> ran;
+  m_folders->SetQueryRunner([&](const QueryItem& q) { ran.push_back(q.content); });
+  const wxTreeItemId big = m_folders->FindItemByValue(m_folders->QueryRoot(), static_cast<uint32_t>(first));
+  ASSERT_NE(big, m_folders->QueryRoot());
+  EXPECT_EQ(m_folders->GetChildrenCount(big, false), 1u);
+  m_folders->SelectItem(big);
+  EXPECT_EQ(ran, std::vector<std::wstring>{L"size > 1000"});
+
+  // Deleting a category that holds a catalog asks first and unfiles it.
+  m_folders->SelectItem(tripsItem);
+  m_prompter.AnswerMessage(MessageAnswer::Yes);
+  m_folders->RunCommand(ID_CATEGORY_DELETE);
+  EXPECT_TRUE(m_doc.GetRootCategory()->m_children.empty());
+  EXPECT_EQ(Holiday()->m_categoryId, 0u);
+  EXPECT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 2u);
+  queries.ReplaceWithStored({});
+}
+
+TEST_F(FileListPanes, PropertyPanelShowsThumbnailsAndCopies) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  CatalogItem* red = m_view->Model().ItemAt(m_view->Model().FindRow(L"red.jpg"));
+  CPropertyPanelWnd* wnd = m_panel->Window();
+  wnd->SetCatalogItem(red);
+  guitest::Pump();
+  ASSERT_EQ(wnd->PictureCount(), 1u);
+  ASSERT_EQ(wnd->ThumbFiles().size(), 1u);
+  const std::wstring thumbFile = wnd->ThumbFiles()[0];
+  struct stat st;
+  EXPECT_EQ(stat(platform::EncodeOsName(thumbFile).c_str(), &st), 0);
+  std::vector<std::wstring> labels;
+  for (const auto& row : wnd->Rows()) labels.push_back(row.first);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"Name", L"Size", L"Attr", L"Update Time", L"Comment", L"MD5"}));
+  Shot("property-panel");
+  // A click on the name's value copies it.
+  const PixelRect value = wnd->Layout().rows[0].value;
+  EXPECT_TRUE(wnd->CopyAt(wxPoint(value.x + 2, value.y + 2)));
+  wxTextDataObject data;
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->GetData(data);
+  wxTheClipboard->Close();
+  EXPECT_EQ(data.GetText(), L"red.jpg");
+  // The next content deletes the temporary file.
+  wnd->SetCatalog(Holiday());
+  EXPECT_NE(stat(platform::EncodeOsName(thumbFile).c_str(), &st), 0);
+  EXPECT_EQ(wnd->Rows()[0], (PropertyRow{L"Name", L"Holiday"}));
+}
+
+}  // namespace
