@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnDefinitionTable.h"
-#include "Columns/ColumnSetting.h"
+#include "Main/ColumnDefinitionTable.h"
+#include "Main/ColumnSetting.h"
 #include "Main/Prompter.h"
 
 namespace hdx {

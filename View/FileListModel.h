@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 
 class HDXDoc;
 

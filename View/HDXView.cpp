@@ -19,7 +19,7 @@
 #include "Main/Prompter.h"
 #include "Thumb/ThumbDB.h"
 #include "ui/WxColours.h"
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 #include "util/FontConvert.h"
 #include "util/IconDB.h"
 #include "View/FileListColumns.h"

@@ -25,7 +25,7 @@
 #include "platform/codepage.h"
 #include "ui/ImageDrawing.h"
 #include "ui/WxColours.h"
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 #include "util/FontConvert.h"
 #include "util/IconDB.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Search/DefaultFinder.h"
-#include "Search/SearchSettings.h"
+#include "Main/SearchSettings.h"
 
 namespace hdx {
 

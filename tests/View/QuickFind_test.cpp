@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "View/FileListFixture.h"
 #include "libfqx/onig/fqx_onig_library.h"
 

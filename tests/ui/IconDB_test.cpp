@@ -38,6 +38,7 @@ TEST(IconDB, ExtensionsGetThemeIconsInBothLists) {
 }
 
 TEST(IconDB, KnownAndUnknownExtensionsFromTwoThreads) {
+  ReleaseIconDB();  // a fresh cache: earlier window tests may have looked up ".mp3"
   CIconDB& db = GetIconDB();
   db.AttachSystemImageLists();
   const int png = db.GetIconIndex(L".png");
