@@ -91,6 +91,8 @@ class CatalogReader {
   bool LoadCatalogItemChunk(bool dir);
   bool LoadCatalogItemMd5Chunk();
   bool LoadCatalogItemHashChunk();
+  // The text of a "comm" or "vico" chunk: its slot, then the text.
+  bool ReadStringChunk(std::wstring* text);
   bool LoadCatalogItemCommentChunk();
   bool LoadCatalogItemThumbChunk();
   bool LoadCatalogItemVideoCodecChunk();

@@ -118,13 +118,16 @@ bool CatalogReader::LoadCatalogItemHashChunk() {
   return true;
 }
 
-bool CatalogReader::LoadCatalogItemCommentChunk() {
+bool CatalogReader::ReadStringChunk(std::wstring* text) {
   if (m_own.size() < L::kStringHeadSize) return Fail(CatalogFileCode::BadChunk, L"Illegal string chunk.");
+  return ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, fqx::GetU32(m_own.data()),
+                  fqx::GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
+                  L"Illegal string chunk. (Invalid string value)", text);
+}
+
+bool CatalogReader::LoadCatalogItemCommentChunk() {
   std::wstring text;
-  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, fqx::GetU32(m_own.data()),
-                fqx::GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
-                L"Illegal string chunk. (Invalid string value)", &text))
-    return false;
+  if (!ReadStringChunk(&text)) return false;
   CatalogItem* target = CurrentState() == kInFile ? m_item : CurrentFolder();
   if (!target || text.empty()) return true;
   target->SetComment(text);
@@ -146,12 +149,8 @@ bool CatalogReader::LoadCatalogItemThumbChunk() {
 }
 
 bool CatalogReader::LoadCatalogItemVideoCodecChunk() {
-  if (m_own.size() < L::kStringHeadSize) return Fail(CatalogFileCode::BadChunk, L"Illegal string chunk.");
   std::wstring text;
-  if (!ReadSlot(m_own.data() + L::kStringHeadSize, m_own.size() - L::kStringHeadSize, fqx::GetU32(m_own.data()),
-                fqx::GetU32(m_own.data() + 4), m_encoding, L"Illegal string chunk. (Invalid string length)",
-                L"Illegal string chunk. (Invalid string value)", &text))
-    return false;
+  if (!ReadStringChunk(&text)) return false;
   std::shared_ptr<CatalogExtensionVideoCodec> extension;
   try {
     extension = std::make_shared<CatalogExtensionVideoCodec>();
