@@ -310,7 +310,7 @@ std::unique_ptr<DeviceBackend> SystemDeviceOpener::Open(const std::string& path,
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     auto image = OpenImageBackend(path, m_imageSectorSize, failure);
-    if (!image && failure && (failure->error == EACCES || failure->error == EPERM)) failure->group = GroupOf(path);
+    if (!image && failure && failure->error == EACCES) failure->group = GroupOf(path);
     return image;
   }
   const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
@@ -319,7 +319,7 @@ std::unique_ptr<DeviceBackend> SystemDeviceOpener::Open(const std::string& path,
     if (failure) {
       *failure = OpenFailure{};
       failure->error = error;
-      if (error == EACCES || error == EPERM) failure->group = GroupOf(path);
+      if (error == EACCES) failure->group = GroupOf(path);
     }
     return nullptr;
   }
