@@ -30,6 +30,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
+#include "util/IconDB.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ class FileListPanes : public testing::Test {
     guitest::DestroyAllWindows();
     SetPrompter(m_previousPrompter);
     GetThumbDB().Close();
+    // The icons the panes looked up stay out of the other cases.
+    ReleaseIconDB();
   }
 
   void AddScan(const char* name, const wchar_t* tag) {
