@@ -13,6 +13,7 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Columns/ColumnInserters.h"
+#include "Columns/ColumnSetDlg.h"
 #include "Columns/ColumnText.h"
 #include "Main/HDXSys.h"
 #include "Main/PanelRegistry.h"
@@ -499,9 +500,12 @@ void HDXView::OnHeaderContextMenu() {
       ResetColumns();
       Refresh();
       break;
-    case hdx::ColumnMenuChoice::kCustomize:
-      // The column-set dialog comes with the settings dialogs.
+    case hdx::ColumnMenuChoice::kCustomize: {
+      // The sets change; the list's own columns do not.
+      CColumnSetDlg dialog(this, Opts().ColumnSets);
+      dialog.ShowModal();
       break;
+    }
     case hdx::ColumnMenuChoice::kRemove: {
       const int slot = hdx::SlotOfKind(setting, choice.index);
       const ColumnKind sortKind = KindOfColumn(m_sortColumn);
