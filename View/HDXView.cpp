@@ -13,6 +13,7 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Columns/ColumnInserters.h"
+#include "Columns/ColumnSetDlg.h"
 #include "Columns/ColumnText.h"
 #include "Main/HDXSys.h"
 #include "Main/PanelRegistry.h"
@@ -102,19 +103,18 @@ void HDXView::OnInitialUpdate() {
 
 void HDXView::OnUpdate(hdx::DocumentView* sender, int hint, const void*) {
   if (sender == this) return;
+  const uint32_t catalogId = GetSys().currentCatalogId, folderId = GetSys().currentFolderId;
+  // The renderer must be gone before the model drops or replaces the items
+  // it reads; a selection of no catalog leaves the list as it is.
   if (hint == hdx::UPDATE_HINT_DELETE_CATALOG || hint == hdx::UPDATE_HINT_UPDATE_CATALOG ||
-      hint == hdx::UPDATE_HINT_CLEAR) {
-    // The renderer must be gone before the items it reads are dropped.
+      hint == hdx::UPDATE_HINT_CLEAR || (hint == hdx::UPDATE_HINT_SEL_CATALOG && catalogId != 0)) {
     ClearList();
   }
-  if (hint == hdx::UPDATE_HINT_SEL_CATALOG) {
-    SetCatalog(GetSys().currentCatalogId, GetSys().currentFolderId);
-    return;
-  }
-  switch (m_model.OnUpdate(hint, 0, 0)) {
+  switch (m_model.OnUpdate(hint, catalogId, folderId)) {
     case hdx::FileListHintAction::kCatalogCount: ShowCatalogCount(); break;
     case hdx::FileListHintAction::kCleared: ShowItemCount(); break;
-    default: break;
+    case hdx::FileListHintAction::kShown: ShowRows(false); break;
+    case hdx::FileListHintAction::kNone: break;
   }
 }
 
@@ -128,7 +128,7 @@ fqx::MsgResult HDXView::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::M
       const auto* item = reinterpret_cast<const hdx::CatalogItem*>(wParam);
       StopThumbnails();
       if (!m_model.ShowParentOf(item)) return 0;
-      Refresh();
+      ShowRows(false);
       if (m_doc) m_doc->UpdateAllViews(this, hdx::UPDATE_HINT_SEL_FOLDER);
       const long row = m_model.FindRow(item->GetName(), item->m_kind);
       if (row >= 0) SelectOnly(row, false);
@@ -201,10 +201,12 @@ void HDXView::SetCatalog(uint32_t catalogId, uint32_t folderId) {
   SetItemCount(0);
   StopThumbnails();
   if (!m_model.SetCatalog(catalogId, folderId)) return;
-  Refresh();
+  ShowRows(false);
 }
 
-void HDXView::Refresh() {
+void HDXView::Refresh() { ShowRows(true); }
+
+void HDXView::ShowRows(bool reload) {
   StopThumbnails();
   // A pending announcement would name whatever item now sits at its row.
   m_selTimer.Stop();
@@ -213,9 +215,12 @@ void HDXView::Refresh() {
   SetItemCount(0);
   m_find.Reset();
   m_model.SetSort(KindOfColumn(m_sortColumn), m_sortAscending);
-  if (m_model.CurrentFolder()) m_model.Reload();
+  // Reloading sorts as well; the model's navigation has just done both.
+  if (reload && m_model.CurrentFolder()) m_model.Reload();
+  else if (reload) m_model.SortItems();
   UpdateSortArrow();
-  SortItems();
+  SetItemCount(m_model.RowCount());
+  FitNameColumn();
   Thaw();
   GetBody()->Refresh();
   ShowItemCount();
@@ -231,7 +236,7 @@ void HDXView::ClearList() {
 }
 
 void HDXView::AfterFolderEntered() {
-  Refresh();
+  ShowRows(false);
   if (m_doc) m_doc->UpdateAllViews(this, hdx::UPDATE_HINT_SEL_FOLDER);
 }
 
@@ -249,7 +254,7 @@ void HDXView::GoUp() {
   StopThumbnails();
   std::wstring select;
   if (!m_model.GoUp(&select)) return;
-  Refresh();
+  ShowRows(false);
   if (!select.empty()) SelectChildByName(select);
   if (m_doc) m_doc->UpdateAllViews(this, hdx::UPDATE_HINT_SEL_FOLDER);
 }
@@ -400,6 +405,7 @@ void HDXView::ResetColumns() {
   m_sortColumn = 0;
   m_sortAscending = true;
   SetSortMark(0, true);
+  m_model.SetSort(KindOfColumn(0), true);
 }
 
 void HDXView::UpdateSortArrow() {
@@ -494,9 +500,12 @@ void HDXView::OnHeaderContextMenu() {
       ResetColumns();
       Refresh();
       break;
-    case hdx::ColumnMenuChoice::kCustomize:
-      // The column-set dialog comes with the settings dialogs.
+    case hdx::ColumnMenuChoice::kCustomize: {
+      // The sets change; the list's own columns do not.
+      CColumnSetDlg dialog(this, Opts().ColumnSets);
+      dialog.ShowModal();
       break;
+    }
     case hdx::ColumnMenuChoice::kRemove: {
       const int slot = hdx::SlotOfKind(setting, choice.index);
       const ColumnKind sortKind = KindOfColumn(m_sortColumn);

@@ -122,6 +122,9 @@ class HDXView : public CCustomListCtrl,
 
  private:
   ColumnKind KindOfColumn(int column) const;
+  // Shows the model's rows: reloaded from the folder, or as the model's
+  // navigation just left them.
+  void ShowRows(bool reload);
   void ApplySettings();
   void SetStatus(int pane, const std::wstring& text);
   void StartSelectionTimer();

@@ -30,6 +30,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
+#include "util/IconDB.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ class FileListPanes : public testing::Test {
     guitest::DestroyAllWindows();
     SetPrompter(m_previousPrompter);
     GetThumbDB().Close();
+    // The icons the panes looked up stay out of the other cases.
+    ReleaseIconDB();
   }
 
   void AddScan(const char* name, const wchar_t* tag) {
@@ -210,6 +213,24 @@ TEST_F(FileListPanes, BrowseDownAndUpWithThePanesAgreeing) {
   ASSERT_FALSE(m_panel->Window()->Rows().empty());
   EXPECT_EQ(m_panel->Window()->Rows()[0], (PropertyRow{L"Name", L"notes.md"}));
   EXPECT_EQ(bar->GetStatusText(3), L"2.92 KB (3,000)");
+}
+
+TEST_F(FileListPanes, ASearchHitOpensItsFolderAndAnEmptySelectionChangesNothing) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"music"));
+  const CatalogItem* green = hdxtest::ItemAt(*Holiday()->GetRootFolder(), L"photos/green.jpg");
+  ASSERT_NE(green, nullptr);
+  m_view->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SELECT_ITEM), reinterpret_cast<fqx::MsgWParam>(green),
+                       0);
+  EXPECT_EQ(m_view->Model().CurrentFolder(), green->m_parent);
+  EXPECT_EQ(m_view->Model().ItemAt(m_view->GetNextSelected(-1)), green);
+  EXPECT_EQ(m_view->Model().History(), std::vector<std::wstring>{L"music"});  // the history stays
+  EXPECT_EQ(m_tree->GetItemText(m_tree->GetSelection()), L"photos");
+  // A selection of no catalog leaves the list as it is.
+  GetSys().SetCurrentCatalog(0, 0);
+  m_doc.UpdateAllViews(nullptr, UPDATE_HINT_SEL_CATALOG);
+  EXPECT_EQ(m_view->GetItemCount(), 4);
+  EXPECT_EQ(m_view->Model().CurrentFolder(), green->m_parent);
 }
 
 TEST_F(FileListPanes, SortsByEachKindOfColumnAndFlips) {
