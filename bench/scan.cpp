@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
+#include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "platform/codepage.h"
@@ -190,8 +191,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not make the metadata tree\n");
     return 1;
   }
-  MakeCatalogPreset metadata;
-  metadata.ThumbImage = metadata.ThumbVideo = 0;
+  MakeCatalogPreset metadata = hdx::MakeCatalog::MetadataOnlyPreset();
   const std::vector<std::string> find = {"find", metaRoot, "-printf", "%s %T@ %p\\n"};
   bench::RunTimed(find);  // fills the inode and dentry caches for both
   // Ours and the tool take turns, so a change in the machine's load hits both.

@@ -7,12 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
 
 namespace platform {
+namespace {
+
+std::atomic<PosixFile::OpenObserver> g_openObserver{nullptr};
+
+}  // namespace
+
+PosixFile::OpenObserver PosixFile::SetOpenRegularObserver(OpenObserver observer) {
+  return g_openObserver.exchange(observer);
+}
 
 PosixFile::~PosixFile() { Close(); }
 
@@ -63,7 +73,10 @@ bool PosixFile::OpenRegularNative(const std::string& path) {
   // from following or waiting, and the check below refuses it.
   if (!OpenNative(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
   struct stat opened;
-  if (::fstat(m_fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) return true;
+  if (::fstat(m_fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    if (OpenObserver observer = g_openObserver.load(std::memory_order_relaxed)) observer(path);
+    return true;
+  }
   Close();
   return Fail(EAGAIN);
 }

@@ -36,6 +36,11 @@ class PosixFile {
   // another file took the name while it was being opened.
   bool OpenRegular(std::wstring_view path);
   bool OpenRegularNative(const std::string& path);
+  // Told the path of every OpenRegular that opened a file, on the opening
+  // thread; tests count with it which files a run read. Null: nobody. Set
+  // only while no file is being opened.
+  using OpenObserver = void (*)(const std::string& path);
+  static OpenObserver SetOpenRegularObserver(OpenObserver observer);
   // Closes the descriptor; false when close(2) reported an error (the
   // descriptor is released all the same). True when nothing was open.
   bool Close();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/HDXSys.h"
 #include "Main/SearchSettingsIni.h"
 #include "Search/QueryParser.h"
@@ -123,8 +124,7 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
     return false;
   }
   struct stat st;
-  MakeCatalogPreset metadata;
-  metadata.ThumbImage = metadata.ThumbVideo = 0;
+  const MakeCatalogPreset metadata = hdx::MakeCatalog::MetadataOnlyPreset();
   hdxtool::ScanResult scan;
   // The engine takes a missing folder for an empty one.
   if (stat(line.scan.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) scan = hdxtool::ScanFolder(line.scan, metadata);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
 
 #include "Catalog/CatalogExtension.h"
@@ -12,25 +11,8 @@
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "platform/codepage.h"
-#include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
-namespace {
-
-void Trace(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); }
-
-// Scanned media may hold FIFOs, devices and links; only a regular file is
-// handed to the decoders, and only one they may read, for they would not
-// say why they could not. 0 for such a file; -1 for what is no regular
-// file, which is never opened; else the errno that stopped the check.
-int CheckReadableFile(const std::wstring& path) {
-  platform::PosixFile file;
-  if (file.OpenRegular(path)) return 0;
-  const int error = file.LastError();
-  return error == ELOOP || error == ENXIO || error == EISDIR ? -1 : error;
-}
-
-}  // namespace
 
 CreateThumbModule::CreateThumbModule(CThumbDB* store, std::wstring framepickPath)
     : m_store(store ? store : &GetThumbDB()), m_framepickPath(std::move(framepickPath)) {
@@ -61,24 +43,15 @@ void CreateThumbModule::Run(IReadFileItem* file) {
   m_kinds = Decide(item, preset, m_framepickPresent);
   if (!m_kinds.image && !m_kinds.video) return;
 
-  if (file->NeedsRead() == 0 && !preset.ThumbRebuild) {
-    const CatalogItem* old = file->GetOldItem();
-    if (CatalogExtensionPtr thumbs = old ? old->FindExtension(L"Thumbnail") : nullptr) {
-      // The same record serves both items: the store keeps one copy.
-      item.AddExtension(thumbs);
-      Trace(L"CreateThumbModule: Not updated. Copied extension.");
-      return;
-    }
-    Trace(L"CreateThumbModule: Not updated.");
-  }
+  // The same record serves both items: the store keeps one copy.
+  if (!preset.ThumbRebuild && CarryOverRecords(file, {L"Thumbnail"}, L"CreateThumbModule")) return;
 
   std::wstring path;
   if (!ChooseReadPath(file, preset.ArchiveOptionThumb, &path)) return;
   file->Progress();
-  if (const int check = CheckReadableFile(path)) {
-    if (check > 0) file->ReportReadFailure(ReadErrorReason(check));
-    return;
-  }
+  // Only a regular file is handed to the decoders, and only one they may
+  // read, for they would not say why they could not.
+  if (!CheckReadableFile(file, path)) return;
   ThumbMakeOptions options;
   options.m_maxWidth = preset.ThumbWidth;
   options.m_maxHeight = preset.ThumbHeight;

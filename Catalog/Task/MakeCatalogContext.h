@@ -11,6 +11,7 @@
 
 #include "Catalog/Catalog.h"
 #include "Thumb/FramepickRunner.h"
+#include "platform/program_paths.h"
 
 class CThumbDB;
 struct MakeCatalogPreset;
@@ -43,4 +44,6 @@ struct MakeCatalogContext {
   std::wstring extractFolder;          // where members are extracted, ends with "/"
   CThumbDB* thumbStore = nullptr;      // null: the program's one store
   std::wstring framepickPath = hdx::DefaultFramepickPath();  // the frame grabber for video thumbnails
+  // Where the tag library and the codec helper are looked for.
+  std::wstring programFolder = platform::ProgramFolder();
 };

@@ -4,6 +4,7 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogTraversers.h"
+#include "Catalog/CorrespondingItemIndex.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Main/LibraryLog.h"
@@ -51,8 +52,9 @@ bool ExtractedCopyName(const std::wstring& memberPath, std::wstring* name) {
   return true;
 }
 
-ReadFileItem::ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context)
-    : m_item(std::move(item)), m_task(task), m_context(context) {}
+ReadFileItem::ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context,
+                           CorrespondingItemIndex* oldItems)
+    : m_item(std::move(item)), m_oldItems(oldItems), m_task(task), m_context(context) {}
 
 ReadFileItem::~ReadFileItem() { RemoveCopy(); }
 
@@ -66,7 +68,8 @@ int ReadFileItem::NeedsRead() {
   if (!m_context || !m_context->update) return 1;
   if (m_needsReadKnown) return m_needsRead;
   m_needsReadKnown = 1;
-  CatalogItem* old = FindCorrespondingItem(m_context->oldRoot.get(), m_item.get());
+  CatalogItem* old = m_oldItems ? m_oldItems->Find(m_item.get())
+                               : FindCorrespondingItem(m_context->oldRoot.get(), m_item.get());
   if (old && CompareCatalogItemForUpdate(m_item.get(), old)) {
     m_oldItem = old;
     m_needsRead = 0;

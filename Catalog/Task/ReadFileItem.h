@@ -14,14 +14,21 @@
 
 #include "Catalog/Task/ReadFileModule.h"
 
+namespace hdx {
+class CorrespondingItemIndex;
+}
+
 namespace hdx::MakeCatalog {
 
 class MakeCatalogTask;
 
 class ReadFileItem : public IReadFileItem {
  public:
-  // `task` reports the progress; both it and `context` outlive the item.
-  ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context);
+  // `task` reports the progress; both it and `context` outlive the item, and
+  // so does `oldItems`, the index of the context's previous tree (null: the
+  // item is looked up in that tree directly).
+  ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context,
+               CorrespondingItemIndex* oldItems = nullptr);
   ~ReadFileItem() override;
   ReadFileItem(const ReadFileItem&) = delete;
   ReadFileItem& operator=(const ReadFileItem&) = delete;
@@ -46,6 +53,7 @@ class ReadFileItem : public IReadFileItem {
   int ExtractFailed(const std::wstring& trace, int code);
 
   CatalogItemPtr m_item;
+  CorrespondingItemIndex* m_oldItems;
   CatalogItem* m_oldItem = nullptr;
   MakeCatalogTask* m_task;
   MakeCatalogContext* m_context;

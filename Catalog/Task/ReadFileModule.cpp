@@ -1,8 +1,14 @@
 #include "Catalog/Task/ReadFileModule.h"
 
+#include <cerrno>
+
+#include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/LibraryLog.h"
 #include "Main/MakeCatalogPreset.h"
+#include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
+#include "platform/posix_file.h"
 #include "util/WordList.h"
 
 namespace hdx::MakeCatalog {
@@ -21,6 +27,33 @@ bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path) 
   if (!archiveOption || !file->PrepareFile()) return false;
   *path = file->GetLocalPath();
   return !path->empty();
+}
+
+bool CarryOverRecords(IReadFileItem* file, std::initializer_list<const wchar_t*> names, const wchar_t* module) {
+  if (file->NeedsRead() != 0 || names.size() == 0) return false;
+  const CatalogItem* old = file->GetOldItem();
+  if (!old || !old->FindExtension(*names.begin())) {
+    LibraryLogLine(LOG_CHANNEL_TRACE, std::wstring(module) + L": Not updated.");
+    return false;
+  }
+  CatalogItem& item = *file->GetItem();
+  // The very records of the old item: an unchanged file is not read again.
+  for (const wchar_t* name : names)
+    if (CatalogExtensionPtr record = old->FindExtension(name)) item.AddExtension(std::move(record));
+  LibraryLogLine(LOG_CHANNEL_TRACE, std::wstring(module) + L": Not updated. Copied extension.");
+  return true;
+}
+
+bool OpenFileToRead(IReadFileItem* file, const std::wstring& path, platform::PosixFile* out) {
+  if (out->OpenRegular(path)) return true;
+  const int error = out->LastError();
+  if (error != ELOOP && error != ENXIO && error != EISDIR) file->ReportReadFailure(ReadErrorReason(error));
+  return false;
+}
+
+bool CheckReadableFile(IReadFileItem* file, const std::wstring& path) {
+  platform::PosixFile probe;
+  return OpenFileToRead(file, path, &probe);
 }
 
 std::wstring ReadErrorReason(int error) {

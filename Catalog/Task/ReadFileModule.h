@@ -7,12 +7,17 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "Catalog/CatalogItem.h"
 
 struct MakeCatalogContext;
+
+namespace platform {
+class PosixFile;
+}
 
 namespace hdx::MakeCatalog {
 
@@ -59,6 +64,22 @@ using ReadFileModulePtr = std::shared_ptr<IReadFileModule>;
 // members, that cannot be extracted, whose module has its archive option
 // off (`archiveOption` 0), or whose extraction fails.
 bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path);
+
+// In update mode, for a file NeedsRead() finds unchanged: when the old item
+// has the record `names[0]`, the new item gets that very record and those
+// of the other names the old item has, `module` writes "<module>: Not
+// updated. Copied extension." to the trace channel and the result is true
+// (the module is done with the file). Otherwise false, after "<module>: Not
+// updated." for an unchanged file: the file is read as a new one.
+bool CarryOverRecords(IReadFileItem* file, std::initializer_list<const wchar_t*> names, const wchar_t* module);
+
+// Opens the file at `path` for reading when it is a regular file. A link,
+// folder, FIFO or device is never opened and silently refused; any other
+// failure is reported as the file not read.
+bool OpenFileToRead(IReadFileItem* file, const std::wstring& path, platform::PosixFile* out);
+// The same test for readers that open by path themselves: so they never
+// wait on a FIFO or act on a device, nor fail without saying why.
+bool CheckReadableFile(IReadFileItem* file, const std::wstring& path);
 
 // The reason ReportReadFailure gives for a failed call with this errno.
 std::wstring ReadErrorReason(int error);

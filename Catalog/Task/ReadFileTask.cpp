@@ -1,12 +1,18 @@
 #include "Catalog/Task/ReadFileTask.h"
 
+#include <memory>
+
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogTraversers.h"
+#include "Catalog/CorrespondingItemIndex.h"
 #include "Catalog/Task/CalcHashModule.h"
 #include "Catalog/Task/CreateThumbModule.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/ReadFileItem.h"
+#include "Catalog/Task/ReadExifModule.h"
 #include "Catalog/Task/ReadFileLog.h"
+#include "Catalog/Task/ReadMp3TagModule.h"
+#include "Catalog/Task/ReadVideoCodecModule.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -41,8 +47,9 @@ std::vector<ReadFileModulePtr> ReadFileTask::BuildModules(const MakeCatalogConte
   // is unchanged, and that compares the new digests with the old.
   if (preset.HashCRC32 || preset.HashMD5 || preset.HashSHA1 || preset.HashSHA2_256 || preset.HashSHA2_512)
     modules.push_back(std::make_shared<CalcHashModule>());
-  // Then MP3 and Ogg tags (OptionMp3Tag), EXIF (OptionExif) and codec data
-  // (OptionVideoCodec), in that order; not built yet.
+  if (preset.OptionMp3Tag) modules.push_back(std::make_shared<ReadMp3TagModule>(context.programFolder));
+  if (preset.OptionExif) modules.push_back(std::make_shared<ReadExifModule>());
+  if (preset.OptionVideoCodec) modules.push_back(std::make_shared<ReadVideoCodecModule>(context.programFolder));
   if (preset.ThumbImage || preset.ThumbVideo)
     modules.push_back(std::make_shared<CreateThumbModule>(context.thumbStore, context.framepickPath));
   return modules;
@@ -58,6 +65,11 @@ int ReadFileTask::Run() {
   m_filesRead = 0;
   ReleaseReadersAtEnd release(m_context->arcMgr);
   ReadFileLog log(GetTextLog().GetPath());
+  // Every file of a re-scan looks for itself in the previous tree: indexed
+  // once, so a folder of many files is not searched once per file.
+  std::unique_ptr<CorrespondingItemIndex> oldItems;
+  if (m_context->update && m_context->oldRoot)
+    oldItems = std::make_unique<CorrespondingItemIndex>(m_context->oldRoot.get());
 
   // Scan-time paths are made as the walk goes and held by an item only
   // while it is read (an archive while its members are).
@@ -84,7 +96,7 @@ int ReadFileTask::Run() {
       stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
     } else {
       if (!path.empty()) item->SetLocalPath(path);
-      ReadItem(item);
+      ReadItem(item, oldItems.get());
       log.AddLine(L"ReadFile: " + GetCurrentPath());
       SetStepLabel(L"");
       if (item->m_kind == ITEM_KIND_ARCHIVE)
@@ -97,7 +109,7 @@ int ReadFileTask::Run() {
   return IsCancelled() ? -1 : 0;
 }
 
-void ReadFileTask::ReadItem(const CatalogItemPtr& item) {
+void ReadFileTask::ReadItem(const CatalogItemPtr& item, CorrespondingItemIndex* oldItems) {
   const CatalogFolder* archive = GetArchiveFolder(item.get());
   if (!archive) {
     ++m_filesRead;
@@ -106,7 +118,7 @@ void ReadFileTask::ReadItem(const CatalogItemPtr& item) {
   } else {
     SetCurrentPath(archive->GetLocalPath() + L"/" + item->m_name);
   }
-  ReadFileItem file(item, this, m_context);
+  ReadFileItem file(item, this, m_context, oldItems);
   for (const ReadFileModulePtr& module : m_modules) {
     if (m_context->showDetail) SetStepLabel(module->GetLabel());
     module->Run(&file);

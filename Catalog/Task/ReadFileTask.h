@@ -12,6 +12,10 @@
 
 struct MakeCatalogContext;
 
+namespace hdx {
+class CorrespondingItemIndex;
+}
+
 namespace hdx::MakeCatalog {
 
 class ReadFileTask : public MakeCatalogTask {
@@ -29,7 +33,7 @@ class ReadFileTask : public MakeCatalogTask {
   static std::vector<ReadFileModulePtr> BuildModules(const MakeCatalogContext& context);
 
  private:
-  void ReadItem(const CatalogItemPtr& item);
+  void ReadItem(const CatalogItemPtr& item, CorrespondingItemIndex* oldItems);
 
   uint32_t m_filesRead = 0;
   std::vector<ReadFileModulePtr> m_modules;

@@ -26,6 +26,7 @@ using Outcome = CMakeCatalogThread2::Outcome;
 
 constexpr const wchar_t* kHashLabel = L"[ ハッシュを算出しています... ]";
 constexpr const wchar_t* kThumbLabel = L"[ サムネイルを生成しています... ]";
+constexpr const wchar_t* kExifLabel = L"[ EXIF情報を取得しています... ]";
 
 std::vector<std::wstring> Labels(const std::vector<ReadFileModulePtr>& modules) {
   std::vector<std::wstring> labels;
@@ -43,6 +44,12 @@ TEST(ReadFileTask, ModuleChainFollowsThePresetInItsFixedOrder) {
       {"nothing", [](MakeCatalogPreset&) {}, {}},
       {"one digest", [](MakeCatalogPreset& p) { p.HashSHA1 = 1; }, {kHashLabel}},
       {"picture thumbnails", [](MakeCatalogPreset& p) { p.ThumbImage = 1; }, {kThumbLabel}},
+      {"EXIF", [](MakeCatalogPreset& p) { p.OptionExif = 1; }, {kExifLabel}},
+      {"EXIF between digests and thumbnails",
+       [](MakeCatalogPreset& p) {
+         p.OptionExif = p.ThumbImage = p.HashMD5 = 1;
+       },
+       {kHashLabel, kExifLabel, kThumbLabel}},
       {"video thumbnails and a digest",
        [](MakeCatalogPreset& p) {
          p.ThumbVideo = 1;
@@ -54,6 +61,7 @@ TEST(ReadFileTask, ModuleChainFollowsThePresetInItsFixedOrder) {
     SCOPED_TRACE(c.name);
     MakeCatalogPreset preset;
     preset.ThumbImage = preset.ThumbVideo = 0;
+    preset.OptionExif = preset.OptionMp3Tag = preset.OptionVideoCodec = 0;
     c.set(preset);
     MakeCatalogContext context;
     context.preset = &preset;

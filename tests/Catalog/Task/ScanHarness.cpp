@@ -62,6 +62,10 @@ ScanRun::ScanRun() : m_engine(std::make_unique<CMakeCatalogThread2>(bridge)) {
   drive.m_driveType = fqx::DRIVE_REMOVABLE;
   preset.ThumbImage = 0;
   preset.ThumbVideo = 0;
+  preset.OptionExif = 0;
+  preset.OptionMp3Tag = 0;
+  preset.OptionVideoCodec = 0;
+  preset.OptionDvdInfo = 0;
 }
 
 ScanRun::~ScanRun() {

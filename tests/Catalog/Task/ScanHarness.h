@@ -67,7 +67,8 @@ class ScanRun {
   // Starts and pumps until the final message; waits for the thread.
   CMakeCatalogThread2::Outcome Run();
 
-  // Thumbnails start switched off here; the tests that want them say so.
+  // Thumbnails, EXIF, tags, codec data and DVD information start switched
+  // off here; the tests that want them say so.
   MakeCatalogPreset preset;
   fqx::FqxDriveInfo drive;
   FakeClock clock;

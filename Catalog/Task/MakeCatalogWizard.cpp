@@ -1,0 +1,354 @@
+#include "Catalog/Task/MakeCatalogWizard.h"
+
+#include <sys/stat.h>
+
+#include <cwctype>
+#include <memory>
+#include <utility>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/DocumentHints.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Catalog/Task/MakeCatalogDialogs.h"
+#include "Catalog/Task/MakeCatalogTasks.h"
+#include "Catalog/Task/MakeCatalogThread2.h"
+#include "Main/HDXSys.h"
+#include "Main/LibraryLog.h"
+#include "Main/PanelRegistry.h"
+#include "Main/Prompter.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/shell/fqx_mount_table.h"
+#include "libfqx/text/fqx_format.h"
+#include "libfqx/text/fqx_string_helpers.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "platform/codepage.h"
+
+namespace hdx {
+namespace {
+
+void Info(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_INFO, line); }
+
+// The mount point and the folder below it, joined, ending with "/".
+std::wstring ScanRoot(const std::wstring& mountPoint, const std::wstring& rootFolder) {
+  std::wstring root = mountPoint;
+  if (root.empty() || root.back() != L'/') root += L'/';
+  std::wstring below = rootFolder;
+  while (!below.empty() && below.front() == L'/') below.erase(0, 1);
+  if (!below.empty()) {
+    root += below;
+    if (root.back() != L'/') root += L'/';
+  }
+  return root;
+}
+
+bool FolderExists(const std::wstring& path) {
+  struct stat st;
+  return stat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What a re-scan changes of the catalog's own values, to put back when the
+// run does not complete.
+struct CatalogValues {
+  std::wstring name, comment, tag;
+  platform::SYSTEMTIME time{};
+  uint64_t avail = 0, total = 0, free = 0;
+  uint32_t properties = 0;
+
+  static CatalogValues Of(const Catalog& c) {
+    return {c.m_name, c.m_comment, c.m_tag, c.m_time, c.m_diskAvail, c.m_diskTotal, c.m_diskFree, c.m_properties};
+  }
+  void RestoreTo(Catalog& c) const {
+    c.m_name = name;
+    c.m_comment = comment;
+    c.m_tag = tag;
+    c.m_time = time;
+    c.m_diskAvail = avail;
+    c.m_diskTotal = total;
+    c.m_diskFree = free;
+    c.m_properties = properties;
+  }
+};
+
+void SetScanValues(Catalog& catalog, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now) {
+  catalog.m_time = now;
+  catalog.m_diskAvail = setup.drive.m_freeBytesAvailable;
+  catalog.m_diskTotal = setup.drive.m_totalBytes;
+  catalog.m_diskFree = setup.drive.m_totalFreeBytes;
+  catalog.m_properties |= CATALOG_PROP_TIME | CATALOG_PROP_CAPACITY | CATALOG_PROP_FREE_SPACE;
+}
+
+}  // namespace
+
+std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTIME& now) {
+  std::wstring name = setup.preset.CatalogName;
+  fqx::ReplaceAll(name, L"$VOLUME", name, setup.drive.m_volumeLabel);
+  fqx::ReplaceAll(name, L"$DATE", name,
+                  fqx::FormatString(L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay));
+  const size_t at = name.find(L"$SEQ");
+  if (at == std::wstring::npos) {
+    setup.sequenceUsed = 0;
+    return name;
+  }
+  const std::wstring five = name.substr(at, 5);
+  if (five.size() == 5 && five[4] >= L'0' && five[4] <= L'9') {
+    const std::wstring format = std::wstring(L"%0") + five[4] + L"d";
+    fqx::ReplaceAll(name, five, name, fqx::FormatString(format.c_str(), setup.sequenceNumber));
+  } else {
+    fqx::ReplaceAll(name, L"$SEQ", name, fqx::FormatString(L"%d", setup.sequenceNumber));
+  }
+  setup.sequenceUsed = 1;
+  return name;
+}
+
+uint32_t CategoryOfNewCatalog(const HDXDoc& doc, const MakeCatalogPreset& preset) {
+  if (preset.CategoryId != 0) {
+    const uint32_t id = static_cast<uint32_t>(preset.CategoryId);
+    return doc.FindCategory(id) ? id : 0;
+  }
+  if (!preset.Category.empty()) {
+    const CatalogCategoryPtr found = doc.FindCategoryByPath(preset.Category);
+    return found ? found->m_id : 0;
+  }
+  return 0;
+}
+
+int DiskTypeOfDrive(uint32_t driveType, int presetType) {
+  switch (driveType) {
+    case fqx::DRIVE_REMOVABLE:
+      return DISK_TYPE_REMOVABLE;
+    case fqx::DRIVE_FIXED:
+      return DISK_TYPE_HDD;
+    case fqx::DRIVE_REMOTE:
+      return DISK_TYPE_NETWORK;
+    case fqx::DRIVE_CDROM:
+      return DISK_TYPE_DISC;
+    default:
+      return presetType;
+  }
+}
+
+MakeCatalogWizard::MakeCatalogWizard(MakeCatalogDialogs& dialogs, HDXDoc* doc, std::wstring initialDrive)
+    : m_ejectMedia(&EjectMedia), m_dialogs(dialogs) {
+  m_setup.initialDrive = std::move(initialDrive);
+  m_setup.document = doc;
+}
+
+MakeCatalogWizard::~MakeCatalogWizard() = default;
+
+bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog) {
+  if (!catalog) return false;
+  Info(fqx::FormatString(L"SetUpdateMode : image=%08X\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(catalog.get()))));
+  m_setup.update = 1;
+  m_setup.target = catalog;
+  const Options& options = GetSys().options;
+  fqx::FqxLogicalDrives drives;
+  if (!drives.Load()) return false;
+  fqx::FqxDriveInfo drive;
+  while (drives.Next(drive)) {
+    if (!options.EnableAllDrives && !options.DriveEnabled.IsOn(drive.m_root)) continue;
+    if (!drive.UpdateVolumeInformation()) continue;
+    if (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial)
+      continue;
+    // The first drive of the volume decides.
+    if (!catalog->m_rootPath.empty() && !FolderExists(ScanRoot(drive.m_root, catalog->m_rootPath))) return false;
+    if (!drive.UpdateFreeSpace()) continue;
+    // The label and serial too: a name template's "$VOLUME" needs them.
+    m_setup.drive.m_root = drive.m_root;
+    m_setup.drive.m_volumeLabel = drive.m_volumeLabel;
+    m_setup.drive.m_volumeSerialNumber = drive.m_volumeSerialNumber;
+    m_setup.drive.m_driveType = drive.m_driveType;
+    m_setup.drive.m_removable = drive.m_removable;
+    m_setup.drive.m_freeBytesAvailable = drive.m_freeBytesAvailable;
+    m_setup.drive.m_totalBytes = drive.m_totalBytes;
+    m_setup.drive.m_totalFreeBytes = drive.m_totalFreeBytes;
+    return true;
+  }
+  return false;
+}
+
+bool MakeCatalogWizard::Run() {
+  m_result = kNothing;
+  m_failure.clear();
+  if (!SetupMakeCatalogPreset()) return false;
+  if (!Build()) return false;
+  HDXDoc& doc = *m_setup.document;
+  const CatalogPtr catalog = m_setup.target;
+  if (m_update) {
+    // The old tree's thumbnails may be orphaned now.
+    doc.m_thumbRebuildNeeded = 1;
+    doc.UpdateCatalog(catalog);
+  } else {
+    doc.AddCatalog(catalog);
+    const uint32_t id = catalog->m_id;
+    doc.UpdateAllViews(nullptr, UPDATE_HINT_FOCUS_CATALOG, &id);
+  }
+  const MakeCatalogPreset& preset = m_setup.preset;
+  if (preset.AutoSave) {
+    Info(L"MakeCatalogWizard> Database autosave.");
+    if (m_saveDocument) m_saveDocument();
+  }
+  if (preset.AutoEject && m_setup.drive.m_removable && m_ejectMedia) m_ejectMedia(m_setup.drive.m_root);
+  VantrelSys& sys = GetSys();
+  if (m_setup.sequenceUsed) sys.sequenceNumber = m_setup.sequenceNumber + 1;
+  sys.lastPresetName = preset.Name;
+  sys.lastPreset = preset;
+  sys.lastPreset.Name.clear();
+  sys.lastPreset.RootFolder.clear();
+  return true;
+}
+
+bool MakeCatalogWizard::SetupMakeCatalogPreset() {
+  if (!m_dialogs.RunStartDialog(m_setup)) return false;
+  if (m_setup.usePreset) return true;
+  std::wstring caption;
+  if (m_setup.update && m_setup.target) {
+    const Catalog& catalog = *m_setup.target;
+    if (auto stored = std::dynamic_pointer_cast<CatalogExtensionMakeCatalogPreset>(
+            catalog.FindExtension(L"MakeCatalogPreset")))
+      m_setup.preset = stored->m_preset;
+    if (catalog.m_properties & CATALOG_PROP_COMMENT) m_setup.preset.Comment = catalog.m_comment;
+    if (catalog.m_properties & CATALOG_PROP_TAG) m_setup.preset.Tag = catalog.m_tag;
+    m_setup.preset.CategoryId = static_cast<int32_t>(catalog.m_categoryId);
+    Info(L"SetupMakeCatalogPreset : Update Mode");
+    caption = L"カタログの更新";
+  } else {
+    Info(L"SetupMakeCatalogPreset : Create Mode");
+    caption = L"カタログの作成";
+  }
+  if (!m_dialogs.RunWizardSheet(caption, m_setup)) {
+    Info(L"SetupMakeCatalogPreset : Canceled");
+    return false;
+  }
+  return true;
+}
+
+void MakeCatalogWizard::DetachTree(Catalog& catalog) {
+  m_oldNextItemId = catalog.m_nextItemId;
+  m_oldProperties = catalog.m_properties;
+  if (m_setup.preset.FilterType == 3) return;
+  m_oldRoot = catalog.GetRootFolder();
+  catalog.ResetRootFolder();
+  // The catalog's own values stay what they were; only the tree is new.
+  catalog.m_properties = m_oldProperties;
+}
+
+void MakeCatalogWizard::PutTreeBack(Catalog& catalog) {
+  if (!m_oldRoot) return;
+  catalog.ResetRootFolder();
+  catalog.SetRootFolder(m_oldRoot);
+  m_oldRoot->m_catalog = &catalog;
+  catalog.m_nextItemId = m_oldNextItemId;
+  m_oldRoot.reset();
+}
+
+bool MakeCatalogWizard::Build() {
+  platform::SYSTEMTIME now{};
+  platform::GetLocalTime(&now);
+  HDXDoc& doc = *m_setup.document;
+  MakeCatalogPreset& preset = m_setup.preset;
+  CatalogValues before;
+  if (m_setup.update && m_setup.target) {
+    Catalog& catalog = *m_setup.target;
+    before = CatalogValues::Of(catalog);
+    catalog.m_name = ExpandCatalogName(m_setup, now);
+    SetScanValues(catalog, m_setup, now);
+    if (catalog.m_properties & CATALOG_PROP_COMMENT) catalog.m_comment = preset.Comment;
+    if (catalog.m_properties & CATALOG_PROP_TAG) catalog.SetTag(preset.Tag.c_str());
+    DetachTree(catalog);
+    m_update = 1;
+    Info(L"MakeCatalog : Update Mode");
+  } else {
+    CatalogPtr catalog = doc.CreateCatalog();
+    m_setup.target = catalog;
+    catalog->m_name = ExpandCatalogName(m_setup, now);
+    catalog->m_time = now;
+    catalog->m_categoryId = CategoryOfNewCatalog(doc, preset);
+    catalog->SetRootPath(preset.RootFolder.c_str());
+    catalog->SetVolumeName(m_setup.drive.m_volumeLabel.c_str());
+    catalog->m_volumeSerial = m_setup.drive.m_volumeSerialNumber;
+    catalog->m_diskAvail = m_setup.drive.m_freeBytesAvailable;
+    catalog->m_diskTotal = m_setup.drive.m_totalBytes;
+    catalog->m_diskFree = m_setup.drive.m_totalFreeBytes;
+    catalog->m_comment = preset.Comment;
+    catalog->SetTag(preset.Tag.c_str());
+    catalog->m_diskType = preset.DiskType;
+
+    if (doc.FindCatalogForVolume(catalog.get())) {
+      CatalogPtr chosen = catalog;
+      const DuplicateChoice choice = m_dialogs.RunDuplicateDialog(doc, &chosen);
+      if (choice == DuplicateChoice::kCancel) return false;
+      Info(L"MakeCatalog : Catalog exists. Switch to Update Mode");
+      if (choice == DuplicateChoice::kUpdate && chosen) {
+        Info(L"Doc> カタログを更新します。");
+        m_setup.target = chosen;
+        // Its name, comment, tags and category stay.
+        before = CatalogValues::Of(*chosen);
+        DetachTree(*chosen);
+        SetScanValues(*chosen, m_setup, now);
+        m_setup.update = 1;
+        m_update = 1;
+      }
+    }
+    if (!m_update && m_setup.usePreset)
+      m_setup.target->m_diskType = DiskTypeOfDrive(m_setup.drive.m_driveType, m_setup.target->m_diskType);
+  }
+  Info(L"making catalog...");
+  Catalog& catalog = *m_setup.target;
+  const std::wstring scanRoot = ScanRoot(m_setup.drive.m_root, catalog.m_rootPath);
+  BroadcastToPanels(m_update ? fqx::FrameMessage::WM_APP_CATALOG_UPDATE_BEGIN : fqx::FrameMessage::WM_APP_CATALOG_CREATE_BEGIN);
+
+  VantrelSys& sys = GetSys();
+  const MakingOutcome outcome = m_dialogs.RunMaking(
+      m_setup.update != 0,
+      [&](CMakeCatalogThread2& engine) {
+        MakeCatalog::AddMakeCatalogTasks(engine, preset, m_update);
+        MakeCatalogContext& context = engine.Context();
+        context.rootPath = scanRoot;
+        context.catalog = m_setup.target;
+        context.oldRoot = m_oldRoot;
+        context.preset = &m_setup.preset;
+        context.drive = &m_setup.drive;
+        context.update = m_update;
+        context.showDetail = sys.options.ShowDetailMakingCatalog != 0;
+        context.arcMgr = sys.arcMgr.get();
+        context.extractFolder = sys.thumbTempFolder;
+        if (!context.extractFolder.empty() && context.extractFolder.back() != L'/') context.extractFolder += L'/';
+        if (m_onContext) m_onContext(context);
+      },
+      &m_failure);
+
+  if (outcome != MakingOutcome::kCompleted) {
+    // A failed run is put back like a cancelled one: nothing half made
+    // stays in the document.
+    if (m_update) {
+      PutTreeBack(catalog);
+      catalog.m_properties = m_oldProperties;
+      before.RestoreTo(catalog);
+    } else {
+      // Thumbnails made for the dropped catalog are left in the store.
+      doc.m_thumbRebuildNeeded = 1;
+      m_setup.target.reset();
+    }
+    if (outcome == MakingOutcome::kCancelled)
+      GetPrompter().Message(m_setup.update ? L"カタログの更新を中止しました。" : L"カタログの作成を中止しました。",
+                            L"Information", MessageButtons::Ok, MessageIcon::Information);
+    return false;
+  }
+  m_oldRoot.reset();
+  m_result = m_update ? kUpdated : kCreated;
+  if (sys.options.EmbeddedCatalogSetting) {
+    auto stored =
+        std::dynamic_pointer_cast<CatalogExtensionMakeCatalogPreset>(catalog.FindExtension(L"MakeCatalogPreset"));
+    if (!stored) {
+      stored = std::make_shared<CatalogExtensionMakeCatalogPreset>();
+      catalog.AddExtension(stored);
+    }
+    stored->m_preset = preset;
+    stored->m_preset.ThumbRebuild = 0;
+  }
+  Info(L"make catalog finished");
+  return true;
+}
+
+}  // namespace hdx

@@ -1,0 +1,106 @@
+// The make-catalog controller: drives one catalog making or one re-scan on
+// the UI thread, from the start dialog to the finished catalog in the
+// document. It shows the start dialog and (unless a saved preset was
+// chosen) the wizard sheet, fills a new catalog or refreshes the one to
+// re-scan, offers to update a catalog of the same volume instead, runs the
+// build engine under the making dialog, and hands the catalog to the
+// document, saving and ejecting as the preset says.
+//
+// A catalog's root path is the scanned folder below its volume's mount
+// point; the scan root is the mount point joined with it, so a re-scan finds
+// the volume wherever it is mounted now.
+//
+// A run that is cancelled or fails leaves the document as it was: a new
+// catalog is dropped (its thumbnails are left for the next compaction of
+// the store), a re-scanned one gets back its tree and its name, time,
+// sizes, comment and tags.
+//
+// Made on the caller's stack for one run; UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Catalog/Catalog.h"
+#include "Catalog/Task/MakeCatalogSetup.h"
+#include "platform/win_time.h"
+
+class HDXDoc;
+struct MakeCatalogContext;
+
+namespace hdx {
+
+class MakeCatalogDialogs;
+
+class MakeCatalogWizard {
+ public:
+  enum Result { kNothing = 0, kCreated = 1, kUpdated = 2 };
+
+  // `dialogs` and `doc` outlive the controller. `initialDrive`: the mount
+  // point the caller suggests, empty for none.
+  MakeCatalogWizard(MakeCatalogDialogs& dialogs, HDXDoc* doc, std::wstring initialDrive);
+  ~MakeCatalogWizard();
+  MakeCatalogWizard(const MakeCatalogWizard&) = delete;
+  MakeCatalogWizard& operator=(const MakeCatalogWizard&) = delete;
+
+  // Prepares a re-scan of `catalog`: false when no present drive holds its
+  // volume (the caller then shows "カタログの元になったディスクが見つかり
+  // ませんでした。" and does not Run). The caller has checked the catalog's
+  // root, volume label and serial bits.
+  bool SetUpdateMode(CatalogPtr catalog);
+  // The whole run; true when a catalog was added (result kCreated) or
+  // updated (kUpdated).
+  bool Run();
+
+  int GetResult() const { return m_result; }
+  MakeCatalogSetup& Setup() { return m_setup; }
+  // Why the last run failed, when the engine failed; empty otherwise.
+  const std::wstring& GetFailure() const { return m_failure; }
+
+  // Saves the document as the user's save command does (the preset's
+  // AutoSave); unset: nothing is saved.
+  std::function<bool()> m_saveDocument;
+  // Ejects the medium mounted at a mount point (the preset's AutoEject);
+  // false when the device could not be reached. Default: EjectMedia.
+  std::function<bool(const std::wstring&)> m_ejectMedia;
+  // Called with the filled context before the run starts (tests, tools).
+  std::function<void(MakeCatalogContext&)> m_onContext;
+
+ private:
+  bool SetupMakeCatalogPreset();
+  bool Build();
+  // Takes the target's tree as the old root and gives it a new empty one.
+  void DetachTree(Catalog& catalog);
+  void PutTreeBack(Catalog& catalog);
+
+  MakeCatalogDialogs& m_dialogs;
+  MakeCatalogSetup m_setup;
+  int m_update = 0;
+  int m_result = kNothing;
+  CatalogFolderPtr m_oldRoot;
+  uint32_t m_oldNextItemId = 1;
+  uint32_t m_oldProperties = 0;
+  std::wstring m_failure;
+};
+
+// The catalog name from the preset's template: "$VOLUME" the drive's
+// label, "$DATE" the local date of `now` as "%04d%02d%02d", and the first
+// "$SEQ" with the digit after it (the width) or without one; sets or clears
+// setup.sequenceUsed.
+std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTIME& now);
+
+// The category of a new catalog: the preset's id when the document has it,
+// else the category at the preset's path ("/" joined names), else 0.
+uint32_t CategoryOfNewCatalog(const HDXDoc& doc, const MakeCatalogPreset& preset);
+
+// The disk type a drive type gives a catalog made from a saved preset:
+// removable 3, fixed 0, remote 2, optical 1; any other keeps `presetType`.
+int DiskTypeOfDrive(uint32_t driveType, int presetType);
+
+// Ejects the medium mounted at `mountPoint` through GIO, which unmounts it
+// first. Shows "ディスクメディアをイジェクト出来ませんでした。" through the
+// Prompter when no mounted volume is found there (or GIO is missing);
+// false then. A failed eject shows nothing and gives false.
+bool EjectMedia(const std::wstring& mountPoint);
+
+}  // namespace hdx

@@ -1,0 +1,118 @@
+// hdx-scan end to end: a folder the test makes is scanned into a new
+// document, a comment is written in, and the re-scan of the unchanged
+// folder keeps the comment and every record.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/DriveOfFolder.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "support/HeadlessDocument.h"
+#include "Thumb/ImageFixtures.h"
+#include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbTestSupport.h"
+#include "libfqx/exif/exif_test_blobs.h"
+#include "libfqx/thread/fqx_headless_bridge.h"
+#include "platform/codepage.h"
+#include "support/audio_fixtures.h"
+#include "support/run_program.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace hdx {
+namespace {
+
+using hdxtest::ItemAt;
+
+hdxtest::ProgramRun Scan(std::vector<std::string> args) {
+  args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
+  return hdxtest::RunProgram(args);
+}
+
+TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Trip");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  const hdxtest::Bytes jpeg = hdxtest::JpegFile(200, 100, 3, 90);
+  dir.Write("Trip/photo.jpg", std::string(jpeg.begin(), jpeg.begin() + 2) +
+                                  exiftest::App1Exif(exiftest::FullTiff(false)) +
+                                  std::string(jpeg.begin() + 2, jpeg.end()));
+  dir.Write("Trip/song.mp3", hdxtest::Id3v2Tag({{"TIT2", hdxtest::Id3Utf16(L"歌")}}) + hdxtest::Mp3Frames(60));
+  dir.Write("Trip/notes.txt", "notes");
+  const std::string document = dir.File("trips.hdxc");
+
+  hdxtest::ProgramRun made = Scan({"--modules", "exif,tags,thumbs", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  EXPECT_EQ("カタログを作成しました。\n", made.out);
+
+  hdxtest::EnsureSystemTempFolder();
+  GetThumbDB().Close();
+  fqx::HeadlessBridge bridge;
+  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  hdxtest::ScriptedPrompter prompter;
+  ScopedPrompter scopedPrompter(prompter);
+  prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
+  CatalogExtensionPtr exif, tag, thumbs;
+  {
+    HDXDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+    ASSERT_EQ(1u, doc.m_catalogs.size());
+    const Catalog& catalog = *doc.m_catalogs[0];
+    EXPECT_EQ(L"Trip", catalog.m_rootPath.substr(catalog.m_rootPath.size() - 4));
+    CatalogItem* photo = ItemAt(*catalog.GetRootFolder(), L"photo.jpg");
+    ASSERT_NE(nullptr, photo);
+    ASSERT_NE(nullptr, photo->FindExtension(L"Exif"));
+    ASSERT_NE(nullptr, photo->FindExtension(L"Thumbnail"));
+    ASSERT_NE(nullptr, GetMp3TagExtension(ItemAt(*catalog.GetRootFolder(), L"song.mp3")));
+    photo->SetComment(L"京都にて");
+    photo->m_properties |= ITEM_PROP_COMMENT;
+    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
+  }
+
+  // A folder without a catalog cannot be re-scanned.
+  ASSERT_EQ(0, mkdir(dir.File("Other").c_str(), 0755));
+  hdxtest::ProgramRun none = Scan({"--update", document, dir.File("Other")});
+  EXPECT_EQ(1, none.exitCode);
+  EXPECT_EQ(2, Scan({"--modules", "bogus", document, tree}).exitCode);
+
+  hdxtest::ProgramRun again = Scan({"--update", document, tree});
+  // A re-scan finds the volume by its label and serial number: where the
+  // machine does not tell them (no device or udev data to read), the volume
+  // is not found again, and the tool says so.
+  fqx::FqxDriveInfo drive;
+  std::wstring below;
+  ASSERT_TRUE(DriveOfFolder(tree, &drive, &below));
+  fqx::FqxDriveInfo probed = drive;
+  if (!probed.UpdateVolumeInformation()) {
+    EXPECT_EQ(1, again.exitCode);
+    EXPECT_EQ("カタログの元になったディスクが見つかりませんでした。\n", again.err);
+    GTEST_SKIP() << "the volume of " << tree << " cannot be identified here";
+  }
+  ASSERT_EQ(0, again.exitCode) << again.err;
+  EXPECT_EQ("カタログを更新しました。\n", again.out);
+  HDXDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  ASSERT_EQ(1u, doc.m_catalogs.size());
+  const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
+  const CatalogItem* photo = ItemAt(root, L"photo.jpg");
+  ASSERT_NE(nullptr, photo);
+  EXPECT_EQ(L"京都にて", photo->GetComment());
+  EXPECT_NE(nullptr, photo->FindExtension(L"Exif"));
+  auto thumb = std::dynamic_pointer_cast<CatalogExtensionThumb>(photo->FindExtension(L"Thumbnail"));
+  ASSERT_NE(nullptr, thumb);
+  EXPECT_EQ(1u, thumb->m_offsets.size());
+  const CatalogExtensionMp3Tag* song = GetMp3TagExtension(ItemAt(root, L"song.mp3"));
+  ASSERT_NE(nullptr, song);
+  EXPECT_EQ(L"歌", song->GetTrack());
+  doc.OnCloseDocument();
+  GetThumbDB().Close();
+  g_pCurrentDoc = nullptr;
+
+}
+
+}  // namespace
+}  // namespace hdx

@@ -1,0 +1,485 @@
+#include "Catalog/Task/MakeCatalogWizard.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/HeadlessMaking.h"
+#include "Catalog/Task/MakeCatalogCommands.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Catalog/Task/MakeCatalogDialogs.h"
+#include "Catalog/Task/MakeCatalogTasks.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "Main/HDXSys.h"
+#include "Main/LogQueue.h"
+#include "libfqx/shell/fake_volume_system.h"
+#include "libfqx/shell/fqx_mount_table.h"
+#include "platform/codepage.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace hdx {
+namespace {
+
+using hdxtest::ItemAt;
+
+platform::SYSTEMTIME Day(int year, int month, int day) {
+  platform::SYSTEMTIME t{};
+  t.wYear = static_cast<uint16_t>(year);
+  t.wMonth = static_cast<uint16_t>(month);
+  t.wDay = static_cast<uint16_t>(day);
+  return t;
+}
+
+TEST(ExpandCatalogName, Templates) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* label;
+    int sequence;
+    const wchar_t* want;
+    bool used;
+  };
+  const Case cases[] = {
+      {L"$VOLUME_$DATE_$SEQ4", L"DATA", 7, L"DATA_20110324_0007", true},
+      {L"$VOLUME", L"DATA", 7, L"DATA", false},
+      {L"disc $SEQ", L"X", 12, L"disc 12", true},
+      {L"$SEQx", L"X", 5, L"5x", true},
+      {L"$SEQ3-$SEQ3", L"X", 42, L"042-042", true},
+      {L"$SEQ2 $SEQ", L"X", 3, L"03 $SEQ", true},  // only the first form counts
+      {L"$SEQ9", L"X", 1, L"000000001", true},
+      {L"$VOLUME $DATE", L"$DATE", 1, L"20110324 20110324", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::EncodeOsName(c.name));
+    MakeCatalogSetup setup;
+    setup.preset.CatalogName = c.name;
+    setup.drive.m_volumeLabel = c.label;
+    setup.sequenceNumber = c.sequence;
+    setup.sequenceUsed = 1;
+    EXPECT_EQ(c.want, ExpandCatalogName(setup, Day(2011, 3, 24)));
+    EXPECT_EQ(c.used ? 1 : 0, setup.sequenceUsed);
+  }
+}
+
+TEST(MakeCatalogRules, CategoryOfANewCatalog) {
+  HDXDoc doc;
+  CatalogCategoryPtr photos = doc.NewCategory();
+  photos->m_name = L"Photos";
+  doc.GetRootCategory()->AddChild(photos);
+  struct Case {
+    const char* name;
+    int32_t id;
+    const wchar_t* path;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"a known id", static_cast<int32_t>(photos->m_id), L"", photos->m_id},
+      {"an unknown id, the path is not tried", 999, L"Photos", 0},
+      {"no id, a path found", 0, L"Photos", photos->m_id},
+      {"no id, a path not found", 0, L"Music", 0},
+      {"neither", 0, L"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeCatalogPreset preset;
+    preset.CategoryId = c.id;
+    preset.Category = c.path;
+    EXPECT_EQ(c.want, CategoryOfNewCatalog(doc, preset));
+  }
+  EXPECT_EQ(DISK_TYPE_REMOVABLE, DiskTypeOfDrive(fqx::DRIVE_REMOVABLE, 0));
+  EXPECT_EQ(DISK_TYPE_HDD, DiskTypeOfDrive(fqx::DRIVE_FIXED, 2));
+  EXPECT_EQ(DISK_TYPE_NETWORK, DiskTypeOfDrive(fqx::DRIVE_REMOTE, 0));
+  EXPECT_EQ(DISK_TYPE_DISC, DiskTypeOfDrive(fqx::DRIVE_CDROM, 0));
+  EXPECT_EQ(2, DiskTypeOfDrive(fqx::DRIVE_RAMDISK, 2));
+}
+
+// Answers the dialogs as the test says and runs the engine headless.
+class ScriptedDialogs : public MakeCatalogDialogs {
+ public:
+  bool RunStartDialog(MakeCatalogSetup& setup) override {
+    ++starts;
+    if (!startOk) return false;
+    if (!setup.update) {
+      setup.drive = drive;
+      setup.preset.RootFolder = rootFolder;
+    }
+    setup.sequenceNumber = sequence;
+    if (savedPreset) {
+      setup.usePreset = 1;
+      setup.preset = *savedPreset;
+      setup.preset.RootFolder = rootFolder;
+    }
+    return true;
+  }
+  bool RunWizardSheet(const std::wstring& caption, MakeCatalogSetup& setup) override {
+    captions.push_back(caption);
+    seenPreset = setup.preset;
+    // The sheet edits the settings; the folder stays what the start chose.
+    const std::wstring root = setup.preset.RootFolder;
+    if (editPreset) editPreset(setup.preset);
+    setup.preset.RootFolder = root;
+    return wizardOk;
+  }
+  DuplicateChoice RunDuplicateDialog(HDXDoc& doc, CatalogPtr* catalog) override {
+    ++duplicates;
+    if (duplicate == DuplicateChoice::kUpdate) *catalog = doc.FindCatalogForVolume(catalog->get());
+    return duplicate;
+  }
+  MakingOutcome RunMaking(bool, const std::function<void(CMakeCatalogThread2&)>& prepare, std::wstring* why) override {
+    ++makings;
+    if (outcome) {
+      if (*outcome == MakingOutcome::kFailed) *why = L"disk on fire";
+      return *outcome;
+    }
+    return RunMakingHeadless(prepare, why);
+  }
+
+  fqx::FqxDriveInfo drive;
+  std::wstring rootFolder;
+  int32_t sequence = 7;
+  bool startOk = true;
+  bool wizardOk = true;
+  std::optional<MakeCatalogPreset> savedPreset;
+  std::function<void(MakeCatalogPreset&)> editPreset;
+  DuplicateChoice duplicate = DuplicateChoice::kAddNew;
+  std::optional<MakingOutcome> outcome;
+  std::vector<std::wstring> captions;
+  MakeCatalogPreset seenPreset;
+  int starts = 0, duplicates = 0, makings = 0;
+};
+
+class WizardRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    VantrelSys& sys = GetSys();
+    m_savedSequence = sys.sequenceNumber;
+    m_savedOptions = sys.options;
+    sys.options.EmbeddedCatalogSetting = 1;
+    mkdir(m_dir.File("Photos").c_str(), 0755);
+    m_dir.Write("Photos/a.txt", "a");
+    m_dir.Write("Photos/b.txt", "bb");
+    m_dir.Write("top.txt", "t");
+    dialogs.drive.m_root = platform::DecodeOsName(m_dir.path());
+    dialogs.drive.m_volumeLabel = L"DATA";
+    dialogs.drive.m_volumeSerialNumber = 0x1234ABCD;
+    dialogs.drive.m_totalBytes = 1000;
+    dialogs.drive.m_totalFreeBytes = 400;
+    dialogs.drive.m_freeBytesAvailable = 300;
+    dialogs.drive.m_driveType = fqx::DRIVE_FIXED;
+    dialogs.editPreset = [](MakeCatalogPreset& p) { p = hdx::MakeCatalog::MetadataOnlyPreset(); };
+  }
+  void TearDown() override {
+    GetSys().sequenceNumber = m_savedSequence;
+    GetSys().options = m_savedOptions;
+    GetLogQueue().Flush(nullptr);
+  }
+  bool Make(std::unique_ptr<MakeCatalogWizard>* out = nullptr) {
+    auto wizard = std::make_unique<MakeCatalogWizard>(dialogs, &doc, L"");
+    wizard->m_ejectMedia = [this](const std::wstring& root) {
+      ejected.push_back(root);
+      return true;
+    };
+    const bool made = wizard->Run();
+    if (out) *out = std::move(wizard);
+    return made;
+  }
+
+  hdxtest::TempDir m_dir;
+  ScriptedDialogs dialogs;
+  HDXDoc doc;
+  hdxtest::ScriptedPrompter prompter;
+  ScopedPrompter scopedPrompter{prompter};
+  std::vector<std::wstring> ejected;
+  int32_t m_savedSequence = 0;
+  Options m_savedOptions;
+};
+
+TEST_F(WizardRun, CreatesACatalogOfTheFolderBelowTheMountPoint) {
+  dialogs.rootFolder = L"Photos";
+  dialogs.editPreset = [](MakeCatalogPreset& p) {
+    p = hdx::MakeCatalog::MetadataOnlyPreset();
+    p.Comment = L"旅行";
+    p.Tag = L"trip";
+    p.Name = L"mine";
+    p.AutoEject = 1;
+  };
+  std::unique_ptr<MakeCatalogWizard> wizard;
+  ASSERT_TRUE(Make(&wizard));
+  EXPECT_EQ(MakeCatalogWizard::kCreated, wizard->GetResult());
+  EXPECT_EQ(std::vector<std::wstring>{L"カタログの作成"}, dialogs.captions);
+  ASSERT_EQ(1u, doc.m_catalogs.size());
+  const Catalog& catalog = *doc.m_catalogs[0];
+  EXPECT_NE(0u, catalog.m_id);
+  EXPECT_EQ(L"Photos", catalog.m_rootPath);
+  EXPECT_EQ(L"DATA", catalog.m_volumeName);
+  EXPECT_EQ(0x1234ABCDu, catalog.m_volumeSerial);
+  EXPECT_EQ(1000u, catalog.m_diskTotal);
+  EXPECT_EQ(L"旅行", catalog.m_comment);
+  EXPECT_EQ(L"trip", catalog.m_tag);
+  EXPECT_EQ(0u, catalog.m_name.find(L"DATA_"));
+  EXPECT_EQ(L"_0007", catalog.m_name.substr(catalog.m_name.size() - 5));
+  EXPECT_NE(nullptr, ItemAt(*catalog.GetRootFolder(), L"a.txt"));
+  EXPECT_EQ(nullptr, ItemAt(*catalog.GetRootFolder(), L"top.txt"));
+  // The settings become the next defaults; the sequence moves on.
+  EXPECT_EQ(8, GetSys().sequenceNumber);
+  EXPECT_EQ(L"mine", GetSys().lastPresetName);
+  EXPECT_EQ(L"", GetSys().lastPreset.Name);
+  EXPECT_EQ(L"", GetSys().lastPreset.RootFolder);
+  EXPECT_EQ(L"旅行", GetSys().lastPreset.Comment);
+  // The preset is kept in the catalog, to be asked again on a re-scan.
+  auto stored = std::dynamic_pointer_cast<CatalogExtensionMakeCatalogPreset>(catalog.FindExtension(L"MakeCatalogPreset"));
+  ASSERT_NE(nullptr, stored);
+  EXPECT_EQ(0, stored->m_preset.ThumbRebuild);
+  // A fixed disk is not ejected.
+  EXPECT_TRUE(ejected.empty());
+}
+
+TEST_F(WizardRun, SavedPresetOnAnOpticalDriveAndEjects) {
+  MakeCatalogPreset saved = hdx::MakeCatalog::MetadataOnlyPreset();
+  saved.DiskType = DISK_TYPE_NETWORK;
+  saved.AutoEject = 1;
+  dialogs.savedPreset = saved;
+  dialogs.drive.m_driveType = fqx::DRIVE_CDROM;
+  dialogs.drive.m_removable = 1;
+  ASSERT_TRUE(Make());
+  EXPECT_TRUE(dialogs.captions.empty());  // no wizard sheet
+  EXPECT_EQ(DISK_TYPE_DISC, doc.m_catalogs[0]->m_diskType);
+  EXPECT_EQ(std::vector<std::wstring>{dialogs.drive.m_root}, ejected);
+}
+
+TEST_F(WizardRun, NoSequenceLeavesTheNumberAlone) {
+  dialogs.editPreset = [](MakeCatalogPreset& p) {
+    p = hdx::MakeCatalog::MetadataOnlyPreset();
+    p.CatalogName = L"$VOLUME";
+  };
+  GetSys().sequenceNumber = 3;
+  ASSERT_TRUE(Make());
+  EXPECT_EQ(L"DATA", doc.m_catalogs[0]->m_name);
+  EXPECT_EQ(3, GetSys().sequenceNumber);
+}
+
+TEST_F(WizardRun, CancelledDialogsMakeNothing) {
+  dialogs.startOk = false;
+  EXPECT_FALSE(Make());
+  dialogs.startOk = true;
+  dialogs.wizardOk = false;
+  EXPECT_FALSE(Make());
+  EXPECT_TRUE(doc.m_catalogs.empty());
+  EXPECT_EQ(0, dialogs.makings);
+}
+
+TEST_F(WizardRun, DuplicateVolume) {
+  ASSERT_TRUE(Make());
+  Catalog& first = *doc.m_catalogs[0];
+  first.m_name = L"my name";
+  first.m_comment = L"my comment";
+  first.m_tag = L"mine";
+  first.m_categoryId = 0;
+  CatalogItem* a = ItemAt(*first.GetRootFolder(), L"Photos/a.txt");
+  a->SetComment(L"note");
+  a->m_properties |= ITEM_PROP_COMMENT;
+
+  dialogs.duplicate = DuplicateChoice::kCancel;
+  EXPECT_FALSE(Make());
+  EXPECT_EQ(1u, doc.m_catalogs.size());
+
+  dialogs.duplicate = DuplicateChoice::kAddNew;
+  ASSERT_TRUE(Make());
+  EXPECT_EQ(2u, doc.m_catalogs.size());
+  doc.RemoveCatalog(doc.m_catalogs[1]->m_id);
+
+  dialogs.duplicate = DuplicateChoice::kUpdate;
+  m_dir.Write("Photos/c.txt", "new");
+  std::unique_ptr<MakeCatalogWizard> wizard;
+  ASSERT_TRUE(Make(&wizard));
+  EXPECT_EQ(MakeCatalogWizard::kUpdated, wizard->GetResult());
+  ASSERT_EQ(1u, doc.m_catalogs.size());
+  EXPECT_EQ(L"my name", first.m_name);
+  EXPECT_EQ(L"my comment", first.m_comment);
+  EXPECT_EQ(L"mine", first.m_tag);
+  EXPECT_NE(nullptr, ItemAt(*first.GetRootFolder(), L"Photos/c.txt"));
+  EXPECT_EQ(L"note", ItemAt(*first.GetRootFolder(), L"Photos/a.txt")->GetComment());
+  EXPECT_EQ(1, doc.m_thumbRebuildNeeded);
+}
+
+TEST_F(WizardRun, CancelledOrFailedReScanPutsEverythingBack) {
+  ASSERT_TRUE(Make());
+  const CatalogPtr catalog = doc.m_catalogs[0];
+  catalog->m_name = L"kept";
+  catalog->m_comment = L"old comment";
+  const CatalogFolderPtr oldRoot = catalog->GetRootFolder();
+  const uint32_t nextId = catalog->m_nextItemId;
+  const uint32_t properties = catalog->m_properties;
+  const platform::SYSTEMTIME time = catalog->m_time;
+  catalog->m_diskTotal = 5;
+  prompter.AnswerMessage(MessageAnswer::Ok);
+
+  for (MakingOutcome outcome : {MakingOutcome::kCancelled, MakingOutcome::kFailed}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    dialogs.outcome = outcome;
+    dialogs.duplicate = DuplicateChoice::kUpdate;
+    dialogs.editPreset = [](MakeCatalogPreset& p) {
+      p = hdx::MakeCatalog::MetadataOnlyPreset();
+      p.Comment = L"new comment";
+    };
+    EXPECT_FALSE(Make());
+    EXPECT_EQ(oldRoot, catalog->GetRootFolder());
+    EXPECT_EQ(catalog.get(), catalog->GetRootFolder()->m_catalog);
+    EXPECT_EQ(nextId, catalog->m_nextItemId);
+    EXPECT_EQ(properties, catalog->m_properties);
+    EXPECT_EQ(L"kept", catalog->m_name);
+    EXPECT_EQ(L"old comment", catalog->m_comment);
+    EXPECT_EQ(5u, catalog->m_diskTotal);
+    EXPECT_EQ(0, std::memcmp(&time, &catalog->m_time, sizeof time));
+  }
+  // Only the cancel is told; the failure was shown by the making dialog.
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(L"カタログの更新を中止しました。", prompter.asked()[0].text);
+  EXPECT_EQ(L"Information", prompter.asked()[0].caption);
+}
+
+TEST_F(WizardRun, CancelledCreateLeavesTheDocumentAndMarksTheStore) {
+  dialogs.outcome = MakingOutcome::kCancelled;
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_FALSE(Make());
+  EXPECT_TRUE(doc.m_catalogs.empty());
+  EXPECT_EQ(1, doc.m_thumbRebuildNeeded);
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(L"カタログの作成を中止しました。", prompter.asked()[0].text);
+}
+
+TEST_F(WizardRun, MakeCommandTellsAndMayGoOn) {
+  GetSys().options.EnableCheckContinue = 1;
+  prompter.AnswerMessage(MessageAnswer::Yes);
+  prompter.AnswerMessage(MessageAnswer::No);
+  MakeCatalogCommandContext context{&dialogs, &doc, nullptr};
+  EXPECT_TRUE(RunMakeCatalogCommand(context, L""));
+  EXPECT_EQ(2u, doc.m_catalogs.size());  // the second beside the first ("新規に追加")
+  ASSERT_EQ(2u, prompter.asked().size());
+  EXPECT_EQ(L"カタログを作成しました。引き続きカタログの作成を続けますか？", prompter.asked()[1].text);
+  EXPECT_EQ(MessageButtons::YesNo, prompter.asked()[1].buttons);
+
+  GetSys().options.EnableCheckContinue = 0;
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_TRUE(RunMakeCatalogCommand(context, L""));
+  EXPECT_EQ(L"カタログを作成しました。", prompter.asked().back().text);
+  dialogs.startOk = false;
+  EXPECT_FALSE(RunMakeCatalogCommand(context, L""));
+}
+
+// Two drives of the volume system: the test folder mounted twice.
+class UpdateMode : public WizardRun {
+ protected:
+  void SetUp() override {
+    WizardRun::SetUp();
+    GetSys().options.EnableAllDrives = 1;
+    mkdir(m_dir.File("mnt1").c_str(), 0755);
+    mkdir(m_dir.File("mnt2").c_str(), 0755);
+    mkdir(m_dir.File("mnt2/Photos").c_str(), 0755);
+    m_volumes.mountInfo = "30 1 8:1 / " + m_dir.File("mnt1") + " rw - vfat /dev/sdb1 rw\n" + "31 1 8:17 / " +
+                          m_dir.File("mnt2") + " rw - vfat /dev/sdc1 rw\n";
+    m_volumes.facts[m_dir.File("mnt1")] = {true, true, true, false};
+    m_volumes.facts[m_dir.File("mnt2")] = {true, true, true, false};
+    m_volumes.probes["/dev/sdb1"] = {"vfat", "FAT32", "DATA", "1234-ABCD"};
+    m_volumes.probes["/dev/sdc1"] = {"vfat", "FAT32", "DATA", "1234-ABCD"};
+    m_volumes.space[m_dir.File("mnt1")] = {1, 2, 3};
+    m_volumes.space[m_dir.File("mnt2")] = {10, 20, 30};
+    m_catalog = std::make_shared<Catalog>();
+    m_catalog->m_volumeName = L"DATA";
+    m_catalog->m_volumeSerial = 0x1234ABCD;
+  }
+  shelltest::FakeVolumeSystem m_volumes;
+  CatalogPtr m_catalog;
+};
+
+TEST_F(UpdateMode, FindsTheVolumeWhereverItIsMounted) {
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  ASSERT_TRUE(wizard.SetUpdateMode(m_catalog));
+  // From the last drive to the first.
+  EXPECT_EQ(platform::DecodeOsName(m_dir.File("mnt2")), wizard.Setup().drive.m_root);
+  EXPECT_EQ(20u, wizard.Setup().drive.m_totalBytes);
+  EXPECT_EQ(1, wizard.Setup().update);
+}
+
+TEST_F(UpdateMode, TheFirstMatchingDriveDecides) {
+  // mnt2 lacks the folder: no other drive is tried.
+  m_catalog->m_rootPath = L"Music";
+  mkdir(m_dir.File("mnt1/Music").c_str(), 0755);
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  EXPECT_FALSE(wizard.SetUpdateMode(m_catalog));
+  // Free space that cannot be had sends the walk on.
+  m_catalog->m_rootPath.clear();
+  m_volumes.space.erase(m_dir.File("mnt2"));
+  MakeCatalogWizard next(dialogs, &doc, L"");
+  ASSERT_TRUE(next.SetUpdateMode(m_catalog));
+  EXPECT_EQ(platform::DecodeOsName(m_dir.File("mnt1")), next.Setup().drive.m_root);
+}
+
+TEST_F(UpdateMode, OtherVolumesAndSwitchedOffDrivesDoNotMatch) {
+  m_catalog->m_volumeSerial = 0x1;
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  EXPECT_FALSE(wizard.SetUpdateMode(m_catalog));
+  EXPECT_FALSE(wizard.SetUpdateMode(nullptr));
+  m_catalog->m_volumeSerial = 0x1234ABCD;
+  GetSys().options.EnableAllDrives = 0;
+  GetSys().options.DriveEnabled.Set(platform::DecodeOsName(m_dir.File("mnt1")), false);
+  GetSys().options.DriveEnabled.Set(platform::DecodeOsName(m_dir.File("mnt2")), false);
+  MakeCatalogWizard off(dialogs, &doc, L"");
+  EXPECT_FALSE(off.SetUpdateMode(m_catalog));
+}
+
+TEST_F(UpdateMode, RescanCommandRefusesWhatItCannotFind) {
+  MakeCatalogCommandContext context{&dialogs, &doc, nullptr};
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  m_catalog->m_properties &= ~CATALOG_PROP_VOLUME_SN;
+  EXPECT_FALSE(RunRescanCommand(context, m_catalog));
+  m_catalog->m_properties |= CATALOG_PROP_VOLUME_SN;
+  m_catalog->m_volumeName = L"ELSEWHERE";
+  EXPECT_FALSE(RunRescanCommand(context, m_catalog));
+  ASSERT_EQ(2u, prompter.asked().size());
+  EXPECT_EQ(L"カタログの更新に必要な情報が不足しています。", prompter.asked()[0].text);
+  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", prompter.asked()[1].text);
+  EXPECT_EQ(0, dialogs.starts);
+}
+
+TEST_F(UpdateMode, ReScanStartsFromTheStoredPresetAndCarriesCommentsOver) {
+  dialogs.drive.m_root = platform::DecodeOsName(m_dir.File("mnt2"));
+  dialogs.rootFolder = L"Photos";
+  m_dir.Write("mnt2/Photos/p.txt", "p");
+  dialogs.editPreset = [](MakeCatalogPreset& p) {
+    p = hdx::MakeCatalog::MetadataOnlyPreset();
+    p.Name = L"stored";
+    p.CatalogName = L"$VOLUME";
+  };
+  ASSERT_TRUE(Make());
+  const CatalogPtr catalog = doc.m_catalogs[0];
+  catalog->m_comment = L"mine";
+  CatalogItem* p = ItemAt(*catalog->GetRootFolder(), L"p.txt");
+  ASSERT_NE(nullptr, p);
+  p->SetComment(L"pc");
+  p->m_properties |= ITEM_PROP_COMMENT;
+  m_dir.Write("mnt2/Photos/q.txt", "q");
+
+  dialogs.editPreset = nullptr;
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  ASSERT_TRUE(wizard.SetUpdateMode(catalog));
+  ASSERT_TRUE(wizard.Run());
+  EXPECT_EQ(MakeCatalogWizard::kUpdated, wizard.GetResult());
+  EXPECT_EQ(L"カタログの更新", dialogs.captions.back());
+  EXPECT_EQ(L"stored", dialogs.seenPreset.Name);
+  EXPECT_EQ(L"mine", dialogs.seenPreset.Comment);
+  EXPECT_EQ(L"pc", ItemAt(*catalog->GetRootFolder(), L"p.txt")->GetComment());
+  EXPECT_NE(nullptr, ItemAt(*catalog->GetRootFolder(), L"q.txt"));
+  EXPECT_EQ(1u, doc.m_catalogs.size());
+}
+
+}  // namespace
+}  // namespace hdx

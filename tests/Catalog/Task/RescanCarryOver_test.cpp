@@ -1,0 +1,145 @@
+// A re-scan carries comments, EXIF, tags, codec data and thumbnails over.
+// Whether it reads the unchanged files is told by the files it opens: with
+// digests off none, with digests on every one (the digests are what the
+// unchanged test compares).
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Catalog/CatalogExtension.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "Thumb/ImageFixtures.h"
+#include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbTestSupport.h"
+#include "libfqx/codec/fqx_video_info.h"
+#include "libfqx/exif/exif_test_blobs.h"
+#include "platform/codepage.h"
+#include "platform/posix_file.h"
+#include "support/audio_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace hdx::MakeCatalog {
+namespace {
+
+using hdxtest::ItemAt;
+using hdxtest::ScanRun;
+using Outcome = CMakeCatalogThread2::Outcome;
+
+// Every regular file opened, by path, while it lives.
+class OpenedFiles {
+ public:
+  OpenedFiles() { s_previous = platform::PosixFile::SetOpenRegularObserver(&Record); }
+  ~OpenedFiles() { platform::PosixFile::SetOpenRegularObserver(s_previous); }
+  std::set<std::string> Below(const std::string& folder) const {
+    std::lock_guard<std::mutex> hold(s_lock);
+    std::set<std::string> out;
+    for (const std::string& path : s_paths)
+      if (path.rfind(folder + "/", 0) == 0) out.insert(path);
+    return out;
+  }
+
+ private:
+  static void Record(const std::string& path) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_paths.insert(path);
+  }
+  static inline std::mutex s_lock;
+  static inline std::set<std::string> s_paths;
+  static inline platform::PosixFile::OpenObserver s_previous = nullptr;
+};
+
+const wchar_t* const kFiles[] = {L"photo.jpg", L"music/song.mp3", L"music/tune.ogg", L"clip.mp4", L"notes.txt"};
+
+class RescanCarryOver : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    hdxtest::EnsureSystemTempFolder();
+    fqx::VideoInfoDll::Unload();
+    const hdxtest::Bytes jpeg = hdxtest::JpegFile(200, 100, 3, 90);
+    // A real picture with an EXIF block in front of its frame.
+    const std::string photo = std::string(jpeg.begin(), jpeg.begin() + 2) + exiftest::App1Exif(exiftest::FullTiff(false)) +
+            std::string(jpeg.begin() + 2, jpeg.end());
+    m_dir.Write("photo.jpg", photo);
+    mkdir(m_dir.File("music").c_str(), 0755);
+    m_dir.Write("music/song.mp3",
+                hdxtest::Id3v2Tag({{"TIT2", hdxtest::Id3Utf16(L"歌")}}) + hdxtest::Mp3Frames(60));
+    m_dir.Write("music/tune.ogg", hdxtest::OggVorbisFile(1, 22050, 2, {"TITLE=t"}));
+    m_dir.Write("clip.mp4", "media");
+    m_dir.Write("notes.txt", "text");
+    mkdir(m_programs.File("bin").c_str(), 0755);
+    const std::string helper = m_programs.Write("bin/hdx-codecinfo", "#!/bin/sh\necho format 4\necho summary s\n");
+    chmod(helper.c_str(), 0755);
+  }
+  void TearDown() override { fqx::VideoInfoDll::Unload(); }
+
+  std::unique_ptr<ScanRun> Scan(bool digests, const CatalogFolderPtr& oldRoot) {
+    auto run = std::make_unique<ScanRun>();
+    run->preset.HashMD5 = run->preset.HashSHA1 = digests ? 1 : 0;
+    run->preset.OptionExif = run->preset.OptionMp3Tag = run->preset.OptionVideoCodec = 1;
+    run->preset.ThumbImage = 1;
+    run->preset.ThumbImageExts = L"jpg";
+    run->preset.ThumbRebuild = 0;
+    run->ScanFolder(m_dir.path());
+    run->Context().thumbStore = &m_store;
+    run->Context().programFolder = platform::DecodeOsName(m_programs.File("bin"));
+    if (oldRoot) {
+      run->Context().update = 1;
+      run->Context().oldRoot = oldRoot;
+    }
+    run->AddStandardTasks();
+    EXPECT_EQ(Outcome::Completed, run->Run());
+    return run;
+  }
+
+  hdxtest::TempDir m_dir;
+  hdxtest::TempDir m_programs;
+  CThumbDB m_store;
+};
+
+TEST_P(RescanCarryOver, RecordsAndCommentsCarriedFilesReadOnlyForDigests) {
+  const bool digests = GetParam();
+  // The tag library sits beside the codec helper in the program folder.
+  ASSERT_EQ(0, symlink((std::string(HDX_TUNEWICK_DIR) + "/libtunewick.so").c_str(),
+                       m_programs.File("bin/libtunewick.so").c_str()));
+  std::unique_ptr<ScanRun> first = Scan(digests, nullptr);
+  const CatalogFolderPtr oldRoot = first->Context().catalog->GetRootFolder();
+  struct Carried {
+    const wchar_t* path;
+    const wchar_t* record;
+  };
+  const Carried carried[] = {{L"photo.jpg", L"Exif"},          {L"photo.jpg", L"Thumbnail"},
+                             {L"music/song.mp3", L"Mp3Tag"},    {L"music/tune.ogg", L"Mp3Tag"},
+                             {L"clip.mp4", L"VideoCodec"},      {L"clip.mp4", L"VideoCodec2"}};
+  for (const Carried& c : carried)
+    ASSERT_NE(nullptr, ItemAt(*oldRoot, c.path)->FindExtension(c.record)) << platform::EncodeOsName(c.record);
+  for (const wchar_t* path : kFiles) {
+    CatalogItem* item = ItemAt(*oldRoot, path);
+    item->SetComment(std::wstring(L"comment of ") + path);
+    item->m_properties |= ITEM_PROP_COMMENT;
+  }
+
+  OpenedFiles opened;
+  std::unique_ptr<ScanRun> again = Scan(digests, oldRoot);
+  const CatalogFolder& root = *again->Context().catalog->GetRootFolder();
+  for (const Carried& c : carried) {
+    SCOPED_TRACE(platform::EncodeOsName(c.path) + " " + platform::EncodeOsName(c.record));
+    EXPECT_EQ(ItemAt(*oldRoot, c.path)->FindExtension(c.record), ItemAt(root, c.path)->FindExtension(c.record));
+  }
+  for (const wchar_t* path : kFiles)
+    EXPECT_EQ(std::wstring(L"comment of ") + path, ItemAt(root, path)->GetComment());
+
+  std::set<std::string> all;
+  for (const wchar_t* path : kFiles) all.insert(m_dir.File(platform::EncodeOsName(path)));
+  EXPECT_EQ(digests ? all : std::set<std::string>(), opened.Below(m_dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Digests, RescanCarryOver, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace hdx::MakeCatalog

@@ -1,0 +1,143 @@
+// hdx-scan [--update] [--modules LIST] DOCUMENT FOLDER
+//
+// Makes a catalog of FOLDER, or with --update re-scans FOLDER's catalog, in
+// the catalog document DOCUMENT (opened, or made when it does not exist),
+// then saves it; the same controller and engine the program's make and
+// re-scan commands run, the dialogs answered: the drive holding FOLDER and
+// the folder below its mount point, the default preset with exactly the
+// LIST modules on (digests, exif, tags, codec, thumbs, archives, dvd;
+// comma-separated; none by default), "新規に追加" for a volume that has a
+// catalog already. A re-scan starts from the catalog's own preset, with
+// the LIST modules when given, as the catalog tree's re-scan does.
+//
+// Prints the final message and exits 0; else prints why and exits 1 (2 for
+// a bad command line).
+#include <sys/stat.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/MakeCatalogWizard.h"
+#include "Main/HDXSys.h"
+#include "SaveLoad/DocumentController.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
+#include "Catalog/Task/DriveOfFolder.h"
+#include "support/HeadlessMakeCatalog.h"
+
+namespace {
+
+struct CommandLine {
+  bool update = false;
+  bool modulesGiven = false;
+  std::string modules;
+  std::string document;
+  std::string folder;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: hdx-scan [--update] [--modules LIST] DOCUMENT FOLDER\n"
+                       "       LIST: digests,exif,tags,codec,thumbs,archives,dvd\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, CommandLine* line) {
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--update") {
+      line->update = true;
+    } else if (arg == "--modules" && i + 1 < argc) {
+      line->modules = argv[++i];
+      line->modulesGiven = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  if (rest.size() != 2) return false;
+  line->document = rest[0];
+  line->folder = rest[1];
+  return true;
+}
+
+int Fail(const std::wstring& why) {
+  std::fprintf(stderr, "%s\n", platform::EncodeOsName(why).c_str());
+  return 1;
+}
+
+int Scan(const CommandLine& line) {
+  hdxtool::HeadlessMakeCatalogDialogs dialogs;
+  MakeCatalogPreset preset;
+  if (!hdxtool::PresetWithModules(line.modules, &preset)) return Usage();
+  if (!line.update || line.modulesGiven) dialogs.preset = preset;
+
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (!realpath(line.folder.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode))
+    return Fail(L"hdx-scan: no folder " + platform::DecodeOsName(line.folder));
+  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder))
+    return Fail(L"hdx-scan: no drive holds " + platform::DecodeOsName(resolved));
+
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  hdx::DocumentController controller(doc);
+  const std::wstring documentPath = platform::DecodeOsName(line.document);
+  const bool exists = stat(line.document.c_str(), &st) == 0;
+  if (exists ? !controller.OpenDocument(documentPath) : !controller.NewDocument())
+    return Fail(L"hdx-scan: cannot open " + documentPath);
+
+  hdx::MakeCatalogWizard wizard(dialogs, &doc, dialogs.drive.m_root);
+  wizard.m_saveDocument = [&] { return controller.SaveDocumentTo(documentPath); };
+  if (line.update) {
+    // The catalog the catalog tree would re-scan: the folder's volume and root.
+    hdx::CatalogPtr target;
+    for (const hdx::CatalogPtr& c : doc.m_catalogs)
+      if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
+          c->m_rootPath == dialogs.rootFolder) {
+        target = c;
+        break;
+      }
+    if (!target) return Fail(L"hdx-scan: no catalog of " + platform::DecodeOsName(resolved));
+    if ((target->m_properties & hdx::kRescanProperties) != hdx::kRescanProperties)
+      return Fail(L"カタログの更新に必要な情報が不足しています。");
+    if (!wizard.SetUpdateMode(target)) return Fail(L"カタログの元になったディスクが見つかりませんでした。");
+  }
+  if (!wizard.Run()) {
+    const std::wstring& why = wizard.GetFailure();
+    return Fail(why.empty() ? std::wstring(line.update ? L"カタログの更新を中止しました。"
+                                                        : L"カタログの作成を中止しました。")
+                            : why);
+  }
+  if (!controller.SaveDocumentTo(documentPath)) return Fail(L"hdx-scan: cannot save " + documentPath);
+  std::printf("%s\n", platform::EncodeOsName(wizard.GetResult() == hdx::MakeCatalogWizard::kUpdated
+                                                 ? L"カタログを更新しました。"
+                                                 : L"カタログを作成しました。")
+                          .c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  CommandLine line;
+  if (!Parse(argc, argv, &line)) return Usage();
+  VantrelSys& sys = GetSys();
+  if (!sys.SetupTempFolder()) {
+    std::fprintf(stderr, "hdx-scan: no temporary folder\n");
+    return 1;
+  }
+  sys.arcMgr = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
+  if (sys.arcMgr) sys.arcMgr->RegisterDefaultArchivers();
+  const int status = Scan(line);
+  sys.TerminateSystem();
+  return status;
+}
