@@ -21,7 +21,7 @@ ImportStatus HeaderFault(const wchar_t* detail) {
   return status;
 }
 
-void SetTime(CatalogItem& item, uint32_t bit, FILETIME CatalogItem::*field, const std::wstring& text) {
+void SetTime(CatalogItem& item, uint32_t bit, FILETIME CatalogItem::*field, std::wstring_view text) {
   FILETIME time = 0;
   if (!ParseListingDate(&time, text)) return;
   item.*field = time;
@@ -62,7 +62,7 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
     size_t used = 0;
     pos = 0;
     for (;;) {
-      std::wstring value = SplitQuotedField(line, separator, &pos);
+      std::wstring_view value = SplitQuotedFieldView(line, separator, &pos);
       if (pos < 0) break;
       if (used >= columns.size()) continue;  // values past the header's columns
       switch (columns[used++]) {
@@ -89,19 +89,19 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
           SetTime(*item, ITEM_PROP_ACCESS_TIME, &CatalogItem::m_accessTime, value);
           break;
         case CSV_COL_CRC32:
-          item->SetCrc32(value);
+          if (!value.empty()) item->SetCrc32(std::wstring(value));  // a new item has none to clear
           break;
         case CSV_COL_MD5:
-          item->SetMd5(value);
+          if (!value.empty()) item->SetMd5(std::wstring(value));  // a new item has none to clear
           break;
         case CSV_COL_SHA1:
-          item->SetSha1(value);
+          if (!value.empty()) item->SetSha1(std::wstring(value));  // a new item has none to clear
           break;
         case CSV_COL_SHA256:
-          item->SetSha256(value);
+          if (!value.empty()) item->SetSha256(std::wstring(value));  // a new item has none to clear
           break;
         case CSV_COL_SHA512:
-          item->SetSha512(value);
+          if (!value.empty()) item->SetSha512(std::wstring(value));  // a new item has none to clear
           break;
         case CSV_COL_COMMENT: {
           std::wstring comment = UnescapeCsvBackslashes(UnquoteCsvText(value));

@@ -31,7 +31,7 @@ std::wstring SplitField(std::ptrdiff_t* position, std::wstring_view line, wchar_
   return std::wstring(line.substr(start, end - start));
 }
 
-std::wstring SplitQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t* position) {
+std::wstring_view SplitQuotedFieldView(std::wstring_view line, wchar_t separator, std::ptrdiff_t* position) {
   const auto size = static_cast<std::ptrdiff_t>(line.size());
   if (*position < 0 || *position > size) {
     *position = -1;
@@ -48,11 +48,15 @@ std::wstring SplitQuotedField(std::wstring_view line, wchar_t separator, std::pt
       quoted = !quoted;
     } else if (line[i] == separator && !quoted) {
       *position = static_cast<std::ptrdiff_t>(i) + 1;
-      return std::wstring(line.substr(start, i - start));
+      return line.substr(start, i - start);
     }
   }
   *position = size + 1;
-  return std::wstring(line.substr(start));
+  return line.substr(start);
+}
+
+std::wstring SplitQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t* position) {
+  return std::wstring(SplitQuotedFieldView(line, separator, position));
 }
 
 namespace {

@@ -24,6 +24,8 @@ std::wstring SplitField(std::ptrdiff_t* position, std::wstring_view line, wchar_
 // past the end. At the end: one empty field (so "a,b," yields a, b and an
 // empty field, an empty line one empty field); beyond it: empty, -1.
 std::wstring SplitQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t* position);
+// The same as a view into `line`, for readers that copy only what they keep.
+std::wstring_view SplitQuotedFieldView(std::wstring_view line, wchar_t separator, std::ptrdiff_t* position);
 
 // "&lt;", then "&gt;", then "&amp;" replaced, in that order, so "&amp;lt;"
 // gives "&lt;".

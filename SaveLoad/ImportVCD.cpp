@@ -18,7 +18,7 @@ void Trace(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_TRACE, line); 
 
 ImportVCDTime ListingTime(std::wstring_view value) {
   ImportVCDTime time;
-  time.present = ParseListingDate(&time.value, std::wstring(RemoveEnclosingQuotes(value)));
+  time.present = ParseListingDate(&time.value, RemoveEnclosingQuotes(value));
   if (!time.present) time.value = 0;
   return time;
 }
