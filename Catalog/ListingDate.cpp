@@ -4,7 +4,7 @@ namespace {
 
 // The number of the digits at [pos, pos + count), or -1 when one is not a
 // digit.
-int Digits(const std::wstring& text, size_t pos, size_t count) {
+int Digits(std::wstring_view text, size_t pos, size_t count) {
   int value = 0;
   for (size_t i = pos; i < pos + count; ++i) {
     if (text[i] < L'0' || text[i] > L'9') return -1;
@@ -15,7 +15,7 @@ int Digits(const std::wstring& text, size_t pos, size_t count) {
 
 }  // namespace
 
-bool ParseListingDate(platform::FILETIME* out, const std::wstring& text) {
+bool ParseListingDate(platform::FILETIME* out, std::wstring_view text) {
   if (!out || text.size() < 10) return false;
   platform::SYSTEMTIME st{};
   int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);

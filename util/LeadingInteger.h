@@ -8,3 +8,5 @@
 // Blanks skipped, one optional sign, then decimal digits up to the first
 // other character; no digits give 0. Beyond 32 bits the value is clamped.
 int32_t LeadingInteger(std::wstring_view text);
+// The same in 64 bits, clamped beyond them (sizes of files in listings).
+int64_t LeadingInteger64(std::wstring_view text);

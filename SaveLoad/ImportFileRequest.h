@@ -1,0 +1,17 @@
+// The file choosers of the import commands: title, filters and default
+// extension of each kind of file.
+#pragma once
+
+#include "Main/Prompter.h"
+
+namespace hdx {
+
+enum class ImportFileKind { kCsv, kCsvCustom, kOtherProgram, kHtml };
+
+// The title "インポートするファイルを選んでください", the kind's filter first
+// and "all(*.*)" after it.
+FileChooserRequest ImportFileRequest(ImportFileKind kind);
+// The extension a chosen name without one gets ("csv" or "html").
+const wchar_t* ImportDefaultExtension(ImportFileKind kind);
+
+}  // namespace hdx

@@ -1,0 +1,209 @@
+#include "SaveLoad/ImportInput.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "libfqx/io/fqx_file_streams.h"
+#include "libfqx/io/fqx_input_stream_counter.h"
+#include "libfqx/io/fqx_memory_streams.h"
+#include "platform/codepage.h"
+
+namespace hdx {
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+class FileSource : public ImportSource {
+ public:
+  explicit FileSource(std::wstring path) : m_path(std::move(path)) {}
+  fqx::FqxXInputStream* OpenStream() override {
+    fqx::FqxPtr<fqx::FqxInputFileStream> file = fqx::FqxAdopt(fqx::CreateFqxInputFileStream(FQX_HERE));
+    if (!file || !file->Open(m_path.c_str())) return nullptr;
+    return file.Detach();
+  }
+
+ private:
+  std::wstring m_path;
+};
+
+class MemorySource : public ImportSource {
+ public:
+  explicit MemorySource(std::string bytes) : m_bytes(std::move(bytes)) {}
+  fqx::FqxXInputStream* OpenStream() override {
+    return fqx::FqxCreate<fqx::FqxMemoryInputStream>(FQX_HERE, std::string_view(m_bytes));
+  }
+
+ private:
+  std::string m_bytes;
+};
+
+bool ReadFailed(fqx::FqxXInputStream* in) { return (in->GetState() & (fqx::kIOStateBad | fqx::kIOStateFailed)) != 0; }
+
+// The bytes at the end of `bytes` that may begin a sequence the next block
+// completes.
+size_t OpenSequenceLength(std::string_view bytes) {
+  size_t back = std::min<size_t>(3, bytes.size());
+  for (size_t k = 1; k <= back; ++k) {
+    auto c = static_cast<unsigned char>(bytes[bytes.size() - k]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return need > k ? k : 0;
+  }
+  return 0;
+}
+
+std::wstring Format(const wchar_t* format, uint64_t line) {
+  wchar_t text[160];
+  swprintf(text, sizeof text / sizeof *text, format, static_cast<unsigned long long>(line));
+  return text;
+}
+
+}  // namespace
+
+std::wstring ImportStatusText(const ImportStatus& status) {
+  switch (status.fault) {
+    case ImportFault::kNone:
+      return {};
+    case ImportFault::kCannotOpen:
+      return L"ファイルを開けませんでした。";
+    case ImportFault::kEmpty:
+      return L"ファイルが空です。";
+    case ImportFault::kReadError:
+      return status.line ? Format(L"%llu 行目を読み込めませんでした。", status.line)
+                         : L"ファイルを読み込めませんでした。";
+    case ImportFault::kNulByte:
+      return Format(L"%llu 行目に NUL 文字があります (テキストファイルではないか、UTF-16 です)。", status.line);
+    case ImportFault::kLineTooLong:
+      return Format(L"%llu 行目が長すぎます (1 MiB を超えています)。", status.line);
+    case ImportFault::kFormat:
+      return Format(L"%llu 行目: ", status.line) + status.detail;
+    case ImportFault::kNoMemory:
+      return L"メモリが足りません。";
+  }
+  return {};
+}
+
+std::shared_ptr<ImportSource> MakeFileImportSource(const std::wstring& path) {
+  return std::make_shared<FileSource>(path);
+}
+
+std::shared_ptr<ImportSource> MakeMemoryImportSource(std::string bytes) {
+  return std::make_shared<MemorySource>(std::move(bytes));
+}
+
+ImportInput::ImportInput() = default;
+
+ImportInput::~ImportInput() {
+  if (m_counter) m_counter->Release();
+}
+
+bool ImportInput::Fail(ImportFault fault, uint64_t line) {
+  m_status.fault = fault;
+  m_status.line = line;
+  m_done = true;
+  return false;
+}
+
+bool ImportInput::ChooseEncoding(ImportSource& source) {
+  fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
+  if (!in) return Fail(ImportFault::kCannotOpen, 0);
+  std::string block(kBlockSize, '\0');
+  std::string carry;
+  bool first = true;
+  m_utf8 = true;
+  for (;;) {
+    uint32_t got = in->Read(block.data(), static_cast<uint32_t>(block.size()));
+    if (ReadFailed(in.get())) return Fail(ImportFault::kReadError, 0);
+    if (got == 0) break;
+    std::string_view bytes(block.data(), got);
+    if (first && bytes.substr(0, 3) == kUtf8Bom) return true;  // marked: nothing more to learn
+    first = false;
+    carry.append(bytes);
+    size_t open = OpenSequenceLength(carry);
+    if (!platform::IsValidUtf8(std::string_view(carry).substr(0, carry.size() - open))) {
+      m_utf8 = false;  // the reading pass meets any read error further on
+      return true;
+    }
+    carry.erase(0, carry.size() - open);
+  }
+  if (!carry.empty() && !platform::IsValidUtf8(carry)) m_utf8 = false;
+  return true;
+}
+
+bool ImportInput::Open(ImportSource& source) {
+  if (!ChooseEncoding(source)) return false;
+  fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
+  if (!in) return Fail(ImportFault::kCannotOpen, 0);
+  m_size = in->GetAvailable();
+  m_counter = fqx::CreateFqxInputStreamCounter(FQX_HERE);
+  if (!m_counter) return Fail(ImportFault::kNoMemory, 0);
+  m_counter->SetSource(in.get());
+  m_block.resize(kBlockSize);
+  if (!Fill()) return m_status.ok() ? Fail(ImportFault::kEmpty, 0) : false;
+  if (std::string_view(m_block.data(), m_len).substr(0, 3) == kUtf8Bom) {
+    m_pos = 3;
+    m_utf8 = true;
+    if (m_len == 3 && !Fill()) return m_status.ok() ? Fail(ImportFault::kEmpty, 0) : false;
+  }
+  return true;
+}
+
+bool ImportInput::Fill() {
+  uint32_t got = m_counter->Read(m_block.data(), static_cast<uint32_t>(m_block.size()));
+  if (ReadFailed(m_counter)) return Fail(ImportFault::kReadError, m_lineNumber + 1);
+  m_pos = 0;
+  m_len = got;
+  return got > 0;
+}
+
+bool ImportInput::ReadLine(std::wstring* line) {
+  if (m_done || !m_counter) return false;
+  m_line.clear();
+  bool started = false;
+  for (;;) {
+    if (m_pos == m_len && !Fill()) {
+      if (!m_status.ok()) return false;
+      if (!started) {
+        m_done = true;
+        return false;
+      }
+      break;  // the last line has no end
+    }
+    if (m_skipLf) {
+      m_skipLf = false;
+      if (m_block[m_pos] == '\n') {
+        ++m_pos;
+        continue;
+      }
+    }
+    started = true;
+    const char* p = m_block.data() + m_pos;
+    size_t n = m_len - m_pos, i = 0;
+    while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
+    if (m_line.size() + i > kMaxLineBytes) return Fail(ImportFault::kLineTooLong, m_lineNumber + 1);
+    m_line.append(p, i);
+    m_pos += i;
+    if (i == n) continue;
+    char end = p[i];
+    ++m_pos;
+    if (end == '\0') return Fail(ImportFault::kNulByte, m_lineNumber + 1);
+    if (end == '\r') m_skipLf = true;
+    break;
+  }
+  ++m_lineNumber;
+  *line = m_utf8 ? platform::Utf8ToWideLossy(m_line) : platform::Cp932ToWide(m_line);
+  return true;
+}
+
+int ImportInput::Percent() const {
+  if (!m_counter || m_size == 0) return 0;
+  uint64_t count = std::min(m_counter->Count(), m_size);
+  // Divided first where the product could pass 64 bits.
+  uint64_t percent = count > UINT64_MAX / 100 ? count / (m_size / 100) : count * 100 / m_size;
+  return static_cast<int>(std::min<uint64_t>(percent, 100));
+}
+
+}  // namespace hdx

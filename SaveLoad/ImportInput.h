@@ -1,0 +1,104 @@
+// The input of every importer: a file (or bytes) read line by line, with the
+// encoding chosen once for the whole input and every fault reported with
+// the line it was met on.
+//
+// Encoding: UTF-8 when the input starts with the UTF-8 byte-order mark
+// (skipped) or all its bytes are well-formed UTF-8, else CP932. Lines end at
+// LF, CR or CR LF; a final line without an end is still a line, a final line
+// end adds no empty one. A read error is a fault, never the end; so is a NUL
+// byte (a UTF-16 file, or not text) and a line over kMaxLineBytes.
+//
+// One thread at a time (the import worker, or the UI thread for a preview).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fqx {
+class FqxXInputStream;
+class FqxInputStreamCounter;
+}  // namespace fqx
+
+namespace hdx {
+
+enum class ImportFault {
+  kNone,
+  kCannotOpen,
+  kEmpty,
+  kReadError,
+  kNulByte,
+  kLineTooLong,
+  kFormat,  // the importer's own rule; `detail` says which
+  kNoMemory,
+};
+
+struct ImportStatus {
+  ImportFault fault = ImportFault::kNone;
+  uint64_t line = 0;    // 1-based; 0 when no line is to blame
+  std::wstring detail;  // kFormat: what is wrong with the line
+  bool ok() const { return fault == ImportFault::kNone; }
+};
+
+// The reason shown under "インポートに失敗しました。", naming the line.
+std::wstring ImportStatusText(const ImportStatus& status);
+
+// Where the bytes come from. Opened twice: once to choose the encoding,
+// once to read. Any thread.
+class ImportSource {
+ public:
+  virtual ~ImportSource() = default;
+  // A new stream with one reference for the caller; null when it cannot be
+  // opened.
+  virtual fqx::FqxXInputStream* OpenStream() = 0;
+};
+
+std::shared_ptr<ImportSource> MakeFileImportSource(const std::wstring& path);
+// Keeps its own copy of the bytes.
+std::shared_ptr<ImportSource> MakeMemoryImportSource(std::string bytes);
+
+class ImportInput {
+ public:
+  static constexpr size_t kMaxLineBytes = size_t{1} << 20;
+
+  ImportInput();
+  ~ImportInput();
+  ImportInput(const ImportInput&) = delete;
+  ImportInput& operator=(const ImportInput&) = delete;
+
+  // Opens the source and chooses the encoding. False (Status tells) when it
+  // cannot be opened or read, or holds no byte.
+  bool Open(ImportSource& source);
+
+  // The next line without its end. False at the end of the input, or on a
+  // fault: then Status() is not ok and nothing more is read.
+  bool ReadLine(std::wstring* line);
+
+  const ImportStatus& Status() const { return m_status; }
+  // The number of the last line ReadLine gave, from 1.
+  uint64_t LineNumber() const { return m_lineNumber; }
+  bool IsUtf8() const { return m_utf8; }
+  // Bytes taken from the source so far (ahead of the line by up to one
+  // block) against its size, 0 to 100.
+  int Percent() const;
+
+ private:
+  bool Fail(ImportFault fault, uint64_t line);
+  bool Fill();
+  bool ChooseEncoding(ImportSource& source);
+
+  fqx::FqxInputStreamCounter* m_counter = nullptr;
+  std::string m_block;
+  size_t m_pos = 0;
+  size_t m_len = 0;
+  bool m_skipLf = false;  // the last line ended with CR
+  bool m_done = false;
+  bool m_utf8 = false;
+  uint64_t m_size = 0;
+  uint64_t m_lineNumber = 0;
+  std::string m_line;
+  ImportStatus m_status;
+};
+
+}  // namespace hdx

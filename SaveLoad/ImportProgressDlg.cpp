@@ -1,0 +1,78 @@
+#include "SaveLoad/ImportProgressDlg.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+#include "Main/Prompter.h"
+#include "SaveLoad/ImportThread.h"
+#include "libfqx/thread/fqx_app_messages.h"
+
+using fqx::ProgressMessage;
+
+CImportProgressDlg::CImportProgressDlg(wxWindow* parent, fqx::MessageBridge& bridge, HDXDoc& document)
+    : DialogBase(parent, L"インポートしています", false), m_bridge(bridge), m_document(document) {
+  m_gauge = new wxGauge(this, IDC_PROGRESS, 100);
+  Content()->Add(m_gauge, 0, wxEXPAND | wxBOTTOM, 8);
+  Content()->Add(MakeButtonRow({{wxID_CANCEL, L"キャンセル"}}), 0, wxEXPAND);
+  FinishLayout(wxSize(186, 44));
+  Bind(wxEVT_INIT_DIALOG, &CImportProgressDlg::OnInitDialog, this);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+  // Closing the window is a cancel: the worker still ends first.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();
+    OnCancel();
+  });
+  SetEscapeId(wxID_NONE);
+}
+
+CImportProgressDlg::~CImportProgressDlg() {
+  if (m_worker) m_worker->StopAndWait();
+}
+
+hdx::ImportOwner CImportProgressDlg::Owner() { return hdx::ImportOwner{&m_bridge, TargetId()}; }
+
+int CImportProgressDlg::GetPosition() const { return m_gauge->GetValue(); }
+
+void CImportProgressDlg::OnInitDialog(wxInitDialogEvent& event) {
+  event.Skip();
+  m_gauge->SetValue(0);
+  if (!m_worker) return;
+  if (!m_worker->Start()) {
+    hdx::GetPrompter().Message(L"インポートに失敗しました。", L"", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+    CallAfter([this] { EndModal(wxID_CANCEL); });
+  }
+}
+
+void CImportProgressDlg::OnCancel() {
+  if (m_worker) m_worker->RequestCancel();
+}
+
+fqx::MsgResult CImportProgressDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) {
+  switch (static_cast<ProgressMessage>(msg)) {
+    case ProgressMessage::WM_APP_IMPORT_PERCENT:
+      m_gauge->SetValue(std::clamp(static_cast<int>(wParam), 0, 100));
+      break;
+    case ProgressMessage::WM_APP_IMPORT_END: {
+      if (!m_worker) break;
+      m_worker->Wait();
+      if (m_worker->m_success) {
+        m_handedOver = hdx::HandOverImport(*m_worker, m_document);
+        EndModal(wxID_OK);
+      } else if (m_worker->IsCancelRequested() && m_worker->Status().ok()) {
+        EndModal(wxID_CANCEL);
+      } else {
+        hdx::GetPrompter().Message(L"インポートに失敗しました。\n\n" + hdx::ImportStatusText(m_worker->Status()), L"",
+                                   hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+        EndModal(wxID_CANCEL);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,260 @@
+#include "SaveLoad/ImportThread.h"
+
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "Catalog/HDXDoc.h"
+#include "Main/LibraryLog.h"
+#include "SaveLoad/ImportPathSplitter.h"
+#include "SaveLoad/ImportTraversers.h"
+#include "libfqx/log/fqx_logging.h"
+#include "libfqx/thread/fqx_app_messages.h"
+
+namespace hdx {
+
+using fqx::ProgressMessage;
+
+struct ImportThread::PathIndex {
+  std::unordered_multimap<size_t, CatalogItem*> items;  // by the hash of the path
+};
+
+namespace {
+
+size_t PathHash(std::wstring_view path) { return std::hash<std::wstring_view>{}(path); }
+
+std::vector<const CatalogItem*> ChainFromRoot(const CatalogItem* item) {
+  std::vector<const CatalogItem*> chain;
+  for (const CatalogItem* p = item; p; p = p->m_parent) chain.push_back(p);
+  return {chain.rbegin(), chain.rend()};
+}
+
+// Whether the depth-first walk in child order meets `a` before `b`.
+bool BeforeInWalk(const CatalogItem* a, const CatalogItem* b) {
+  std::vector<const CatalogItem*> ca = ChainFromRoot(a), cb = ChainFromRoot(b);
+  size_t i = 0;
+  while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+  if (i == ca.size()) return true;  // a is above b
+  if (i == cb.size() || i == 0) return false;
+  const auto& children = static_cast<const CatalogFolder*>(ca[i - 1])->Children();
+  for (const CatalogItemPtr& child : children) {
+    if (child.get() == ca[i]) return true;
+    if (child.get() == cb[i]) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+ImportThread::ImportThread(const ImportOwner& owner, HDXDoc* document, std::wstring path)
+    : m_owner(owner), m_document(document), m_path(std::move(path)) {}
+
+ImportThread::~ImportThread() { StopAndWait(); }
+
+uint32_t ImportThread::Run() {
+  if (!m_source) m_source = MakeFileImportSource(m_path);
+  ImportInput input;
+  ImportStatus status = input.Open(*m_source) ? Import(input) : input.Status();
+  // A fault that ended the reading loop is the input's to tell.
+  if (status.ok() && !input.Status().ok()) status = input.Status();
+  Finish(status);
+  return m_success ? 0 : 1;
+}
+
+void ImportThread::Finish(const ImportStatus& status) {
+  m_status = status;
+  m_success = status.ok() && !IsCancelRequested() ? 1 : 0;
+  if (!status.ok()) Log(LOG_CHANNEL_ERROR, L"インポートに失敗しました。 " + ImportStatusText(status));
+  if (m_owner.bridge && m_owner.target) m_owner.bridge->Post(m_owner.target, ProgressMessage::WM_APP_IMPORT_END);
+}
+
+uint32_t ImportThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  ImportStatus status;
+  status.fault = ImportFault::kNoMemory;
+  if (!failure.outOfMemory) {
+    status.fault = ImportFault::kFormat;
+    std::string what = failure.what ? failure.what : "";
+    status.detail = std::wstring(what.begin(), what.end());
+  }
+  Finish(status);
+  return 1;
+}
+
+void ImportThread::ReportProgress(const ImportInput& input) {
+  int percent = input.Percent();
+  if (percent == m_lastPercent) return;
+  m_lastPercent = percent;
+  if (m_owner.bridge && m_owner.target)
+    m_owner.bridge->Send(m_owner.target, ProgressMessage::WM_APP_IMPORT_PERCENT, static_cast<fqx::MsgWParam>(percent));
+}
+
+void ImportThread::DropLine(uint64_t line) {
+  if (m_droppedLines++ == 0) m_firstDroppedLine = line;
+}
+
+void ImportThread::Log(int channel, const std::wstring& line) { LibraryLogLine(channel, line); }
+
+bool ImportThread::IsKept(const Catalog* catalog) const {
+  return !m_madeForItem.count(catalog) || m_filled.count(catalog);
+}
+
+CatalogPtr ImportThread::FindOrCreateImportCatalog(const std::wstring& categoryPath, const std::wstring& catalogName) {
+  if (!m_newCatalog) {
+    for (const CatalogPtr& c : m_importedCatalogs)
+      if (c->m_name == catalogName) return c;
+  }
+  auto catalog = std::make_shared<Catalog>();
+  catalog->m_name = catalogName;
+  platform::GetLocalTime(&catalog->m_time);
+  catalog->m_categoryId = 0;
+  if (!categoryPath.empty())
+    if (CatalogCategoryPtr category = FindOrCreateImportCategory(categoryPath)) catalog->m_categoryId = category->m_id;
+  m_importedCatalogs.push_back(catalog);
+  m_newCatalog = 0;
+  return catalog;
+}
+
+CatalogCategoryPtr ImportThread::FindOrCreateImportCategory(const std::wstring& categoryPath) {
+  ImportPathSplitter splitter(categoryPath);
+  CatalogCategoryPtr parent;
+  bool searching = true;
+  while (splitter.Next()) {
+    if (searching) {
+      CatalogCategoryPtr found;
+      for (const CatalogCategoryPtr& c : m_createdCategories)
+        if (c->GetPath() == splitter.Consumed()) {
+          found = c;
+          break;
+        }
+      if (found) {
+        parent = found;
+        continue;
+      }
+      searching = false;  // this level and all below it are new
+    }
+    auto category = std::make_shared<CatalogCategory>();
+    category->m_name = splitter.Token();
+    category->m_id = m_nextCategoryNumber++;
+    if (parent) parent->AddChild(category);
+    m_createdCategories.push_back(category);
+    parent = category;
+  }
+  return parent;
+}
+
+CatalogItem* ImportThread::FindByPath(const Catalog& catalog, const std::wstring& path) const {
+  auto it = m_index.find(&catalog);
+  if (it == m_index.end()) return nullptr;
+  CatalogItem* first = nullptr;
+  auto [begin, end] = it->second->items.equal_range(PathHash(path));
+  for (auto i = begin; i != end; ++i) {
+    CatalogItem* candidate = i->second;
+    if (candidate->GetPath(L'/') != path) continue;
+    if (!first || BeforeInWalk(candidate, first)) first = candidate;
+  }
+  return first;
+}
+
+void ImportThread::IndexItem(const Catalog& catalog, CatalogItem* item, const std::wstring& path) {
+  if (m_lastCatalog == &catalog && m_lastPath == path) m_lastFolder = nullptr;
+  std::unique_ptr<PathIndex>& index = m_index[&catalog];
+  if (!index) index = std::make_unique<PathIndex>();
+  index->items.emplace(PathHash(path), item);
+}
+
+void ImportThread::UnindexItem(const Catalog& catalog, CatalogItem* item, const std::wstring& path) {
+  auto it = m_index.find(&catalog);
+  if (it == m_index.end()) return;
+  auto [begin, end] = it->second->items.equal_range(PathHash(path));
+  for (auto i = begin; i != end; ++i)
+    if (i->second == item) {
+      it->second->items.erase(i);
+      return;
+    }
+}
+
+bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& categoryPath,
+                           const std::wstring& folderPath, CatalogItemPtr item) {
+  if (!item) return false;
+  CatalogPtr catalog;
+  if (m_newCatalog) {
+    catalog = FindOrCreateImportCatalog(categoryPath, catalogName);
+    m_madeForItem.insert(catalog.get());
+    m_currentCatalog = catalog;
+  } else if (m_currentCatalog && m_currentCatalog->m_name == catalogName) {
+    catalog = m_currentCatalog;
+  } else {
+    for (const CatalogPtr& c : m_importedCatalogs)
+      if (c->m_name == catalogName) {
+        catalog = c;
+        break;
+      }
+    if (!catalog) {
+      catalog = FindOrCreateImportCatalog(categoryPath, catalogName);
+      m_madeForItem.insert(catalog.get());
+    }
+    m_currentCatalog = catalog;
+  }
+  CatalogFolder* root = catalog->GetRootFolder().get();
+  if (!root) return false;
+
+  CatalogFolder* folder = root;
+  std::wstring path(item->GetNameView());
+  if (!folderPath.empty()) {
+    if (m_lastFolder && m_lastCatalog == catalog.get() && m_lastPath == folderPath) {
+      folder = m_lastFolder;
+    } else {
+      CatalogItem* found = FindByPath(*catalog, folderPath);
+      if (!found) return false;
+      if (found->IsFolderKind()) {
+        folder = static_cast<CatalogFolder*>(found);
+        m_lastCatalog = catalog.get();
+        m_lastPath = folderPath;
+        m_lastFolder = folder;
+      } else {
+        // Not remembered: moved to the end of its parent, the new folder
+        // may now come after a namesake that the walk meets first.
+        UnindexItem(*catalog, found, folderPath);
+        folder = PromoteFileToFolder(*found->m_parent, *found, m_archivePromotion != 0);
+        IndexItem(*catalog, folder, folderPath);
+      }
+    }
+    path = folderPath + L'/' + path;
+  }
+  CatalogItem* raw = item.get();
+  AppendImportedItem(*folder, std::move(item));
+  IndexItem(*catalog, raw, path);
+  m_filled.insert(catalog.get());
+  return true;
+}
+
+size_t HandOverImport(ImportThread& worker, HDXDoc& doc) {
+  std::vector<CatalogPtr> kept;
+  for (const CatalogPtr& catalog : worker.m_importedCatalogs) {
+    if (!worker.IsKept(catalog.get())) continue;
+    CatalogTrvItemResolveFileTime resolve;
+    resolve.WalkChildren(catalog->GetRootFolder().get());
+    kept.push_back(catalog);
+  }
+  if (kept.empty()) return 0;
+  doc.AddImportedCatalogs(kept, worker.m_createdCategories);
+  return kept.size();
+}
+
+}  // namespace hdx
+
+namespace hdx {
+
+std::wstring ImportOutcomeText(size_t handedOver, const ImportThread& worker) {
+  std::wstring text = handedOver ? L"インポートしました。" : L"インポートできるデータがありませんでした。";
+  if (worker.DroppedLines()) {
+    wchar_t line[160];
+    swprintf(line, 160, L"\n\n読み込めなかった行が %llu 行あります (最初は %llu 行目)。",
+             static_cast<unsigned long long>(worker.DroppedLines()),
+             static_cast<unsigned long long>(worker.FirstDroppedLine()));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace hdx

@@ -1,0 +1,215 @@
+// The own CSV import, on files the tests write in CP932 and UTF-8.
+#include "SaveLoad/ImportCsv.h"
+
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "SaveLoad/CsvFormat.h"
+#include "support/log_capture.h"
+#include "support/scoped_time_zone.h"
+
+namespace {
+
+using namespace hdx;
+using namespace hdxtest;
+
+struct Imported {
+  std::unique_ptr<ImportCsvThread> worker;
+  std::string dump;
+};
+
+Imported Import(const std::string& bytes, int separator = 0) {
+  Imported r;
+  r.worker = std::make_unique<ImportCsvThread>(ImportOwner{}, nullptr, L"", separator);
+  RunImport(*r.worker, bytes);
+  r.dump = DumpCatalogs(*r.worker);
+  return r;
+}
+
+const std::wstring kTree =
+    L"Dir,Name,Size,Catalog,\r\n"
+    L"\"\",\"写真\",<DIR>,\"ディスク\",\r\n"
+    L"\"写真\",\"海.jpg\",120,\"ディスク\",\r\n"
+    L"\"写真\",\"山.jpg\",5000000000,\"ディスク\",\r\n"
+    L"\"\",\"メモ.txt\",3,\"ディスク\",\r\n";
+const char kTreeDump[] = "[ディスク]\n  写真/\n    海.jpg 120\n    山.jpg 5000000000\n  メモ.txt 3\n";
+
+TEST(ImportCsv, RebuildsAFolderWithItsFilesInEveryEncoding) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int separator;
+  } kCases[] = {
+      {"CP932", Cp932(kTree), 0},
+      {"UTF-8", Utf8(kTree), 0},
+      {"UTF-8 with mark", kUtf8ByteOrderMark + Utf8(kTree), 0},
+      {"TAB", Cp932([] {
+         std::wstring t = kTree;
+         for (wchar_t& c : t)
+           if (c == L',') c = L'\t';
+         return t;
+       }()),
+       1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Imported r = Import(c.bytes, c.separator);
+    EXPECT_EQ(r.worker->m_success, 1);
+    EXPECT_EQ(r.dump, kTreeDump);
+    EXPECT_EQ(r.worker->DroppedLines(), 0u);
+  }
+}
+
+TEST(ImportCsv, LineEndsAndAMissingFinalEnd) {
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    std::string bytes = std::string("Name,Size,") + end + "a,1," + end + "b,2,";
+    Imported r = Import(bytes);
+    EXPECT_EQ(r.dump, "[]\n  a 1\n  b 2\n") << "end " << int(end[0]);
+  }
+}
+
+TEST(ImportCsv, HeaderFaultsFailTheWholeImport) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int separator;
+  } kCases[] = {
+      {"no known name", "Foo,Bar,\na,b,\n", 0},
+      {"the other separator", "Dir\tName\tSize\t\nx\ty\t1\t\n", 0},
+      {"more than 18 names",
+       "Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,\n", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Imported r = Import(c.bytes, c.separator);
+    EXPECT_EQ(r.worker->m_success, 0);
+    EXPECT_EQ(r.worker->Status().fault, ImportFault::kFormat);
+    EXPECT_EQ(r.worker->Status().line, 1u);
+    EXPECT_TRUE(r.worker->m_importedCatalogs.empty());
+  }
+  // Exactly 18 is still a header.
+  Imported r = Import("Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,Name,\n");
+  EXPECT_EQ(r.worker->m_success, 1);
+}
+
+TEST(ImportCsv, ShortLinesAreDroppedAndCounted) {
+  LogCapture log;
+  Imported r = Import("Dir,Name,Size,\n,a,1,\n,b\n\n,c,3,\n,d");
+  EXPECT_EQ(r.worker->m_success, 1);
+  EXPECT_EQ(r.dump, "[]\n  a 1\n  c 3\n");
+  EXPECT_EQ(r.worker->DroppedLines(), 3u);  // "b", the empty line, the cut last line
+  EXPECT_EQ(r.worker->FirstDroppedLine(), 3u);
+  EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{L"カラム情報が足りません (2/3)", L"カラム情報が足りません (1/3)",
+                                                     L"カラム情報が足りません (2/3)"}));
+}
+
+TEST(ImportCsv, AnUnknownHeaderNameTakesNoPlace) {
+  Imported r = Import("Name,Foo,Size,\na,7,x,\n");
+  // "Foo" is skipped: the second value is the size, the third is beyond.
+  EXPECT_EQ(r.dump, "[]\n  a 7\n");
+}
+
+TEST(ImportCsv, QuotesSeparatorsAndEscapes) {
+  std::wstring text =
+      L"Name,Comment,Catalog,Category,\r\n"
+      L"\"a,\"\"b\"\"\",\"行1\\r\\n行2 C:\\\\dir\",\"Cat \"\"1\"\"\",\"\",\r\n"
+      L"\"c\",,\"Cat \"\"1\"\"\",\"x\\\\y/z\",\r\n";
+  Imported r = Import(Cp932(text));
+  ASSERT_EQ(r.worker->m_importedCatalogs.size(), 1u);
+  const Catalog& cat = *r.worker->m_importedCatalogs[0];
+  EXPECT_EQ(cat.m_name, L"Cat \"1\"");
+  EXPECT_EQ(cat.m_categoryId, 0u);  // the line that made it had no category
+  const CatalogItem& a = *cat.GetRootFolder()->Children()[0];
+  EXPECT_EQ(a.m_name, L"a,\"b\"");
+  EXPECT_EQ(a.GetComment(), L"行1\r\n行2 C:\\dir");
+  const CatalogItem& c = *cat.GetRootFolder()->Children()[1];
+  EXPECT_FALSE(c.m_properties & ITEM_PROP_COMMENT);
+}
+
+TEST(ImportCsv, OlderFilesWithoutDoubledQuotesReadAsBefore) {
+  Imported r = Import("Name,Comment,\n\"x\",\"C:\\\\a\\\\b\",\n");
+  const CatalogItem& x = *r.worker->m_importedCatalogs[0]->GetRootFolder()->Children()[0];
+  EXPECT_EQ(x.m_name, L"x");
+  EXPECT_EQ(x.GetComment(), L"C:\\a\\b");
+}
+
+TEST(ImportCsv, DigestsOfTheirExactLengthOnly) {
+  const struct {
+    const char* column;
+    size_t digits;
+    DigestKind kind;
+  } kCases[] = {{"CRC32", 8, DigestKind::Crc32},
+                {"MD5", 32, DigestKind::Md5},
+                {"SHA1", 40, DigestKind::Sha1},
+                {"SHA2-256", 64, DigestKind::Sha256},
+                {"SHA2-512", 128, DigestKind::Sha512}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.column);
+    std::string right(c.digits, 'a'), wrong(c.digits - 1, 'a');
+    Imported r = Import(std::string("Name,") + c.column + ",\nok," + right + ",\nshort," + wrong + ",\nnone,,\n");
+    const auto& items = r.worker->m_importedCatalogs[0]->GetRootFolder()->Children();
+    EXPECT_EQ(items[0]->GetDigest(c.kind), std::wstring(c.digits, L'a'));
+    EXPECT_EQ(items[1]->GetDigest(c.kind), L"");
+    EXPECT_FALSE(items[2]->m_properties & DigestProperty(c.kind));
+  }
+}
+
+TEST(ImportCsv, DatesThatFormNoTimeLeaveItAbsent) {
+  ScopedTimeZone zone;
+  Imported r = Import(
+      "Name,Update Time,Create Time,\n"
+      "good,2009/05/06 07:08,2009/05/06,\n"
+      "bad,2009/13/40 10:00,2009/0x/01,\n"
+      "short,2009/5/6,,\n");
+  const auto& items = r.worker->m_importedCatalogs[0]->GetRootFolder()->Children();
+  EXPECT_TRUE(items[0]->m_properties & ITEM_PROP_UPDATE_TIME);
+  EXPECT_TRUE(items[0]->m_properties & ITEM_PROP_CREATE_TIME);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(items[i]->m_properties & ITEM_PROP_UPDATE_TIME) << i;
+    EXPECT_FALSE(items[i]->m_properties & ITEM_PROP_CREATE_TIME) << i;
+  }
+}
+
+TEST(ImportCsv, CatalogIdsSeparateCatalogsAndBringTheirTimesBack) {
+  Imported r = Import(
+      "Name,Catalog,CatalogID,Catalog Time,\n"
+      "a,\"Same\",1,2001/02/03 04:05,\n"
+      "b,\"Same\",2,2002/03/04 05:06,\n"
+      "c,\"Same\",2,2003/01/01 00:00,\n"
+      "d,\"Other\",2,2004/01/01 00:00,\n");
+  EXPECT_EQ(r.dump, "[Same]\n  a 0\n[Same]\n  b 0\n  c 0\n[Other]\n  d 0\n");
+  const auto& cats = r.worker->m_importedCatalogs;
+  EXPECT_EQ(cats[0]->m_time.wYear, 2001);
+  EXPECT_EQ(cats[0]->m_time.wMinute, 5);
+  EXPECT_EQ(cats[1]->m_time.wYear, 2002);
+}
+
+TEST(ImportCsv, ArchivesComeBackThroughTheirMembers) {
+  Imported r = Import(
+      "Dir,Name,Size,\n"
+      ",\"a.zip\",100,\n"
+      "\"a.zip\",\"in.txt\",5,\n"
+      ",\"empty.zip\",0,\n"
+      "\"empty.zip\",\"x\",1,\n"
+      ",\"lone.zip\",9,\n"
+      "\"gone\",\"y\",1,\n");
+  EXPECT_EQ(r.dump, "[]\n  a.zip# 100\n    in.txt 5\n  empty.zip/\n    x 1\n  lone.zip 9\n");
+  EXPECT_EQ(r.worker->DroppedLines(), 1u);
+  EXPECT_EQ(r.worker->FirstDroppedLine(), 7u);
+}
+
+TEST(ImportCsv, FormatHelpersRoundTrip) {
+  for (const wchar_t* text : {L"plain", L"\"quoted\"", L"a\"b", L"", L"\""})
+    EXPECT_EQ(UnquoteCsvText(QuoteCsvText(text)), text);
+  for (const wchar_t* text : {L"C:\\x", L"a\r\nb", L"\\r literal", L"\\\\n"})
+    EXPECT_EQ(UnescapeCsvBackslashes(EscapeCsvBackslashes(text)), text);
+  for (int code = 1; code <= kCsvColumnCount; ++code) EXPECT_EQ(CsvColumnCode(CsvColumnName(code)), code);
+  EXPECT_EQ(CsvColumnCode(L"name"), 0);
+  EXPECT_EQ(CsvSeparator(0), L',');
+  EXPECT_EQ(CsvSeparator(5), L'\t');
+  EXPECT_EQ(FormatCsvAttributes(0x27), L"ahrs");
+  EXPECT_FALSE(CsvTextNeedsUtf8(L"日本語"));
+  EXPECT_TRUE(CsvTextNeedsUtf8(L"한국어"));
+}
+
+}  // namespace

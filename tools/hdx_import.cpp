@@ -1,0 +1,58 @@
+// hdx-import KIND INPUT OUTPUT: imports INPUT with the importer KIND (csv,
+// csv-tab, html, mediastencil, vcd) into a new document, as the import
+// commands do, and saves it as OUTPUT. Prints the counts of catalogs,
+// items and dropped lines; on failure the reason goes to standard error,
+// the exit status is 1 and OUTPUT is not written.
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "Catalog/HDXDoc.h"
+#include "Main/HDXSys.h"
+#include "SaveLoad/ImportThread.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
+#include "support/HeadlessImport.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: hdx-import csv|csv-tab|html|mediastencil|vcd INPUT OUTPUT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc != 4) return Usage();
+  const std::string kind = argv[1];
+  const std::wstring input = platform::DecodeOsName(argv[2]);
+  const std::wstring output = platform::DecodeOsName(argv[3]);
+  if (!GetSys().SetupTempFolder()) {
+    std::fprintf(stderr, "hdx-import: no temporary folder\n");
+    return 1;
+  }
+
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  hdxtool::HeadlessImport run;
+  std::shared_ptr<hdx::ImportThread> worker = hdxtool::MakeImportWorker(kind, run.Owner(), &doc, input);
+  if (!worker) return Usage();
+  if (!run.Run(*worker, doc)) {
+    std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(worker->Status());
+    std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
+    return 1;
+  }
+  if (!doc.OnSaveDocument(output)) {
+    std::fprintf(stderr, "hdx-import: cannot save %s\n", argv[3]);
+    return 1;
+  }
+  std::printf("catalogs %zu\nitems %llu\ndropped %llu\n", run.Catalogs(),
+              static_cast<unsigned long long>(hdxtool::CountItems(doc)),
+              static_cast<unsigned long long>(worker->DroppedLines()));
+  if (worker->DroppedLines())
+    std::printf("first-dropped-line %llu\n", static_cast<unsigned long long>(worker->FirstDroppedLine()));
+  doc.OnCloseDocument();
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
