@@ -1,9 +1,13 @@
 #include "Compare/CompareFilesThread.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ReadFileModule.h"
+#include "Compare/CompareResultModel.h"
 #include "Main/LogQueue.h"
 #include "libfqx/digest/fqx_digest.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -109,10 +113,16 @@ uint32_t CCompareFilesThread::Run() {
     m_bridge.Send(m_dialog, ProgressMessage::WM_APP_COMPARE_PERCENT, 0);
     m_lastPercent = -1;
     m_index = std::make_unique<hdx::CompareItemIndex>(m_work->m_document, [this] { return IsCancelled(); });
+    for (const hdx::CompareFileNodePtr& file : hdx::CompareFileList(*m_work)) m_files.push_back(file.get());
+    unsigned threads = m_readThreads;
+    if (!threads) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    m_prefetch = std::make_unique<hdx::CompareDigestPrefetch>(m_files, *m_index, *m_digests, &m_cancelled, threads);
+    m_nextFile = 0;
     for (const hdx::CompareFileNodePtr& child : m_work->m_root->m_children) {
       if (IsCancelled()) break;
       CompareFileWithCatalogs(child.get());
     }
+    m_prefetch.reset();
     m_index.reset();
   }
   if (m_logged && m_mainWindow) m_bridge.Post(m_mainWindow, fqx::FrameMessage::WM_APP_FLUSH_LOG);
@@ -152,16 +162,16 @@ void CCompareFilesThread::CompareFileWithCatalogs(CompareFileNode* start) {
 }
 
 void CCompareFilesThread::CompareOneFile(CompareFileNode& node) {
-  const unsigned kinds = m_index->Candidates(node.m_findData.size, node.m_findData.name, &m_candidates);
-  // The digests the candidates carry, in one read; none when no candidate
-  // carries one.
-  const unsigned missing = kinds & ~node.ComputedDigests();
-  if (missing) {
-    fqx::FqxFileDigests digests;
-    if (!m_digests->Read(node.m_path, missing, &digests, &m_cancelled) && digests.error)
-      LogLine(hdx::MakeCatalog::FileNotReadLine(node.m_path, hdx::MakeCatalog::ReadErrorReason(digests.error)));
-    node.SetDigests(missing, digests);
+  // The digests the candidates carry, read ahead in one read; none when
+  // no candidate carries one.
+  hdx::CompareDigestPrefetch::Read read;
+  if (!m_prefetch->Take(m_nextFile++, &read) || IsCancelled()) return;
+  if (read.which) {
+    if (!read.ok && read.digests.error)
+      LogLine(hdx::MakeCatalog::FileNotReadLine(node.m_path, hdx::MakeCatalog::ReadErrorReason(read.digests.error)));
+    node.SetDigests(read.which, read.digests);
   }
+  m_index->Candidates(node.m_findData.size, node.m_findData.name, &m_candidates);
   for (const hdx::CompareCandidate& candidate : m_candidates) {
     if (IsCancelled()) return;
     MatchCatalogItem(node, candidate.catalogId, *candidate.item);

@@ -1,7 +1,9 @@
 // The comparison's worker: lists everything below the work's input paths
 // (CollectCompareFiles), then compares every file found with the items of
 // every catalog of the work's document (CompareFileWithCatalogs), through
-// an index of the items built once per run. It writes only into the work.
+// an index of the items built once per run. Files are read ahead of the
+// matching on a few threads (CompareDigestPrefetch). It writes only into the
+// work.
 //
 // Messages to the progress dialog, through the bridge: WM_APP_COMPARE_CAPTION
 // (sent, lParam the caption "準備中..." or "比較しています..."),
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Compare/CompareDigestPrefetch.h"
 #include "Compare/CompareFileWork.h"
 #include "Compare/CompareItemIndex.h"
 #include "libfqx/thread/fqx_message_bridge.h"
@@ -64,6 +67,9 @@ class CCompareFilesThread : public fqx::FqxMfcThread {
 
   void SetClock(const platform::TickClock* clock) { m_clock = clock; }
   void SetDigestSource(const hdx::CompareDigestSource* source) { m_digests = source; }
+  // Threads that read files ahead of the matching; 0 (the default) lets
+  // the worker choose.
+  void SetReadThreads(unsigned threads) { m_readThreads = threads; }
 
   // The whole job; exit code 0.
   uint32_t Run() override;
@@ -103,7 +109,11 @@ class CCompareFilesThread : public fqx::FqxMfcThread {
   hdx::CompareFileWorkPtr m_work;
   const platform::TickClock* m_clock = nullptr;
   const hdx::CompareDigestSource* m_digests = nullptr;
+  unsigned m_readThreads = 0;
   std::unique_ptr<hdx::CompareItemIndex> m_index;
+  std::vector<hdx::CompareFileNode*> m_files;  // in the order they are matched
+  std::unique_ptr<hdx::CompareDigestPrefetch> m_prefetch;
+  size_t m_nextFile = 0;
   std::vector<hdx::CompareCandidate> m_candidates;
   uint64_t m_compared = 0;
   bool m_pathSent = false;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <mutex>
 #include <random>
 
 #include "CompareHarness.h"
@@ -41,14 +42,19 @@ class CountingDigests : public hdx::CompareDigestSource {
  public:
   bool Read(const std::wstring& path, unsigned which, fqx::FqxFileDigests* out,
             const std::atomic<bool>* cancel) const override {
-    ++reads;
-    kinds.push_back(which);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ++reads;
+      kinds.push_back(which);
+    }
     if (path.ends_with(failing) && !failing.empty()) {
       out->error = EACCES;
       return false;
     }
     return hdx::FileDigestSource().Read(path, which, out, cancel);
   }
+  // Read on the worker's reading threads.
+  mutable std::mutex lock;
   mutable int reads = 0;
   mutable std::vector<unsigned> kinds;
   std::wstring failing;
