@@ -159,7 +159,9 @@ TEST_F(Finders, PreparedCopiesMatchAsTheOriginal) {
     original->m_options.Column(12) = 1;  // set after preparing
     DefaultFinderPtr copy = original->ClonePrepared();
     ASSERT_TRUE(copy) << mode;
-    EXPECT_EQ(typeid(*original), typeid(*copy));
+    const hdx::DefaultFinder& originalFinder = *original;
+    const hdx::DefaultFinder& copyFinder = *copy;
+    EXPECT_EQ(typeid(originalFinder), typeid(copyFinder));
     EXPECT_EQ(original->m_tokens, copy->m_tokens);
     EXPECT_EQ(1, copy->m_options.Column(12));
     for (const wchar_t* text : texts) EXPECT_EQ(original->Match(text), copy->Match(text)) << mode;
