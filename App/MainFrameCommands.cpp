@@ -210,14 +210,14 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_EDIT_QUICK_SEARCH:
     case ID_SEARCH_OPTIONS:
     case ID_HELP_INDEX:
-    case ID_TOOL_OPTIONS:
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
       event.Enable(true);
       return;
     // Windows that come with their own work: the search and query dialogs,
     // the comparison, the importers, the exports and print settings, the
-    // device inspector and the preset manager. No address is known for the
+    // device inspector, the preset manager and the options sheet's window
+    // (its data model is built). No address is known for the
     // maker's pages.
     case ID_EDIT_SEARCH:
     case ID_EDIT_QUERY_SEARCH:
@@ -229,6 +229,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_EXPORT_CSV:
     case ID_FILE_EXPORT_HTML:
     case ID_FILE_PRINT_SETTING:
+    case ID_TOOL_OPTIONS:
     case ID_TOOL_DEVICE_INFO:
     case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
@@ -340,7 +341,7 @@ void CMainFrame::OnHelpIndex() {
 }
 
 void CMainFrame::OnOptions() {
-  // The options sheet sends its own settings broadcast on OK.
+  // Disabled until the sheet's window is built (see OnUpdateCommand).
 }
 
 void CMainFrame::OnCyclePane(int step) {
