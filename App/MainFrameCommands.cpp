@@ -11,6 +11,7 @@
 #include "App/MainFrame.h"
 #include "App/SearchBar.h"
 #include "App/SearchOptionsMenu.h"
+#include "App/StartDialogs.h"
 #include "App/ThumbImageScaleBar.h"
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
@@ -265,6 +266,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       if (m_documents) m_documents->SaveDocumentAs();
       return;
     case ID_APP_EXIT: Close(); return;
+    case ID_APP_ABOUT: {
+      CAboutDlg about(this);
+      about.ShowModal();
+      return;
+    }
     case ID_EDIT_MAKE_CATALOG: m_make.MakeCatalog(); return;
     case ID_MAKE_CATALOG_DETECTED: m_make.MakeDetected(m_options.DriveEnabled); return;
     case ID_EDIT_SET_PASSWORD: OnSetPassword(); return;
