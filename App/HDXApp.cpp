@@ -1,26 +1,76 @@
 #include "App/HDXApp.h"
 
+#include <wx/cmdline.h>
+#include <wx/dnd.h>
+#include <wx/filehistory.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 
-#include <cstdio>
-
+#include "App/Announcements.h"
+#include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
+#include "App/Profile.h"
+#include "App/RecentFileList.h"
+#include "App/ShellRegistration.h"
+#include "App/StartDialogs.h"
+#include "App/StartupSteps.h"
+#include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
+#include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
+#include "SaveLoad/DocumentController.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/WxDocumentFileDialogs.h"
 #include "Thumb/ThumbDB.h"
+#include "libfqx/log/fqx_logging.h"
 #include "libfqx/shell/fqx_browse_folder.h"
+#include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
+#include "platform/program_paths.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/WxPrompter.h"
 #include "util/IconDB.h"
 
+namespace {
+
+constexpr wchar_t kOpenFailedMessage[] = L"ファイルを開けませんでした。\n\n";
+
+void Report(const std::wstring& text) {
+  std::fprintf(stderr, "Harrowdex: %s\n", platform::EncodeOsName(text).c_str());
+  hdx::GetPrompter().Message(text, L"Harrowdex", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+}
+
+// Documents dropped on the main window are opened, the first of them.
+class DocumentDropTarget : public wxFileDropTarget {
+ public:
+  explicit DocumentDropTarget(CMainFrame* frame) : m_frame(frame) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    if (files.empty()) return false;
+    return m_frame->OpenDocumentFile(files[0].ToStdWstring());
+  }
+
+ private:
+  CMainFrame* m_frame;
+};
+
+}  // namespace
+
 HDXApp::HDXApp() = default;
 HDXApp::~HDXApp() = default;
+
+void HDXApp::OnInitCmdLine(wxCmdLineParser& parser) {
+  wxApp::OnInitCmdLine(parser);
+  parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool HDXApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+  if (parser.GetParamCount() > 0) m_commandLineDocument = parser.GetParam(0).ToStdWstring();
+  return wxApp::OnCmdLineParsed(parser);
+}
 
 bool HDXApp::OnInit() {
   // Text is UTF-8 whatever the user's locale; numbers are written the C way.
@@ -28,48 +78,114 @@ bool HDXApp::OnInit() {
   std::setlocale(LC_NUMERIC, "C");
   SetAppName("Harrowdex");
   SetAppDisplayName("Harrowdex");
+  if (!wxApp::OnInit()) return false;
 
   m_bridge = std::make_unique<hdx::WxMessageBridge>();
   GetPanelRegistry().SetBridge(m_bridge.get());
   m_prompter = std::make_unique<hdx::WxPrompter>();
   hdx::SetPrompter(m_prompter.get());
-
   fqx::SetFolderChooser([](const std::wstring& title, const std::wstring& start, std::wstring* path) {
     return hdx::GetPrompter().ChooseFolder(title, start, path);
   });
 
-  // The system: settings file, logs, options, presets, saved queries, the
-  // temporary folder, the managers and Oniguruma. Without a settings file
-  // the application-data folder takes it (the first-start choice comes with
-  // the full start-up).
+  // The settings place: found, or chosen on the very first start.
   VantrelSys& sys = GetSys();
-  if (!sys.FindIniFile()) sys.CreateSettingsFolder(libfqx_app::kFolderAppData);
+  const bool found = sys.FindIniFile();
+  if (!found) {
+    CMakeConfigDlg dialog(nullptr, sys);
+    dialog.ShowModal();
+    hdx::ResolveSettingsPlace(sys, dialog.GetPlace(), Report);
+  }
   sys.SetupLog();
   sys.m_onInitUi = [] { GetIconDB().AttachSystemImageLists(); };
   sys.m_onTerminateUi = [] { GetThumbDB().Close(); };
   if (!sys.InitSystem()) {
-    std::fprintf(stderr, "Harrowdex: %s\n", platform::EncodeOsName(sys.InitError()).c_str());
-    hdx::GetPrompter().Message(sys.InitError(), L"Harrowdex", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+    Report(sys.InitError());
     return false;
   }
   m_systemReady = true;
 
-  auto* frame = new CMainFrame();
-  frame->ApplySettings(sys.options);
-  m_documentDialogs = std::make_unique<WxDocumentFileDialogs>(frame, *m_bridge);
+  m_fileHistory = std::make_unique<wxFileHistory>(hdx::kRecentFileCount);
+  {
+    const std::vector<std::wstring> recent = hdx::LoadRecentFiles(hdx::LoadProfile());
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) m_fileHistory->AddFileToHistory(*it);
+  }
+  m_document = std::make_unique<HDXDoc>();
+  m_documents = std::make_unique<hdx::DocumentController>(*m_document);
+  m_documents->m_onRecentFile = [this](const std::wstring& path) {
+    m_fileHistory->AddFileToHistory(path);
+    SaveRecentFiles();
+  };
+
+  if (sys.options.EnableRegistory) {
+    hdx::LibraryLogLine(LOG_CHANNEL_TRACE, L"HDX> EnableShellOpen called.");
+    hdx::RegisterDocumentType(platform::XdgDataHome(), sys.GetProgramFolder() + L"Harrowdex", hdx::RunToolIfPresent);
+  }
+
+  m_frame = new CMainFrame();
+  m_frame->SetDocumentController(m_documents.get());
+  m_frame->SetFileHistory(m_fileHistory.get());
+  m_frame->SetOpener([](const std::wstring& target) { return wxLaunchDefaultApplication(target); });
+  m_documentDialogs = std::make_unique<WxDocumentFileDialogs>(m_frame, *m_bridge);
   hdx::SetDocumentFileDialogs(m_documentDialogs.get());
-  SetTopWindow(frame);
-  frame->Show();
+  SetTopWindow(m_frame);
+
+  // The document of the command line; one that cannot be read is
+  // reported and the program starts with an empty document.
+  m_documents->NewDocument();
+  if (!m_commandLineDocument.empty() && !m_frame->OpenDocumentFile(m_commandLineDocument)) {
+    hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"HDX> cannot open " + m_commandLineDocument);
+    Report(kOpenFailedMessage + m_commandLineDocument);
+    m_documents->NewDocument();
+  }
+
+  const hdx::PlacementPlan plan = hdx::PlanFramePlacement(sys.options.FrameRect, sys.options.FrameShow);
+  if (plan.move) {
+    const WinRect& r = sys.options.FrameRect;
+    m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  m_frame->BroadcastToFramePanes(static_cast<uint32_t>(fqx::FrameMessage::WM_APP_APPLY_LAYOUT), 0);
+  const auto settingsChanged = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
+  m_frame->OnAppMessage(settingsChanged, 0, 0);
+  m_frame->BroadcastToFramePanes(settingsChanged, 0);
+  m_frame->Show();
+  if (plan.maximize) m_frame->Maximize();
+  if (plan.minimize) m_frame->Iconize();
+  m_frame->SetDropTarget(new DocumentDropTarget(m_frame));
+
+  if (found)
+    ShowAnnouncements(m_frame);
+  else
+    hdx::UpdateProfile([](IniFile& ini) { hdx::MarkAnnouncementsRead(ini); });
+
+  if (sys.options.EnableAutoLoadRecent && m_commandLineDocument.empty()) {
+    CallAfter([this] {
+      if (m_frame && m_fileHistory->GetCount() > 0)
+        m_frame->OpenDocumentFile(m_fileHistory->GetHistoryFile(0).ToStdWstring());
+    });
+  }
   return true;
+}
+
+void HDXApp::SaveRecentFiles() {
+  std::vector<std::wstring> paths;
+  for (size_t i = 0; i < m_fileHistory->GetCount(); ++i) paths.push_back(m_fileHistory->GetHistoryFile(i).ToStdWstring());
+  hdx::UpdateProfile([&](IniFile& ini) { hdx::SaveRecentFiles(ini, paths); });
 }
 
 int HDXApp::OnExit() {
   if (m_systemReady) {
     VantrelSys& sys = GetSys();
-    sys.SaveOptions();
-    sys.SaveQueries();
-    sys.TerminateSystem();
-    sys.ReleaseLog();
+    if (m_fileHistory) SaveRecentFiles();
+    hdx::ShutdownSteps steps;
+    steps.saveOptions = [&] { return sys.SaveOptions(); };
+    steps.saveQueries = [&] { return sys.SaveQueries(); };
+    steps.terminateSystem = [&] { sys.TerminateSystem(); };
+    steps.releaseLog = [&] { sys.ReleaseLog(); };
+    steps.report = [](const std::wstring& text) {
+      std::fprintf(stderr, "Harrowdex: %s\n", platform::EncodeOsName(text).c_str());
+    };
+    hdx::RunShutdown(steps, sys.GetSettingsFolder());
   }
   // Workers still sending get their answer now, before the loop is gone.
   if (m_bridge) m_bridge->Close();

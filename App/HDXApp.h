@@ -1,15 +1,20 @@
-// The application object: sets the program's text locale, installs the
-// message bridge and the prompter, and opens the main window. The full
-// start-up of the system comes with the system object.
+// The application object: brings the system up in its fixed order (the
+// settings place, asked for on the very first start; logs; options and
+// libraries; recent files; the document; the command line; the window
+// placement; the layout and settings broadcasts; the notices; the most
+// recent document) and takes it down again after the main window closed.
 #pragma once
 
 #include <wx/app.h>
 
 #include <memory>
+#include <string>
 
-#include "Main/Options.h"
-
+class CMainFrame;
+class HDXDoc;
+class wxFileHistory;
 namespace hdx {
+class DocumentController;
 class WxMessageBridge;
 class WxPrompter;
 }  // namespace hdx
@@ -22,16 +27,27 @@ class HDXApp : public wxApp {
 
   bool OnInit() override;
   int OnExit() override;
+  void OnInitCmdLine(wxCmdLineParser& parser) override;
+  bool OnCmdLineParsed(wxCmdLineParser& parser) override;
   // The last net: an exception escaping a handler is reported and the
   // program carries on.
   bool OnExceptionInMainLoop() override;
 
   hdx::WxMessageBridge* Bridge() const { return m_bridge.get(); }
+  CMainFrame* Frame() const { return m_frame; }
+  wxFileHistory* FileHistory() const { return m_fileHistory.get(); }
 
  private:
+  void SaveRecentFiles();
+
   std::unique_ptr<hdx::WxMessageBridge> m_bridge;
   std::unique_ptr<hdx::WxPrompter> m_prompter;
   std::unique_ptr<WxDocumentFileDialogs> m_documentDialogs;
+  std::unique_ptr<wxFileHistory> m_fileHistory;
+  std::unique_ptr<HDXDoc> m_document;
+  std::unique_ptr<hdx::DocumentController> m_documents;
+  CMainFrame* m_frame = nullptr;
+  std::wstring m_commandLineDocument;
   // The system object was set up and must be saved and stopped at exit.
   bool m_systemReady = false;
 };

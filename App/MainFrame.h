@@ -1,30 +1,136 @@
-// The main window: for now the flat splitter with the catalog tree on the
-// left and the file list on the right. Bars, panes and commands come with
-// their own work.
+// The main window: the tool bar, search bar and thumbnail scale bar as
+// docked tool bars, the status bar of four panes, the three-column flat
+// splitter (navigator, catalog tree, file list), the docking panels (search
+// results, log, properties) and the menu. It receives the frame's private
+// messages, sends its panes theirs in a fixed order, moves worker log lines
+// into the log panel, starts a catalog when a medium is mounted, and keeps
+// its layout in the settings. UI thread only.
 #pragma once
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/imaglist.h>
 
-class CCustomListCtrl;
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "App/FrameLayout.h"
+#include "App/MakeCatalogGuard.h"
+#include "libfqx/thread/fqx_message_target.h"
+#include "ui/FqxMfcCustomMainMenu.h"
+
 class CFlatSplitterWnd;
-class wxTreeCtrl;
+class CLogPanel;
+class CSearchBar;
+class CThumbImageScaleBar;
+class wxAuiToolBar;
+class wxFileHistory;
 struct Options;
 
-class CMainFrame : public wxFrame {
- public:
-  CMainFrame();
+namespace hdx {
+class DocumentController;
+}  // namespace hdx
 
-  // What WM_APP_SETTINGS_CHANGED brings: the splitter's flat colours, the
-  // file list's row colours, height and font, the tree's font, and the
-  // BASE colours behind both; then the layout is made again.
-  void ApplySettings(const Options& options);
+class CMainFrame : public wxFrame, public fqx::MessageTarget {
+ public:
+  // Opens an address or a file with the desktop's default application;
+  // false when it could not be handed over.
+  using Opener = std::function<bool(const std::wstring& target)>;
+
+  static constexpr int kSplitterMinimum = 100;
+  static constexpr const wchar_t* kPanelSections[3] = {L"SearchResultPanel", L"LogPanel", L"PropertyPanel"};
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Messages 0 to 2 of WM_APP_SETTINGS_CHANGED's kind go to the splitter,
+  // the three splitter panes, the result, log and property panels and the
+  // scale bar, in that order, to each that receives private messages.
+  void BroadcastToFramePanes(uint32_t msg, fqx::MsgWParam wParam);
+  void AppendLogPanelLine(const std::wstring& text);
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
+
+  // What the application hands over: the document commands, the recent
+  // files, the make-catalog controller, the desktop opener, the watcher.
+  void SetDocumentController(hdx::DocumentController* documents) { m_documents = documents; }
+  void SetFileHistory(wxFileHistory* history);
+  void SetMakeCatalogStarter(hdx::MakeCatalogStarter starter) { m_make.SetStarter(std::move(starter)); }
+  void SetOpener(Opener opener) { m_opener = std::move(opener); }
+  // Opens the document at `path`; false (reported) when it cannot be read.
+  bool OpenDocumentFile(const std::wstring& path);
+
+  // Saves window, splitter, pane, bar and panel layout (the close does it).
+  void SaveLayout();
 
   CFlatSplitterWnd* Splitter() const { return m_splitter; }
-  wxTreeCtrl* CatalogTree() const { return m_tree; }
-  CCustomListCtrl* FileList() const { return m_list; }
+  wxWindow* Pane(int column) const { return m_panes[column]; }
+  CSearchBar* SearchBar() const { return m_searchBar; }
+  CThumbImageScaleBar* ScaleBar() const { return m_scaleBar; }
+  wxAuiToolBar* MainToolBar() const { return m_toolBar; }
+  CLogPanel* LogPanel() const { return m_logPanel; }
+  wxWindow* SearchResultPanel() const { return m_resultPanel; }
+  wxWindow* PropertyPanel() const { return m_propertyPanel; }
+  wxAuiManager& Aui() { return m_aui; }
+  hdx::MakeCatalogGuard& MakeGuard() { return m_make; }
+  bool IsPrintPreviewPending() const { return m_printPreview != 0; }
+  // The three bands in their present positions.
+  std::vector<hdx::BarBand> CurrentBands();
+  void ApplyToolBarGrippers();
 
  private:
+  void CreateBars();
+  void CreateClientArea();
+  void CreatePanels();
+  void CreateMainMenu();
+  void RestoreBarState();
+  void ApplyBands(const std::vector<hdx::BarBand>& bands);
+  wxWindow* PanelWindow(int index) const;
+  void TogglePane(wxWindow* window);
+  bool IsPaneShown(wxWindow* window);
+
+  void OnClose(wxCloseEvent& event);
+  void OnQuickSearch();
+  void OnShellMediaNotify(fqx::MsgWParam wParam, fqx::MsgLParam lParam);
+  void OnSettingsChanged();
+  void OnFocusPane(fqx::MsgWParam wParam, fqx::MsgLParam lParam);
+  void OnFlushLogQueue();
+  void FocusTargetPane(hdx::FocusTarget target);
+
+  // Commands (MainFrameCommands.cpp).
+  void BindCommands();
+  void OnCommand(wxCommandEvent& event);
+  void OnUpdateCommand(wxUpdateUIEvent& event);
+  bool RouteToPanes(wxEvent& event);
+  void OnSetPassword();
+  void OnSearchOptions();
+  void OnHelpIndex();
+  void OnOptions();
+  void OnCyclePane(int step);
+  void OnFileOpen();
+
+  wxAuiManager m_aui;
+  wxImageList m_toolImages{16, 16, true, 9};
+  int m_printPreview = 0;
+  hdx::MakeCatalogGuard m_make;
+  wxAuiToolBar* m_toolBar = nullptr;
+  CSearchBar* m_searchBar = nullptr;
+  CThumbImageScaleBar* m_scaleBar = nullptr;
   CFlatSplitterWnd* m_splitter = nullptr;
-  wxTreeCtrl* m_tree = nullptr;
-  CCustomListCtrl* m_list = nullptr;
+  wxWindow* m_panes[3] = {};
+  fqx::FqxMfcCustomMainMenu m_mainMenu;
+  wxWindow* m_resultPanel = nullptr;
+  CLogPanel* m_logPanel = nullptr;
+  std::mutex m_logLock;  // held while a line goes into the log panel
+  wxWindow* m_propertyPanel = nullptr;
+  bool m_panelsCreated = false;
+  bool m_layoutSaved = false;
+
+  Options& m_options;
+  hdx::DocumentController* m_documents = nullptr;
+  wxFileHistory* m_fileHistory = nullptr;
+  wxMenu* m_recentMenu = nullptr;
+  Opener m_opener;
 };

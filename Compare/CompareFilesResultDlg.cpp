@@ -12,14 +12,14 @@
 #include <wx/utils.h>
 
 #include "Catalog/HDXDoc.h"
-#include "Columns/ColumnDefinitionTable.h"
+#include "Main/ColumnDefinitionTable.h"
 #include "Columns/ColumnText.h"
 #include "Compare/CompareIcons.h"
 #include "Compare/CompareResultModel.h"
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "View/CustomListCtrl.h"
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 #include "util/IconDB.h"
 
 using hdx::CompareFileNode;

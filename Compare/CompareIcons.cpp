@@ -4,7 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 
-#include "util/AppHelpers.h"
+#include "View/AppHelpers.h"
 
 namespace hdx {
 namespace {

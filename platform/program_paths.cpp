@@ -74,4 +74,12 @@ std::wstring XdgConfigHome() {
   return (home == L"/" ? L"" : home) + L"/.config";
 }
 
+std::wstring XdgDataHome() {
+  const std::string data = Env("XDG_DATA_HOME");
+  if (!data.empty() && data[0] == '/') return DecodeOsName(data);
+  const std::wstring home = HomeFolder();
+  if (home.empty()) return {};
+  return (home == L"/" ? L"" : home) + L"/.local/share";
+}
+
 }  // namespace platform

@@ -16,5 +16,8 @@ std::wstring HomeFolder();
 // $XDG_CONFIG_HOME when it is an absolute path, else HomeFolder() + "/.config";
 // empty when the home folder is unknown.
 std::wstring XdgConfigHome();
+// $XDG_DATA_HOME when it is an absolute path, else HomeFolder() +
+// "/.local/share"; empty when the home folder is unknown.
+std::wstring XdgDataHome();
 
 }  // namespace platform

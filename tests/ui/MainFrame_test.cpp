@@ -1,37 +1,198 @@
+// The main frame as a user meets it: its bars, panes, panels and menu, the
+// commands that are there but not yet usable, the focus keys, the quick
+// search's refusal, and the layout it keeps in the settings.
 #include "App/MainFrame.h"
 
-#include <wx/treectrl.h>
+#include <wx/aui/auibar.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/weakref.h>
 
 #include <gtest/gtest.h>
 
-#include "View/CustomListCtrl.h"
+#include "App/FrameCommandIds.h"
+#include "App/SearchBar.h"
+#include "App/ThumbImageScaleBar.h"
+#include "Main/HDXSys.h"
+#include "View/LogPanel.h"
+#include "Main/LogQueue.h"
+#include "Main/PanelRegistry.h"
 #include "View/FlatSplitterWnd.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "support/scripted_prompter.h"
 #include "ui/support/GuiTest.h"
 
 namespace {
 
-TEST(MainFrame, ShowsTheSplitterWithTreeAndListAndCloses) {
+using fqx::FrameMessage;
+
+fqx::MsgResult SendToFrame(CMainFrame* frame, FrameMessage msg, fqx::MsgWParam w = 0, fqx::MsgLParam l = 0) {
+  return frame->OnAppMessage(static_cast<uint32_t>(msg), w, l);
+}
+
+bool IsEnabled(CMainFrame* frame, int id) {
+  wxUpdateUIEvent event(id);
+  event.SetEventObject(frame);
+  frame->ProcessWindowEvent(event);
+  return !event.GetSetEnabled() || event.GetEnabled();
+}
+
+TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
   auto* frame = new CMainFrame();
   wxWeakRef<wxFrame> alive(frame);
   guitest::ShowAndPaint(frame);
 
   CFlatSplitterWnd* splitter = frame->Splitter();
-  ASSERT_NE(nullptr, splitter);
-  EXPECT_EQ(frame->CatalogTree(), splitter->GetPane(0, 0));
-  EXPECT_EQ(frame->FileList(), splitter->GetPane(0, 1));
-  EXPECT_EQ(0u, frame->CatalogTree()->GetCount());
-  EXPECT_EQ(0, frame->FileList()->GetItemCount());
-  // Tree left, list right, both filling the height.
-  const wxRect tree = frame->CatalogTree()->GetRect();
-  const wxRect list = frame->FileList()->GetRect();
-  EXPECT_LT(tree.GetRight(), list.GetLeft());
-  EXPECT_EQ(tree.height, list.height);
-  EXPECT_GT(list.width, tree.width);
+  ASSERT_EQ(3, splitter->GetColumnCount());
+  for (int column = 0; column < 3; ++column) EXPECT_EQ(frame->Pane(column), splitter->GetPane(0, column));
+  const wxRect left = frame->Pane(0)->GetRect();
+  const wxRect middle = frame->Pane(1)->GetRect();
+  const wxRect right = frame->Pane(2)->GetRect();
+  EXPECT_LT(left.GetRight(), middle.GetLeft());
+  EXPECT_LT(middle.GetRight(), right.GetLeft());
+  EXPECT_EQ(left.height, right.height);
+
+  wxStatusBar* status = frame->GetStatusBar();
+  ASSERT_NE(nullptr, status);
+  EXPECT_EQ(4, status->GetFieldsCount());
+  wxRect field;
+  ASSERT_TRUE(status->GetFieldRect(3, field));
+  EXPECT_NEAR(200, field.width, 8);
+
+  // The toolbar's twelve places, labels under the images.
+  wxAuiToolBar* tools = frame->MainToolBar();
+  EXPECT_EQ(12u, tools->GetToolCount());
+  EXPECT_EQ(L"新規", tools->FindTool(hdx::ID_FILE_NEW)->GetLabel());
+  EXPECT_EQ(L"上へ", tools->FindTool(hdx::ID_EDIT_UP_FOLDER)->GetLabel());
+  EXPECT_NE(nullptr, frame->SearchBar()->FindTool(hdx::ID_EDIT_FIND_NEXT));
+  EXPECT_EQ(100, frame->ScaleBar()->Slider()->GetValue());
+  EXPECT_EQ(50, frame->ScaleBar()->Slider()->GetMin());
+  EXPECT_EQ(150, frame->ScaleBar()->Slider()->GetMax());
+
+  // Menus with GTK-parsable accelerators; the panels start hidden, docked.
+  wxMenuBar* menus = frame->GetMenuBar();
+  ASSERT_EQ(5u, menus->GetMenuCount());
+  EXPECT_EQ(L"ファイル(&F)", menus->GetMenuLabel(0));
+  wxMenuItem* open = menus->FindItem(hdx::ID_FILE_OPEN);
+  ASSERT_NE(nullptr, open);
+  ASSERT_NE(nullptr, open->GetAccel());
+  EXPECT_EQ(wxACCEL_CTRL, open->GetAccel()->GetFlags());
+  EXPECT_EQ('O', open->GetAccel()->GetKeyCode());
+  wxMenuItem* search = menus->FindItem(hdx::ID_EDIT_SEARCH);
+  ASSERT_NE(nullptr, search->GetAccel());
+  EXPECT_EQ(wxACCEL_CTRL | wxACCEL_SHIFT, search->GetAccel()->GetFlags());
+  for (wxWindow* panel : {frame->SearchResultPanel(), static_cast<wxWindow*>(frame->LogPanel()), frame->PropertyPanel()}) {
+    EXPECT_FALSE(frame->Aui().GetPane(panel).IsShown());
+    EXPECT_FALSE(frame->Aui().GetPane(panel).IsFloating());
+  }
 
   frame->Close(true);
   guitest::Pump(5);
   EXPECT_FALSE(alive);
+}
+
+TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
+  auto* frame = new CMainFrame();
+  guitest::ShowAndPaint(frame);
+  const int waiting[] = {hdx::ID_EDIT_SEARCH,       hdx::ID_EDIT_QUERY_SEARCH, hdx::ID_EDIT_COMPARE_FILES,
+                         hdx::ID_FILE_IMPORT_CSV,   hdx::ID_FILE_EXPORT_HTML,  hdx::ID_TOOL_DEVICE_INFO,
+                         hdx::ID_TOOL_PRESET_MANAGER, hdx::ID_HELP_HOMEPAGE,   hdx::ID_HELP_SUPPORT,
+                         hdx::ID_EDIT_MAKE_CATALOG, hdx::ID_EDIT_UP_FOLDER,    hdx::ID_VIEW_LIST_THUMBNAIL};
+  for (int id : waiting) EXPECT_FALSE(IsEnabled(frame, id)) << id;
+  for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT})
+    EXPECT_TRUE(IsEnabled(frame, id)) << id;
+  // A make-catalog controller installed enables the make command.
+  frame->SetMakeCatalogStarter([](const std::wstring&) {});
+  EXPECT_TRUE(IsEnabled(frame, hdx::ID_EDIT_MAKE_CATALOG));
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, FocusRequestsAndF6ReachTheColumns) {
+  auto* frame = new CMainFrame();
+  guitest::ShowAndPaint(frame);
+  frame->Raise();
+  guitest::Pump(5);
+  SendToFrame(frame, FrameMessage::WM_APP_FOCUS_PANE, 1);
+  guitest::Pump(3);
+  EXPECT_EQ(frame->Pane(1), wxWindow::FindFocus());
+  // 4 with the result panel hidden falls back to lParam: the file list.
+  SendToFrame(frame, FrameMessage::WM_APP_FOCUS_PANE, 4, 2);
+  guitest::Pump(3);
+  EXPECT_EQ(frame->Pane(2), wxWindow::FindFocus());
+  wxCommandEvent next(wxEVT_MENU, hdx::ID_NEXT_PANE);
+  frame->ProcessWindowEvent(next);
+  guitest::Pump(3);
+  EXPECT_EQ(frame->Pane(0), wxWindow::FindFocus());
+  wxCommandEvent previous(wxEVT_MENU, hdx::ID_PREV_PANE);
+  frame->ProcessWindowEvent(previous);
+  guitest::Pump(3);
+  EXPECT_EQ(frame->Pane(2), wxWindow::FindFocus());
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, QuickSearchRefusesAnEmptyTextAndSearchBeginShowsResults) {
+  auto* frame = new CMainFrame();
+  guitest::ShowAndPaint(frame);
+  hdxtest::ScriptedPrompter prompter;
+  hdx::ScopedPrompter scope(prompter);
+  const int32_t before = GetSys().options.QuickSearchInFileList;
+  GetSys().options.QuickSearchInFileList = 0;
+  const int historyBefore = GetSys().searchHistory.GetCount();
+  prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  frame->SearchBar()->Combo()->SetValue(wxString());
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, CSearchBar::IDC_SEARCH_COMBO);
+  enter.SetEventObject(frame->SearchBar()->Combo());
+  frame->SearchBar()->Combo()->ProcessWindowEvent(enter);
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(L"検索文字を入力してください", prompter.asked()[0].text);
+  EXPECT_EQ(L"ERROR", prompter.asked()[0].caption);
+  EXPECT_EQ(hdx::MessageIcon::Error, prompter.asked()[0].icon);
+  EXPECT_EQ(historyBefore, GetSys().searchHistory.GetCount());
+  GetSys().options.QuickSearchInFileList = before;
+
+  EXPECT_FALSE(frame->Aui().GetPane(frame->SearchResultPanel()).IsShown());
+  BroadcastToPanels(FrameMessage::WM_APP_SEARCH_BEGIN, 0, 0);
+  EXPECT_TRUE(frame->Aui().GetPane(frame->SearchResultPanel()).IsShown());
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, FlushMovesQueuedWorkerLinesIntoTheLogPanel) {
+  auto* frame = new CMainFrame();
+  guitest::ShowAndPaint(frame);
+  hdx::QueueLogLine(L"first");
+  hdx::QueueLogLine(L"second");
+  EXPECT_EQ(1, SendToFrame(frame, FrameMessage::WM_APP_FLUSH_LOG));
+  const wxString text = frame->LogPanel()->Edit()->GetValue();
+  EXPECT_NE(wxNOT_FOUND, text.Find("first"));
+  EXPECT_LT(text.Find("first"), text.Find("second"));
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, SearchOptionsMenuStaysOpenAcrossChoices) {
+  auto* frame = new CMainFrame();
+  guitest::ShowAndPaint(frame);
+  hdxtest::ScriptedPrompter prompter;
+  hdx::ScopedPrompter scope(prompter);
+  SearchSettings& last = GetSys().lastSearch;
+  const SearchSettings saved = last;
+  last.m_mode = SearchSettings::kModePlain;
+  prompter.AnswerMenu(3);  // wildcard
+  prompter.AnswerMenu(1);  // ignore case
+  prompter.AnswerMenu(84);  // done
+  const int32_t ignoreCase = last.m_options.m_switches[SearchOptions::kIgnoreCase];
+  wxCommandEvent options(wxEVT_MENU, hdx::ID_SEARCH_OPTIONS);
+  frame->ProcessWindowEvent(options);
+  EXPECT_EQ(3u, prompter.asked().size());
+  EXPECT_EQ(SearchSettings::kModeWildcard, last.m_mode);
+  EXPECT_NE(ignoreCase != 0, last.m_options.m_switches[SearchOptions::kIgnoreCase] != 0);
+  last = saved;
+  frame->Destroy();
+  guitest::Pump(2);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Starting a catalog from the main frame: one make at a time, and the
+// medium or drive the mount watcher saw last. The make-catalog controller
+// is reached through the starter the application installs; without one a
+// make command is refused with a log line. UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class DriveSwitches;
+
+namespace hdx {
+
+// Runs the make-catalog controller for a drive path (empty: the user
+// chooses); returns when the make has ended.
+using MakeCatalogStarter = std::function<void(const std::wstring& drivePath)>;
+
+class MakeCatalogGuard {
+ public:
+  void SetStarter(MakeCatalogStarter starter) { m_starter = std::move(starter); }
+  bool HasStarter() const { return static_cast<bool>(m_starter); }
+  bool IsBusy() const { return m_busy; }
+
+  const std::wstring& DetectedPath() const { return m_detected; }
+  void SetDetectedPath(std::wstring path) { m_detected = std::move(path); }
+
+  // The make command: ignored while a make runs; otherwise forgets the
+  // detected path and makes with the user's choice. False when nothing ran.
+  bool MakeCatalog();
+  // After a medium was inserted: when no make runs, a path was detected and
+  // that drive is switched on, makes a catalog of it. False when nothing ran.
+  bool MakeDetected(const DriveSwitches& drives);
+
+ private:
+  bool Run(const std::wstring& path);
+
+  MakeCatalogStarter m_starter;
+  std::wstring m_detected;
+  bool m_busy = false;
+};
+
+}  // namespace hdx
