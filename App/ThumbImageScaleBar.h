@@ -13,17 +13,25 @@
 
 class wxSlider;
 
-// The debounce timer on a wxTimer.
-class WxOneShotTimer : public hdx::OneShotTimer, public wxTimer {
+// The debounce timer on a wxTimer, held rather than inherited so that its
+// Start does not hide wxTimer's.
+class WxOneShotTimer : public hdx::OneShotTimer {
  public:
-  explicit WxOneShotTimer(std::function<void()> fired) : m_fired(std::move(fired)) {}
-  void Start(int milliseconds) override { wxTimer::StartOnce(milliseconds); }
-  void Stop() override { wxTimer::Stop(); }
-  bool IsRunning() const override { return wxTimer::IsRunning(); }
-  void Notify() override { m_fired(); }
+  explicit WxOneShotTimer(std::function<void()> fired) : m_timer(std::move(fired)) {}
+  void Start(int milliseconds) override { m_timer.StartOnce(milliseconds); }
+  void Stop() override { m_timer.Stop(); }
+  bool IsRunning() const override { return m_timer.IsRunning(); }
 
  private:
-  std::function<void()> m_fired;
+  class Timer : public wxTimer {
+   public:
+    explicit Timer(std::function<void()> fired) : m_fired(std::move(fired)) {}
+    void Notify() override { m_fired(); }
+
+   private:
+    std::function<void()> m_fired;
+  };
+  Timer m_timer;
 };
 
 class CThumbImageScaleBar : public wxAuiToolBar {

@@ -186,7 +186,7 @@ void HDXView::SetViewMode(ViewMode mode, bool force) {
     m_thumbHeight = std::max(1, Opts().ThumbDispHeight);
     ApplyCellSize();
   }
-  Refresh();
+  RefreshRows();
 }
 
 void HDXView::ApplyCellSize() {
@@ -204,7 +204,7 @@ void HDXView::SetCatalog(uint32_t catalogId, uint32_t folderId) {
   ShowRows(false);
 }
 
-void HDXView::Refresh() { ShowRows(true); }
+void HDXView::RefreshRows() { ShowRows(true); }
 
 void HDXView::ShowRows(bool reload) {
   StopThumbnails();
@@ -498,7 +498,7 @@ void HDXView::OnHeaderContextMenu() {
       hdx::ApplyColumnSet(setting, *sets[static_cast<size_t>(choice.index)]);
       ClearList();
       ResetColumns();
-      Refresh();
+      RefreshRows();
       break;
     case hdx::ColumnMenuChoice::kCustomize: {
       // The sets change; the list's own columns do not.
@@ -536,7 +536,7 @@ void HDXView::OnHeaderContextMenu() {
       SetItemCount(0);
       m_find.Reset();
       ResetColumns();
-      Refresh();
+      RefreshRows();
       break;
     case hdx::ColumnMenuChoice::kNone: break;
   }

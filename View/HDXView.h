@@ -56,7 +56,7 @@ class HDXView : public CCustomListCtrl,
   void SetViewMode(ViewMode mode, bool force = false);
   ViewMode GetViewMode() const { return m_viewMode; }
   void SetCatalog(uint32_t catalogId, uint32_t folderId);
-  void Refresh();
+  void RefreshRows();  // reloads the rows of the folder shown
   void ClearList();
   void OpenItem(long row);
   void GoUp();

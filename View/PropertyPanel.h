@@ -47,7 +47,7 @@ class CPropertyPanelWnd : public wxWindow {
   const std::vector<std::wstring>& ThumbFiles() const { return m_thumbFiles; }
   size_t PictureCount() const { return m_pictures.size(); }
   int IconIndex() const { return m_iconIndex; }
-  const hdx::PropertyLayout& Layout() const { return m_layout; }
+  const hdx::PropertyLayout& RowLayout() const { return m_layout; }
   int ScrollPosition() const { return m_scroll; }
   // Copies what lies under a point of the window (as a left click does);
   // false for nothing.

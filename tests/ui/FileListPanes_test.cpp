@@ -240,7 +240,7 @@ TEST_F(FileListPanes, SortsByEachKindOfColumnAndFlips) {
   hdx::ColumnSetting& columns = GetSys().options.FileListColumns;
   ASSERT_GE(hdx::AddColumnKind(columns, COL_PATH), 0);
   m_view->ResetColumns();
-  m_view->Refresh();
+  m_view->RefreshRows();
   for (int column = 0; column < m_view->GetColumnCount(); ++column) {
     const ColumnKind kind = columns.m_columns[static_cast<size_t>(column)];
     SCOPED_TRACE(kind);
@@ -481,7 +481,7 @@ TEST_F(FileListPanes, PropertyPanelShowsThumbnailsAndCopies) {
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"Name", L"Size", L"Attr", L"Update Time", L"Comment", L"MD5"}));
   Shot("property-panel");
   // A click on the name's value copies it.
-  const PixelRect value = wnd->Layout().rows[0].value;
+  const PixelRect value = wnd->RowLayout().rows[0].value;
   EXPECT_TRUE(wnd->CopyAt(wxPoint(value.x + 2, value.y + 2)));
   wxTextDataObject data;
   ASSERT_TRUE(wxTheClipboard->Open());

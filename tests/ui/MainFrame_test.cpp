@@ -9,6 +9,8 @@
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "App/FrameCommandIds.h"
@@ -76,12 +78,16 @@ TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
   EXPECT_EQ(L"ファイル(&F)", menus->GetMenuLabel(0));
   wxMenuItem* open = menus->FindItem(hdx::ID_FILE_OPEN);
   ASSERT_NE(nullptr, open);
-  ASSERT_NE(nullptr, open->GetAccel());
-  EXPECT_EQ(wxACCEL_CTRL, open->GetAccel()->GetFlags());
-  EXPECT_EQ('O', open->GetAccel()->GetKeyCode());
+  // GetAccel hands over a new entry each call.
+  const std::unique_ptr<wxAcceleratorEntry> openAccel(open->GetAccel());
+  ASSERT_NE(nullptr, openAccel);
+  EXPECT_EQ(wxACCEL_CTRL, openAccel->GetFlags());
+  EXPECT_EQ('O', openAccel->GetKeyCode());
   wxMenuItem* search = menus->FindItem(hdx::ID_EDIT_SEARCH);
-  ASSERT_NE(nullptr, search->GetAccel());
-  EXPECT_EQ(wxACCEL_CTRL | wxACCEL_SHIFT, search->GetAccel()->GetFlags());
+  ASSERT_NE(nullptr, search);
+  const std::unique_ptr<wxAcceleratorEntry> searchAccel(search->GetAccel());
+  ASSERT_NE(nullptr, searchAccel);
+  EXPECT_EQ(wxACCEL_CTRL | wxACCEL_SHIFT, searchAccel->GetFlags());
   for (wxWindow* panel : {frame->SearchResultPanel(), static_cast<wxWindow*>(frame->LogPanel()), frame->PropertyPanel()}) {
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsShown());
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsFloating());
