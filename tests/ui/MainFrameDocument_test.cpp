@@ -232,6 +232,20 @@ TEST_F(MainFrameDocument, F6AndTabMoveAmongThePanes) {
   EXPECT_EQ(0, FocusedColumn());
 }
 
+TEST_F(MainFrameDocument, ASavedQueryChosenInTheNavigatorReachesTheFramesRunner) {
+  QueryItems& queries = GetSys().queryItems;
+  const std::vector<QueryItem> saved = queries.GetItems();
+  queries.ReplaceWithStored({});
+  const int32_t id = queries.AddQuery(L"big files", L"size > 1000", 0);
+  CFolderPane* navigator = m_frame->Navigator();
+  navigator->FillQueries();
+  std::vector<std::wstring> ran;
+  m_frame->SetSavedQueryRunner([&](const QueryItem& query) { ran.push_back(query.content); });
+  navigator->SelectItem(navigator->FindItemByValue(navigator->QueryRoot(), static_cast<uint32_t>(id)));
+  EXPECT_EQ(std::vector<std::wstring>{L"size > 1000"}, ran);
+  queries.ReplaceWithStored(saved);
+}
+
 TEST_F(MainFrameDocument, ANewDocumentEmptiesThePanes) {
   ShowCatalog(L"Holiday");
   ASSERT_TRUE(m_documents.NewDocument());
