@@ -31,12 +31,12 @@ class CLogPanel;
 class CPropertyPanel;
 class HDXDoc;
 class HDXView;
-struct QueryItem;
 class CSearchBar;
 class CThumbImageScaleBar;
 class wxAuiToolBar;
 class wxFileHistory;
 struct Options;
+struct QueryItem;
 
 namespace fqx {
 class MessageBridge;
