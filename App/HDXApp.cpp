@@ -13,12 +13,14 @@
 #include "App/Announcements.h"
 #include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
+#include "App/MakeCatalogLauncher.h"
 #include "App/Profile.h"
 #include "App/RecentFileList.h"
 #include "App/ShellRegistration.h"
 #include "App/StartDialogs.h"
 #include "App/StartupSteps.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/DevctlDvdDeviceQuery.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
@@ -104,6 +106,7 @@ bool HDXApp::OnInit() {
     return false;
   }
   m_systemReady = true;
+  hdx::MakeCatalog::SetDvdDeviceQueryFactory(&hdx::MakeCatalog::MakeDevctlDvdDeviceQuery);
 
   m_fileHistory = std::make_unique<wxFileHistory>(hdx::kRecentFileCount);
   {
@@ -122,8 +125,13 @@ bool HDXApp::OnInit() {
     hdx::RegisterDocumentType(platform::XdgDataHome(), sys.GetProgramFolder() + L"Harrowdex", hdx::RunToolIfPresent);
   }
 
-  m_frame = new CMainFrame();
+  m_frame = new CMainFrame(*m_document);
   m_frame->SetDocumentController(m_documents.get());
+  m_frame->SetMessageBridge(m_bridge.get());
+  m_makeCatalog = std::make_unique<hdx::MakeCatalogLauncher>(m_frame, *m_bridge, m_frame->TargetId(), *m_document,
+                                                            [this] { return m_documents->SaveDocument(); });
+  m_frame->SetMakeCatalogStarter([this](const std::wstring& drive) { m_makeCatalog->Make(drive); });
+  m_frame->SetRescanRunner([this](const hdx::CatalogPtr& catalog) { m_makeCatalog->Rescan(catalog); });
   m_frame->SetFileHistory(m_fileHistory.get());
   m_frame->SetOpener([](const std::wstring& target) { return wxLaunchDefaultApplication(target); });
   m_documentDialogs = std::make_unique<WxDocumentFileDialogs>(m_frame, *m_bridge);
@@ -187,6 +195,8 @@ int HDXApp::OnExit() {
     };
     hdx::RunShutdown(steps, sys.GetSettingsFolder());
   }
+  hdx::MakeCatalog::SetDvdDeviceQueryFactory({});
+  m_makeCatalog.reset();
   // Workers still sending get their answer now, before the loop is gone.
   if (m_bridge) m_bridge->Close();
   hdx::SetDocumentFileDialogs(nullptr);

@@ -15,6 +15,7 @@ class HDXDoc;
 class wxFileHistory;
 namespace hdx {
 class DocumentController;
+class MakeCatalogLauncher;
 class WxMessageBridge;
 class WxPrompter;
 }  // namespace hdx
@@ -46,6 +47,7 @@ class HDXApp : public wxApp {
   std::unique_ptr<wxFileHistory> m_fileHistory;
   std::unique_ptr<HDXDoc> m_document;
   std::unique_ptr<hdx::DocumentController> m_documents;
+  std::unique_ptr<hdx::MakeCatalogLauncher> m_makeCatalog;
   CMainFrame* m_frame = nullptr;
   std::wstring m_commandLineDocument;
   // The system object was set up and must be saved and stopped at exit.

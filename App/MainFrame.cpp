@@ -24,8 +24,11 @@
 #include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
-#include "View/CustomListCtrl.h"
+#include "View/CatalogPane.h"
 #include "View/FlatSplitterWnd.h"
+#include "View/FolderPane.h"
+#include "View/HDXView.h"
+#include "View/PropertyPanel.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
@@ -69,8 +72,10 @@ const ToolButton kToolButtons[] = {
 
 }  // namespace
 
-CMainFrame::CMainFrame()
-    : wxFrame(nullptr, wxID_ANY, "Harrowdex", wxDefaultPosition, wxSize(1000, 700)), m_options(GetSys().options) {
+CMainFrame::CMainFrame(HDXDoc& doc)
+    : wxFrame(nullptr, wxID_ANY, "Harrowdex", wxDefaultPosition, wxSize(1000, 700)),
+      m_options(GetSys().options),
+      m_doc(doc) {
   LibraryLogLine(LOG_CHANNEL_INFO, L"CMainFrame.OnCreate");
   m_aui.SetManagedWindow(this);
   CreateBars();
@@ -78,6 +83,7 @@ CMainFrame::CMainFrame()
   GetStatusBar()->SetStatusWidths(4, kStatusWidths);
   CreateClientArea();
   CreatePanels();
+  ConnectPanes();
   RestoreBarState();
   CreateMainMenu();
   // The band layout and grippers do not depend on the media watcher: a
@@ -92,6 +98,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
   GetPanelRegistry().UnregisterPanel(TargetId());
+  if (m_documents) m_documents->m_onDocumentReplaced = nullptr;
   if (m_fileHistory && m_recentMenu) m_fileHistory->RemoveMenu(m_recentMenu);
   m_aui.UnInit();
 }
@@ -135,9 +142,12 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateClientArea() {
   LibraryLogLine(LOG_CHANNEL_INFO, L"CMainFrame.OnCreateClient");
   m_splitter = new CFlatSplitterWnd(this, 1, 3);
-  m_panes[0] = CreateNavigatorPane(m_splitter);
-  m_panes[1] = CreateCatalogTreePane(m_splitter);
-  m_panes[2] = CreateFileListPane(m_splitter);
+  m_navigator = CreateNavigatorPane(m_splitter, &m_doc);
+  m_catalogTree = CreateCatalogTreePane(m_splitter, &m_doc);
+  m_fileList = CreateFileListPane(m_splitter, &m_doc);
+  m_panes[0] = m_navigator;
+  m_panes[1] = m_catalogTree;
+  m_panes[2] = m_fileList;
   for (int column = 0; column < 3; ++column) m_splitter->SetPane(0, column, m_panes[column]);
   const int widths[2] = {m_options.WndSplit_Main_0_0.cx, m_options.WndSplit_Main_0_1.cx};
   for (int column = 0; column < 2; ++column)
@@ -150,7 +160,7 @@ void CMainFrame::CreatePanels() {
   m_resultPanel = CreateSearchResultPanel(this);
   m_logPanel = new CLogPanel(this);
   m_logPanel->SetOptions(&m_options);
-  m_propertyPanel = CreatePropertyPanel(this);
+  m_propertyPanel = CreatePropertyPanel(this, &m_doc);
   const IniFile profile = LoadProfile();
   for (int i = 0; i < 3; ++i) {
     wxWindow* panel = PanelWindow(i);
@@ -164,6 +174,43 @@ void CMainFrame::CreatePanels() {
     m_aui.AddPane(panel, info);
   }
   m_panelsCreated = true;
+}
+
+void CMainFrame::ConnectPanes() {
+  const auto focus = [this](int pane, int lParam) {
+    OnFocusPane(static_cast<fqx::MsgWParam>(pane), static_cast<fqx::MsgLParam>(lParam));
+  };
+  m_navigator->SetFocusPaneSink(focus);
+  m_catalogTree->SetFocusPaneSink(focus);
+  m_fileList->SetFocusPaneSink(focus);
+  m_fileList->SetStatusSink([this](int pane, const std::wstring& text) { SetStatusField(pane, text); });
+}
+
+void CMainFrame::SetStatusField(int pane, const std::wstring& text) {
+  wxStatusBar* bar = GetStatusBar();
+  if (bar && pane >= 0 && pane < bar->GetFieldsCount()) bar->SetStatusText(text, pane);
+}
+
+void CMainFrame::SetDocumentController(DocumentController* documents) {
+  if (m_documents) m_documents->m_onDocumentReplaced = nullptr;
+  m_documents = documents;
+  if (m_documents) m_documents->m_onDocumentReplaced = [this] { InitialUpdatePanes(); };
+}
+
+void CMainFrame::SetRescanRunner(std::function<void(const CatalogPtr&)> runner) {
+  m_catalogTree->SetRescanRunner(std::move(runner));
+}
+
+void CMainFrame::SetSavedQueryRunner(std::function<void(const QueryItem&)> runner) {
+  m_navigator->SetQueryRunner(std::move(runner));
+}
+
+void CMainFrame::InitialUpdatePanes() {
+  m_navigator->OnInitialUpdate();
+  m_catalogTree->OnInitialUpdate();
+  m_fileList->OnInitialUpdate();
+  m_propertyPanel->Window()->Reset();
+  m_propertyPanel->Window()->Refresh();
 }
 
 wxWindow* CMainFrame::PanelWindow(int index) const {
@@ -263,7 +310,7 @@ void CMainFrame::OnQuickSearch() {
   const std::wstring text = m_searchBar->GetSearchText();
   switch (DecideQuickSearch(text, m_options.QuickSearchInFileList != 0)) {
     case QuickSearchAction::FindInList:
-      if (!FileListQuickFind(m_panes[2], text)) m_searchBar->FocusSearchText();
+      if (!FileListQuickFind(m_fileList, text)) m_searchBar->FocusSearchText();
       GetSys().searchHistory.Add(text);
       break;
     case QuickSearchAction::RefuseEmpty:

@@ -19,17 +19,28 @@
 
 #include "App/FrameLayout.h"
 #include "App/MakeCatalogGuard.h"
+#include "Catalog/Catalog.h"
+#include "SaveLoad/ImportFileRequest.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/FqxMfcCustomMainMenu.h"
 
+class CCatalogPane;
 class CFlatSplitterWnd;
+class CFolderPane;
 class CLogPanel;
+class CPropertyPanel;
+class HDXDoc;
+class HDXView;
 class CSearchBar;
 class CThumbImageScaleBar;
 class wxAuiToolBar;
 class wxFileHistory;
 struct Options;
+struct QueryItem;
 
+namespace fqx {
+class MessageBridge;
+}  // namespace fqx
 namespace hdx {
 class DocumentController;
 }  // namespace hdx
@@ -43,7 +54,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   static constexpr int kSplitterMinimum = 100;
   static constexpr const wchar_t* kPanelSections[3] = {L"SearchResultPanel", L"LogPanel", L"PropertyPanel"};
 
-  CMainFrame();
+  // The panes show `doc`, which must outlive the frame.
+  explicit CMainFrame(HDXDoc& doc);
   ~CMainFrame() override;
 
   // Messages 0 to 2 of WM_APP_SETTINGS_CHANGED's kind go to the splitter,
@@ -54,25 +66,39 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
 
   // What the application hands over: the document commands, the recent
-  // files, the make-catalog controller, the desktop opener, the watcher.
-  void SetDocumentController(hdx::DocumentController* documents) { m_documents = documents; }
+  // files, the make-catalog controller, the desktop opener, the watcher,
+  // the bridge the workers of the comparison, the imports and the making
+  // send through (without one those commands are off).
+  void SetDocumentController(hdx::DocumentController* documents);
+  void SetMessageBridge(fqx::MessageBridge* bridge) { m_bridge = bridge; }
   void SetFileHistory(wxFileHistory* history);
   void SetMakeCatalogStarter(hdx::MakeCatalogStarter starter) { m_make.SetStarter(std::move(starter)); }
+  void SetRescanRunner(std::function<void(const hdx::CatalogPtr&)> runner);
+  // Runs a saved query the navigator chose (the query search).
+  void SetSavedQueryRunner(std::function<void(const QueryItem&)> runner);
   void SetOpener(Opener opener) { m_opener = std::move(opener); }
   // Opens the document at `path`; false (reported) when it cannot be read.
   bool OpenDocumentFile(const std::wstring& path);
 
   // Saves window, splitter, pane, bar and panel layout (the close does it).
   void SaveLayout();
+  // Every pane's initial update, after a new or opened document.
+  void InitialUpdatePanes();
+  // The import file chooser: the kind's title and filters; a name chosen
+  // without an extension gets the kind's. False when cancelled.
+  bool ChooseImportFile(hdx::ImportFileKind kind, std::wstring* path);
 
   CFlatSplitterWnd* Splitter() const { return m_splitter; }
   wxWindow* Pane(int column) const { return m_panes[column]; }
+  CFolderPane* Navigator() const { return m_navigator; }
+  CCatalogPane* CatalogTree() const { return m_catalogTree; }
+  HDXView* FileList() const { return m_fileList; }
   CSearchBar* SearchBar() const { return m_searchBar; }
   CThumbImageScaleBar* ScaleBar() const { return m_scaleBar; }
   wxAuiToolBar* MainToolBar() const { return m_toolBar; }
   CLogPanel* LogPanel() const { return m_logPanel; }
   wxWindow* SearchResultPanel() const { return m_resultPanel; }
-  wxWindow* PropertyPanel() const { return m_propertyPanel; }
+  CPropertyPanel* PropertyPanel() const { return m_propertyPanel; }
   wxAuiManager& Aui() { return m_aui; }
   hdx::MakeCatalogGuard& MakeGuard() { return m_make; }
   bool IsPrintPreviewPending() const { return m_printPreview != 0; }
@@ -83,6 +109,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
  private:
   void CreateBars();
   void CreateClientArea();
+  void ConnectPanes();
+  void SetStatusField(int pane, const std::wstring& text);
   void CreatePanels();
   void CreateMainMenu();
   void RestoreBarState();
@@ -110,6 +138,12 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   void OnOptions();
   void OnCyclePane(int step);
   void OnFileOpen();
+  bool IsFileListCommand(int id) const;
+  void OnUpdateFileListCommand(wxUpdateUIEvent& event);
+  void OnFileListCommand(int id);
+  bool CanRunWorkerCommand() const;
+  void OnWorkerCommand(int id);
+  void OnImport(int id);
 
   wxAuiManager m_aui;
   wxImageList m_toolImages{16, 16, true, 9};
@@ -120,16 +154,21 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   CThumbImageScaleBar* m_scaleBar = nullptr;
   CFlatSplitterWnd* m_splitter = nullptr;
   wxWindow* m_panes[3] = {};
+  CFolderPane* m_navigator = nullptr;
+  CCatalogPane* m_catalogTree = nullptr;
+  HDXView* m_fileList = nullptr;
   fqx::FqxMfcCustomMainMenu m_mainMenu;
   wxWindow* m_resultPanel = nullptr;
   CLogPanel* m_logPanel = nullptr;
   std::mutex m_logLock;  // held while a line goes into the log panel
-  wxWindow* m_propertyPanel = nullptr;
+  CPropertyPanel* m_propertyPanel = nullptr;
   bool m_panelsCreated = false;
   bool m_layoutSaved = false;
 
   Options& m_options;
+  HDXDoc& m_doc;
   hdx::DocumentController* m_documents = nullptr;
+  fqx::MessageBridge* m_bridge = nullptr;
   wxFileHistory* m_fileHistory = nullptr;
   wxMenu* m_recentMenu = nullptr;
   Opener m_opener;

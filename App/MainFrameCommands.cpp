@@ -14,12 +14,18 @@
 #include "App/StartDialogs.h"
 #include "App/ThumbImageScaleBar.h"
 #include "Catalog/HDXDoc.h"
+#include "Compare/CompareFilesCommand.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Options.h"
 #include "View/LogPanel.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
+#include "SaveLoad/WxImportCommands.h"
+#include "View/DeviceInspectorDlg.h"
+#include "View/FileListModel.h"
+#include "View/HDXView.h"
+#include "View/PropertyPanel.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
@@ -170,11 +176,7 @@ bool CMainFrame::RouteToPanes(wxEvent& event) {
 // Commands the panes carry out; with no pane taking one it is disabled.
 static bool IsPaneCommand(int id) {
   switch (id) {
-    case ID_EDIT_UP_FOLDER:
     case ID_VIEW_CATALOGSHEET:
-    case ID_VIEW_LIST_DETAIL:
-    case ID_VIEW_LIST_THUMBNAIL:
-    case ID_EDIT_FIND_NEXT:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
       return true;
@@ -183,8 +185,85 @@ static bool IsPaneCommand(int id) {
   }
 }
 
+// Commands the frame runs on the file list.
+bool CMainFrame::IsFileListCommand(int id) const {
+  switch (id) {
+    case ID_EDIT_UP_FOLDER:
+    case ID_VIEW_LIST_DETAIL:
+    case ID_VIEW_LIST_THUMBNAIL:
+    case ID_EDIT_FIND_NEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::OnUpdateFileListCommand(wxUpdateUIEvent& event) {
+  switch (event.GetId()) {
+    case ID_EDIT_UP_FOLDER: event.Enable(m_fileList->Model().CurrentFolder() != nullptr); return;
+    case ID_VIEW_LIST_DETAIL: event.Check(m_fileList->GetViewMode() == VIEW_MODE_REPORT); return;
+    case ID_VIEW_LIST_THUMBNAIL: event.Check(m_fileList->GetViewMode() == VIEW_MODE_THUMBNAIL); return;
+    case ID_EDIT_FIND_NEXT: event.Enable(true); return;
+    default: return;
+  }
+}
+
+void CMainFrame::OnFileListCommand(int id) {
+  switch (id) {
+    case ID_EDIT_UP_FOLDER: m_fileList->GoUp(); return;
+    case ID_VIEW_LIST_DETAIL: m_fileList->SetViewMode(VIEW_MODE_REPORT); return;
+    case ID_VIEW_LIST_THUMBNAIL: m_fileList->SetViewMode(VIEW_MODE_THUMBNAIL); return;
+    case ID_EDIT_FIND_NEXT: m_fileList->FindNext(); return;
+    default: return;
+  }
+}
+
+// The comparison and the imports run workers that report through the
+// bridge, on the document the controller keeps.
+bool CMainFrame::CanRunWorkerCommand() const { return m_bridge != nullptr && m_documents != nullptr; }
+
+void CMainFrame::OnWorkerCommand(int id) {
+  if (!CanRunWorkerCommand()) return;
+  if (id == ID_EDIT_COMPARE_FILES) {
+    RunCompareFilesCommand(this, &m_doc, *m_bridge, TargetId());
+    return;
+  }
+  OnImport(id);
+}
+
+void CMainFrame::OnImport(int id) {
+  std::wstring path;
+  switch (id) {
+    case ID_FILE_IMPORT_CSV:
+      if (ChooseImportFile(ImportFileKind::kCsv, &path)) ImportCsvFile(this, *m_bridge, m_doc, path);
+      return;
+    case ID_FILE_IMPORT_CSV_CUSTOM: ImportCsvCustom(this, *m_bridge, m_doc); return;
+    case ID_FILE_IMPORT_HTML:
+      if (ChooseImportFile(ImportFileKind::kHtml, &path)) ImportHtmlFile(this, *m_bridge, m_doc, path);
+      return;
+    case ID_FILE_IMPORT_OTHER: {
+      const int program = ChooseImportProgram(this);
+      if (program != 0 && ChooseImportFile(ImportFileKind::kOtherProgram, &path))
+        ImportOtherProgramFile(this, *m_bridge, m_doc, path, program);
+      return;
+    }
+    default: return;
+  }
+}
+
+bool CMainFrame::ChooseImportFile(ImportFileKind kind, std::wstring* path) {
+  std::wstring chosen;
+  if (!GetPrompter().ChooseFile(ImportFileRequest(kind), &chosen) || chosen.empty()) return false;
+  *path = WithImportExtension(kind, chosen);
+  return true;
+}
+
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int id = event.GetId();
+  if (IsFileListCommand(id)) {
+    OnUpdateFileListCommand(event);
+    return;
+  }
   if (IsPaneCommand(id)) {
     wxUpdateUIEvent probe(id);
     probe.SetEventObject(this);
@@ -213,25 +292,24 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_HELP_INDEX:
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
+    case ID_TOOL_DEVICE_INFO:
       event.Enable(true);
       return;
-    // Windows that come with their own work: the search and query dialogs,
-    // the comparison, the importers, the exports and print settings, the
-    // device inspector, the preset manager and the options sheet's window
-    // (its data model is built). No address is known for the
-    // maker's pages.
-    case ID_EDIT_SEARCH:
-    case ID_EDIT_QUERY_SEARCH:
     case ID_EDIT_COMPARE_FILES:
     case ID_FILE_IMPORT_CSV:
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
-    case ID_FILE_IMPORT_OTHER:
+    case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
+    // Windows that come with their own work: the search and query dialogs,
+    // the exports and print settings, the preset manager and the options
+    // sheet's window (its data model is built). No address is known for
+    // the maker's pages.
+    case ID_EDIT_SEARCH:
+    case ID_EDIT_QUERY_SEARCH:
     case ID_FILE_EXPORT_CSV:
     case ID_FILE_EXPORT_HTML:
     case ID_FILE_PRINT_SETTING:
     case ID_TOOL_OPTIONS:
-    case ID_TOOL_DEVICE_INFO:
     case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
     case ID_HELP_SUPPORT:
@@ -244,6 +322,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
   const int id = event.GetId();
+  if (IsFileListCommand(id)) {
+    OnFileListCommand(id);
+    return;
+  }
   if (IsPaneCommand(id)) {
     RouteToPanes(event);
     return;
@@ -292,6 +374,16 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       return;
     case ID_HELP_INDEX: OnHelpIndex(); return;
     case ID_TOOL_OPTIONS: OnOptions(); return;
+    case ID_TOOL_DEVICE_INFO: {
+      CDeviceInspectorDlg inspector(this);
+      inspector.ShowModal();
+      return;
+    }
+    case ID_EDIT_COMPARE_FILES:
+    case ID_FILE_IMPORT_CSV:
+    case ID_FILE_IMPORT_CSV_CUSTOM:
+    case ID_FILE_IMPORT_HTML:
+    case ID_FILE_IMPORT_OTHER: OnWorkerCommand(id); return;
     case ID_NEXT_PANE: OnCyclePane(1); return;
     case ID_PREV_PANE: OnCyclePane(-1); return;
     default: event.Skip();

@@ -1,48 +1,44 @@
 #include "App/MainFramePanes.h"
 
 #include <wx/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/treectrl.h>
 
-#include "View/CustomListCtrl.h"
+#include "View/CatalogPane.h"
+#include "View/FolderPane.h"
+#include "View/HDXView.h"
+#include "View/PropertyPanel.h"
 
 namespace hdx {
 
-namespace {
+CFolderPane* CreateNavigatorPane(wxWindow* parent, HDXDoc* doc) {
+  auto* pane = new CFolderPane(parent, doc);
+  pane->SetName("navigator");
+  return pane;
+}
 
-// Stands where a pane is not built yet: an empty panel naming it.
-wxWindow* Placeholder(wxWindow* parent, const wxString& name) {
-  auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-  panel->SetName(name);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(panel, wxID_ANY, wxString()), 0, wxALL, 4);
-  panel->SetSizer(sizer);
+CCatalogPane* CreateCatalogTreePane(wxWindow* parent, HDXDoc* doc) {
+  auto* pane = new CCatalogPane(parent, doc);
+  pane->SetName("catalogtree");
+  return pane;
+}
+
+HDXView* CreateFileListPane(wxWindow* parent, HDXDoc* doc) {
+  auto* view = new HDXView(parent, doc);
+  view->SetName("filelist");
+  return view;
+}
+
+CPropertyPanel* CreatePropertyPanel(wxWindow* parent, HDXDoc* doc) {
+  auto* panel = new CPropertyPanel(parent, doc);
+  panel->SetName("property");
   return panel;
 }
 
-}  // namespace
-
-wxWindow* CreateNavigatorPane(wxWindow* parent) { return Placeholder(parent, "navigator"); }
-
-wxWindow* CreateCatalogTreePane(wxWindow* parent) {
-  auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxBORDER_NONE);
-  tree->AddRoot(wxString());
-  tree->SetName("catalogtree");
-  return tree;
+wxWindow* CreateSearchResultPanel(wxWindow* parent) {
+  auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+  panel->SetName("searchresult");
+  return panel;
 }
 
-wxWindow* CreateFileListPane(wxWindow* parent) {
-  auto* list = new CCustomListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-  list->SetName("filelist");
-  return list;
-}
-
-wxWindow* CreatePropertyPanel(wxWindow* parent) { return Placeholder(parent, "property"); }
-
-wxWindow* CreateSearchResultPanel(wxWindow* parent) { return Placeholder(parent, "searchresult"); }
-
-bool FileListQuickFind(wxWindow*, const std::wstring&) { return false; }
+bool FileListQuickFind(HDXView* fileList, const std::wstring& text) { return fileList && fileList->QuickFind(text); }
 
 }  // namespace hdx

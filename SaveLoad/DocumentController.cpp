@@ -46,6 +46,7 @@ bool DocumentController::NewDocument() {
   if (!SaveModified()) return false;
   if (!m_doc.OnNewDocument()) return false;
   m_path.clear();
+  if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;
 }
 
@@ -53,6 +54,7 @@ bool DocumentController::OpenDocument(const std::wstring& path) {
   if (!SaveModified()) return false;
   if (!OpenDocumentFile(m_doc, path)) return false;
   SetPathName(path);
+  if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;
 }
 

@@ -44,6 +44,9 @@ class DocumentController {
 
   // Told the path of every file opened or saved (the recent-file list).
   std::function<void(const std::wstring& path)> m_onRecentFile;
+  // Told after a new document was made or a document was opened (the
+  // views' initial update).
+  std::function<void()> m_onDocumentReplaced;
 
  private:
   void SetPathName(const std::wstring& path);

@@ -26,4 +26,11 @@ FileChooserRequest ImportFileRequest(ImportFileKind kind) {
 
 const wchar_t* ImportDefaultExtension(ImportFileKind kind) { return kind == ImportFileKind::kHtml ? L"html" : L"csv"; }
 
+std::wstring WithImportExtension(ImportFileKind kind, const std::wstring& path) {
+  const size_t slash = path.rfind(L'/');
+  const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  if (nameStart >= path.size() || path.find(L'.', nameStart) != std::wstring::npos) return path;
+  return path + L"." + ImportDefaultExtension(kind);
+}
+
 }  // namespace hdx

@@ -2,6 +2,8 @@
 // extension of each kind of file.
 #pragma once
 
+#include <string>
+
 #include "Main/Prompter.h"
 
 namespace hdx {
@@ -13,5 +15,8 @@ enum class ImportFileKind { kCsv, kCsvCustom, kOtherProgram, kHtml };
 FileChooserRequest ImportFileRequest(ImportFileKind kind);
 // The extension a chosen name without one gets ("csv" or "html").
 const wchar_t* ImportDefaultExtension(ImportFileKind kind);
+// `path` as chosen, with the kind's extension appended when its name has
+// none ("list" gives "list.csv"; "list.txt" and "dir.d/list.txt" stay).
+std::wstring WithImportExtension(ImportFileKind kind, const std::wstring& path);
 
 }  // namespace hdx

@@ -378,11 +378,30 @@ void CCatalogPane::ApplySettings() {
 void CCatalogPane::ShowContextMenu() {
   const std::vector<PopupMenuEntry> menu{
       MenuCommand(ID_CATALOG_DELETE, L"削除"),
-      // The property dialog and the re-scan come with the building dialogs.
+      // The property dialog comes with the catalog's property windows.
       MenuCommand(ID_CATALOG_PROPERTIES, L"プロパティ...", false),
-      MenuCommand(ID_CATALOG_UPDATE, L"最新に更新...", false),
+      MenuCommand(ID_CATALOG_UPDATE, L"最新に更新...", static_cast<bool>(m_rescan)),
   };
-  if (GetPrompter().PopupMenu(menu) == ID_CATALOG_DELETE) DeleteCatalog();
+  switch (GetPrompter().PopupMenu(menu)) {
+    case ID_CATALOG_DELETE: DeleteCatalog(); break;
+    case ID_CATALOG_UPDATE: RescanCatalog(); break;
+    default: break;
+  }
+}
+
+void CCatalogPane::RescanCatalog() {
+  const wxTreeItemId item = GetSelection();
+  if (!item.IsOk() || !m_doc || !m_rescan) return;
+  uint32_t catalogId = 0;
+  GetItemIds(item, &catalogId, nullptr);
+  for (const CatalogPtr& catalog : m_doc->m_catalogs) {
+    if (catalog && catalog->m_id == catalogId) {
+      // The runner may replace the document's catalogs: keep this one alive.
+      const CatalogPtr held = catalog;
+      m_rescan(held);
+      return;
+    }
+  }
 }
 
 void CCatalogPane::DeleteCatalog() {

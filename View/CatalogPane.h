@@ -4,8 +4,9 @@
 // announced 20 ms after it settles: the system's current catalog and folder,
 // then the file list (UPDATE_HINT_SEL_CATALOG), then the property panel
 // (DOCUMENT_EVENT_FOLDER_SELECTED). Catalogs are renamed in place and
-// deleted here; their property dialog and the re-scan come with the
-// building dialogs, so those two commands are present but off.
+// deleted here, and re-scanned through the runner the application installs
+// (without one that command is off); their property dialog comes later, so
+// that command is present but off.
 //
 // Each tree item carries one value (CatalogTreeModel.h). UI thread only.
 #pragma once
@@ -33,6 +34,8 @@ class CCatalogPane : public wxTreeCtrl, public hdx::DocumentView, public fqx::Me
   ~CCatalogPane() override;
 
   void SetFocusPaneSink(std::function<void(int pane, int lParam)> sink) { m_focusPane = std::move(sink); }
+  // Re-scans a catalog from its volume (the make-catalog controller).
+  void SetRescanRunner(std::function<void(const hdx::CatalogPtr&)> runner) { m_rescan = std::move(runner); }
 
   void OnInitialUpdate();
   void OnUpdate(hdx::DocumentView* sender, int hint, const void* payload) override;
@@ -49,6 +52,7 @@ class CCatalogPane : public wxTreeCtrl, public hdx::DocumentView, public fqx::Me
 
   // The commands, on the selected item.
   void DeleteCatalog();
+  void RescanCatalog();
   void RenameCatalog(const wxTreeItemId& item, const std::wstring& name);
   void ShowContextMenu();
 
@@ -77,4 +81,5 @@ class CCatalogPane : public wxTreeCtrl, public hdx::DocumentView, public fqx::Me
   hdx::SelectionDebounce m_debounce;
   wxTimer m_timer;
   std::function<void(int, int)> m_focusPane;
+  std::function<void(const hdx::CatalogPtr&)> m_rescan;
 };

@@ -16,8 +16,10 @@
 #include "App/FrameCommandIds.h"
 #include "App/SearchBar.h"
 #include "App/ThumbImageScaleBar.h"
+#include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "View/LogPanel.h"
+#include "View/PropertyPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/PanelRegistry.h"
 #include "View/FlatSplitterWnd.h"
@@ -33,6 +35,12 @@ fqx::MsgResult SendToFrame(CMainFrame* frame, FrameMessage msg, fqx::MsgWParam w
   return frame->OnAppMessage(static_cast<uint32_t>(msg), w, l);
 }
 
+// The frames' document: it outlives every window of the program's run.
+HDXDoc& Doc() {
+  static HDXDoc doc;
+  return doc;
+}
+
 bool IsEnabled(CMainFrame* frame, int id) {
   wxUpdateUIEvent event(id);
   event.SetEventObject(frame);
@@ -41,7 +49,7 @@ bool IsEnabled(CMainFrame* frame, int id) {
 }
 
 TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   wxWeakRef<wxFrame> alive(frame);
   guitest::ShowAndPaint(frame);
 
@@ -88,7 +96,8 @@ TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
   const std::unique_ptr<wxAcceleratorEntry> searchAccel(search->GetAccel());
   ASSERT_NE(nullptr, searchAccel);
   EXPECT_EQ(wxACCEL_CTRL | wxACCEL_SHIFT, searchAccel->GetFlags());
-  for (wxWindow* panel : {frame->SearchResultPanel(), static_cast<wxWindow*>(frame->LogPanel()), frame->PropertyPanel()}) {
+  for (wxWindow* panel : {frame->SearchResultPanel(), static_cast<wxWindow*>(frame->LogPanel()),
+                          static_cast<wxWindow*>(frame->PropertyPanel())}) {
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsShown());
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsFloating());
   }
@@ -99,14 +108,15 @@ TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
 }
 
 TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
   const int waiting[] = {hdx::ID_EDIT_SEARCH,       hdx::ID_EDIT_QUERY_SEARCH, hdx::ID_EDIT_COMPARE_FILES,
-                         hdx::ID_FILE_IMPORT_CSV,   hdx::ID_FILE_EXPORT_HTML,  hdx::ID_TOOL_DEVICE_INFO,
-                         hdx::ID_TOOL_PRESET_MANAGER, hdx::ID_HELP_HOMEPAGE,   hdx::ID_HELP_SUPPORT,
-                         hdx::ID_EDIT_MAKE_CATALOG, hdx::ID_EDIT_UP_FOLDER,    hdx::ID_VIEW_LIST_THUMBNAIL};
+                         hdx::ID_FILE_IMPORT_CSV,   hdx::ID_FILE_EXPORT_HTML,  hdx::ID_TOOL_PRESET_MANAGER,
+                         hdx::ID_HELP_HOMEPAGE,     hdx::ID_HELP_SUPPORT,      hdx::ID_EDIT_MAKE_CATALOG,
+                         hdx::ID_EDIT_UP_FOLDER};
   for (int id : waiting) EXPECT_FALSE(IsEnabled(frame, id)) << id;
-  for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT})
+  for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT,
+                 hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL})
     EXPECT_TRUE(IsEnabled(frame, id)) << id;
   // A make-catalog controller installed enables the make command.
   frame->SetMakeCatalogStarter([](const std::wstring&) {});
@@ -115,32 +125,37 @@ TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
   guitest::Pump(2);
 }
 
+bool HasFocus(wxWindow* pane) {
+  wxWindow* focus = wxWindow::FindFocus();
+  return focus && (focus == pane || pane->IsDescendant(focus));
+}
+
 TEST(MainFrame, FocusRequestsAndF6ReachTheColumns) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
   frame->Raise();
   guitest::Pump(5);
   SendToFrame(frame, FrameMessage::WM_APP_FOCUS_PANE, 1);
   guitest::Pump(3);
-  EXPECT_EQ(frame->Pane(1), wxWindow::FindFocus());
+  EXPECT_TRUE(HasFocus(frame->Pane(1)));
   // 4 with the result panel hidden falls back to lParam: the file list.
   SendToFrame(frame, FrameMessage::WM_APP_FOCUS_PANE, 4, 2);
   guitest::Pump(3);
-  EXPECT_EQ(frame->Pane(2), wxWindow::FindFocus());
+  EXPECT_TRUE(HasFocus(frame->Pane(2)));
   wxCommandEvent next(wxEVT_MENU, hdx::ID_NEXT_PANE);
   frame->ProcessWindowEvent(next);
   guitest::Pump(3);
-  EXPECT_EQ(frame->Pane(0), wxWindow::FindFocus());
+  EXPECT_TRUE(HasFocus(frame->Pane(0)));
   wxCommandEvent previous(wxEVT_MENU, hdx::ID_PREV_PANE);
   frame->ProcessWindowEvent(previous);
   guitest::Pump(3);
-  EXPECT_EQ(frame->Pane(2), wxWindow::FindFocus());
+  EXPECT_TRUE(HasFocus(frame->Pane(2)));
   frame->Destroy();
   guitest::Pump(2);
 }
 
 TEST(MainFrame, QuickSearchRefusesAnEmptyTextAndSearchBeginShowsResults) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
   hdxtest::ScriptedPrompter prompter;
   hdx::ScopedPrompter scope(prompter);
@@ -167,7 +182,7 @@ TEST(MainFrame, QuickSearchRefusesAnEmptyTextAndSearchBeginShowsResults) {
 }
 
 TEST(MainFrame, FlushMovesQueuedWorkerLinesIntoTheLogPanel) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
   hdx::QueueLogLine(L"first");
   hdx::QueueLogLine(L"second");
@@ -180,7 +195,7 @@ TEST(MainFrame, FlushMovesQueuedWorkerLinesIntoTheLogPanel) {
 }
 
 TEST(MainFrame, SearchOptionsMenuStaysOpenAcrossChoices) {
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
   hdxtest::ScriptedPrompter prompter;
   hdx::ScopedPrompter scope(prompter);

@@ -1,0 +1,352 @@
+// The real main frame on a real document (made by scanning a small tree):
+// its panes show the catalog and agree, F6 moves among them, a new
+// document empties them, and the commands whose windows exist open them.
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "App/FrameCommandIds.h"
+#include "App/MainFrame.h"
+#include "App/MakeCatalogLauncher.h"
+#include "App/SearchBar.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "Compare/CompareFilesBeginDlg.h"
+#include "Main/HDXSys.h"
+#include "Main/Prompter.h"
+#include "SaveLoad/DocumentController.h"
+#include "SaveLoad/ImportChoiceDlg.h"
+#include "SaveLoad/ImportCsvCustomDlg.h"
+#include "Thumb/ThumbDB.h"
+#include "View/CatalogPane.h"
+#include "View/DeviceInspectorDlg.h"
+#include "View/FolderPane.h"
+#include "View/HDXView.h"
+#include "View/PropertyPanel.h"
+#include "libfqx/thread/fqx_app_messages.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "ui/WxMessageBridge.h"
+#include "ui/support/GuiTest.h"
+#include "util/IconDB.h"
+
+namespace {
+
+using namespace hdx;
+using hdxtest::ScriptedPrompter;
+
+bool IsEnabled(CMainFrame* frame, int id) {
+  wxUpdateUIEvent event(id);
+  event.SetEventObject(frame);
+  frame->ProcessWindowEvent(event);
+  return !event.GetSetEnabled() || event.GetEnabled();
+}
+
+void RunCommand(CMainFrame* frame, int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(frame);
+  frame->ProcessWindowEvent(command);
+}
+
+std::vector<std::wstring> ShownNames(const HDXView& view) {
+  std::vector<std::wstring> names;
+  for (const CatalogItem* item : view.Model().ShownItems()) names.push_back(item->GetName());
+  return names;
+}
+
+// Ends the first modal dialog `wanted` accepts with Cancel as soon as it
+// is shown, and counts it.
+class ModalCloser {
+ public:
+  explicit ModalCloser(std::function<bool(wxDialog*)> wanted) : m_wanted(std::move(wanted)) {
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (!dialog || !dialog->IsModal() || !m_wanted(dialog)) continue;
+        ++closed;
+        m_timer.Stop();
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
+    });
+    m_timer.Start(20);
+  }
+  int closed = 0;
+
+ private:
+  std::function<bool(wxDialog*)> m_wanted;
+  wxTimer m_timer;
+};
+
+template <class T>
+std::function<bool(wxDialog*)> Of() {
+  return [](wxDialog* dialog) { return dynamic_cast<T*>(dialog) != nullptr; };
+}
+
+class MainFrameDocument : public testing::Test {
+ protected:
+  void SetUp() override {
+    VantrelSys& sys = GetSys();
+    if (sys.tempFilePath.empty() || sys.thumbTempFolder.empty()) sys.SetupTempFolder();
+    sys.options = Options();
+    sys.options.EnableCheckContinue = 0;
+    m_previousPrompter = SetPrompter(&m_prompter);
+
+    m_dir.Write("readme.txt", "hello");
+    m_dir.Write("notes.md", std::string(3000, 'n'));
+    mkdir(m_dir.File("photos").c_str(), 0755);
+    m_dir.Write("photos/a.txt", "a");
+    mkdir(m_dir.File("music").c_str(), 0755);
+    m_dir.Write("music/song.mp3", std::string(500, 'm'));
+
+    hdxtest::ScanRun run;
+    run.ScanFolder(m_dir.path());
+    run.Context().thumbStore = &GetThumbDB();
+    run.AddStandardTasks();
+    ASSERT_EQ(CMakeCatalogThread2::Outcome::Completed, run.Run());
+    run.Context().catalog->m_name = L"Holiday";
+    m_doc.AddCatalog(run.Context().catalog);
+    m_doc.SetModifiedFlag(false);
+
+    m_frame = new CMainFrame(m_doc);
+    m_frame->SetDocumentController(&m_documents);
+    m_frame->SetMessageBridge(&m_bridge);
+    m_frame->SetClientSize(1000, 560);
+    const auto settingsChanged = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
+    m_frame->OnAppMessage(settingsChanged, 0, 0);
+    m_frame->BroadcastToFramePanes(settingsChanged, 0);
+    guitest::ShowAndPaint(m_frame);
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(m_prompter.AllAnswered());
+    guitest::DestroyAllWindows();
+    SetPrompter(m_previousPrompter);
+    GetThumbDB().Close();
+    ReleaseIconDB();
+  }
+
+  // The catalog tree selects the catalog and announces it.
+  void ShowCatalog(const wchar_t* name) {
+    CCatalogPane* tree = m_frame->CatalogTree();
+    const Catalog* catalog = nullptr;
+    for (const CatalogPtr& c : m_doc.m_catalogs)
+      if (c->m_name == name) catalog = c.get();
+    ASSERT_NE(nullptr, catalog);
+    const wxTreeItemId item = tree->FindCatalogItem(catalog->m_id);
+    ASSERT_TRUE(item.IsOk());
+    tree->SelectItem(item);
+    tree->FlushSelection();
+    guitest::Pump();
+  }
+
+  // The splitter column holding the focus, -1 for none.
+  int FocusedColumn() {
+    wxWindow* focus = wxWindow::FindFocus();
+    for (int column = 0; column < 3; ++column) {
+      wxWindow* pane = m_frame->Pane(column);
+      if (focus && (focus == pane || pane->IsDescendant(focus))) return column;
+    }
+    return -1;
+  }
+
+  hdxtest::TempDir m_dir;
+  HDXDoc m_doc;
+  DocumentController m_documents{m_doc};
+  WxMessageBridge m_bridge;
+  ScriptedPrompter m_prompter;
+  Prompter* m_previousPrompter = nullptr;
+  CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameDocument, ThePanesShowTheCatalogAndAgree) {
+  EXPECT_EQ(L"全てのカタログ (1)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
+  ShowCatalog(L"Holiday");
+  HDXView* list = m_frame->FileList();
+  EXPECT_EQ((std::vector<std::wstring>{L"music", L"photos", L"notes.md", L"readme.txt"}), ShownNames(*list));
+  EXPECT_EQ(L"items : 4", m_frame->GetStatusBar()->GetStatusText(2));
+  const std::vector<PropertyRow>& rows = m_frame->PropertyPanel()->Window()->Rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ((PropertyRow{L"Name", L"Holiday"}), rows[0]);
+
+  // Up folder and the list modes are the file list's.
+  list->OpenItem(list->Model().FindRow(L"photos"));
+  EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, ShownNames(*list));
+  EXPECT_EQ(L"photos", m_frame->CatalogTree()->GetItemText(m_frame->CatalogTree()->GetSelection()));
+  ASSERT_TRUE(IsEnabled(m_frame, ID_EDIT_UP_FOLDER));
+  RunCommand(m_frame, ID_EDIT_UP_FOLDER);
+  EXPECT_EQ(m_doc.m_catalogs[0]->GetRootFolder().get(), list->Model().CurrentFolder());
+  RunCommand(m_frame, ID_VIEW_LIST_THUMBNAIL);
+  EXPECT_EQ(VIEW_MODE_THUMBNAIL, list->GetViewMode());
+  list->WaitForThumbnails();
+  RunCommand(m_frame, ID_VIEW_LIST_DETAIL);
+  EXPECT_EQ(VIEW_MODE_REPORT, list->GetViewMode());
+  EXPECT_EQ(4, list->GetItemCount());
+
+  // The quick search of the bar finds in the file list.
+  GetSys().options.QuickSearchInFileList = 1;
+  GetSys().lastSearch.m_options.m_switches[SearchOptions::kIgnoreCase] = 1;
+  GetSys().lastSearch.m_options.m_switches[SearchOptions::kFiles] = 1;
+  GetSys().lastSearch.m_options.Column(COL_NAME) = 1;
+  m_frame->SearchBar()->Combo()->SetValue(L"readme");
+  m_frame->OnAppMessage(static_cast<uint32_t>(fqx::FrameMessage::WM_APP_QUICK_SEARCH), 0, 0);
+  EXPECT_EQ(list->Model().FindRow(L"readme.txt"), list->GetNextSelected(-1));
+
+  m_frame->Raise();
+  guitest::Repaint(m_frame);
+  EXPECT_FALSE(guitest::SaveScreenshot(guitest::Grab(m_frame), "main-window").empty());
+}
+
+TEST_F(MainFrameDocument, F6AndTabMoveAmongThePanes) {
+  m_frame->Raise();
+  guitest::Pump(5);
+  m_frame->Navigator()->SetFocus();
+  guitest::Pump(3);
+  ASSERT_EQ(0, FocusedColumn());
+  for (int expected : {1, 2, 0}) {
+    RunCommand(m_frame, ID_NEXT_PANE);
+    guitest::Pump(3);
+    EXPECT_EQ(expected, FocusedColumn());
+  }
+  RunCommand(m_frame, ID_PREV_PANE);
+  guitest::Pump(3);
+  EXPECT_EQ(2, FocusedColumn());
+  // The panes' own Tab requests reach the frame: the catalog tree's Tab
+  // goes to the file list, Shift+Tab to the navigator.
+  m_frame->CatalogTree()->SetFocus();
+  wxKeyEvent tab(wxEVT_CHAR_HOOK);
+  tab.m_keyCode = WXK_TAB;
+  m_frame->CatalogTree()->GetEventHandler()->ProcessEvent(tab);
+  guitest::Pump(3);
+  EXPECT_EQ(2, FocusedColumn());
+  m_frame->CatalogTree()->SetFocus();
+  tab.SetShiftDown(true);
+  m_frame->CatalogTree()->GetEventHandler()->ProcessEvent(tab);
+  guitest::Pump(3);
+  EXPECT_EQ(0, FocusedColumn());
+}
+
+TEST_F(MainFrameDocument, ASavedQueryChosenInTheNavigatorReachesTheFramesRunner) {
+  QueryItems& queries = GetSys().queryItems;
+  const std::vector<QueryItem> saved = queries.GetItems();
+  queries.ReplaceWithStored({});
+  const int32_t id = queries.AddQuery(L"big files", L"size > 1000", 0);
+  CFolderPane* navigator = m_frame->Navigator();
+  navigator->FillQueries();
+  std::vector<std::wstring> ran;
+  m_frame->SetSavedQueryRunner([&](const QueryItem& query) { ran.push_back(query.content); });
+  navigator->SelectItem(navigator->FindItemByValue(navigator->QueryRoot(), static_cast<uint32_t>(id)));
+  EXPECT_EQ(std::vector<std::wstring>{L"size > 1000"}, ran);
+  queries.ReplaceWithStored(saved);
+}
+
+TEST_F(MainFrameDocument, ANewDocumentEmptiesThePanes) {
+  ShowCatalog(L"Holiday");
+  ASSERT_TRUE(m_documents.NewDocument());
+  guitest::Pump();
+  EXPECT_TRUE(m_doc.m_catalogs.empty());
+  EXPECT_EQ(L"全てのカタログ (0)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
+  EXPECT_EQ(0, m_frame->FileList()->GetItemCount());
+  EXPECT_EQ(nullptr, m_frame->FileList()->Model().CurrentFolder());
+  EXPECT_TRUE(m_frame->PropertyPanel()->Window()->Rows().empty());
+  EXPECT_FALSE(IsEnabled(m_frame, ID_EDIT_UP_FOLDER));
+}
+
+TEST_F(MainFrameDocument, CommandsWithWindowsOpenThem) {
+  m_dir.Write("list.txt", "Name,Size,Catalog,CatalogID,\r\n");
+  const struct {
+    int id;
+    const char* what;
+    std::function<bool(wxDialog*)> dialog;
+    std::function<void(ScriptedPrompter&)> answers;
+  } cases[] = {
+      {ID_TOOL_DEVICE_INFO, "device inspector", Of<CDeviceInspectorDlg>(), nullptr},
+      {ID_EDIT_COMPARE_FILES, "comparison", Of<CCompareFilesBeginDlg>(), nullptr},
+      {ID_FILE_IMPORT_CSV, "csv separator", Of<CImportCsvOptionDlg>(),
+       [&](ScriptedPrompter& p) { p.AnswerFile(m_dir.WFile("list")); }},
+      {ID_FILE_IMPORT_CSV_CUSTOM, "custom csv", Of<CImportCsvCustomDlg>(), nullptr},
+      {ID_FILE_IMPORT_OTHER, "source program", Of<CImportCsvAppDlg>(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(IsEnabled(m_frame, c.id));
+    if (c.answers) c.answers(m_prompter);
+    ModalCloser closer(c.dialog);
+    RunCommand(m_frame, c.id);
+    EXPECT_EQ(1, closer.closed);
+    EXPECT_TRUE(m_prompter.AllAnswered());
+  }
+  ASSERT_EQ(1u, m_prompter.asked().size());
+  EXPECT_EQ(L"インポートするファイルを選んでください", m_prompter.asked()[0].caption);
+  EXPECT_EQ(1u, m_doc.m_catalogs.size());
+}
+
+TEST_F(MainFrameDocument, HtmlImportTakesTheChosenNameWithItsExtension) {
+  m_dir.Write("page.html",
+              "<html><body><table><tr><th>Name</th><th>Catalog</th></tr>"
+              "<tr><td>x.txt</td><td>Imported</td></tr></table></body></html>");
+  m_prompter.AnswerFile(m_dir.WFile("page"));
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  ASSERT_TRUE(IsEnabled(m_frame, ID_FILE_IMPORT_HTML));
+  RunCommand(m_frame, ID_FILE_IMPORT_HTML);
+  guitest::Pump();
+  ASSERT_EQ(2u, m_doc.m_catalogs.size());
+  EXPECT_EQ(L"Imported", m_doc.m_catalogs[1]->m_name);
+  ASSERT_EQ(2u, m_prompter.asked().size());
+  EXPECT_EQ(L"インポートしました。", m_prompter.asked()[1].text);
+  EXPECT_EQ(L"全てのカタログ (2)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
+}
+
+TEST_F(MainFrameDocument, WithoutABridgeTheWorkerCommandsAreOff) {
+  m_frame->SetMessageBridge(nullptr);
+  for (int id : {ID_EDIT_COMPARE_FILES, ID_FILE_IMPORT_CSV, ID_FILE_IMPORT_CSV_CUSTOM, ID_FILE_IMPORT_HTML,
+                 ID_FILE_IMPORT_OTHER})
+    EXPECT_FALSE(IsEnabled(m_frame, id)) << id;
+  EXPECT_TRUE(IsEnabled(m_frame, ID_TOOL_DEVICE_INFO));
+}
+
+TEST_F(MainFrameDocument, MakeCatalogScansAChosenFolderAndTheTreeOffersARescan) {
+  MakeCatalogLauncher launcher(m_frame, m_bridge, m_frame->TargetId(), m_doc, {});
+  EXPECT_FALSE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
+  m_frame->SetMakeCatalogStarter([&](const std::wstring& drive) { launcher.Make(drive); });
+  ASSERT_TRUE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
+  ASSERT_TRUE(m_documents.NewDocument());
+
+  m_prompter.AnswerFolder(m_dir.WFile("music"));
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  guitest::Pump();
+  ASSERT_EQ(1u, m_doc.m_catalogs.size());
+  ASSERT_EQ(2u, m_prompter.asked().size());
+  EXPECT_EQ(L"カタログを作成しました。", m_prompter.asked()[1].text);
+  EXPECT_EQ(L"全てのカタログ (1)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
+  const CatalogPtr made = m_doc.m_catalogs[0];
+  ASSERT_TRUE(m_frame->CatalogTree()->FindCatalogItem(made->m_id).IsOk());
+
+  // Cancelling the folder choice makes nothing.
+  m_prompter.Cancel(ScriptedPrompter::Kind::ChooseFolder);
+  RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  EXPECT_EQ(1u, m_doc.m_catalogs.size());
+
+  // The tree's re-scan reaches the runner with the selected catalog.
+  std::vector<Catalog*> rescanned;
+  m_frame->SetRescanRunner([&](const CatalogPtr& catalog) { rescanned.push_back(catalog.get()); });
+  m_frame->CatalogTree()->SelectItem(m_frame->CatalogTree()->FindCatalogItem(made->m_id));
+  m_prompter.AnswerMenu(ID_CATALOG_UPDATE);
+  m_frame->CatalogTree()->ShowContextMenu();
+  const ScriptedPrompter::Asked& menu = m_prompter.asked().back();
+  ASSERT_EQ(ScriptedPrompter::Kind::PopupMenu, menu.kind);
+  bool offered = false;
+  for (const PopupMenuEntry& entry : menu.menu)
+    if (entry.id == ID_CATALOG_UPDATE) offered = entry.enabled;
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(std::vector<Catalog*>{made.get()}, rescanned);
+}
+
+}  // namespace
