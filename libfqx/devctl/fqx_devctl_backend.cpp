@@ -10,6 +10,18 @@
 #include "libfqx/devctl/fqx_simulated_scsi_unit.h"
 
 namespace libfqx_devctl {
+
+int64_t ReadFully(int fd, uint64_t offset, void* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<int64_t>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
 namespace {
 
 std::atomic<DeviceOpener*> g_opener{nullptr};
@@ -44,16 +56,7 @@ class ImageBackend : public DeviceBackend {
     return facts;
   }
   int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, size - done,
-                                static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return done > 0 ? static_cast<int64_t>(done) : -1;
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return ReadFully(m_fd, offset, buffer, size);
   }
 
  private:

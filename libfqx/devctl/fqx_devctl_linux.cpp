@@ -194,16 +194,7 @@ class LinuxBackend : public DeviceBackend {
   }
 
   int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, size - done,
-                                static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return done > 0 ? static_cast<int64_t>(done) : -1;
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return ReadFully(m_fd, offset, buffer, size);
   }
 
   bool ListHostUnits(std::vector<HostUnit>* units) override {

@@ -10,18 +10,8 @@
 namespace libfqx_devctl {
 namespace {
 
-void PutBe(uint8_t* p, uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) {
-    p[i] = static_cast<uint8_t>(v);
-    v >>= 8;
-  }
-}
-
-uint64_t GetBe(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
-  return v;
-}
+using fqx::GetUBe;
+using fqx::PutUBe;
 
 bool IsUnitAttention(const ScsiResult& r) {
   return r.status == kScsiStatusCheckCondition && r.sense[7] >= 10 &&
@@ -79,7 +69,7 @@ int ScsiModeSense(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uin
     return Send(ctx, cdb, sizeof cdb, lun, out, length);
   }
   uint8_t cdb[10] = {0x5A, 0, 0x3F};
-  PutBe(cdb + 7, std::min<uint32_t>(length, 0xFFFF), 2);
+  PutUBe(cdb + 7, std::min<uint32_t>(length, 0xFFFF), 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, length);
 }
 
@@ -87,11 +77,11 @@ int ScsiReadCapacity(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, 
   if (ctx.maxCdbLength < 16 || length < 32) {
     uint8_t cdb[10] = {0x25};
     if (Send(ctx, cdb, sizeof cdb, lun, out, std::min<uint32_t>(length, 8)) != 0) return -1;
-    if (!ctx.keepLastLba && length >= 4 && GetBe(out, 4) != 0xFFFFFFFFu) Increment(out, 4);
+    if (!ctx.keepLastLba && length >= 4 && GetUBe(out, 4) != 0xFFFFFFFFu) Increment(out, 4);
     return 0;
   }
   uint8_t cdb[16] = {0x9E, 0x10};
-  PutBe(cdb + 10, length, 4);
+  PutUBe(cdb + 10, length, 4);
   if (Send(ctx, cdb, sizeof cdb, lun, out, length) != 0) return -1;
   if (!ctx.keepLastLba) Increment(out, 8);
   return 0;
@@ -102,41 +92,41 @@ int64_t ScsiRead(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uint
   const bool fitsTen = lba <= 0xFFFFFFFFu && blocks <= 0xFFFFu;
   if (ctx.maxCdbLength >= 16) {
     uint8_t cdb[16] = {0x88};
-    PutBe(cdb + 2, lba, 8);
-    PutBe(cdb + 10, blocks, 4);
+    PutUBe(cdb + 2, lba, 8);
+    PutUBe(cdb + 10, blocks, 4);
     return Send(ctx, cdb, sizeof cdb, lun, out, bytes) == 0 ? bytes : -1;
   }
   if (!fitsTen) return -1;
   uint8_t cdb[10] = {0x28};
-  PutBe(cdb + 2, lba, 4);
-  PutBe(cdb + 7, blocks, 2);
+  PutUBe(cdb + 2, lba, 4);
+  PutUBe(cdb + 7, blocks, 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, bytes) == 0 ? bytes : -1;
 }
 
 int ScsiReadDefectData(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uint8_t* out, uint32_t which) {
   uint8_t cdb[10] = {0x37, 0, static_cast<uint8_t>((which & 3) * 8)};
-  PutBe(cdb + 7, 4096, 2);
+  PutUBe(cdb + 7, 4096, 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, 4096);
 }
 
 int ScsiGetConfiguration(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uint8_t* out) {
   uint8_t cdb[10] = {0x46};
-  PutBe(cdb + 7, 4096, 2);
+  PutUBe(cdb + 7, 4096, 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, 4096);
 }
 
 int ScsiReadDvdStructure(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uint8_t* out, uint32_t length,
                          uint32_t address, uint32_t format) {
   uint8_t cdb[12] = {0xAD};
-  PutBe(cdb + 2, address, 4);
+  PutUBe(cdb + 2, address, 4);
   cdb[7] = static_cast<uint8_t>(format);
-  PutBe(cdb + 8, std::min<uint32_t>(length, 0xFFFF), 2);
+  PutUBe(cdb + 8, std::min<uint32_t>(length, 0xFFFF), 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, length);
 }
 
 int ScsiReadToc(ScsiCommandContext& ctx, uint32_t, uint32_t, uint32_t lun, uint8_t* out) {
   uint8_t cdb[10] = {0x43};
-  PutBe(cdb + 7, kTocSize, 2);
+  PutUBe(cdb + 7, kTocSize, 2);
   return Send(ctx, cdb, sizeof cdb, lun, out, kTocSize);
 }
 
@@ -208,7 +198,7 @@ int ReadCapacityInto(const ScsiInquiryEntry& entry, std::unique_ptr<CapacityReco
   if (!sixteen) {
     ok = ScsiReadCapacity(raw, entry.pathId, entry.targetId, entry.lun, data, 8) == 0;
     // A last address of 0xFFFFFFFF means "too big for this form".
-    if (ok && GetBe(data, 4) == 0xFFFFFFFFu) {
+    if (ok && GetUBe(data, 4) == 0xFFFFFFFFu) {
       raw.maxCdbLength = 16;
       sixteen = true;
     }
@@ -234,9 +224,9 @@ int ReadCapacityInto(const ScsiInquiryEntry& entry, std::unique_ptr<CapacityReco
   return 0;
 }
 
-uint64_t GetCapacityBlockCount(const CapacityRecord& record) { return GetBe(record.data(), 8); }
+uint64_t GetCapacityBlockCount(const CapacityRecord& record) { return GetUBe(record.data(), 8); }
 uint32_t GetCapacityBlockLength(const CapacityRecord& record) {
-  return static_cast<uint32_t>(GetBe(record.data() + 8, 4));
+  return static_cast<uint32_t>(GetUBe(record.data() + 8, 4));
 }
 
 namespace {

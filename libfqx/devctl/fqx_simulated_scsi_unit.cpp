@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libfqx/io/fqx_big_endian.h"
+
 namespace libfqx_devctl {
 namespace {
 
-void PutBe(uint8_t* p, uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) {
-    p[i] = static_cast<uint8_t>(v);
-    v >>= 8;
-  }
-}
-
-uint64_t GetBe(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
-  return v;
-}
+using fqx::GetUBe;
+using fqx::PutUBe;
 
 void PutPadded(uint8_t* out, const std::string& text, size_t width) {
   std::memset(out, ' ', width);
@@ -100,25 +92,25 @@ bool AnswerSimulatedCommand(const SimulatedUnitFacts& facts, const ByteReader& r
       if (request.cdbLength < 10) break;
       uint8_t data[8] = {};
       const uint64_t last = facts.sectorCount == 0 ? 0 : facts.sectorCount - 1;
-      PutBe(data, std::min<uint64_t>(last, 0xFFFFFFFFu), 4);
-      PutBe(data + 4, facts.sectorSize, 4);
+      PutUBe(data, std::min<uint64_t>(last, 0xFFFFFFFFu), 4);
+      PutUBe(data + 4, facts.sectorSize, 4);
       Give(data, sizeof data, request, result);
       return true;
     }
     case 0x9E: {  // SERVICE ACTION IN: READ CAPACITY (16)
       if (request.cdbLength < 16 || (cdb[1] & 0x1F) != 0x10) break;
       uint8_t data[32] = {};
-      PutBe(data, facts.sectorCount == 0 ? 0 : facts.sectorCount - 1, 8);
-      PutBe(data + 8, facts.sectorSize, 4);
-      Give(data, std::min<uint64_t>(sizeof data, GetBe(cdb + 10, 4)), request, result);
+      PutUBe(data, facts.sectorCount == 0 ? 0 : facts.sectorCount - 1, 8);
+      PutUBe(data + 8, facts.sectorSize, 4);
+      Give(data, std::min<uint64_t>(sizeof data, GetUBe(cdb + 10, 4)), request, result);
       return true;
     }
     case 0x28:  // READ (10)
       if (request.cdbLength < 10) break;
-      return Read(facts, read, GetBe(cdb + 2, 4), GetBe(cdb + 7, 2), request, result);
+      return Read(facts, read, GetUBe(cdb + 2, 4), GetUBe(cdb + 7, 2), request, result);
     case 0x88:  // READ (16)
       if (request.cdbLength < 16) break;
-      return Read(facts, read, GetBe(cdb + 2, 8), GetBe(cdb + 10, 4), request, result);
+      return Read(facts, read, GetUBe(cdb + 2, 8), GetUBe(cdb + 10, 4), request, result);
     default:
       break;
   }

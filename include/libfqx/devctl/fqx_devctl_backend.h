@@ -79,6 +79,10 @@ struct HostUnit {
 
 enum class AtaReadKind { kIdentify, kSmartValues, kSmartThresholds };
 
+// Reads `size` bytes at `offset` of `fd`, going on after short reads and
+// interruptions; the bytes read (fewer at the end), or -1 when none could be.
+int64_t ReadFully(int fd, uint64_t offset, void* buffer, size_t size);
+
 class DeviceBackend {
  public:
   virtual ~DeviceBackend() = default;
