@@ -30,6 +30,7 @@
 #include "Thumb/ThumbDB.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/shell/fqx_browse_folder.h"
+#include "libfqx/shell/fqx_mount_watcher.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 #include "platform/program_paths.h"
@@ -137,6 +138,7 @@ bool HDXApp::OnInit() {
   m_documentDialogs = std::make_unique<WxDocumentFileDialogs>(m_frame, *m_bridge);
   hdx::SetDocumentFileDialogs(m_documentDialogs.get());
   SetTopWindow(m_frame);
+  StartMountWatcher();
 
   // The document of the command line; one that cannot be read is
   // reported and the program starts with an empty document.
@@ -175,6 +177,20 @@ bool HDXApp::OnInit() {
   return true;
 }
 
+void HDXApp::StartMountWatcher() {
+  std::wstring error;
+  std::unique_ptr<fqx::FqxMountChangeSource> source = fqx::OpenMountInfoChangeSource(&error);
+  if (source) {
+    m_mountWatcher = std::make_unique<fqx::FqxMountWatcher>(*m_bridge, std::move(source));
+    if (m_mountWatcher->Begin()) return;
+    m_mountWatcher.reset();
+    error = L"no thread";
+  }
+  const std::wstring line = L"HDX> media detection is off: " + error;
+  hdx::LibraryLogLine(LOG_CHANNEL_ERROR, line);
+  m_frame->AppendLogPanelLine(line);
+}
+
 void HDXApp::SaveRecentFiles() {
   std::vector<std::wstring> paths;
   for (size_t i = 0; i < m_fileHistory->GetCount(); ++i) paths.push_back(m_fileHistory->GetHistoryFile(i).ToStdWstring());
@@ -197,8 +213,10 @@ int HDXApp::OnExit() {
   }
   hdx::MakeCatalog::SetDvdDeviceQueryFactory({});
   m_makeCatalog.reset();
-  // Workers still sending get their answer now, before the loop is gone.
+  // Workers still sending get their answer now, before the loop is gone;
+  // then the watcher, which may be one of them, can be joined.
   if (m_bridge) m_bridge->Close();
+  m_mountWatcher.reset();
   hdx::SetDocumentFileDialogs(nullptr);
   GetPanelRegistry().SetBridge(nullptr);
   hdx::SetPrompter(nullptr);

@@ -20,6 +20,9 @@ class WxMessageBridge;
 class WxPrompter;
 }  // namespace hdx
 class WxDocumentFileDialogs;
+namespace fqx {
+class FqxMountWatcher;
+}  // namespace fqx
 
 class HDXApp : public wxApp {
  public:
@@ -40,6 +43,9 @@ class HDXApp : public wxApp {
 
  private:
   void SaveRecentFiles();
+  // The one watcher of drives; one that cannot start is logged and the
+  // program goes on without media detection.
+  void StartMountWatcher();
 
   std::unique_ptr<hdx::WxMessageBridge> m_bridge;
   std::unique_ptr<hdx::WxPrompter> m_prompter;
@@ -48,6 +54,7 @@ class HDXApp : public wxApp {
   std::unique_ptr<HDXDoc> m_document;
   std::unique_ptr<hdx::DocumentController> m_documents;
   std::unique_ptr<hdx::MakeCatalogLauncher> m_makeCatalog;
+  std::unique_ptr<fqx::FqxMountWatcher> m_mountWatcher;
   CMainFrame* m_frame = nullptr;
   std::wstring m_commandLineDocument;
   // The system object was set up and must be saved and stopped at exit.

@@ -30,6 +30,7 @@
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
 using namespace hdx;
@@ -93,10 +94,12 @@ CMainFrame::CMainFrame(HDXDoc& doc)
   m_aui.Update();
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+  fqx::RegisterMediaNotify(TargetId(), fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED);
   GetPanelRegistry().RegisterPanel(TargetId());
 }
 
 CMainFrame::~CMainFrame() {
+  fqx::UnregisterMediaNotify(TargetId());
   GetPanelRegistry().UnregisterPanel(TargetId());
   if (m_documents) m_documents->m_onDocumentReplaced = nullptr;
   if (m_fileHistory && m_recentMenu) m_fileHistory->RemoveMenu(m_recentMenu);
@@ -197,6 +200,15 @@ void CMainFrame::SetDocumentController(DocumentController* documents) {
   if (m_documents) m_documents->m_onDocumentReplaced = [this] { InitialUpdatePanes(); };
 }
 
+void CMainFrame::SetMakeCatalogStarter(MakeCatalogStarter starter) {
+  const bool installed = static_cast<bool>(starter);
+  m_fileList->SetMakeCatalogRunner(std::move(starter));
+  if (installed)
+    m_make.SetStarter([this](const std::wstring& drivePath) { m_fileList->MakeCatalog(drivePath); });
+  else
+    m_make.SetStarter({});
+}
+
 void CMainFrame::SetRescanRunner(std::function<void(const CatalogPtr&)> runner) {
   m_catalogTree->SetRescanRunner(std::move(runner));
 }
@@ -261,8 +273,11 @@ void CMainFrame::ApplyBands(const std::vector<BarBand>& bands) {
   const std::vector<int> rows = BandRows(bands);
   for (size_t i = 0; i < bands.size(); ++i) {
     if (bands[i].id < 0 || bands[i].id > 2) continue;
-    wxAuiPaneInfo& info = m_aui.GetPane(bars[bands[i].id]);
+    wxAuiToolBar* bar = bars[bands[i].id];
+    wxAuiPaneInfo& info = m_aui.GetPane(bar);
     info.Row(rows[i]).Position(static_cast<int>(i));
+    const wxSize needed = bar->GetBestSize();
+    if (bands[i].cx > 0) info.BestSize(std::max(bands[i].cx, needed.x), needed.y);
   }
 }
 
@@ -324,8 +339,12 @@ void CMainFrame::OnQuickSearch() {
   }
 }
 
-void CMainFrame::OnShellMediaNotify(fqx::MsgWParam, fqx::MsgLParam lParam) {
-  (void)lParam;
+void CMainFrame::OnShellMediaNotify(fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
+  const auto* notification = reinterpret_cast<const fqx::MediaNotification*>(wParam);
+  if (!notification) return;
+  // Posted: the watcher waits for this answer, not for the make.
+  if (m_make.NoteMediaEvent(static_cast<uint32_t>(lParam), notification->mountPoint, m_options.EnableAutoDetect != 0))
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, ID_MAKE_CATALOG_DETECTED));
 }
 
 void CMainFrame::OnSettingsChanged() {

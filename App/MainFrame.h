@@ -72,7 +72,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   void SetDocumentController(hdx::DocumentController* documents);
   void SetMessageBridge(fqx::MessageBridge* bridge) { m_bridge = bridge; }
   void SetFileHistory(wxFileHistory* history);
-  void SetMakeCatalogStarter(hdx::MakeCatalogStarter starter) { m_make.SetStarter(std::move(starter)); }
+  // The make-catalog controller, run through the file list.
+  void SetMakeCatalogStarter(hdx::MakeCatalogStarter starter);
   void SetRescanRunner(std::function<void(const hdx::CatalogPtr&)> runner);
   // Runs a saved query the navigator chose (the query search).
   void SetSavedQueryRunner(std::function<void(const QueryItem&)> runner);
@@ -104,6 +105,9 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   bool IsPrintPreviewPending() const { return m_printPreview != 0; }
   // The three bands in their present positions.
   std::vector<hdx::BarBand> CurrentBands();
+  // Places the bands in that order and rows, each as wide as its CX but
+  // never narrower than its tools; the next layout pass shows it.
+  void ApplyBands(const std::vector<hdx::BarBand>& bands);
   void ApplyToolBarGrippers();
 
  private:
@@ -114,7 +118,6 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   void CreatePanels();
   void CreateMainMenu();
   void RestoreBarState();
-  void ApplyBands(const std::vector<hdx::BarBand>& bands);
   wxWindow* PanelWindow(int index) const;
   void TogglePane(wxWindow* window);
   bool IsPaneShown(wxWindow* window);

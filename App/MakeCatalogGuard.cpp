@@ -3,8 +3,15 @@
 #include "Main/Options.h"
 #include "Main/LibraryLog.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/shell/fqx_media_notify.h"
 
 namespace hdx {
+
+bool MakeCatalogGuard::NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect) {
+  m_detected = std::move(mountPoint);
+  const bool arrived = (event & (fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED)) != 0;
+  return arrived && autoDetect;
+}
 
 bool MakeCatalogGuard::MakeCatalog() {
   if (m_busy) return false;

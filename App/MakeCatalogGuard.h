@@ -4,6 +4,7 @@
 // make command is refused with a log line. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,12 @@ class MakeCatalogGuard {
 
   const std::wstring& DetectedPath() const { return m_detected; }
   void SetDetectedPath(std::wstring path) { m_detected = std::move(path); }
+
+  // A media notification from the watcher: the path is kept whatever the
+  // event. True when it is a medium inserted or a drive added and
+  // detection is on: the caller then posts the detected make, which runs
+  // once the notification has been answered.
+  bool NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect);
 
   // The make command: ignored while a make runs; otherwise forgets the
   // detected path and makes with the user's choice. False when nothing ran.

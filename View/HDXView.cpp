@@ -650,6 +650,16 @@ void HDXView::RunItemCommand(int command) {
   }
 }
 
+bool HDXView::MakeCatalog(const std::wstring& drivePath) {
+  if (!m_makeCatalog) return false;
+  // A re-scan of the catalog shown replaces the items the renderer reads.
+  const bool rendering = m_viewMode == VIEW_MODE_THUMBNAIL;
+  StopThumbnails();
+  m_makeCatalog(drivePath);
+  if (rendering && m_viewMode == VIEW_MODE_THUMBNAIL) RestartThumbnails();
+  return true;
+}
+
 void HDXView::ShowTotalFileSize() {
   std::vector<hdx::CatalogItem*> items;
   for (long row : SelectedRows()) {

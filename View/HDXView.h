@@ -88,6 +88,15 @@ class HDXView : public CCustomListCtrl,
   void RunItemCommand(int command);
   std::wstring CopyTextOfSelection(int command) const;
   void ShowTotalFileSize();
+  // Making catalogs runs the make-catalog controller, which the program
+  // installs (it lives above this folder): `drivePath` is a mount point or
+  // folder, empty to let the user choose. The renderer is stopped while the
+  // controller may change items and started again after. False when no
+  // controller is installed.
+  using MakeCatalogRunner = std::function<void(const std::wstring& drivePath)>;
+  void SetMakeCatalogRunner(MakeCatalogRunner runner) { m_makeCatalog = std::move(runner); }
+  bool CanMakeCatalog() const { return static_cast<bool>(m_makeCatalog); }
+  bool MakeCatalog(const std::wstring& drivePath);
   // The bulk catalog sheet; its dialog comes later, so the command is off.
   bool CanRunCatalogSheet() const { return false; }
 
@@ -159,4 +168,5 @@ class HDXView : public CCustomListCtrl,
 
   std::function<void(int, const std::wstring&)> m_status;
   std::function<void(int, int)> m_focusPane;
+  MakeCatalogRunner m_makeCatalog;
 };

@@ -9,6 +9,7 @@
 #include "Main/ColumnDefinitionTable.h"
 #include "Main/Options.h"
 #include "Main/SearchSettings.h"
+#include "libfqx/shell/fqx_media_notify.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -138,6 +139,25 @@ TEST(MakeCatalogGuard, OneMakeAtATimeAndOnlyEnabledDrives) {
   drives.Set(L"/media/usb", true);
   EXPECT_TRUE(guard.MakeDetected(drives));
   EXPECT_EQ(L"/media/usb", made.back());
+}
+
+TEST(MakeCatalogGuard, MediaEventsKeepThePathAndStartOnlyArrivalsWithDetectionOn) {
+  struct Case {
+    uint32_t event;
+    bool autoDetect;
+    bool starts;
+  };
+  const Case cases[] = {
+      {fqx::MEDIA_EVENT_MEDIA_INSERTED, true, true},  {fqx::MEDIA_EVENT_DRIVE_ADDED, true, true},
+      {fqx::MEDIA_EVENT_MEDIA_REMOVED, true, false},  {fqx::MEDIA_EVENT_DRIVE_REMOVED, true, false},
+      {fqx::MEDIA_EVENT_MEDIA_INSERTED, false, false}, {fqx::MEDIA_EVENT_DRIVE_ADDED, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "event " << c.event << " detect " << c.autoDetect);
+    hdx::MakeCatalogGuard guard;
+    EXPECT_EQ(c.starts, guard.NoteMediaEvent(c.event, L"/media/u/DISC", c.autoDetect));
+    EXPECT_EQ(L"/media/u/DISC", guard.DetectedPath());
+  }
 }
 
 class FakeTimer : public hdx::OneShotTimer {

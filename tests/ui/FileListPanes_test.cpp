@@ -377,6 +377,24 @@ TEST_F(FileListPanes, RemovingThumbnailsStopsTheRendererFirst) {
   EXPECT_TRUE(m_doc.IsModified());
 }
 
+TEST_F(FileListPanes, MakingACatalogRunsTheControllerWithTheRendererStopped) {
+  EXPECT_FALSE(m_view->MakeCatalog(L""));  // no controller installed
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
+  std::vector<std::wstring> drives;
+  m_view->SetMakeCatalogRunner([&](const std::wstring& drive) {
+    EXPECT_FALSE(m_view->IsRendering());
+    drives.push_back(drive);
+  });
+  const int before = m_view->ThumbGeneration();
+  EXPECT_TRUE(m_view->MakeCatalog(L"/media/u/DISC"));
+  EXPECT_EQ(std::vector<std::wstring>{L"/media/u/DISC"}, drives);
+  EXPECT_GT(m_view->ThumbGeneration(), before);  // started again
+  m_view->WaitForThumbnails();
+  m_view->SetMakeCatalogRunner({});
+}
+
 TEST_F(FileListPanes, RenameAndDeleteACatalog) {
   ShowCatalog(Holiday());
   const wxTreeItemId item = m_tree->FindCatalogItem(Holiday()->m_id);
