@@ -5,10 +5,11 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include <filesystem>
 
 #include "App/FrameCommandIds.h"
+#include "App/HelpPage.h"
 #include "App/MainFrame.h"
+#include "App/OptionSheet.h"
 #include "App/SearchBar.h"
 #include "App/SearchOptionsMenu.h"
 #include "App/StartDialogs.h"
@@ -28,14 +29,12 @@
 #include "View/PropertyPanel.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
-#include "platform/codepage.h"
 
 using namespace hdx;
 
 namespace {
 
 constexpr wchar_t kDocumentFilter[] = L"Harrowdex Files (*.hdxc)|*.hdxc|all(*.*)|*";
-constexpr wchar_t kHelpMissingMessage[] = L"ヘルプファイルが見つかりませんでした";
 
 struct MenuLine {
   int id;  // 0: separator; -1: submenu start; -2: submenu end
@@ -293,6 +292,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
     case ID_TOOL_DEVICE_INFO:
+    case ID_TOOL_OPTIONS:
       event.Enable(true);
       return;
     case ID_EDIT_COMPARE_FILES:
@@ -301,15 +301,13 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
     // Windows that come with their own work: the search and query dialogs,
-    // the exports and print settings, the preset manager and the options
-    // sheet's window (its data model is built). No address is known for
-    // the maker's pages.
+    // the exports and print settings, the preset manager. No address is
+    // known for the maker's pages.
     case ID_EDIT_SEARCH:
     case ID_EDIT_QUERY_SEARCH:
     case ID_FILE_EXPORT_CSV:
     case ID_FILE_EXPORT_HTML:
     case ID_FILE_PRINT_SETTING:
-    case ID_TOOL_OPTIONS:
     case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
     case ID_HELP_SUPPORT:
@@ -429,9 +427,8 @@ void CMainFrame::OnSearchOptions() {
 }
 
 void CMainFrame::OnHelpIndex() {
-  const std::wstring help = GetSys().GetProgramFolder() + L"Harrowdex.html";
-  std::error_code ec;
-  if (GetSys().GetProgramFolder().empty() || !std::filesystem::is_regular_file(platform::EncodeOsName(help), ec)) {
+  const std::wstring help = FindHelpPage(GetSys().GetProgramFolder());
+  if (help.empty()) {
     GetPrompter().Message(kHelpMissingMessage, L"", MessageButtons::Ok, MessageIcon::None);
     return;
   }
@@ -439,7 +436,11 @@ void CMainFrame::OnHelpIndex() {
 }
 
 void CMainFrame::OnOptions() {
-  // Disabled until the sheet's window is built (see OnUpdateCommand).
+  RunOptionSheet(this, m_options, [this] {
+    const auto changed = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
+    OnAppMessage(changed, 0, 0);
+    BroadcastToFramePanes(changed, 0);
+  });
 }
 
 void CMainFrame::OnCyclePane(int step) {

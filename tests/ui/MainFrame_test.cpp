@@ -14,16 +14,20 @@
 #include <gtest/gtest.h>
 
 #include "App/FrameCommandIds.h"
+#include "App/HelpPage.h"
 #include "App/SearchBar.h"
 #include "App/ThumbImageScaleBar.h"
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
+#include "Main/Options.h"
 #include "View/LogPanel.h"
 #include "View/PropertyPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/PanelRegistry.h"
 #include "View/FlatSplitterWnd.h"
+#include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "libfqx/thread/fqx_headless_bridge.h"
 #include "support/scripted_prompter.h"
 #include "ui/support/GuiTest.h"
 
@@ -116,7 +120,7 @@ TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
                          hdx::ID_EDIT_UP_FOLDER};
   for (int id : waiting) EXPECT_FALSE(IsEnabled(frame, id)) << id;
   for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT,
-                 hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL})
+                 hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL, hdx::ID_TOOL_OPTIONS})
     EXPECT_TRUE(IsEnabled(frame, id)) << id;
   // A make-catalog controller installed enables the make command.
   frame->SetMakeCatalogStarter([](const std::wstring&) {});
@@ -212,6 +216,98 @@ TEST(MainFrame, SearchOptionsMenuStaysOpenAcrossChoices) {
   EXPECT_EQ(SearchSettings::kModeWildcard, last.m_mode);
   EXPECT_NE(ignoreCase != 0, last.m_options.m_switches[SearchOptions::kIgnoreCase] != 0);
   last = saved;
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, BandsKeepOrderRowsAndWidthButNeverCutTheirTools) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  const int searchNeeds = frame->SearchBar()->GetBestSize().x;
+  frame->ApplyBands({{2, 0, true}, {0, 0, false}, {1, searchNeeds + 120, true}});
+  frame->Aui().Update();
+  guitest::Pump(5);
+  std::vector<hdx::BarBand> now = frame->CurrentBands();
+  ASSERT_EQ(3u, now.size());
+  EXPECT_EQ(2, now[0].id);
+  EXPECT_EQ(0, now[1].id);
+  EXPECT_EQ(1, now[2].id);
+  EXPECT_TRUE(now[0].newRow);
+  EXPECT_FALSE(now[1].newRow);
+  EXPECT_TRUE(now[2].newRow);
+  EXPECT_EQ(searchNeeds + 120, now[2].cx);
+
+  frame->ApplyBands({{0, 0, true}, {1, 10, false}, {2, 0, false}});
+  frame->Aui().Update();
+  guitest::Pump(5);
+  now = frame->CurrentBands();
+  EXPECT_EQ(1, now[1].id);
+  EXPECT_GE(now[1].cx, searchNeeds);
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+TEST(MainFrame, AMediumArrivingStartsAMakeOfAnEnabledDriveWhenDetectionIsOn) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  std::vector<std::wstring> made;
+  frame->SetMakeCatalogStarter([&](const std::wstring& drive) { made.push_back(drive); });
+  Options& options = GetSys().options;
+  const int32_t detect = options.EnableAutoDetect;
+  const DriveSwitches drives = options.DriveEnabled;
+  options.DriveEnabled.Set(L"/media/u/OFF", false);
+
+  struct Case {
+    fqx::MediaEvent event;
+    const wchar_t* mountPoint;
+    int32_t autoDetect;
+    bool makes;
+    const wchar_t* detected;  // the path the frame keeps afterwards
+  };
+  // The frame asks only for arrivals: a removal does not reach it.
+  const Case cases[] = {
+      {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC", 1, true, L"/media/u/DISC"},
+      {fqx::MEDIA_EVENT_DRIVE_ADDED, L"/mnt/backup", 1, true, L"/mnt/backup"},
+      {fqx::MEDIA_EVENT_MEDIA_REMOVED, L"/media/u/DISC", 1, false, L"/mnt/backup"},
+      {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/OFF", 1, false, L"/media/u/OFF"},  // drive switched off
+      {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC", 0, false, L"/media/u/DISC"},
+  };
+  fqx::HeadlessBridge bridge;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << " " << wxString(c.mountPoint) << " " << c.autoDetect);
+    options.EnableAutoDetect = c.autoDetect;
+    made.clear();
+    fqx::DeliverMediaNotification(bridge, {c.event, c.mountPoint});
+    guitest::Pump(3);  // the make is posted, after the notification's answer
+    EXPECT_EQ(c.makes ? std::vector<std::wstring>{c.mountPoint} : std::vector<std::wstring>{}, made);
+    EXPECT_EQ(c.detected, frame->MakeGuard().DetectedPath());
+  }
+  options.EnableAutoDetect = detect;
+  options.DriveEnabled = drives;
+  frame->Destroy();
+  guitest::Pump(2);
+  EXPECT_TRUE(made.empty());
+}
+
+TEST(MainFrame, HelpWithoutItsPageSaysSoAndOpensNothing) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  hdxtest::ScriptedPrompter prompter;
+  hdx::ScopedPrompter scope(prompter);
+  std::vector<std::wstring> opened;
+  frame->SetOpener([&](const std::wstring& target) {
+    opened.push_back(target);
+    return true;
+  });
+  prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  if (hdx::FindHelpPage(GetSys().GetProgramFolder()).empty()) {
+    wxCommandEvent help(wxEVT_MENU, hdx::ID_HELP_INDEX);
+    frame->ProcessWindowEvent(help);
+    ASSERT_EQ(1u, prompter.asked().size());
+    EXPECT_EQ(L"ヘルプファイルが見つかりませんでした", prompter.asked()[0].text);
+    EXPECT_TRUE(opened.empty());
+  }
+  frame->SetOpener({});
   frame->Destroy();
   guitest::Pump(2);
 }

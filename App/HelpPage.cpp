@@ -1,0 +1,17 @@
+#include "App/HelpPage.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/codepage.h"
+
+namespace hdx {
+
+std::wstring FindHelpPage(const std::wstring& programFolder) {
+  if (programFolder.empty() || programFolder.front() != L'/') return {};
+  const std::wstring page = programFolder + kHelpPageName;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(platform::EncodeOsName(page), ec) ? page : std::wstring();
+}
+
+}  // namespace hdx

@@ -1,0 +1,249 @@
+// The options sheet as a user meets it: its five pages, the rule that only
+// pages looked at write back, and each page's buttons.
+#include "App/OptionSheet.h"
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "Main/IniFile.h"
+#include "Main/Options.h"
+#include "libfqx/shell/fake_volume_system.h"
+#include "support/scripted_prompter.h"
+#include "ui/support/GuiTest.h"
+
+namespace {
+
+using hdx::OptionPage;
+using hdxtest::ScriptedPrompter;
+
+constexpr char kMounts[] =
+    "23 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+    "27 23 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro\n"
+    "28 23 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n"
+    "30 23 0:45 / /mnt/nfs rw - nfs4 server:/export rw\n";
+
+class OptionSheetTest : public testing::Test {
+ protected:
+  OptionSheetTest() {
+    m_volumes.mountInfo = kMounts;
+    m_volumes.facts["/media/u/STICK"] = {true, true, true, false};
+  }
+
+  // Runs the sheet on the model; `script` runs inside it and ends it.
+  int Run(hdx::OptionSheetModel& model, const std::function<void(COptionSheet&)>& script,
+          COptionGeneralPage::Unregister unregister = {}) {
+    COptionSheet sheet(nullptr, model, std::move(unregister));
+    return guitest::RunModal(sheet, [&] { script(sheet); });
+  }
+  static void Show(COptionSheet& sheet, OptionPage page) {
+    sheet.Notebook()->SetSelection(static_cast<size_t>(page));
+    guitest::Pump(2);
+  }
+  template <class T>
+  static T* Control(COptionSheet& sheet, OptionPage page, int id) {
+    return wxDynamicCast(sheet.Page(page)->FindWindow(id), T);
+  }
+
+  ScriptedPrompter m_prompter;
+  hdx::ScopedPrompter m_scope{m_prompter};
+  shelltest::FakeVolumeSystem m_volumes;
+  Options m_options;
+};
+
+std::string SettingsText(const Options& options) {
+  IniFile ini;
+  options.Save(ini);
+  return ini.Serialize();
+}
+
+TEST_F(OptionSheetTest, OkAtOnceKeepsEveryOptionButStillReloadsAndAnnounces) {
+  const std::string before = SettingsText(m_options);
+  int announced = 0;
+  wxTheApp->CallAfter([] {
+    for (wxWindow* top : wxTopLevelWindows) {
+      if (auto* sheet = dynamic_cast<COptionSheet*>(top)) {
+        EXPECT_EQ(5u, sheet->Notebook()->GetPageCount());
+        EXPECT_EQ(L"ドライブ設定", sheet->Notebook()->GetPageText(3).ToStdWstring());
+        guitest::Click(sheet, wxID_OK);
+      }
+    }
+  });
+  EXPECT_TRUE(hdx::RunOptionSheet(nullptr, m_options, [&] { ++announced; }));
+  EXPECT_EQ(1, announced);
+  EXPECT_EQ(before, SettingsText(m_options));
+}
+
+TEST_F(OptionSheetTest, OnlyPagesLookedAtWriteBack) {
+  hdx::OptionSheetModel model(m_options);
+  const int32_t allDrives = model.drives.enableAllDrives;
+  const int32_t autoDetect = model.general.enableAutoDetect;
+  Run(model, [&](COptionSheet& sheet) {
+    Control<wxCheckBox>(sheet, OptionPage::General, COptionGeneralPage::IDC_AUTO_DETECT)->SetValue(!autoDetect);
+    Control<wxCheckBox>(sheet, OptionPage::Drives, COptionDrivePage::IDC_ALL_DRIVES)->SetValue(!allDrives);
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(!autoDetect, model.general.enableAutoDetect);
+  EXPECT_EQ(allDrives, model.drives.enableAllDrives);
+
+  Run(model, [&](COptionSheet& sheet) {
+    Show(sheet, OptionPage::Drives);
+    Control<wxCheckBox>(sheet, OptionPage::Drives, COptionDrivePage::IDC_ALL_DRIVES)->SetValue(!allDrives);
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(!allDrives, model.drives.enableAllDrives);
+
+  // Cancel leaves the options alone: the frame copies back only after OK.
+  m_options.EnableAutoDetect = autoDetect;
+  wxTheApp->CallAfter([] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* sheet = dynamic_cast<COptionSheet*>(top)) sheet->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(hdx::RunOptionSheet(nullptr, m_options, [] { ADD_FAILURE() << "announced after Cancel"; }));
+  EXPECT_EQ(autoDetect, m_options.EnableAutoDetect);
+}
+
+TEST_F(OptionSheetTest, DrivePageListsLocalDrivesAndStoresTheirBoxes) {
+  m_options.EnableAllDrives = 1;
+  hdx::OptionSheetModel model(m_options);
+  Run(model, [&](COptionSheet& sheet) {
+    Show(sheet, OptionPage::Drives);
+    auto* page = static_cast<COptionDrivePage*>(sheet.Page(OptionPage::Drives));
+    wxListCtrl* list = page->DriveList();
+    ASSERT_EQ(3, list->GetItemCount());  // the share is no drive of this page
+    EXPECT_EQ(L"/ HDD", list->GetItemText(0).ToStdWstring());
+    EXPECT_EQ(L"/media/u/DISC CD/DVD", list->GetItemText(1).ToStdWstring());
+    EXPECT_EQ(L"/media/u/STICK REMOVABLE", list->GetItemText(2).ToStdWstring());
+    EXPECT_TRUE(list->IsItemChecked(2));
+    EXPECT_FALSE(list->IsEnabled());  // greyed while every drive is on
+
+    auto* all = Control<wxCheckBox>(sheet, OptionPage::Drives, COptionDrivePage::IDC_ALL_DRIVES);
+    all->SetValue(false);
+    wxCommandEvent click(wxEVT_CHECKBOX, COptionDrivePage::IDC_ALL_DRIVES);
+    click.SetEventObject(all);
+    all->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(list->IsEnabled());
+    list->CheckItem(2, false);
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(0, model.drives.enableAllDrives);
+  EXPECT_FALSE(model.drives.drives.IsOn(L"/media/u/STICK"));
+  EXPECT_TRUE(model.drives.drives.IsOn(L"/media/u/DISC"));
+}
+
+TEST_F(OptionSheetTest, ViewPageWidthsAndTheSpacingRange) {
+  hdx::OptionSheetModel model(m_options);
+  model.view.widths[0][10] = 80;
+  model.view.widths[0][0] = 120;
+  m_prompter.AnswerMessage(hdx::MessageAnswer::No);   // reset all? no
+  m_prompter.AnswerMessage(hdx::MessageAnswer::Ok);   // the range message
+  const int result = Run(model, [&](COptionSheet& sheet) {
+    Show(sheet, OptionPage::View);
+    auto* widths = Control<wxListBox>(sheet, OptionPage::View, COptionViewSettingPage::IDC_WIDTH_LIST);
+    wxTextCtrl* width = guitest::TextCtrl(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_WIDTH);
+    EXPECT_EQ(36u, widths->GetCount());
+    widths->SetSelection(1);  // "FileList: Size"
+    wxCommandEvent select(wxEVT_LISTBOX, COptionViewSettingPage::IDC_WIDTH_LIST);
+    select.SetEventObject(widths);
+    widths->GetEventHandler()->ProcessEvent(select);
+    EXPECT_EQ(L"80", width->GetValue().ToStdWstring());
+    width->SetValue(L"-1");
+    guitest::Click(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_WIDTH_APPLY);
+    guitest::Click(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_WIDTH_RESET);
+    EXPECT_EQ(-1, model.view.widths[0][10]);
+    EXPECT_EQ(120, model.view.widths[0][0]);  // "No" reset nothing
+
+    guitest::TextCtrl(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_LINE_HEIGHT)->SetValue(L"11");
+    guitest::Click(&sheet, wxID_OK);
+    EXPECT_TRUE(sheet.IsModal());  // refused: the sheet stays open
+    EXPECT_EQ(1, sheet.Notebook()->GetSelection());
+    guitest::TextCtrl(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_LINE_HEIGHT)->SetValue(L"4");
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(wxID_OK, result);
+  ASSERT_EQ(2u, m_prompter.asked().size());
+  EXPECT_EQ(L"すべてのカラム幅を初期化（-1:自動調整）に設定します。よろしいですか？", m_prompter.asked()[0].text);
+  EXPECT_EQ(L"Enter an integer between 0 and 10.", m_prompter.asked()[1].text);
+  EXPECT_EQ(4, model.view.lineHeight);
+}
+
+TEST_F(OptionSheetTest, ColourPageAsksForAPairAndAppliesThemes) {
+  hdx::OptionSheetModel model(m_options);
+  model.colors.splitBarColorDefault = 0;
+  m_prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  m_prompter.AnswerColour(MakeRgb(1, 2, 3));
+  Run(model, [&](COptionSheet& sheet) {
+    Show(sheet, OptionPage::Colors);
+    wxWindow* page = sheet.Page(OptionPage::Colors);
+    guitest::Click(page, COptionColorPage::IDC_TEXT_COLOR);  // nothing chosen: the warning
+    auto* pairs = Control<wxListBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_PAIR_LIST);
+    ASSERT_EQ(19u, pairs->GetCount());
+    pairs->SetSelection(6);  // "奇数行": its text colour is not edited here
+    wxCommandEvent select(wxEVT_LISTBOX, COptionColorPage::IDC_PAIR_LIST);
+    select.SetEventObject(pairs);
+    pairs->GetEventHandler()->ProcessEvent(select);
+    EXPECT_FALSE(page->FindWindow(COptionColorPage::IDC_TEXT_COLOR)->IsEnabled());
+    EXPECT_TRUE(page->FindWindow(COptionColorPage::IDC_BACK_COLOR)->IsEnabled());
+    guitest::Click(page, COptionColorPage::IDC_BACK_COLOR);
+    EXPECT_EQ(MakeRgb(1, 2, 3), model.colors.colors[6].back);
+
+    Control<wxListBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_THEME_LIST)->SetSelection(1);
+    guitest::Click(page, COptionColorPage::IDC_THEME_APPLY);
+    EXPECT_TRUE(Control<wxCheckBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_SPLIT_DEFAULT)->GetValue());
+    guitest::Click(&sheet, wxID_OK);
+  });
+  ColorSet first;
+  ColorSchemeDefault1(&first);
+  EXPECT_EQ(first, model.colors.colors);
+  EXPECT_EQ(1, model.colors.splitBarColorDefault);
+  EXPECT_EQ(L"リストから変更したい項目を選んでください。", m_prompter.asked()[0].text);
+  EXPECT_EQ(L"Warning", m_prompter.asked()[0].caption);
+}
+
+TEST_F(OptionSheetTest, RegistrationRemovalAsksFirstAndReportsAFailure) {
+  hdx::OptionSheetModel model(m_options);
+  int removals = 0;
+  bool removes = false;
+  m_prompter.AnswerMessage(hdx::MessageAnswer::No);
+  m_prompter.AnswerMessage(hdx::MessageAnswer::Yes);
+  m_prompter.AnswerMessage(hdx::MessageAnswer::Yes);
+  m_prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  Run(
+      model,
+      [&](COptionSheet& sheet) {
+        wxWindow* page = sheet.Page(OptionPage::General);
+        guitest::Click(page, COptionGeneralPage::IDC_UNREGISTER);  // No
+        EXPECT_EQ(0, removals);
+        removes = true;
+        guitest::Click(page, COptionGeneralPage::IDC_UNREGISTER);  // Yes, removed
+        removes = false;
+        guitest::Click(page, COptionGeneralPage::IDC_UNREGISTER);  // Yes, fails
+        guitest::Click(&sheet, wxID_CANCEL);
+        if (sheet.IsModal()) sheet.EndModal(wxID_CANCEL);
+      },
+      [&] {
+        ++removals;
+        return removes;
+      });
+  EXPECT_EQ(2, removals);
+  ASSERT_EQ(4u, m_prompter.asked().size());
+  EXPECT_EQ(L"登録したレジストリを削除します。よろしいですか？", m_prompter.asked()[0].text);
+  EXPECT_EQ(L"WARNING", m_prompter.asked()[0].caption);
+  EXPECT_EQ(hdx::MessageIcon::Error, m_prompter.asked()[3].icon);
+}
+
+TEST_F(OptionSheetTest, Screenshot) {
+  hdx::OptionSheetModel model(m_options);
+  COptionSheet sheet(nullptr, model, {});
+  guitest::ShowAndPaint(&sheet);
+  sheet.Notebook()->SetSelection(1);
+  guitest::Repaint(&sheet);
+  EXPECT_FALSE(guitest::SaveScreenshot(guitest::Grab(&sheet), "options-sheet").empty());
+  sheet.Hide();
+}
+
+}  // namespace
