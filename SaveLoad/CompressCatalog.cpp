@@ -10,6 +10,7 @@
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogFileWorker.h"
+#include "SaveLoad/ParallelDeflate.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/log/fqx_logging.h"
@@ -29,8 +30,8 @@ constexpr uint32_t kDeflateBlock = 8192;
 class Compressor {
  public:
   Compressor(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out, fqx::MessageBridge* bridge,
-             fqx::MessageTargetId target)
-      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target) {}
+             fqx::MessageTargetId target, unsigned threads)
+      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target), m_threads(threads) {}
 
   CatalogFileStatus Run() {
     uint8_t header[L::kFileHeaderSize];
@@ -106,48 +107,32 @@ class Compressor {
   }
 
   void Deflate() {
-    z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
-      Fail(CatalogFileCode::NoMemory, L"deflateInit failed.");
+    ParallelDeflate deflater(Z_DEFAULT_COMPRESSION, m_threads,
+                             [this](const uint8_t* data, size_t size) { return Write(data, size); });
+    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kDeflateBlock]);
+    if (!in) {
+      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
       return;
     }
-    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kDeflateBlock]);
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[kDeflateBlock]);
-    if (!in || !out) {
-      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
-    } else {
-      // The header bytes read while looking for leading chunks open the body.
-      std::memcpy(in.get(), m_pending, m_pendingSize);
-      size_t filled = m_pendingSize;
-      bool last = false;
-      int rc = Z_OK;
-      while (m_status.ok()) {
-        if (z.avail_in == 0 && !last) {
-          filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
-          if (filled < kDeflateBlock) {
-            if (InputBroken() || m_consumed != m_size) {
-              Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
-              break;
-            }
-            last = true;
-          }
-          Progress();
-          z.next_in = in.get();
-          z.avail_in = static_cast<uInt>(filled);
-          filled = 0;
-        }
-        z.next_out = out.get();
-        z.avail_out = kDeflateBlock;
-        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-          Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
-          break;
-        }
-        if (!Write(out.get(), kDeflateBlock - z.avail_out)) break;
-        if (rc == Z_STREAM_END) break;
+    // The header bytes read while looking for leading chunks open the body.
+    std::memcpy(in.get(), m_pending, m_pendingSize);
+    size_t filled = m_pendingSize;
+    for (;;) {
+      filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
+      const bool last = filled < kDeflateBlock;
+      if (last && (InputBroken() || m_consumed != m_size)) {
+        Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
+        return;
       }
+      // The deflater holds a few blocks at most, so the percent read is
+      // the percent compressed but for those.
+      Progress();
+      if (!deflater.Write(in.get(), filled) || (last && !deflater.Finish())) break;
+      if (last) return;
+      filled = 0;
     }
-    if (deflateEnd(&z) != Z_OK) LibraryLogLine(LOG_CHANNEL_ERROR, L"deflateEnd failed.");
+    if (deflater.Error() == ParallelDeflate::Result::kDeflateFailed)
+      Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
   }
 
   fqx::FqxXInputStream* m_in;
@@ -155,6 +140,7 @@ class Compressor {
   fqx::FqxXOutputStream* m_out;
   fqx::MessageBridge* m_bridge;
   fqx::MessageTargetId m_target;
+  const unsigned m_threads;
   uint64_t m_consumed = 0;
   uint8_t m_pending[L::kChunkHeaderSize] = {};
   size_t m_pendingSize = 0;
@@ -183,8 +169,8 @@ class PosixOutputStream : public fqx::FqxObjectRoot<PosixOutputStream, fqx::FqxX
 }  // namespace
 
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
-                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
-  return Compressor(in, size, out, bridge, target).Run();
+                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target, unsigned threads) {
+  return Compressor(in, size, out, bridge, target, threads).Run();
 }
 
 }  // namespace hdx

@@ -18,8 +18,11 @@ struct CatalogSaveJob;
 // which holds `size` bytes. Every read and write is checked: an input that
 // fails or ends early, or an output that takes fewer bytes, fails the
 // whole job. Percent of the input consumed is sent to `target` per block.
+// The body is deflated on `threads` threads (0: one per usable core); the
+// file is the same whatever their number.
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
-                                        fqx::MessageBridge* bridge = nullptr, fqx::MessageTargetId target = 0);
+                                        fqx::MessageBridge* bridge = nullptr, fqx::MessageTargetId target = 0,
+                                        unsigned threads = 0);
 
 }  // namespace hdx
 
