@@ -29,7 +29,10 @@ struct CatalogSaveJob {
 
 struct CatalogLoadJob {
   HDXDoc* document = nullptr;
-  std::wstring path;  // the inflated (uncompressed) file
+  std::wstring path;  // the inflated (uncompressed) file, or the document file as saved
+  // Non-zero: `path` is the document file as saved and its zlib stream
+  // starts here; the body is inflated while it is read.
+  uint64_t bodyOffset = 0;
   fqx::MessageBridge* bridge = nullptr;
   fqx::MessageTargetId target = 0;
   ThumbChunkSink* thumbs = nullptr;  // told where "thmb" lies; may be null
