@@ -5,12 +5,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "Main/LibraryLog.h"
+#include "SaveLoad/BytePipe.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/ParallelDeflate.h"
+#include "SaveLoad/PresizedCatalogOutput.h"
+#include "SaveLoad/WriteCatalog.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/log/fqx_logging.h"
@@ -185,32 +190,81 @@ uint32_t CCompressThread::Run() {
     m_status.line = line;
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, line);
   };
-  fqx::FqxPtr<fqx::FqxFile> input = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-  if (input) input->Open(m_job.tempPath.c_str());
-  if (!input || !input->IsOpen()) {
-    fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
-  } else {
-    try {
-      const uint64_t size = input->GetAvailable();
-      bool opened = false;
-      const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
-        opened = true;
-        hdx::PosixOutputStream out(file);
-        m_status = hdx::CompressCatalogStream(static_cast<fqx::FqxXInputStream*>(input.get()), size, &out,
-                                              m_job.bridge, m_job.target);
-        return m_status.ok();
-      });
-      if (!opened) {
-        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
-      } else if (m_status.ok() && !saved) {
-        fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
-      }
-    } catch (const std::bad_alloc&) {
-      fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
+  // Compresses `size` bytes of `input` into the target, replaced whole.
+  auto compress = [&](fqx::FqxXInputStream* input, uint64_t size) {
+    bool opened = false;
+    const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
+      opened = true;
+      hdx::PosixOutputStream out(file);
+      m_status = hdx::CompressCatalogStream(input, size, &out, m_job.bridge, m_job.target);
+      return m_status.ok();
+    });
+    if (!opened) {
+      fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
+    } else if (m_status.ok() && !saved) {
+      fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
     }
+  };
+  try {
+    if (m_job.tempPath.empty()) {
+      if (!m_job.document || !m_job.sizes) {
+        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
+      } else {
+        CompressWrittenDocument(compress);
+      }
+    } else {
+      fqx::FqxPtr<fqx::FqxFile> input = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+      if (input) input->Open(m_job.tempPath.c_str());
+      if (!input || !input->IsOpen()) {
+        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
+      } else {
+        compress(static_cast<fqx::FqxXInputStream*>(input.get()), input->GetAvailable());
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
   }
   hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxXInputStream*, uint64_t)>& compress) {
+  // The writer runs on a thread of its own, a few blocks ahead of the
+  // compression; the sizes it measured before put every header in place.
+  const hdx::CatalogSizes& sizes = *m_job.sizes;
+  hdx::BytePipe pipe(size_t{1} << 20, 4);
+  hdx::CatalogFileStatus written;
+  std::thread writer;
+  try {
+    writer = std::thread([&] {
+      hdx::PresizedCatalogOutput out(sizes, [&](const void* data, size_t count) { return pipe.Write(data, count); });
+      hdx::CatalogWriter catalogWriter(*m_job.document, out);
+      catalogWriter.SetThumbSource(m_job.thumbs);
+      written = catalogWriter.Write();
+      pipe.Close(written.ok() && out.Size() == sizes.size);
+    });
+  } catch (const std::system_error&) {
+    m_status.code = hdx::CatalogFileCode::NoMemory;
+    m_status.line = L"Compress> Bad alloc.";
+    hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);
+    return;
+  }
+  {
+    // The writer is stopped and joined on every way out, an exception too.
+    struct Joiner {
+      hdx::BytePipe& pipe;
+      std::thread& thread;
+      ~Joiner() {
+        pipe.Abandon();
+        thread.join();
+      }
+    } joiner{pipe, writer};
+    hdx::BytePipeInput input(pipe, sizes.size);
+    compress(&input, sizes.size);
+  }
+  // A writer that failed on its own says more than the compression's short
+  // input; one that failed because the compression stopped says less.
+  if (!written.ok() && (m_status.ok() || m_status.code == hdx::CatalogFileCode::ReadFailed)) m_status = written;
 }
 
 uint32_t CCompressThread::OnRunFailed(const fqx::FqxRunFailure& failure) {

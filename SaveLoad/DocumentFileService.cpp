@@ -4,14 +4,11 @@
 #include "SaveLoad/DocumentFileService.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "Catalog/HDXDoc.h"
 #include "Catalog/ThumbStoreRebuild.h"
-#include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
@@ -48,25 +45,6 @@ CatalogHeader Failed(CatalogHeaderCode code) {
   header.code = code;
   return header;
 }
-
-// A temporary file removed on every way out, unless removed before.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::wstring path) : m_path(std::move(path)) {}
-  ~TempFileGuard() { Remove(); }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-  bool Remove() {
-    if (m_path.empty()) return true;
-    const bool gone = ::unlink(platform::EncodeOsName(m_path).c_str()) == 0 || errno == ENOENT;
-    m_path.clear();
-    return gone;
-  }
-
- private:
-  std::wstring m_path;
-};
 
 // Asks for the password and compares its digest with the stored one; false
 // when the prompt was cancelled or the password did not match.
@@ -272,14 +250,6 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
     ShowError(text, L"Harrowdex");
     return false;
   }
-  const std::wstring tempPath = MakeTempFile(L"HXR");
-  if (tempPath.empty()) {
-    LogError(L"一時ファイル名の作成に失敗しました。");
-    return false;
-  }
-  Trace(fqx::FormatString(L"Save> temp file = %s", tempPath.c_str()));
-  TempFileGuard temp(tempPath);
-
   // The store must not live inside the file about to be replaced.
   CThumbDB& store = GetThumbDB();
   if (doc.m_thumbRebuildNeeded) {
@@ -295,9 +265,9 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
 
   Trace(L"Save> writing data...");
   // Only a dialog that ended with OK wrote the file; anything else left the
-  // previous file as it was.
-  const bool saved = GetDocumentFileDialogs().RunSaving(doc, tempPath, path, &store);
-  if (!temp.Remove()) LogError(L"一時ファイルの削除に失敗しました。");
+  // previous file as it was. No temporary path: the writer feeds the
+  // compression directly, and no uncompressed copy touches the disk.
+  const bool saved = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store);
   if (!saved) {
     LogError(L"ファイルの書き込みに失敗しました。");
     return false;
