@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "libfqx/thread/fqx_message_bridge.h"
@@ -13,12 +14,17 @@ class HDXDoc;
 namespace hdx {
 
 class ThumbChunkSink;
+struct CatalogSizes;
 class ThumbChunkSource;
 
 struct CatalogSaveJob {
   HDXDoc* document = nullptr;
-  std::wstring tempPath;    // the uncompressed form (CWriteCatalogThread)
+  // The uncompressed form (CWriteCatalogThread). Empty: none is written;
+  // the writer only measures the document into `sizes`, and the
+  // compression runs the writer again straight into the deflater.
+  std::wstring tempPath;
   std::wstring targetPath;  // the document file (CCompressThread)
+  std::shared_ptr<CatalogSizes> sizes;
   fqx::MessageBridge* bridge = nullptr;
   fqx::MessageTargetId target = 0;       // the dialog
   ThumbChunkSource* thumbs = nullptr;    // null: no store to write
@@ -29,7 +35,10 @@ struct CatalogSaveJob {
 
 struct CatalogLoadJob {
   HDXDoc* document = nullptr;
-  std::wstring path;  // the inflated (uncompressed) file
+  std::wstring path;  // the inflated (uncompressed) file, or the document file as saved
+  // Non-zero: `path` is the document file as saved and its zlib stream
+  // starts here; the body is inflated while it is read.
+  uint64_t bodyOffset = 0;
   fqx::MessageBridge* bridge = nullptr;
   fqx::MessageTargetId target = 0;
   ThumbChunkSink* thumbs = nullptr;  // told where "thmb" lies; may be null

@@ -5,11 +5,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "Main/LibraryLog.h"
+#include "SaveLoad/BytePipe.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogFileWorker.h"
+#include "SaveLoad/ParallelDeflate.h"
+#include "SaveLoad/PresizedCatalogOutput.h"
+#include "SaveLoad/WriteCatalog.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/log/fqx_logging.h"
@@ -29,8 +35,8 @@ constexpr uint32_t kDeflateBlock = 8192;
 class Compressor {
  public:
   Compressor(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out, fqx::MessageBridge* bridge,
-             fqx::MessageTargetId target)
-      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target) {}
+             fqx::MessageTargetId target, unsigned threads)
+      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target), m_threads(threads) {}
 
   CatalogFileStatus Run() {
     uint8_t header[L::kFileHeaderSize];
@@ -106,48 +112,32 @@ class Compressor {
   }
 
   void Deflate() {
-    z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
-      Fail(CatalogFileCode::NoMemory, L"deflateInit failed.");
+    ParallelDeflate deflater(Z_DEFAULT_COMPRESSION, m_threads,
+                             [this](const uint8_t* data, size_t size) { return Write(data, size); });
+    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kDeflateBlock]);
+    if (!in) {
+      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
       return;
     }
-    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kDeflateBlock]);
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[kDeflateBlock]);
-    if (!in || !out) {
-      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
-    } else {
-      // The header bytes read while looking for leading chunks open the body.
-      std::memcpy(in.get(), m_pending, m_pendingSize);
-      size_t filled = m_pendingSize;
-      bool last = false;
-      int rc = Z_OK;
-      while (m_status.ok()) {
-        if (z.avail_in == 0 && !last) {
-          filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
-          if (filled < kDeflateBlock) {
-            if (InputBroken() || m_consumed != m_size) {
-              Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
-              break;
-            }
-            last = true;
-          }
-          Progress();
-          z.next_in = in.get();
-          z.avail_in = static_cast<uInt>(filled);
-          filled = 0;
-        }
-        z.next_out = out.get();
-        z.avail_out = kDeflateBlock;
-        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-          Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
-          break;
-        }
-        if (!Write(out.get(), kDeflateBlock - z.avail_out)) break;
-        if (rc == Z_STREAM_END) break;
+    // The header bytes read while looking for leading chunks open the body.
+    std::memcpy(in.get(), m_pending, m_pendingSize);
+    size_t filled = m_pendingSize;
+    for (;;) {
+      filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
+      const bool last = filled < kDeflateBlock;
+      if (last && (InputBroken() || m_consumed != m_size)) {
+        Fail(CatalogFileCode::ReadFailed, L"Compress> Read input file failed.");
+        return;
       }
+      // The deflater holds a few blocks at most, so the percent read is
+      // the percent compressed but for those.
+      Progress();
+      if (!deflater.Write(in.get(), filled) || (last && !deflater.Finish())) break;
+      if (last) return;
+      filled = 0;
     }
-    if (deflateEnd(&z) != Z_OK) LibraryLogLine(LOG_CHANNEL_ERROR, L"deflateEnd failed.");
+    if (deflater.Error() == ParallelDeflate::Result::kDeflateFailed)
+      Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
   }
 
   fqx::FqxXInputStream* m_in;
@@ -155,6 +145,7 @@ class Compressor {
   fqx::FqxXOutputStream* m_out;
   fqx::MessageBridge* m_bridge;
   fqx::MessageTargetId m_target;
+  const unsigned m_threads;
   uint64_t m_consumed = 0;
   uint8_t m_pending[L::kChunkHeaderSize] = {};
   size_t m_pendingSize = 0;
@@ -183,8 +174,8 @@ class PosixOutputStream : public fqx::FqxObjectRoot<PosixOutputStream, fqx::FqxX
 }  // namespace
 
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
-                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
-  return Compressor(in, size, out, bridge, target).Run();
+                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target, unsigned threads) {
+  return Compressor(in, size, out, bridge, target, threads).Run();
 }
 
 }  // namespace hdx
@@ -199,32 +190,81 @@ uint32_t CCompressThread::Run() {
     m_status.line = line;
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, line);
   };
-  fqx::FqxPtr<fqx::FqxFile> input = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-  if (input) input->Open(m_job.tempPath.c_str());
-  if (!input || !input->IsOpen()) {
-    fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
-  } else {
-    try {
-      const uint64_t size = input->GetAvailable();
-      bool opened = false;
-      const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
-        opened = true;
-        hdx::PosixOutputStream out(file);
-        m_status = hdx::CompressCatalogStream(static_cast<fqx::FqxXInputStream*>(input.get()), size, &out,
-                                              m_job.bridge, m_job.target);
-        return m_status.ok();
-      });
-      if (!opened) {
-        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
-      } else if (m_status.ok() && !saved) {
-        fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
-      }
-    } catch (const std::bad_alloc&) {
-      fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
+  // Compresses `size` bytes of `input` into the target, replaced whole.
+  auto compress = [&](fqx::FqxXInputStream* input, uint64_t size) {
+    bool opened = false;
+    const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
+      opened = true;
+      hdx::PosixOutputStream out(file);
+      m_status = hdx::CompressCatalogStream(input, size, &out, m_job.bridge, m_job.target);
+      return m_status.ok();
+    });
+    if (!opened) {
+      fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
+    } else if (m_status.ok() && !saved) {
+      fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
     }
+  };
+  try {
+    if (m_job.tempPath.empty()) {
+      if (!m_job.document || !m_job.sizes) {
+        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
+      } else {
+        CompressWrittenDocument(compress);
+      }
+    } else {
+      fqx::FqxPtr<fqx::FqxFile> input = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+      if (input) input->Open(m_job.tempPath.c_str());
+      if (!input || !input->IsOpen()) {
+        fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
+      } else {
+        compress(static_cast<fqx::FqxXInputStream*>(input.get()), input->GetAvailable());
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
   }
   hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);
   return 0;
+}
+
+void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxXInputStream*, uint64_t)>& compress) {
+  // The writer runs on a thread of its own, a few blocks ahead of the
+  // compression; the sizes it measured before put every header in place.
+  const hdx::CatalogSizes& sizes = *m_job.sizes;
+  hdx::BytePipe pipe(size_t{1} << 20, 4);
+  hdx::CatalogFileStatus written;
+  std::thread writer;
+  try {
+    writer = std::thread([&] {
+      hdx::PresizedCatalogOutput out(sizes, [&](const void* data, size_t count) { return pipe.Write(data, count); });
+      hdx::CatalogWriter catalogWriter(*m_job.document, out);
+      catalogWriter.SetThumbSource(m_job.thumbs);
+      written = catalogWriter.Write();
+      pipe.Close(written.ok() && out.Size() == sizes.size);
+    });
+  } catch (const std::system_error&) {
+    m_status.code = hdx::CatalogFileCode::NoMemory;
+    m_status.line = L"Compress> Bad alloc.";
+    hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);
+    return;
+  }
+  {
+    // The writer is stopped and joined on every way out, an exception too.
+    struct Joiner {
+      hdx::BytePipe& pipe;
+      std::thread& thread;
+      ~Joiner() {
+        pipe.Abandon();
+        thread.join();
+      }
+    } joiner{pipe, writer};
+    hdx::BytePipeInput input(pipe, sizes.size);
+    compress(&input, sizes.size);
+  }
+  // A writer that failed on its own says more than the compression's short
+  // input; one that failed because the compression stopped says less.
+  if (!written.ok() && (m_status.ok() || m_status.code == hdx::CatalogFileCode::ReadFailed)) m_status = written;
 }
 
 uint32_t CCompressThread::OnRunFailed(const fqx::FqxRunFailure& failure) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "SaveLoad/CatalogFileStatus.h"
 #include "libfqx/io/fqx_stream.h"
@@ -18,13 +19,18 @@ struct CatalogSaveJob;
 // which holds `size` bytes. Every read and write is checked: an input that
 // fails or ends early, or an output that takes fewer bytes, fails the
 // whole job. Percent of the input consumed is sent to `target` per block.
+// The body is deflated on `threads` threads (0: one per usable core); the
+// file is the same whatever their number.
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
-                                        fqx::MessageBridge* bridge = nullptr, fqx::MessageTargetId target = 0);
+                                        fqx::MessageBridge* bridge = nullptr, fqx::MessageTargetId target = 0,
+                                        unsigned threads = 0);
 
 }  // namespace hdx
 
 // Compresses the job's temporary file into its target path, then posts
-// WM_APP_WORKER_DONE or WM_APP_WORKER_FAILED. The target is replaced only
+// WM_APP_WORKER_DONE or WM_APP_WORKER_FAILED. A job without a temporary
+// file has the document written again straight into the compression, with
+// the sizes the writer measured. The target is replaced only
 // when the whole file was written: it is written under another name in the
 // same folder, synced and renamed over the target, so a failed save leaves
 // the previous file as it was.
@@ -40,6 +46,8 @@ class CCompressThread : public fqx::FqxMfcThread {
   uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
 
  private:
+  void CompressWrittenDocument(const std::function<void(fqx::FqxXInputStream*, uint64_t)>& compress);
+
   hdx::CatalogSaveJob& m_job;
   hdx::CatalogFileStatus m_status;
 };

@@ -5,6 +5,7 @@
 // modal: it returns on the UI thread once its workers have ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class HDXDoc;
@@ -16,9 +17,11 @@ class ThumbChunkSource;
 class DocumentFileDialogs {
  public:
   virtual ~DocumentFileDialogs() = default;
-  // Reads the inflated file `path` into `doc`; true only when the whole
-  // file was read (the dialog ended with OK).
-  virtual bool RunLoading(HDXDoc& doc, const std::wstring& path) = 0;
+  // Reads the file `path` into `doc`: the uncompressed form when
+  // `bodyOffset` is 0, else the document file as saved, whose zlib stream
+  // starts at `bodyOffset` and is inflated while it is read. True only when
+  // the whole file was read (the dialog ended with OK).
+  virtual bool RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) = 0;
   // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
   // then compresses that into `targetPath`; true only when the target was
   // written whole (the dialog ended with OK).

@@ -4,19 +4,18 @@
 #include "SaveLoad/DocumentFileService.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "Catalog/HDXDoc.h"
 #include "Catalog/ThumbStoreRebuild.h"
-#include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/DocumentFileDialogs.h"
 #include "Thumb/ThumbDB.h"
+#include "libfqx/core/fqx_object.h"
+#include "libfqx/io/fqx_file.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "libfqx/text/fqx_format.h"
@@ -47,25 +46,6 @@ CatalogHeader Failed(CatalogHeaderCode code) {
   return header;
 }
 
-// A temporary file removed on every way out, unless removed before.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::wstring path) : m_path(std::move(path)) {}
-  ~TempFileGuard() { Remove(); }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-  bool Remove() {
-    if (m_path.empty()) return true;
-    const bool gone = ::unlink(platform::EncodeOsName(m_path).c_str()) == 0 || errno == ENOENT;
-    m_path.clear();
-    return gone;
-  }
-
- private:
-  std::wstring m_path;
-};
-
 // Asks for the password and compares its digest with the stored one; false
 // when the prompt was cancelled or the password did not match.
 bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
@@ -81,7 +61,7 @@ bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
 
 class NoDialogs : public DocumentFileDialogs {
  public:
-  bool RunLoading(HDXDoc&, const std::wstring&) override { return false; }
+  bool RunLoading(HDXDoc&, const std::wstring&, uint64_t) override { return false; }
   bool RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*) override { return false; }
 };
 
@@ -99,13 +79,22 @@ class ServiceHandler : public DocumentFileHandler {
   }
 };
 
+// The inflated body of a stream that is only checked.
+class DiscardingOutput : public fqx::FqxObjectRoot<DiscardingOutput, fqx::FqxXOutputStream> {
+ public:
+  const char* GetClassId() const override { return fqx::kClassIdNone; }
+  int32_t GetState() override { return fqx::kIOStateGood; }
+  uint32_t Write(const void*, uint32_t count) override { return count; }
+  void Flush() override {}
+};
+
 NoDialogs g_noDialogs;
 DocumentFileDialogs* g_dialogs = nullptr;
 ServiceHandler g_handler;
 
 }  // namespace
 
-CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath) {
+CatalogHeader ReadLeadingChunks(const std::wstring& path, HDXDoc* doc) {
   platform::PosixFile file;
   if (!file.Open(path, O_RDONLY)) return Failed(CatalogHeaderCode::kOpenFailed);
   const int64_t fileSize = file.Size();
@@ -153,17 +142,34 @@ CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std
     case L::LeadingWalkEnd::kStopped:
       return Failed(refused);
   }
-  file.Close();
-
-  if (!DecompressCatalogContent(tempPath, path, offset)) return Failed(CatalogHeaderCode::kContentUnreadable);
   CatalogHeader header;
   header.bodyOffset = offset;
   header.thumbs = area;
   return header;
 }
 
+CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath) {
+  const CatalogHeader header = ReadLeadingChunks(path, doc);
+  if (!header.ok()) return header;
+  if (!DecompressCatalogContent(tempPath, path, header.bodyOffset))
+    return Failed(CatalogHeaderCode::kContentUnreadable);
+  return header;
+}
+
 bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath, uint64_t offset) {
-  const int rc = fqx::InflateFile(catalogPath.c_str(), tempPath.c_str(), static_cast<int64_t>(offset));
+  return ReportInflation(fqx::InflateFile(catalogPath.c_str(), tempPath.c_str(), static_cast<int64_t>(offset)));
+}
+
+bool BodyInflates(const std::wstring& path, uint64_t bodyOffset) {
+  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+  if (file) file->Open(path.c_str());
+  if (!file || !file->IsOpen()) return ReportInflation(fqx::kInflateNoSource);
+  DiscardingOutput nowhere;
+  return ReportInflation(fqx::InflateStream(static_cast<fqx::FqxXInputStream*>(file.get()), &nowhere,
+                                            static_cast<int64_t>(bodyOffset), UINT64_MAX));
+}
+
+bool ReportInflation(int rc) {
   switch (rc) {
     case fqx::kInflateDone:
       return true;
@@ -192,22 +198,12 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
     }
   }
 
-  std::wstring tempPath;
-  if (!GetSys().MakeFixedTempFile(L"HDX_OPEN", &tempPath)) {
-    ShowError(L"一時ファイルの作成に失敗しました。");
-    LogError(L"一時ファイルの作成に失敗しました。");
-    return false;
-  }
-  Trace(fqx::FormatString(L"Load> temp file = %s", tempPath.c_str()));
-  // The inflated body is the document in the clear: it never stays behind.
-  TempFileGuard temp(tempPath);
-
   // Read into a document of its own; the current one stays whole until the
   // new one is complete, so a failed open loses nothing and keeps the path.
   HDXDoc loaded;
   CatalogHeader header;
   try {
-    header = ReadCatalogHeader(path, &loaded, tempPath);
+    header = ReadLeadingChunks(path, &loaded);
   } catch (const std::exception& e) {
     // Running out of memory here ends the open as a broken file does.
     ShowError(platform::DecodeOsName(e.what()), L"exception");
@@ -219,10 +215,18 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
   }
   Trace(fqx::FormatString(L" Offset = %08X", static_cast<unsigned>(header.bodyOffset)));
 
-  const bool read = GetDocumentFileDialogs().RunLoading(loaded, tempPath);
-  if (!read) LogError(L"ファイルの読み込みに失敗しました。");
-  if (!temp.Remove()) LogError(L"一時ファイルの削除に失敗しました。");
-  if (!read) return false;
+  // The body is inflated while it is read: no copy of the document in the
+  // clear is ever written to disk.
+  if (!GetDocumentFileDialogs().RunLoading(loaded, path, header.bodyOffset)) {
+    // A body that does not inflate is told as the file whose content
+    // cannot be read, not as a broken catalog.
+    if (!BodyInflates(path, header.bodyOffset)) {
+      ShowError(platform::DecodeOsName(CatalogHeaderText(CatalogHeaderCode::kContentUnreadable)), L"exception");
+      return false;
+    }
+    LogError(L"ファイルの読み込みに失敗しました。");
+    return false;
+  }
 
   CThumbDB& store = GetThumbDB();
   if (header.thumbs.length == 0) {
@@ -246,14 +250,6 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
     ShowError(text, L"Harrowdex");
     return false;
   }
-  const std::wstring tempPath = MakeTempFile(L"HXR");
-  if (tempPath.empty()) {
-    LogError(L"一時ファイル名の作成に失敗しました。");
-    return false;
-  }
-  Trace(fqx::FormatString(L"Save> temp file = %s", tempPath.c_str()));
-  TempFileGuard temp(tempPath);
-
   // The store must not live inside the file about to be replaced.
   CThumbDB& store = GetThumbDB();
   if (doc.m_thumbRebuildNeeded) {
@@ -269,9 +265,9 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
 
   Trace(L"Save> writing data...");
   // Only a dialog that ended with OK wrote the file; anything else left the
-  // previous file as it was.
-  const bool saved = GetDocumentFileDialogs().RunSaving(doc, tempPath, path, &store);
-  if (!temp.Remove()) LogError(L"一時ファイルの削除に失敗しました。");
+  // previous file as it was. No temporary path: the writer feeds the
+  // compression directly, and no uncompressed copy touches the disk.
+  const bool saved = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store);
   if (!saved) {
     LogError(L"ファイルの書き込みに失敗しました。");
     return false;

@@ -21,14 +21,21 @@ namespace hdx {
 
 class DocumentFileDialogs;
 
-// Reads the header and the leading chunks of the file at `path`, asks for
-// the password when there is one (the digest goes to `doc`, may be null)
-// and inflates the body into `tempPath`. On success the offset of the
-// compressed body and where the thumbnail store lies.
+// Reads the header and the leading chunks of the file at `path` and asks
+// for the password when there is one (the digest goes to `doc`, may be
+// null). On success the offset of the compressed body and where the
+// thumbnail store lies.
+CatalogHeader ReadLeadingChunks(const std::wstring& path, HDXDoc* doc);
+// The same, then the body inflated into `tempPath`.
 CatalogHeader ReadCatalogHeader(const std::wstring& path, HDXDoc* doc, const std::wstring& tempPath);
 // Inflates the catalog file into `tempPath`, its first `offset` bytes
 // copied unchanged; a failure is logged.
 bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath, uint64_t offset);
+// Whether the zlib stream at `bodyOffset` of the file inflates whole; a
+// failure is logged as DecompressCatalogContent logs it.
+bool BodyInflates(const std::wstring& path, uint64_t bodyOffset);
+// Logs the line of a failed inflation (fqx::kInflate*); true for success.
+bool ReportInflation(int rc);
 
 // The commands Open and Save on `doc`; false when nothing was opened or
 // saved (the user has been told).

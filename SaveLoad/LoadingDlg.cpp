@@ -24,6 +24,7 @@ void CLoadingDlg::OnInitDialog(wxInitDialogEvent& event) {
   ResetBars();
   m_job.document = m_document;
   m_job.path = m_path;
+  m_job.bodyOffset = m_bodyOffset;
   m_job.bridge = &m_bridge;
   m_job.target = TargetId();
   m_job.thumbs = m_thumbs;

@@ -26,7 +26,8 @@ class CLoadingDlg : public hdx::CatalogProgressDlg {
 
   // Set by the document before the dialog runs.
   HDXDoc* m_document = nullptr;
-  std::wstring m_path;  // the inflated file
+  std::wstring m_path;        // the inflated file, or the document file as saved
+  uint64_t m_bodyOffset = 0;  // non-zero: where the document file's zlib stream starts
   hdx::ThumbChunkSink* m_thumbs = nullptr;
 
   const hdx::CatalogFileStatus& LastStatus() const { return m_status; }

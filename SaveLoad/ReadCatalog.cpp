@@ -9,9 +9,10 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
-#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogText.h"
+#include "SaveLoad/InflatingInput.h"
 #include "Thumb/ThumbChunk.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/io/fqx_little_endian.h"
@@ -57,9 +58,10 @@ bool CatalogReader::Fail(CatalogFileCode code, const std::wstring& line) {
 }
 
 void CatalogReader::Progress() {
-  if (!m_bridge || m_in.Size() == 0) return;
+  if (!m_bridge || (m_in.Size() == 0 && !m_percentSource)) return;
   const int percent =
-      static_cast<int>(static_cast<double>(m_in.Position()) / static_cast<double>(m_in.Size()) * 100.0);
+      m_in.Size() ? static_cast<int>(static_cast<double>(m_in.Position()) / static_cast<double>(m_in.Size()) * 100.0)
+                  : m_percentSource();
   if (percent == m_lastPercent) return;
   m_lastPercent = percent;
   m_bridge->Send(m_target, ProgressMessage::WM_APP_PROGRESS_TOTAL, static_cast<fqx::MsgWParam>(percent));
@@ -81,6 +83,9 @@ CatalogFileStatus CatalogReader::Read() {
       Rollback();
       return m_status;
     }
+    // An inflating input has read its whole file only once the stream's
+    // checksum has passed, after the last chunk.
+    if (m_percentSource) Progress();
     GiveFreshIds();
     m_doc.RebuildTagList();  // once for the whole file, not per catalog
   } catch (const std::exception&) {  // bad_alloc, or a length no container takes
@@ -455,13 +460,23 @@ CLoadCatalogThread::~CLoadCatalogThread() { StopAndWait(); }
 
 uint32_t CLoadCatalogThread::Run() {
   m_status = hdx::CatalogFileStatus();
-  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-  if (file) file->Open(m_job.path.c_str());
-  if (!m_job.document || !file || !file->IsOpen()) {
+  fqx::FqxPtr<fqx::FqxFile> file;
+  std::unique_ptr<hdx::InflatingInput> inflating;
+  fqx::FqxXInputStream* input = nullptr;
+  if (m_job.bodyOffset == 0) {
+    file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+    if (file) file->Open(m_job.path.c_str());
+    if (file && file->IsOpen()) input = static_cast<fqx::FqxXInputStream*>(file.get());
+  } else {
+    inflating = std::make_unique<hdx::InflatingInput>();
+    if (inflating->Open(m_job.path, m_job.bodyOffset)) input = inflating.get();
+  }
+  if (!m_job.document || !input) {
     m_status.code = hdx::CatalogFileCode::OpenFailed;
   } else {
-    hdx::CatalogReader reader(*m_job.document, static_cast<fqx::FqxXInputStream*>(file.get()));
+    hdx::CatalogReader reader(*m_job.document, input);
     reader.SetProgress(m_job.bridge, m_job.target);
+    if (inflating) reader.SetPercentSource([&inflating] { return inflating->Percent(); });
     reader.SetThumbSink(m_job.thumbs);
     m_status = reader.Read();
     if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class CatalogReader {
 
   // Percent of the input consumed is sent to `target` when it changes.
   void SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId target);
+  // Where the percent comes from when the input's size is unknown up front
+  // (an input inflated while it is read); must outlive the reader.
+  void SetPercentSource(std::function<int()> percent) { m_percentSource = std::move(percent); }
   // Told where the top-level "thmb" chunk's data lies.
   void SetThumbSink(ThumbChunkSink* sink) { m_thumbSink = sink; }
 
@@ -105,6 +109,7 @@ class CatalogReader {
   ChunkInput m_in;
   fqx::MessageBridge* m_bridge = nullptr;
   fqx::MessageTargetId m_target = 0;
+  std::function<int()> m_percentSource;
   ThumbChunkSink* m_thumbSink = nullptr;
 
   int m_major = 0;

@@ -7,10 +7,11 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/LibraryLog.h"
 #include "SaveLoad/CatalogFileJob.h"
-#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogFileLayout.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogOutput.h"
 #include "SaveLoad/CatalogText.h"
+#include "SaveLoad/PresizedCatalogOutput.h"
 #include "Thumb/ThumbChunk.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_little_endian.h"
@@ -438,7 +439,16 @@ uint32_t CWriteCatalogThread::Run() {
   m_status = hdx::CatalogFileStatus();
   try {
     hdx::CatalogFileOutput out;
-    if (!m_job.document || !out.Create(m_job.tempPath)) {
+    if (m_job.document && m_job.tempPath.empty()) {
+      // Measured only: the compression writes the bytes.
+      hdx::SizingCatalogOutput sizing;
+      hdx::StoreLengthOnly store(m_job.thumbs);
+      hdx::CatalogWriter writer(*m_job.document, sizing);
+      writer.SetThumbSource(m_job.thumbs ? &store : nullptr);
+      writer.SetProgress(m_job.bridge, m_job.target, &m_job.stepFactor);
+      m_status = writer.Write();
+      if (m_status.ok()) m_job.sizes = std::make_shared<hdx::CatalogSizes>(sizing.Take());
+    } else if (!m_job.document || !out.Create(m_job.tempPath)) {
       m_status.code = CatalogFileCode::OpenFailed;
       m_status.line = L"Could not open write file(" + m_job.tempPath + L")";
       hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);

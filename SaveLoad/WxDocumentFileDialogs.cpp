@@ -10,10 +10,11 @@ wxWindow* WxDocumentFileDialogs::Parent() const {
   return m_parent ? m_parent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
-bool WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path) {
+bool WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
   CLoadingDlg dialog(Parent(), m_bridge);
   dialog.m_document = &doc;
   dialog.m_path = path;
+  dialog.m_bodyOffset = bodyOffset;
   return dialog.ShowModal() == wxID_OK;
 }
 

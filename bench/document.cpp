@@ -1,5 +1,7 @@
 // Saves and opens a large catalog document with the real workers and
-// compares with gzip on the same uncompressed body in the same run:
+// compares with gzip (and pigz, when installed) on the same uncompressed
+// body in the same run; prints the cores it may use and the load average,
+// which every time here depends on:
 //   document [--items N]      (default 1,000,000 items in 100 catalogs)
 // The open runs in a fresh process of this program, so its memory figures
 // start from a clean heap.
@@ -26,8 +28,11 @@
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/core/fqx_object.h"
+#include "libfqx/io/fqx_file.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "platform/codepage.h"
+#include "platform/cpu_count.h"
 #include "platform/temp_folder.h"
 #include "support/bench_tools.h"
 
@@ -105,6 +110,25 @@ std::unique_ptr<HDXDoc> MakeDocument(uint64_t items) {
   return doc;
 }
 
+// Inflated bytes that are only counted.
+class Discard : public fqx::FqxObjectRoot<Discard, fqx::FqxXOutputStream> {
+ public:
+  const char* GetClassId() const override { return fqx::kClassIdNone; }
+  int32_t GetState() override { return fqx::kIOStateGood; }
+  uint32_t Write(const void*, uint32_t count) override { return count; }
+  void Flush() override {}
+};
+
+// The one-minute load average: other work on the machine skews every time.
+double LoadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
 // Runs a program with stdout sent to `out`; its time in seconds, or -1.
 // `cpu` receives its processor time.
 double TimeProgram(const std::vector<std::string>& argv, const std::string& out, double* cpu) {
@@ -126,9 +150,9 @@ double TimeProgram(const std::vector<std::string>& argv, const std::string& out,
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Seconds(start) : -1;
 }
 
-std::string FindGzip() {
-  for (const char* p : {"/usr/bin/gzip", "/bin/gzip"})
-    if (access(p, X_OK) == 0) return p;
+std::string FindTool(const char* name) {
+  for (const std::string folder : {"/usr/bin/", "/bin/"})
+    if (access((folder + name).c_str(), X_OK) == 0) return folder + name;
   return {};
 }
 
@@ -137,8 +161,8 @@ uint64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-// The open as the document does it: inflate behind the leading chunks,
-// then the reader's worker over the inflated file.
+// The open as the document does it: the reader's worker over the file, its
+// body inflated on a helper thread while it is read.
 int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double gzipCpu) {
   const uint64_t base = StatusBytes("VmRSS:");
   std::string head(1 << 20, '\0');
@@ -149,17 +173,13 @@ int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double
   }
   hdx::LeadingChunks parts;
   if (!hdx::ScanLeadingChunks(head, &parts)) return 1;
-  const std::wstring inflated = platform::ProcessTempFolder().MakeTempFile(L"HDX_OPEN");
   HDXDoc doc;
   const double cpuStart = OwnCpuSeconds();
   const auto start = Clock::now();
-  if (fqx::InflateFile(platform::DecodeOsName(path).c_str(), inflated.c_str(), static_cast<int>(parts.bodyOffset)) !=
-      fqx::kInflateDone)
-    return 1;
-  const double inflateSeconds = Seconds(start);
   hdx::CatalogLoadJob job;
   job.document = &doc;
-  job.path = inflated;
+  job.path = platform::DecodeOsName(path);
+  job.bodyOffset = parts.bodyOffset;
   CLoadCatalogThread loader(job);
   if (!loader.Start()) return 1;
   loader.Wait();
@@ -170,13 +190,22 @@ int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double
   const uint64_t model = StatusBytes("VmRSS:") - base;
   Figure("open-items-per-s", static_cast<double>(items) / seconds, "items/s");
   Figure("open-seconds", seconds, "s");
-  Figure("open-inflate-seconds", inflateSeconds, "s");
   if (gzipSeconds > 0) Figure("open-vs-gzip-dc", seconds / gzipSeconds, "x");
   Figure("open-cpu-seconds", cpu, "s");
   if (gzipCpu > 0) Figure("open-cpu-vs-gzip-dc", cpu / gzipCpu, "x");
   Figure("model-memory", static_cast<double>(model) / (1 << 20), "MiB");
+  Figure("model-bytes-per-item", static_cast<double>(model) / static_cast<double>(items), "bytes");
+  Figure("open-peak-memory", static_cast<double>(peak - base) / (1 << 20), "MiB");
+  Figure("open-peak-bytes-per-item", static_cast<double>(peak - base) / static_cast<double>(items), "bytes");
   Figure("open-peak-vs-model", static_cast<double>(peak - base) / static_cast<double>(model), "x");
-  platform::ProcessTempFolder().RemoveTree(inflated);
+  // The inflation alone, for comparison with the whole open.
+  const auto inflateStart = Clock::now();
+  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+  file->Open(job.path.c_str());
+  Discard nowhere;
+  if (fqx::InflateStream(file.get(), &nowhere, static_cast<int64_t>(parts.bodyOffset), UINT64_MAX) != fqx::kInflateDone)
+    return 1;
+  Figure("inflate-seconds", Seconds(inflateStart), "s");
   return 0;
 }
 
@@ -197,11 +226,12 @@ int main(int argc, char** argv) {
   const std::string& folder = scratch.Path();
   if (temp.Path().empty() || folder.empty()) return 1;
 
+  Figure("nproc", platform::UsableCores(), "cores");
+  Figure("load-average", LoadAverage(), "load");
   std::unique_ptr<HDXDoc> doc = MakeDocument(items);
   const double cpuStart = OwnCpuSeconds();
   hdx::CatalogSaveJob job;
-  job.document = doc.get();
-  job.tempPath = temp.MakeTempFile(L"HDX");
+  job.document = doc.get();  // no temporary path: the save as the document runs it
   job.targetPath = platform::DecodeOsName(folder + "/bench.hdxc");
   const auto start = Clock::now();
   {
@@ -221,23 +251,37 @@ int main(int argc, char** argv) {
   const double savedCpu = OwnCpuSeconds() - cpuStart;
   doc.reset();
 
-  const std::string body = platform::EncodeOsName(job.tempPath);
+  // The uncompressed form for the reference tools, made outside the timing
+  // (the document has neither password nor store: its body is at 16).
   const std::string target = platform::EncodeOsName(job.targetPath);
+  const std::wstring bodyPath = temp.MakeTempFile(L"HDX");
+  if (fqx::InflateFile(job.targetPath.c_str(), bodyPath.c_str(), 16) != fqx::kInflateDone) return 1;
+  const std::string body = platform::EncodeOsName(bodyPath);
   Figure("save-items-per-s", static_cast<double>(items) / saved, "items/s");
   Figure("save-seconds", saved, "s");
-  Figure("write-seconds", written, "s");
+  Figure("measure-seconds", written, "s");
   Figure("file-size", static_cast<double>(FileSize(target)) / (1 << 20), "MiB");
   Figure("uncompressed-size", static_cast<double>(FileSize(body)) / (1 << 20), "MiB");
 
   Figure("save-cpu-seconds", savedCpu, "s");
   double gzipDc = -1, gzipDcCpu = -1;
-  const std::string gzip = FindGzip();
+  const std::string pigz = FindTool("pigz");
+  if (!pigz.empty()) {
+    double pigzCpu = 0;
+    const double pigz6 = TimeProgram({pigz, "-6", "-c", body}, folder + "/bench.pigz", &pigzCpu);
+    if (pigz6 > 0) Figure("save-vs-pigz-6", saved / pigz6, "x");
+    ::unlink((folder + "/bench.pigz").c_str());
+  }
+  const std::string gzip = FindTool("gzip");
   if (!gzip.empty()) {
     const std::string gz = folder + "/bench.gz";
     double gzip6Cpu = 0;
     const double gzip6 = TimeProgram({gzip, "-6", "-c", body}, gz, &gzip6Cpu);
     if (gzip6 > 0) Figure("save-vs-gzip-6", saved / gzip6, "x");
     if (gzip6 > 0) Figure("save-cpu-vs-gzip-6", savedCpu / gzip6Cpu, "x");
+    if (gzip6 > 0)
+      Figure("file-size-vs-gzip-6", static_cast<double>(FileSize(target) - 16) / static_cast<double>(FileSize(gz)),
+             "x");
     gzipDc = TimeProgram({gzip, "-dc", gz}, folder + "/bench.gunzipped", &gzipDcCpu);
     ::unlink((folder + "/bench.gunzipped").c_str());
     ::unlink(gz.c_str());

@@ -337,6 +337,28 @@ std::string Catalog() {
 
 }  // namespace
 
+std::unique_ptr<HDXDoc> ManyItemsDocument(int items) {
+  auto doc = std::make_unique<HDXDoc>();
+  hdx::CatalogPtr c = doc->CreateCatalog();
+  c->m_id = 1;
+  c->m_name = L"Volume";
+  std::shared_ptr<hdx::CatalogFolder> folder;
+  for (int n = 0; n < items; ++n) {
+    if (n % 50 == 0) {
+      folder = std::make_shared<hdx::CatalogFolder>();
+      folder->SetName(L"DCIM_" + std::to_wstring(n / 50));
+      c->m_root->AddChild(folder, c->NewItemId());
+    }
+    auto item = std::make_shared<hdx::CatalogItem>();
+    item->SetName(L"IMG_" + std::to_wstring(n) + L".jpg");
+    item->m_size = static_cast<uint64_t>(n) * 7919 % 20000000;
+    item->m_updateTime = 133000000000000000ull + static_cast<uint64_t>(n) * 104729;
+    folder->AddChild(item, c->NewItemId());
+  }
+  doc->m_catalogs.push_back(c);
+  return doc;
+}
+
 std::string GoldenBytes() { return Header() + Password() + Thumbs() + Categories() + Catalog(); }
 
 std::vector<size_t> GoldenTopLevelEnds() {

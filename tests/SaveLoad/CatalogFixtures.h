@@ -63,7 +63,10 @@ struct GoldenDocument {
 // One catalog with one file carrying every chunk kind and one ordered
 // folder, two nested categories, a password and a thumbnail store.
 GoldenDocument MakeGoldenDocument();
-// The same document as bytes, assembled from the layout tables.
+// One catalog of `items` files in folders of 50, each with a name, size,
+// time and properties: a body of many compression blocks.
+std::unique_ptr<HDXDoc> ManyItemsDocument(int items);
+// The golden document as bytes, assembled from the layout tables.
 std::string GoldenBytes();
 // Offsets in GoldenBytes() where a top-level chunk ends (a file cut there
 // is a shorter, whole document).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -245,6 +246,89 @@ TEST_F(CatalogWorkers, ABrokenFileFailsTheOpenAndLeavesTheDocumentEmpty) {
   log.Clear();
   EXPECT_EQ(Load(&doc, m_dir.WFile("absent")), -1);
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// The save without a temporary file: the writer measures, then writes again
+// straight into the compression; the open inflates while it reads.
+TEST_F(CatalogWorkers, WithoutATemporaryFileTheSameFileIsSavedAndOpened) {
+  const std::unique_ptr<HDXDoc> doc = ManyItemsDocument(20000);
+  FakeThumbs thumbs(std::string("\x05\0\0\0abcde", 9));
+  Prepare(doc.get(), &thumbs, "through-temp.hdxc");
+  ASSERT_EQ(Write(), 1);
+  ASSERT_EQ(Compress(), 1);
+  ::unlink(m_dir.File("HDX.tmp").c_str());
+
+  Prepare(doc.get(), &thumbs, "direct.hdxc");
+  m_save.tempPath.clear();
+  m_dialog.messages.clear();
+  ASSERT_EQ(Write(), 1);
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL), std::vector<int>{100});
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("HDX.tmp")));
+  m_dialog.messages.clear();
+  ASSERT_EQ(Compress(), 1);
+  const std::vector<int> totals = m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL);
+  EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+  EXPECT_EQ(totals.back(), 100);
+  const std::string file = ReadAll(m_dir.File("direct.hdxc"));
+  EXPECT_TRUE(file == ReadAll(m_dir.File("through-temp.hdxc")));
+
+  LeadingChunks parts;
+  ASSERT_TRUE(ScanLeadingChunks(file, &parts));
+  CatalogLoadJob job;
+  HDXDoc opened;
+  FakeThumbs sink;
+  job.document = &opened;
+  job.path = m_dir.WFile("direct.hdxc");
+  job.bodyOffset = parts.bodyOffset;
+  job.bridge = &m_bridge;
+  job.target = m_dialog.TargetId();
+  job.thumbs = &sink;
+  m_dialog.messages.clear();
+  CLoadCatalogThread loader(job);
+  ASSERT_EQ(m_dialog.RunToEnd(m_bridge, loader), 1);
+  EXPECT_EQ(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL).back(), 100);
+  EXPECT_EQ(sink.toldOffset, parts.thumbOffset);
+  EXPECT_EQ(sink.toldLength, 9u);
+  EXPECT_TRUE(WriteToBytes(opened, &thumbs) == WriteToBytes(*doc, &thumbs));
+}
+
+TEST_F(CatalogWorkers, ADocumentChangedAfterItWasMeasuredIsNotSaved) {
+  LogCapture log;
+  const std::unique_ptr<HDXDoc> doc = ManyItemsDocument(500);
+  Prepare(doc.get(), nullptr);
+  m_save.tempPath.clear();
+  ASSERT_EQ(Write(), 1);
+  doc->m_catalogs[0]->m_name = L"renamed after measuring";
+  EXPECT_EQ(Compress(), -1);
+  EXPECT_EQ(m_compressStatus.code, CatalogFileCode::WriteFailed);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("doc.hdxc")));
+}
+
+TEST_F(CatalogWorkers, ABrokenStreamFailsTheOpenThatInflatesWhileReading) {
+  LogCapture log;
+  const std::unique_ptr<HDXDoc> doc = ManyItemsDocument(5000);
+  Prepare(doc.get(), nullptr);
+  m_save.tempPath.clear();
+  ASSERT_EQ(Write(), 1);
+  ASSERT_EQ(Compress(), 1);
+  std::string file = ReadAll(m_dir.File("doc.hdxc"));
+  file[file.size() / 2] ^= 0x55;
+  file[file.size() / 2 + 1] ^= 0x55;
+  m_dir.Write("broken.hdxc", file);
+  m_dir.Write("cut.hdxc", ReadAll(m_dir.File("doc.hdxc")).substr(0, file.size() / 2));
+  for (const char* name : {"broken.hdxc", "cut.hdxc", "missing.hdxc"}) {
+    SCOPED_TRACE(name);
+    CatalogLoadJob job;
+    HDXDoc opened;
+    job.document = &opened;
+    job.path = m_dir.WFile(name);
+    job.bodyOffset = 16;
+    job.bridge = &m_bridge;
+    job.target = m_dialog.TargetId();
+    CLoadCatalogThread loader(job);
+    EXPECT_EQ(m_dialog.RunToEnd(m_bridge, loader), -1);
+    EXPECT_TRUE(opened.m_catalogs.empty());
+  }
 }
 
 }  // namespace

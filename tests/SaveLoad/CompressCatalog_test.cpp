@@ -1,7 +1,6 @@
 #include "SaveLoad/CompressCatalog.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <random>
@@ -10,6 +9,7 @@
 #include "CatalogFixtures.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/LeadingChunks.h"
+#include "ZlibBody.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -23,27 +23,6 @@ namespace {
 
 using namespace hdx;
 using namespace hdxtest;
-
-// The whole zlib stream at `from`, inflated; fails the test when it is not one.
-std::string Inflate(const std::string& bytes, size_t from) {
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + from));
-  z.avail_in = static_cast<uInt>(bytes.size() - from);
-  std::string out;
-  char buf[4096];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-  }
-  EXPECT_EQ(rc, Z_STREAM_END);
-  EXPECT_EQ(z.avail_in, 0u) << "bytes behind the stream";
-  inflateEnd(&z);
-  return out;
-}
 
 CatalogFileStatus Compress(const std::string& in, std::string* out, fqx::MessageBridge* bridge = nullptr,
                            fqx::MessageTargetId target = 0) {

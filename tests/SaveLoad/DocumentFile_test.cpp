@@ -14,11 +14,13 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
+#include "CatalogFixtures.h"
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
+#include "ZlibBody.h"
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_target.h"
@@ -520,6 +522,39 @@ TEST_F(DocumentFile, ControllerKeepsThePathOfTheLastGoodOpenOrSave) {
   ASSERT_TRUE(m_controller.NewDocument());
   EXPECT_EQ(m_controller.GetPathName(), L"");
   EXPECT_EQ(recent, (std::vector<std::wstring>{m_dir.WFile("one.hdxc"), m_dir.WFile("one.hdxc")}));
+}
+
+// The compressor of old wrote the body as one deflate call; such files open
+// as the ones saved now, with every catalog, item, digest and thumbnail.
+TEST_F(DocumentFile, ADocumentFromTheOneThreadCompressorOpensTheSame) {
+  AddCatalog(L"First", 3);
+  AddCatalog(L"Second", 2);
+  m_doc.m_catalogs[1]->m_root->Children()[0]->SetMd5(L"0123456789abcdef0123456789abcdef");
+  m_doc.SetPassword(L"pw");
+  const FileParts now = Split(SavedFile("now.hdxc"));
+  const std::string body = Inflate(now.body, 0);
+  std::string packed(compressBound(body.size()), '\0');
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(body.data()),
+                      body.size(), Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  packed.resize(packedSize);
+  m_dir.Write("old.hdxc", now.header + now.pass + now.thmb + packed);
+
+  std::string written[2];
+  std::vector<std::string> thumbs[2];
+  const char* names[2] = {"now.hdxc", "old.hdxc"};
+  HDXDoc opened[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    m_prompter.AnswerText(L"pw");
+    ASSERT_TRUE(opened[i].OnOpenDocument(m_dir.WFile(names[i])));
+    written[i] = WriteToBytes(opened[i]);
+    thumbs[i] = Thumbnails(opened[i]);
+  }
+  EXPECT_TRUE(written[0] == written[1]) << HexDiff(written[0], written[1]);
+  EXPECT_EQ(thumbs[0], thumbs[1]);
+  EXPECT_EQ(thumbs[0].size(), 5u);
 }
 
 }  // namespace

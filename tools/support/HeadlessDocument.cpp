@@ -38,11 +38,12 @@ bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
   return m_ended == 1;
 }
 
-bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path) {
+bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
   ++loads;
   hdx::CatalogLoadJob job;
   job.document = &doc;
   job.path = path;
+  job.bodyOffset = bodyOffset;
   job.bridge = &m_bridge;
   job.target = TargetId();
   CLoadCatalogThread reader(job);

@@ -1,0 +1,103 @@
+#include "SaveLoad/InflatingInput.h"
+
+#include <fcntl.h>
+
+#include <system_error>
+
+#include "libfqx/io/fqx_file.h"
+#include "libfqx/support/zlib/fqx_zlib.h"
+
+namespace hdx {
+namespace {
+
+// The file as the inflation reads it, with the bytes taken counted for the
+// percent.
+class CountingInput : public fqx::FqxObjectRoot<CountingInput, fqx::FqxXInputStream> {
+ public:
+  CountingInput(fqx::FqxXInputStream* in, std::atomic<uint64_t>& count) : m_in(in), m_count(count) {}
+  const char* GetClassId() const override { return fqx::kClassIdNone; }
+  int32_t GetState() override { return m_in->GetState(); }
+  uint64_t GetAvailable() override { return m_in->GetAvailable(); }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    const uint32_t n = m_in->Read(buffer, count);
+    m_count.fetch_add(n, std::memory_order_relaxed);
+    return n;
+  }
+
+ private:
+  fqx::FqxXInputStream* m_in;
+  std::atomic<uint64_t>& m_count;
+};
+
+}  // namespace
+
+InflatingInput::InflatingInput() = default;
+
+InflatingInput::~InflatingInput() {
+  m_pipe.Abandon();
+  if (m_helper.joinable()) m_helper.join();
+}
+
+bool InflatingInput::Open(const std::wstring& path, uint64_t bodyOffset) {
+  if (m_helper.joinable()) return false;
+  try {
+    m_helper = std::thread(&InflatingInput::Run, this, path, bodyOffset);
+  } catch (const std::system_error&) {
+    m_openFailed = true;
+    return false;
+  }
+  // The helper tells at once whether the file opened.
+  std::unique_lock<std::mutex> hold(m_lock);
+  m_opening.wait(hold, [&] { return m_opened || m_ended; });
+  m_openFailed = !m_opened;
+  return m_opened;
+}
+
+void InflatingInput::Run(std::wstring path, uint64_t bodyOffset) {
+  int result = fqx::kInflateNoSource;
+  {
+    fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+    if (file) file->Open(path.c_str());
+    if (file && file->IsOpen()) {
+      posix_fadvise(file->Native().fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      m_fileSize = file->GetAvailable();
+      {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_opened = true;
+      }
+      m_opening.notify_all();
+      CountingInput in(static_cast<fqx::FqxXInputStream*>(file.get()), m_fileRead);
+      BytePipeOutput out(m_pipe);
+      // Nothing lands on a disk, so there is no room to keep free: what
+      // the reader keeps, its own checks bound.
+      result = fqx::InflateStream(&in, &out, static_cast<int64_t>(bodyOffset), UINT64_MAX);
+    }
+  }
+  m_result = result;
+  m_pipe.Close(result == fqx::kInflateDone);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_ended = true;
+  }
+  m_opening.notify_all();
+}
+
+int32_t InflatingInput::GetState() {
+  if (m_openFailed) return fqx::kIOStateBad;
+  if (m_pipe.Failed()) return fqx::kIOStateFailed;
+  return m_pipe.Ended() ? fqx::kIOStateEnd : fqx::kIOStateGood;
+}
+
+uint32_t InflatingInput::Read(void* buffer, uint32_t count) {
+  if (m_openFailed) return 0;
+  return static_cast<uint32_t>(m_pipe.Read(buffer, count));
+}
+
+int InflatingInput::Percent() const {
+  const uint64_t size = m_fileSize.load();
+  return size ? static_cast<int>(m_fileRead.load(std::memory_order_relaxed) * 100 / size) : 0;
+}
+
+int InflatingInput::Result() const { return m_result.load(); }
+
+}  // namespace hdx
