@@ -20,6 +20,7 @@ const CorrespondingItemIndex::FolderNames& CorrespondingItemIndex::NamesOf(Catal
 
 CatalogItem* CorrespondingItemIndex::Find(const CatalogItem* item) {
   if (!m_root || !item) return nullptr;
+  std::lock_guard<std::mutex> hold(m_lock);
   std::vector<const CatalogItem*> ancestors;
   for (const CatalogFolder* p = item->m_parent; p && p->m_parent; p = p->m_parent) ancestors.push_back(p);
   CatalogFolder* folder = m_root;

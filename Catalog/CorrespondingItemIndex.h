@@ -5,9 +5,11 @@
 // by name the first time a look-up passes it, so looking up every item of
 // a tree costs time linear in its size, also in a folder of many files.
 //
-// The other tree must not change while the index lives. One thread.
+// The other tree must not change while the index lives. Any thread: a
+// look-up holds the index's lock.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,7 +34,8 @@ class CorrespondingItemIndex {
   const FolderNames& NamesOf(CatalogFolder* folder);
 
   CatalogFolder* m_root;
-  std::unordered_map<const CatalogFolder*, FolderNames> m_folders;
+  std::mutex m_lock;
+  std::unordered_map<const CatalogFolder*, FolderNames> m_folders;  // guarded by m_lock
 };
 
 }  // namespace hdx

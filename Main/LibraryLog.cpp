@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Main/LogHold.h"
 #include "libfqx/log/fqx_logging.h"
 
 namespace hdx {
@@ -16,6 +17,10 @@ void SetLibraryLog(fqx::FqxLog* log) { g_log.store(log); }
 fqx::FqxLog* GetLibraryLog() { return g_log.load(); }
 
 void LibraryLogLine(int channel, const std::wstring& line) {
+  if (HeldLogLines* held = HeldLogLinesOfThisThread()) {
+    held->push_back({HeldLogLine::Sink::Library, channel, line});
+    return;
+  }
   fqx::FqxLog* log = g_log.load();
   if (!log) return;
   if (fqx::FqxLogObject* ch = log->GetChannel(channel)) ch->Write(line.c_str());

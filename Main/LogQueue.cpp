@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Main/LogHold.h"
+
 namespace hdx {
 
 void LogQueue::AddLine(std::wstring text) {
@@ -29,6 +31,12 @@ LogQueue& GetLogQueue() {
   return *queue;
 }
 
-void QueueLogLine(std::wstring text) { GetLogQueue().AddLine(std::move(text)); }
+void QueueLogLine(std::wstring text) {
+  if (HeldLogLines* held = HeldLogLinesOfThisThread()) {
+    held->push_back({HeldLogLine::Sink::Panel, 0, std::move(text)});
+    return;
+  }
+  GetLogQueue().AddLine(std::move(text));
+}
 
 }  // namespace hdx

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Main/LogHold.h"
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/text/fqx_hex.h"
 #include "platform/codepage.h"
@@ -164,11 +165,23 @@ TextLog& GetTextLog() {
 void TextLogPrintf(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  GetTextLog().PrintfV(format, args);
+  if (HeldLogLines* held = HeldLogLinesOfThisThread()) {
+    std::wstring text = format ? fqx::FormatStringV(format, args) : std::wstring();
+    if (text.size() > kTextLogMaxChars) text.resize(kTextLogMaxChars);
+    held->push_back({HeldLogLine::Sink::Text, 0, std::move(text)});
+  } else {
+    GetTextLog().PrintfV(format, args);
+  }
   va_end(args);
 }
 
-void TextLogAddLine(std::wstring_view text) { GetTextLog().AddLine(text); }
+void TextLogAddLine(std::wstring_view text) {
+  if (HeldLogLines* held = HeldLogLinesOfThisThread()) {
+    held->push_back({HeldLogLine::Sink::Text, 0, std::wstring(text)});
+    return;
+  }
+  GetTextLog().AddLine(text);
+}
 
 void TextLogFlush() { GetTextLog().Flush(); }
 

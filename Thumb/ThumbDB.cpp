@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "Main/LibraryLog.h"
@@ -215,7 +216,7 @@ bool CThumbDB::RecordLengthLocked(uint32_t offset, uint32_t* length) {
   return *length <= area - offset - 4;
 }
 
-bool CThumbDB::AppendLocked(PosixFile& source, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
+bool CThumbDB::AppendLocked(const ReadSource& read, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
                             std::vector<uint32_t>& offsets) {
   const int64_t end = m_file.Size();
   if (end < 0 || m_attached) {
@@ -238,8 +239,7 @@ bool CThumbDB::AppendLocked(PosixFile& source, uint64_t size, const std::wstring
   for (uint64_t done = 0; ok && done < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - done));
     // The source shrinking under us is as much a failure as a full disk.
-    ok = source.Read(buffer.data(), n) == static_cast<int64_t>(n) &&
-         WriteAt(m_file.fd(), buffer.data(), n, oldEnd + 4 + done);
+    ok = read(buffer.data(), n) && WriteAt(m_file.fd(), buffer.data(), n, oldEnd + 4 + done);
     done += n;
   }
   if (!ok) {
@@ -265,7 +265,25 @@ bool CThumbDB::AppendFile(const std::wstring& path, std::vector<uint32_t>& offse
     hdx::TextLogPrintf(L"hdx.ThumbDB> Could not append thumbnail. (%s)", path.c_str());
     return false;
   }
-  return AppendLocked(source, static_cast<uint64_t>(size), path, badAlloc, offsets);
+  // The source shrinking under us is as much a failure as a full disk.
+  auto read = [&source](uint8_t* into, size_t n) { return source.Read(into, n) == static_cast<int64_t>(n); };
+  return AppendLocked(read, static_cast<uint64_t>(size), path, badAlloc, offsets);
+}
+
+bool CThumbDB::AppendThumbBytes(const std::vector<uint8_t>& jpeg, const std::wstring& name,
+                                std::vector<uint32_t>& offsets) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!OpenThumbDBLocked() || !DetachLocked()) {
+    hdx::TextLogPrintf(L"hdx.ThumbDB> Could not append thumbnail. (%s)", name.c_str());
+    return false;
+  }
+  size_t at = 0;
+  auto read = [&](uint8_t* into, size_t n) {
+    std::memcpy(into, jpeg.data() + at, n);
+    at += n;
+    return true;
+  };
+  return AppendLocked(read, jpeg.size(), name, nullptr, offsets);
 }
 
 bool CThumbDB::AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) {

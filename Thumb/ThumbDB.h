@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ class CThumbDB : public hdx::ThumbChunkSource, public hdx::ThumbRecordSink {
   // The maker's CreateThumb, appending here.
   bool CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
                    const hdx::ThumbMakeOptions& options);
+  // Appends one record holding `jpeg` and adds its offset; `name` names it
+  // in the lines for what fails.
+  bool AppendThumbBytes(const std::vector<uint8_t>& jpeg, const std::wstring& name, std::vector<uint32_t>& offsets);
   // Appends one record holding the JPEG file and adds its offset.
   bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) override;
   // Copies the JPEG of the record at `offset` into a new temporary file,
@@ -127,7 +131,9 @@ class CThumbDB : public hdx::ThumbChunkSource, public hdx::ThumbRecordSink {
   CopyResult CopyRecordLocked(uint32_t offset, int outFd, uint64_t outPos, uint64_t* copied);
   // Appends `size` bytes of `source` as one record; a failure leaves the
   // store as it was. `badAlloc` (may be null) is the line for no buffer.
-  bool AppendLocked(platform::PosixFile& source, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
+  // Fills the buffer with the next bytes of the record; false on failure.
+  using ReadSource = std::function<bool(uint8_t* into, size_t count)>;
+  bool AppendLocked(const ReadSource& read, uint64_t size, const std::wstring& name, const wchar_t* badAlloc,
                     std::vector<uint32_t>& offsets);
   bool AppendFile(const std::wstring& path, std::vector<uint32_t>& offsets, const wchar_t* openFailed,
                   const wchar_t* badAlloc);

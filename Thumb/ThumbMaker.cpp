@@ -30,11 +30,11 @@ bool Exists(const std::wstring& path) {
   return ::stat(platform::EncodeOsName(path).c_str(), &st) == 0;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes) {
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes, uint64_t most = hdx::kImageMaxFileBytes) {
   platform::PosixFile file;
   if (!file.OpenRegular(path)) return false;
   const int64_t size = file.Size();
-  if (size <= 0 || static_cast<uint64_t>(size) > hdx::kImageMaxFileBytes) return false;
+  if (size <= 0 || static_cast<uint64_t>(size) > most) return false;
   try {
     bytes->resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
@@ -103,6 +103,22 @@ bool ConvertSnapshot(const std::wstring& snapshot, const std::wstring& scratch, 
 
 namespace hdx {
 
+bool ThumbRecordBuffer::AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) {
+  return AppendThumbFile(jpegPath, offsets, nullptr);
+}
+
+bool ThumbRecordBuffer::AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets,
+                                        const wchar_t*) {
+  std::vector<uint8_t> bytes;
+  // A record's length field is 32 bits; the store refuses more anyway.
+  if (!ReadWholeFile(jpegPath, &bytes, UINT32_MAX)) return false;
+  offsets.push_back(static_cast<uint32_t>(m_records.size()));
+  m_records.push_back(std::move(bytes));
+  return true;
+}
+
+const std::wstring& ThumbMaker::Scratch() const { return m_scratch.empty() ? GetSys().tempFilePath : m_scratch; }
+
 bool ThumbMaker::CreateThumb(const std::wstring& path, std::vector<uint32_t>& offsets, bool picture, bool video,
                              const ThumbMakeOptions& options) {
   std::lock_guard<std::mutex> making(m_lock);
@@ -130,7 +146,7 @@ bool ThumbMaker::CreateImageThumb(const std::wstring& path, std::vector<uint32_t
     TextLogPrintf(L"hdx.ThumbDB.CxImage: Could not open database file. (%s)", path.c_str());
     return false;
   }
-  const std::wstring scratch = GetSys().tempFilePath;
+  const std::wstring scratch = Scratch();
   auto save = [&] {
     if (FitIntoBox(image, options.m_maxWidth, options.m_maxHeight)) {
       ToThumbDepth(image);
@@ -190,7 +206,7 @@ bool ThumbMaker::CreateSusieThumb(const std::wstring& path, std::vector<uint32_t
     TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not open database (%s)", path.c_str());
     return false;
   }
-  const std::wstring scratch = GetSys().tempFilePath;
+  const std::wstring scratch = Scratch();
   if (!FitIntoBox(image, options.m_maxWidth, options.m_maxHeight) || !image.SaveJpeg(scratch)) {
     TextLogPrintf(L"hdx.ThumbDB.SusiePlugin: Could not save image. (%s)", path.c_str());
     return false;
@@ -229,7 +245,7 @@ bool ThumbMaker::CreateVideoThumb(const std::wstring& path, std::vector<uint32_t
   }
   // Frames of a run killed at the deadline may be half written.
   if (ok && run.outcome != FramepickOutcome::TimedOut) {
-    const std::wstring scratch = GetSys().tempFilePath;
+    const std::wstring scratch = Scratch();
     for (int i = 0; i < options.m_frameCount; ++i) {
       const std::wstring snapshot = fqx::FormatString(L"%s/snap%d.bmp", folder.c_str(), i);
       if (!ConvertSnapshot(snapshot, scratch, options)) continue;

@@ -6,13 +6,15 @@
 // How thumbnails are made comes with each call, so two callers with
 // different presets never see each other's values.
 //
-// Threads: any. One making runs at a time (one scratch file, one snapshot
-// folder); the store takes its own lock for each append.
+// Threads: any. One making runs at a time per maker (one scratch file; each
+// video run gets a snapshot folder of its own); the store takes its own lock
+// for each append.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Thumb/FramepickRunner.h"
@@ -49,10 +51,29 @@ class ThumbRecordSink {
                                const wchar_t* badAlloc) = 0;
 };
 
+// A sink that keeps each thumbnail's JPEG bytes instead of appending them:
+// the offsets it gives are the records' indexes here. Whoever holds it
+// appends the records to the store later (CThumbDB::AppendThumbBytes) and
+// puts the store's offsets in place of the indexes. One thread.
+class ThumbRecordBuffer : public ThumbRecordSink {
+ public:
+  bool PrepareAppend() override { return true; }
+  bool AddThumbDB(const std::wstring& jpegPath, std::vector<uint32_t>& offsets) override;
+  bool AppendThumbFile(const std::wstring& jpegPath, std::vector<uint32_t>& offsets, const wchar_t* badAlloc) override;
+  // The records kept so far, in order; the buffer is empty afterwards.
+  std::vector<std::vector<uint8_t>> TakeRecords() { return std::exchange(m_records, {}); }
+
+ private:
+  std::vector<std::vector<uint8_t>> m_records;
+};
+
 class ThumbMaker {
  public:
-  // `store` must outlive the maker.
-  explicit ThumbMaker(ThumbRecordSink& store) : m_store(store) {}
+  // `store` must outlive the maker. Thumbnails are written as JPEG into
+  // `scratchPath` before they are appended; empty: the system's scratch
+  // file. A maker of its own scratch file works beside the others.
+  explicit ThumbMaker(ThumbRecordSink& store, std::wstring scratchPath = std::wstring())
+      : m_store(store), m_scratch(std::move(scratchPath)) {}
   ThumbMaker(const ThumbMaker&) = delete;
   ThumbMaker& operator=(const ThumbMaker&) = delete;
 
@@ -69,7 +90,10 @@ class ThumbMaker {
   bool CreateSusieThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const ThumbMakeOptions& options);
   bool CreateVideoThumb(const std::wstring& path, std::vector<uint32_t>& offsets, const ThumbMakeOptions& options);
 
+  const std::wstring& Scratch() const;
+
   ThumbRecordSink& m_store;
+  std::wstring m_scratch;
   std::mutex m_lock;  // held for a whole making
 };
 

@@ -1,6 +1,7 @@
 #include "Catalog/Task/BrowseArchiveTask.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
+#include "Catalog/Task/OrderedWorkPool.h"
 #include "Main/LibraryLog.h"
+#include "Main/LogHold.h"
 #include "Main/LogQueue.h"
 #include "Main/MakeCatalogPreset.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -20,6 +23,9 @@
 
 namespace hdx::MakeCatalog {
 namespace {
+
+// Archives handed out ahead of the one applied last, per worker.
+constexpr size_t kListingsPerWorker = 4;
 
 // A listed member as an item: its path is its name until it is placed.
 CatalogItemPtr MakeMemberItem(const fqx::INDIVIDUALINFO& info, uint32_t archiverBits, std::wstring path) {
@@ -51,6 +57,16 @@ CatalogFolderPtr MakeArchiveFolder(const CatalogItem& file) {
 
 }  // namespace
 
+// One child of the walk on its way from the walk through a worker to the
+// tree; a folder is only a place in the order.
+struct ArchiveListing {
+  CatalogFolder* parent = nullptr;
+  CatalogItemPtr child;
+  CatalogFolderPtr archive;  // what the file becomes; null: it stays a file
+  bool noMemory = false;
+  HeldLogLines lines;
+};
+
 BrowseArchiveTask::BrowseArchiveTask() = default;
 BrowseArchiveTask::~BrowseArchiveTask() = default;
 
@@ -66,6 +82,21 @@ int BrowseArchiveTask::Run() {
   }
   Catalog& catalog = *m_context->catalog;
 
+  // An open archive is state of its manager: each worker lists through one
+  // of its own, the first through the run's.
+  std::vector<fqx::FqxPtr<fqx::FqxArcMgr>> copies;
+  std::vector<fqx::FqxArcMgr*> managers{m_context->arcMgr};
+  const size_t wanted = m_context->workers ? m_context->workers : DefaultWorkerCount();
+  while (m_context->arcMgr && managers.size() < wanted) {
+    fqx::FqxPtr<fqx::FqxArcMgr> copy = fqx::FqxAdopt(fqx::CloneFqxArcMgr(*m_context->arcMgr, FQX_HERE));
+    if (!copy) break;
+    managers.push_back(copy.get());
+    copies.push_back(std::move(copy));
+  }
+  // Declared after what its jobs use, so it ends before them.
+  std::deque<ArchiveListing> listings;
+  OrderedWorkPool pool(managers.size(), managers.size() * kListingsPerWorker);
+
   struct Frame {
     CatalogFolder* folder;
     size_t next;
@@ -77,47 +108,70 @@ int BrowseArchiveTask::Run() {
   if (rootPath.empty() || rootPath.back() != L'/') rootPath += L'/';
   std::vector<Frame> stack;
   stack.push_back({root, 0, root->Children().size(), rootPath});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.end) {
-      stack.pop_back();
-      continue;
-    }
+  for (;;) {
     // Every archive would be opened on a slow medium after a cancel.
-    if (IsCancelled()) return -1;
-    CatalogFolder* folder = top.folder;
-    const CatalogItemPtr child = folder->Children()[top.next++];
-    if (child->m_kind == ITEM_KIND_FILE) {
-      m_provisionalId = catalog.m_nextItemId;
-      CatalogFolderPtr archive;
-      try {
-        archive = ListArchive(*child, top.path + child->m_name);
-      } catch (const std::bad_alloc&) {
-        // The members listed so far went with the unwinding, and the file
-        // stays a file; a run short of memory goes no further.
-        QueueLogLine(std::wstring(L"error: ") + kNoMemoryText);
-        FlushLog();
-        return Fail(kNoMemoryText);
+    while (!pool.Full() && !stack.empty() && !IsCancelled()) {
+      Frame& top = stack.back();
+      if (top.next >= top.end) {
+        stack.pop_back();
+        continue;
       }
-      if (archive) {
-        folder->ReplaceChild(archive, child->m_id);
+      CatalogFolder* folder = top.folder;
+      const CatalogItemPtr child = folder->Children()[top.next++];
+      ArchiveListing& listing = listings.emplace_back();
+      listing.parent = folder;
+      listing.child = child;
+      if (child->m_kind == ITEM_KIND_FILE) {
+        const std::wstring path = top.path + child->m_name;
+        const uint32_t provisionalId = catalog.m_nextItemId;
+        pool.Submit([this, &listing, &managers, path, provisionalId](size_t worker) {
+          ScopedLogHold hold(&listing.lines);
+          try {
+            listing.archive = ListArchive(managers[worker], *listing.child, path, provisionalId);
+          } catch (const std::bad_alloc&) {
+            // The members listed so far went with the unwinding.
+            listing.archive.reset();
+            listing.noMemory = true;
+          }
+        });
+        continue;
+      }
+      if (child->m_kind == ITEM_KIND_FOLDER) {
+        auto* sub = static_cast<CatalogFolder*>(child.get());
+        std::wstring path = top.path + sub->m_name + L'/';
+        stack.push_back({sub, 0, sub->Children().size(), std::move(path)});
+      }
+      pool.Submit(nullptr);
+    }
+    if (IsCancelled()) return -1;
+    if (!pool.WaitOldest()) break;
+    if (IsCancelled()) return -1;
+    ArchiveListing& done = listings.front();
+    for (const HeldLogLine& line : done.lines) WriteHeldLine(line);
+    if (done.noMemory) {
+      // The file stays a file; a run short of memory goes no further.
+      QueueLogLine(std::wstring(L"error: ") + kNoMemoryText);
+      FlushLog();
+      return Fail(kNoMemoryText);
+    }
+    if (done.child->m_kind == ITEM_KIND_FILE) {
+      if (done.archive) {
+        done.parent->ReplaceChild(done.archive, done.child->m_id);
         CBrowseArchiveFinalizer finalizer(&catalog);
-        finalizer.Walk(archive.get());
+        finalizer.Walk(done.archive.get());
       }
       ++m_filesVisited;
-    } else if (child->m_kind == ITEM_KIND_FOLDER) {
-      auto* sub = static_cast<CatalogFolder*>(child.get());
-      std::wstring path = top.path + sub->m_name + L'/';
-      stack.push_back({sub, 0, sub->Children().size(), std::move(path)});
     }
+    listings.pop_front();
+    pool.PopOldest();
     SetPercent(m_filesVisited, m_context->fileCount.load());
     ReportProgress();
   }
   return 0;
 }
 
-CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const std::wstring& path) {
-  fqx::FqxArcMgr* arcMgr = m_context->arcMgr;
+CatalogFolderPtr BrowseArchiveTask::ListArchive(fqx::FqxArcMgr* arcMgr, const CatalogItem& file,
+                                                const std::wstring& path, uint32_t provisionalId) const {
   if (!arcMgr) return nullptr;
   const int index = arcMgr->FindArchiver(path);
   if (index < 0) return nullptr;
@@ -164,7 +218,7 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(const CatalogItem& file, const s
     // Only name patterns apply inside archives, and to the whole member path.
     if (folder || !filterNames || m_filter->PassesName(memberPath)) {
       CatalogItemPtr item = MakeMemberItem(info, archiverBits, std::move(memberPath));
-      if (!EntryToArchiveDir(archive.get(), item, m_provisionalId, folders)) {
+      if (!EntryToArchiveDir(archive.get(), item, provisionalId, folders)) {
         QueueLogLine(fqx::FormatString(L"error: エントリに失敗しました [%s] (%s)", item->m_name.c_str(), path.c_str()));
         LibraryLogLine(LOG_CHANNEL_ERROR, L"CAddDiskImageDlg::FindFile> エントリに失敗");
       }

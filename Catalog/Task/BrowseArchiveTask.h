@@ -4,6 +4,12 @@
 // the file-reading task can extract it. Archives are reached through the
 // run's archiver manager, opened once and listed in one pass; an archive
 // inside an archive stays a member file.
+//
+// Archives are listed on a pool of workers (MakeCatalogContext::workers),
+// each through an archiver manager of its own; the task's thread puts the
+// listings into the tree in the walk's order, with their log lines, so the
+// tree, its ids and the logs are those of one worker. After a cancel no
+// listing is put in and no further archive is opened.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,9 @@
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Catalog/CatalogItem.h"
 
+namespace fqx {
+class FqxArcMgr;
+}
 namespace hdx {
 class CMakeCatalogFilter;
 }
@@ -31,12 +40,14 @@ class BrowseArchiveTask : public MakeCatalogTask {
   const wchar_t* GetLabel() const override { return L"[ アーカイブ内のファイルを列挙しています... ]"; }
 
  private:
-  // The archive folder for the file at `path`, or null when it stays a file.
-  CatalogFolderPtr ListArchive(const CatalogItem& file, const std::wstring& path);
+  // The archive folder for the file at `path` as `arcMgr` lists it, its
+  // items numbered `provisionalId` until they are put into the tree; null
+  // when the file stays a file. Any worker; throws std::bad_alloc.
+  CatalogFolderPtr ListArchive(fqx::FqxArcMgr* arcMgr, const CatalogItem& file, const std::wstring& path,
+                               uint32_t provisionalId) const;
 
   std::shared_ptr<CMakeCatalogFilter> m_filter;
   uint32_t m_filesVisited = 0;
-  uint32_t m_provisionalId = 0;
 };
 
 }  // namespace hdx::MakeCatalog

@@ -19,6 +19,19 @@ CreateThumbModule::CreateThumbModule(CThumbDB* store, std::wstring framepickPath
   m_framepickPresent = !m_framepickPath.empty() && access(platform::EncodeOsName(m_framepickPath).c_str(), X_OK) == 0;
 }
 
+std::shared_ptr<IReadFileModule> CreateThumbModule::MakeWorkerCopy() const {
+  return std::make_shared<CreateThumbModule>(m_store, m_framepickPath);
+}
+
+void CreateThumbModule::HoldRecords(std::wstring scratchPath) {
+  m_held = std::make_unique<ThumbRecordBuffer>();
+  m_heldMaker = std::make_unique<ThumbMaker>(*m_held, std::move(scratchPath));
+}
+
+std::vector<std::vector<uint8_t>> CreateThumbModule::TakeHeldRecords() {
+  return m_held ? m_held->TakeRecords() : std::vector<std::vector<uint8_t>>();
+}
+
 CreateThumbModule::~CreateThumbModule() { LibraryLogLine(LOG_CHANNEL_INFO, L"CreateThumbModule: destructed."); }
 
 CreateThumbModule::Kinds CreateThumbModule::Decide(const CatalogItem& item, const MakeCatalogPreset& preset,
@@ -61,7 +74,9 @@ void CreateThumbModule::Run(IReadFileItem* file) {
   options.m_minHeight = preset.ThumbMinHeight;
   options.m_framepickPath = m_framepickPath;
   std::vector<uint32_t> offsets;
-  if (!m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video, options) || offsets.empty()) return;
+  const bool made = m_heldMaker ? m_heldMaker->CreateThumb(path, offsets, m_kinds.image, m_kinds.video, options)
+                                : m_store->CreateThumb(path, offsets, m_kinds.image, m_kinds.video, options);
+  if (!made || offsets.empty()) return;
   auto thumbs = std::make_shared<CatalogExtensionThumb>();
   for (uint32_t offset : offsets) thumbs->AddThumb(offset);
   item.AddExtension(std::move(thumbs));

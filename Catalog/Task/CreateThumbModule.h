@@ -5,12 +5,20 @@
 // unless the preset asks for thumbnails to be made again.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Catalog/Task/ReadFileModule.h"
 
 class CThumbDB;
 struct MakeCatalogPreset;
+
+namespace hdx {
+class ThumbMaker;
+class ThumbRecordBuffer;
+}  // namespace hdx
 
 namespace hdx::MakeCatalog {
 
@@ -27,6 +35,16 @@ class CreateThumbModule : public IReadFileModule {
 
   const wchar_t* GetLabel() const override { return L"[ サムネイルを生成しています... ]"; }
   void Run(IReadFileItem* file) override;
+  std::shared_ptr<IReadFileModule> MakeWorkerCopy() const override;
+
+  // From now on thumbnails are made through `scratchPath` (a file of this
+  // module's alone) and kept instead of appended to the store: the item's
+  // "Thumbnail" record then lists indexes into TakeHeldRecords(), which
+  // whoever applies the results appends to Store() in item order.
+  void HoldRecords(std::wstring scratchPath);
+  // The JPEG bytes of the thumbnails made for the last file, in order.
+  std::vector<std::vector<uint8_t>> TakeHeldRecords();
+  CThumbDB* Store() const { return m_store; }
 
   struct Kinds {
     bool image = false;
@@ -44,6 +62,8 @@ class CreateThumbModule : public IReadFileModule {
   std::wstring m_framepickPath;
   Kinds m_kinds;
   bool m_framepickPresent = false;
+  std::unique_ptr<ThumbRecordBuffer> m_held;
+  std::unique_ptr<ThumbMaker> m_heldMaker;
 };
 
 }  // namespace hdx::MakeCatalog

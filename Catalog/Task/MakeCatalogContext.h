@@ -40,6 +40,10 @@ struct MakeCatalogContext {
   // Settings of the system object the tasks work with, copied in by whoever
   // fills the context (the controller from GetSys(), tests their own).
   bool showDetail = false;             // Options::ShowDetailMakingCatalog
+  // Workers that read files and list archives side by side; 0: one per
+  // core. The catalog, its ids and the log lines are those of one worker
+  // whatever the number.
+  unsigned workers = 0;
   fqx::FqxArcMgr* arcMgr = nullptr;    // null: archives are not looked into
   std::wstring extractFolder;          // where members are extracted, ends with "/"
   CThumbDB* thumbStore = nullptr;      // null: the program's one store

@@ -8,6 +8,7 @@
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Main/LibraryLog.h"
+#include "Main/LogHold.h"
 #include "Main/LogQueue.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
@@ -53,14 +54,22 @@ bool ExtractedCopyName(const std::wstring& memberPath, std::wstring* name) {
 }
 
 ReadFileItem::ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context,
-                           CorrespondingItemIndex* oldItems)
-    : m_item(std::move(item)), m_oldItems(oldItems), m_task(task), m_context(context) {}
+                           CorrespondingItemIndex* oldItems, ReadFileWorker* worker)
+    : m_item(std::move(item)), m_oldItems(oldItems), m_task(task), m_context(context), m_worker(worker) {}
 
 ReadFileItem::~ReadFileItem() { RemoveCopy(); }
 
 const std::atomic<bool>* ReadFileItem::CancelFlag() { return m_task ? m_task->CancelFlag() : nullptr; }
 
 void ReadFileItem::Progress() {
+  if (m_worker) {
+    // Sent later, in item order, by the thread that applies the results.
+    if (m_worker->marks) {
+      const HeldLogLines* held = HeldLogLinesOfThisThread();
+      m_worker->marks->push_back({held ? held->size() : 0, m_worker->module});
+    }
+    return;
+  }
   if (m_task) m_task->ReportProgress(m_context && m_context->showDetail);
 }
 
@@ -89,6 +98,11 @@ int ReadFileItem::PrepareFile() {
   auto member = std::dynamic_pointer_cast<CatalogExtensionArchiveName>(m_item->FindExtension(L"ArchiveName"));
   fqx::FqxArcMgr* arcMgr = m_context ? m_context->arcMgr : nullptr;
   if (!member || !arcMgr) return 0;
+  // One extraction at a time through the run's archiver manager: the copies
+  // of the other workers are on the disk already when the room is looked
+  // at below, so that test is exact.
+  std::unique_lock<std::mutex> one;
+  if (m_worker && m_worker->shared) one = std::unique_lock<std::mutex>(m_worker->shared->ArchiverLock());
   const std::wstring archivePath = archive->GetLocalPath();
   const int index = arcMgr->FindArchiver(archivePath);
   if (index < 0) return 0;
@@ -96,7 +110,7 @@ int ReadFileItem::PrepareFile() {
   const std::wstring trace =
       fqx::FormatString(L"  Extract '%s' from '%s'", m_item->m_name.c_str(), archivePath.c_str());
   std::wstring copyName;
-  const std::wstring& folder = m_context->extractFolder;
+  const std::wstring& folder = m_worker ? m_worker->extractFolder : m_context->extractFolder;
   // Nothing of the member's path but a clean last part reaches the disk.
   if (folder.empty() || !ExtractedCopyName(member->GetEntryPath(), &copyName))
     return ExtractFailed(trace, fqx::ERROR_INVALID_PATH);

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Catalog/Task/ReadFileModule.h"
 
@@ -22,13 +25,42 @@ namespace hdx::MakeCatalog {
 
 class MakeCatalogTask;
 
+// What the workers of one run share for extraction: the run's archiver
+// manager serves one extraction at a time. Each worker keeps at most one
+// copy, so the temporary folder holds at most one copy per worker.
+class SharedExtraction {
+ public:
+  std::mutex& ArchiverLock() { return m_archiverLock; }
+
+ private:
+  std::mutex m_archiverLock;
+};
+
+// A progress report a module asked for on a worker: after how many of the
+// file's held log lines, and from which module of the chain.
+struct ProgressMark {
+  size_t heldLines;
+  size_t module;
+};
+
+// A file item read on one of several workers: it extracts into the
+// worker's own folder, and keeps its progress reports for the thread that
+// applies the results, instead of sending them.
+struct ReadFileWorker {
+  std::wstring extractFolder;  // ends with "/"; empty: members are not extracted
+  SharedExtraction* shared = nullptr;
+  size_t module = 0;                       // the module running now
+  std::vector<ProgressMark>* marks = nullptr;  // the current file's
+};
+
 class ReadFileItem : public IReadFileItem {
  public:
   // `task` reports the progress; both it and `context` outlive the item, and
   // so does `oldItems`, the index of the context's previous tree (null: the
-  // item is looked up in that tree directly).
+  // item is looked up in that tree directly). With a `worker` (which must
+  // outlive the item) the item is read on that worker.
   ReadFileItem(CatalogItemPtr item, MakeCatalogTask* task, MakeCatalogContext* context,
-               CorrespondingItemIndex* oldItems = nullptr);
+               CorrespondingItemIndex* oldItems = nullptr, ReadFileWorker* worker = nullptr);
   ~ReadFileItem() override;
   ReadFileItem(const ReadFileItem&) = delete;
   ReadFileItem& operator=(const ReadFileItem&) = delete;
@@ -57,6 +89,7 @@ class ReadFileItem : public IReadFileItem {
   CatalogItem* m_oldItem = nullptr;
   MakeCatalogTask* m_task;
   MakeCatalogContext* m_context;
+  ReadFileWorker* m_worker;
   std::wstring m_localPath;
   int m_extracted = 0;
   int m_extractFailed = 0;  // tried once, not again for the next module

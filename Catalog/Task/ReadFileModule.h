@@ -3,7 +3,10 @@
 // archive member is read from an extracted copy, or not at all) and which
 // extension a file has.
 //
-// Modules run on the engine's worker thread, one file at a time.
+// The file-reading task runs the chain on several workers at once, each
+// file's modules in chain order on one worker. A module object is used by
+// one file at a time, or by all workers at once when MakeWorkerCopy() says
+// it may be.
 #pragma once
 
 #include <atomic>
@@ -54,6 +57,10 @@ class IReadFileModule {
   virtual const wchar_t* GetLabel() const = 0;
   // Reads one file and stores what it found in the item.
   virtual void Run(IReadFileItem* file) = 0;
+  // For a further worker: a module of the same settings, for a module
+  // whose object serves one file at a time; null when this object may
+  // serve all workers at once.
+  virtual std::shared_ptr<IReadFileModule> MakeWorkerCopy() const { return nullptr; }
 };
 
 using ReadFileModulePtr = std::shared_ptr<IReadFileModule>;

@@ -1,23 +1,44 @@
 #include "Catalog/Task/ReadFileTask.h"
 
+#include <deque>
 #include <memory>
 
 #include "Catalog/Catalog.h"
+#include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogTraversers.h"
 #include "Catalog/CorrespondingItemIndex.h"
 #include "Catalog/Task/CalcHashModule.h"
 #include "Catalog/Task/CreateThumbModule.h"
 #include "Catalog/Task/MakeCatalogContext.h"
-#include "Catalog/Task/ReadFileItem.h"
+#include "Catalog/Task/OrderedWorkPool.h"
 #include "Catalog/Task/ReadExifModule.h"
+#include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ReadFileLog.h"
 #include "Catalog/Task/ReadMp3TagModule.h"
 #include "Catalog/Task/ReadVideoCodecModule.h"
+#include "Catalog/Task/ReadWorkers.h"
+#include "Main/LogHold.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
+#include "Thumb/ThumbDB.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 
 namespace hdx::MakeCatalog {
+
+// One child of the walk on its way from the walk through a worker to the
+// tree. A folder has no copy: it is only a place in the order.
+struct ReadEntry {
+  CatalogItemPtr item;
+  CatalogItemPtr copy;
+  std::wstring shownPath;  // the current path the dialog shows
+  bool counted = false;    // outside archives: counts for the percent
+  HeldLogLines lines;
+  std::vector<ProgressMark> marks;
+  std::vector<std::vector<uint8_t>> thumbs;
+  // Archives whose last member this is: their paths go once it is applied.
+  std::vector<CatalogFolder*> clearAfter;
+};
+
 namespace {
 
 // No file of a removable volume stays open once the task is over.
@@ -33,6 +54,38 @@ class ReleaseReadersAtEnd {
  private:
   fqx::FqxArcMgr* m_arcMgr;
 };
+
+// Files handed out ahead of the one applied last, per worker: enough to
+// keep every worker busy while a slow file holds up the order.
+constexpr size_t kInFlightPerWorker = 4;
+
+// A copy of the item's values for the modules to fill on a worker. It points
+// at the item's parent, so it finds its archive and its path in the tree,
+// but no folder lists it.
+CatalogItemPtr MakeReadCopy(const CatalogItem& item, const std::wstring& localPath) {
+  CatalogItemPtr copy = item.IsFolderKind() ? CatalogItemPtr(std::make_shared<CatalogFolder>())
+                                            : std::make_shared<CatalogItem>();
+  copy->CopyValuesFrom(item);
+  copy->m_parent = item.m_parent;
+  copy->m_catalog = item.m_catalog;
+  copy->m_id = item.m_id;
+  if (!localPath.empty()) copy->SetLocalPath(localPath);
+  return copy;
+}
+
+// The thumbnails the worker kept go into the store now, in item order, and
+// the file's record gets their offsets in place of the indexes.
+void AppendHeldThumbs(ReadEntry& entry, CThumbDB* store) {
+  auto record = std::dynamic_pointer_cast<CatalogExtensionThumb>(entry.copy->FindExtension(L"Thumbnail"));
+  if (!record || !store) return;
+  std::vector<uint32_t> offsets;
+  for (uint32_t held : record->m_offsets)
+    if (held >= entry.thumbs.size() || !store->AppendThumbBytes(entry.thumbs[held], entry.shownPath, offsets)) break;
+  if (offsets.empty())
+    entry.copy->RemoveExtensions(L"Thumbnail");
+  else
+    record->m_offsets = std::move(offsets);
+}
 
 }  // namespace
 
@@ -71,8 +124,14 @@ int ReadFileTask::Run() {
   if (m_context->update && m_context->oldRoot)
     oldItems = std::make_unique<CorrespondingItemIndex>(m_context->oldRoot.get());
 
-  // Scan-time paths are made as the walk goes and held by an item only
-  // while it is read (an archive while its members are).
+  ReadWorkers workers(m_modules, m_context->workers ? m_context->workers : DefaultWorkerCount(),
+                      m_context->extractFolder, m_context->arcMgr != nullptr);
+  // Declared after what its jobs use, so it ends before them.
+  std::deque<ReadEntry> entries;
+  OrderedWorkPool pool(workers.Count(), workers.Count() * kInFlightPerWorker);
+
+  // Scan-time paths are made as the walk goes; a file's copy holds its own,
+  // an archive holds its path while its members are read.
   struct Frame {
     CatalogFolder* folder;
     size_t next;
@@ -82,47 +141,110 @@ int ReadFileTask::Run() {
   if (rootPath.empty() || rootPath.back() != L'/') rootPath += L'/';
   std::vector<Frame> stack;
   stack.push_back({m_context->catalog->GetRootFolder().get(), 0, rootPath});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.folder->Children().size()) {
-      if (top.folder->m_kind == ITEM_KIND_ARCHIVE) top.folder->ClearLocalPath();
-      stack.pop_back();
-      continue;
-    }
-    if (IsCancelled()) return -1;
-    const CatalogItemPtr item = top.folder->Children()[top.next++];
-    const std::wstring path = top.path.empty() ? std::wstring() : top.path + item->m_name;
-    if (item->m_kind == ITEM_KIND_FOLDER) {
-      stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
-    } else {
-      if (!path.empty()) item->SetLocalPath(path);
-      ReadItem(item, oldItems.get());
-      log.AddLine(L"ReadFile: " + GetCurrentPath());
-      SetStepLabel(L"");
-      if (item->m_kind == ITEM_KIND_ARCHIVE)
+  CorrespondingItemIndex* const index = oldItems.get();
+  bool archivePending = false;  // an archive's own results are not in yet
+  for (;;) {
+    while (!archivePending && !pool.Full() && !stack.empty() && !IsCancelled()) {
+      Frame& top = stack.back();
+      if (top.next >= top.folder->Children().size()) {
+        // Its members may still be on their way: the last one clears it.
+        if (top.folder->m_kind == ITEM_KIND_ARCHIVE) {
+          if (entries.empty())
+            top.folder->ClearLocalPath();
+          else
+            entries.back().clearAfter.push_back(top.folder);
+        }
+        stack.pop_back();
+        continue;
+      }
+      const CatalogItemPtr item = top.folder->Children()[top.next++];
+      const std::wstring path = top.path.empty() ? std::wstring() : top.path + item->m_name;
+      ReadEntry& entry = entries.emplace_back();
+      entry.item = item;
+      if (item->m_kind == ITEM_KIND_FOLDER) {
+        stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
+        pool.Submit(nullptr);
+        continue;
+      }
+      const CatalogFolder* archive = GetArchiveFolder(item.get());
+      entry.counted = archive == nullptr;
+      entry.shownPath = archive ? archive->GetLocalPath() + L"/" + item->m_name : path;
+      entry.copy = MakeReadCopy(*item, path);
+      if (item->m_kind == ITEM_KIND_ARCHIVE) {
+        // Its members are read at the archive's path, once the archive's
+        // own results are in: until then nothing writes that item.
+        if (!path.empty()) item->SetLocalPath(path);
         stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, std::wstring()});
-      else
-        item->ClearLocalPath();
+        archivePending = true;
+      }
+      pool.Submit([this, &entry, &workers, index](size_t worker) { ReadOnWorker(entry, workers[worker], index); });
     }
-    ReportProgress();
+    if (IsCancelled() || !pool.WaitOldest() || IsCancelled()) break;
+    ReadEntry& done = entries.front();
+    Apply(done, workers, log);
+    if (done.item->m_kind == ITEM_KIND_ARCHIVE) archivePending = false;
+    entries.pop_front();
+    pool.PopOldest();
   }
+  // After a cancel the files on their way are dropped whole.
+  pool.DropAll();
+  for (const ReadEntry& entry : entries)
+    for (CatalogFolder* archive : entry.clearAfter) archive->ClearLocalPath();
+  for (const Frame& frame : stack)
+    if (frame.folder->m_kind == ITEM_KIND_ARCHIVE) frame.folder->ClearLocalPath();
   return IsCancelled() ? -1 : 0;
 }
 
-void ReadFileTask::ReadItem(const CatalogItemPtr& item, CorrespondingItemIndex* oldItems) {
-  const CatalogFolder* archive = GetArchiveFolder(item.get());
-  if (!archive) {
+void ReadFileTask::ReadOnWorker(ReadEntry& entry, ReadWorker& worker, CorrespondingItemIndex* oldItems) {
+  if (IsCancelled()) return;
+  ScopedLogHold hold(&entry.lines);
+  worker.file.marks = &entry.marks;
+  {
+    // The file item goes before the results are handed back: an extracted
+    // copy is deleted on the worker that made it.
+    ReadFileItem file(entry.copy, this, m_context, oldItems, &worker.file);
+    for (size_t module = 0; module < worker.chain.size(); ++module) {
+      worker.file.module = module;
+      worker.chain[module]->Run(&file);
+    }
+  }
+  worker.file.marks = nullptr;
+  if (worker.thumbs) entry.thumbs = worker.thumbs->TakeHeldRecords();
+}
+
+void ReadFileTask::Apply(ReadEntry& entry, ReadWorkers& workers, ReadFileLog& log) {
+  if (!entry.copy) {
+    ReportProgress();
+    return;
+  }
+  if (entry.counted) {
     ++m_filesRead;
     SetPercent(m_filesRead, m_context->fileCount.load());
-    SetCurrentPath(item->GetLocalPath());
-  } else {
-    SetCurrentPath(archive->GetLocalPath() + L"/" + item->m_name);
   }
-  ReadFileItem file(item, this, m_context, oldItems);
-  for (const ReadFileModulePtr& module : m_modules) {
-    if (m_context->showDetail) SetStepLabel(module->GetLabel());
-    module->Run(&file);
+  SetCurrentPath(entry.shownPath);
+  // The file's lines and progress reports in the order its modules made them.
+  size_t mark = 0;
+  for (size_t line = 0; line <= entry.lines.size(); ++line) {
+    for (; mark < entry.marks.size() && entry.marks[mark].heldLines == line; ++mark) {
+      if (m_context->showDetail) SetStepLabel(workers.Label(entry.marks[mark].module));
+      ReportProgress(m_context->showDetail);
+    }
+    if (line >= entry.lines.size()) break;
+    // The text log's lines go the way of the file's own line, so they keep
+    // their order among them.
+    if (entry.lines[line].sink == HeldLogLine::Sink::Text)
+      log.AddLine(entry.lines[line].text);
+    else
+      WriteHeldLine(entry.lines[line]);
   }
+  if (!entry.thumbs.empty()) AppendHeldThumbs(entry, workers.ThumbStore());
+  CatalogItem& item = *entry.item;
+  item.CopyValuesFrom(*entry.copy);
+  if (item.m_kind != ITEM_KIND_ARCHIVE) item.ClearLocalPath();
+  log.AddLine(L"ReadFile: " + entry.shownPath);
+  SetStepLabel(L"");
+  for (CatalogFolder* archive : entry.clearAfter) archive->ClearLocalPath();
+  ReportProgress();
 }
 
 }  // namespace hdx::MakeCatalog

@@ -2,6 +2,14 @@
 // and archive members included, folders not), parents before children in
 // the tree's order, and hands each to the chain of per-file modules the
 // preset selects: digests, tags, EXIF, codec data, thumbnails.
+//
+// Files are read on a pool of workers (MakeCatalogContext::workers), each
+// file's modules in chain order on one worker, into a copy of the item's
+// values. The task's own thread applies the copies to the tree in item
+// order, with each file's log lines, progress reports and thumbnail
+// records, so the catalog, the thumbnail store and the logs are those of a
+// run with one worker; after a cancel no file is applied in part. Members
+// of an archive are handed out once the archive's own results are in.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +20,18 @@
 
 struct MakeCatalogContext;
 
+class CThumbDB;
+
 namespace hdx {
 class CorrespondingItemIndex;
 }
 
 namespace hdx::MakeCatalog {
+
+class ReadFileLog;
+class ReadWorkers;
+struct ReadWorker;
+struct ReadEntry;
 
 class ReadFileTask : public MakeCatalogTask {
  public:
@@ -33,7 +48,10 @@ class ReadFileTask : public MakeCatalogTask {
   static std::vector<ReadFileModulePtr> BuildModules(const MakeCatalogContext& context);
 
  private:
-  void ReadItem(const CatalogItemPtr& item, CorrespondingItemIndex* oldItems);
+  // On a worker: runs the worker's chain over the entry's copy.
+  void ReadOnWorker(ReadEntry& entry, ReadWorker& worker, CorrespondingItemIndex* oldItems);
+  // On the task's thread, in item order.
+  void Apply(ReadEntry& entry, ReadWorkers& workers, ReadFileLog& log);
 
   uint32_t m_filesRead = 0;
   std::vector<ReadFileModulePtr> m_modules;

@@ -20,7 +20,7 @@ void Error(const wchar_t* line) { LibraryLogLine(LOG_CHANNEL_ERROR, line); }
 
 }  // namespace
 
-ReadMp3TagModule::ReadMp3TagModule(const std::wstring& programFolder) {
+ReadMp3TagModule::ReadMp3TagModule(const std::wstring& programFolder) : m_programFolder(programFolder) {
   std::wstring folder = programFolder;
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
   const std::string libraryPath = platform::EncodeOsName(folder) + kTunewickLibraryName;
@@ -62,6 +62,10 @@ ReadMp3TagModule::~ReadMp3TagModule() {
   if (m_ready && m_reader) m_delete(m_reader);
   Unload();
   LibraryLogLine(LOG_CHANNEL_INFO, L"ReadMp3TagModule: destructed.");
+}
+
+std::shared_ptr<IReadFileModule> ReadMp3TagModule::MakeWorkerCopy() const {
+  return std::make_shared<ReadMp3TagModule>(m_programFolder);
 }
 
 void ReadMp3TagModule::Unload() {

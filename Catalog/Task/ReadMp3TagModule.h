@@ -26,6 +26,8 @@ class ReadMp3TagModule : public IReadFileModule {
 
   const wchar_t* GetLabel() const override { return L"[ ＩＤ３タグ情報を取得しています... ]"; }
   void Run(IReadFileItem* file) override;
+  // The reader object serves one file at a time: each worker loads its own.
+  std::shared_ptr<IReadFileModule> MakeWorkerCopy() const override;
 
   bool IsReady() const { return m_ready != 0; }
 
@@ -34,6 +36,7 @@ class ReadMp3TagModule : public IReadFileModule {
   void ReadMp3Tag(CatalogItem& item, const std::wstring& path);
   void Unload();
 
+  std::wstring m_programFolder;
   int m_ready = 0;
   CreateTunewickFn m_create = nullptr;
   DeleteTunewickFn m_delete = nullptr;

@@ -103,6 +103,7 @@ int FqxArcMgr::AddArchiver(const std::wstring& libraryFileName, const char* apiP
   if (m_loader) record->m_module = m_loader(libraryFileName, apiPrefix ? apiPrefix : "");
   if (!record->m_module) return -1;
   record->m_libraryFileName = libraryFileName.substr(0, kLibraryFileNameMax);
+  record->m_apiPrefix = apiPrefix ? apiPrefix : "";
   record->m_id = id;
   record->m_extensionList = extensionList;
   m_archivers.push_back(record);
@@ -189,5 +190,23 @@ std::wstring FqxArcMgr::GetLastErrorString() const {
 }
 
 FqxArcMgr* CreateFqxArcMgr(int line, const char* file) { return FqxCreate<FqxArcMgr>(line, file); }
+
+FqxArcMgr* CloneFqxArcMgr(const FqxArcMgr& source, int line, const char* file) {
+  FqxArcMgr* copy = FqxCreate<FqxArcMgr>(line, file);
+  if (!copy) return nullptr;
+  copy->m_loader = source.m_loader;
+  copy->m_quiet = source.m_quiet;
+  for (const SharedPtr<FqxArcMgr::Archiver>& from : source.m_archivers) {
+    const int index = copy->AddArchiver(from->m_libraryFileName, from->m_apiPrefix.c_str(), from->m_extensionList,
+                                        from->m_id);
+    if (index < 0) continue;
+    FqxArcMgr::Archiver* to = copy->m_archivers[static_cast<size_t>(index)].get();
+    to->m_flatExtractCommand = from->m_flatExtractCommand;
+    to->m_withPathsCommand = from->m_withPathsCommand;
+    to->m_quietOption = from->m_quietOption;
+    to->m_outputSwitch = from->m_outputSwitch;
+  }
+  return copy;
+}
 
 }  // namespace fqx

@@ -34,6 +34,17 @@ bool Cancelled(const std::atomic<bool>* cancel) {
   return cancel && cancel->load(std::memory_order_relaxed);
 }
 
+// Reads of this size or more tell the kernel the file is read from start
+// to end; a small file is read in one call and needs no advice.
+constexpr uint64_t kAdviseFrom = 1 << 20;
+
+// The calling thread's read buffer, made once: a scan reads many small
+// files on each of its workers.
+unsigned char* ThreadReadBuffer() {
+  thread_local std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(kReadBlock);
+  return buffer.get();
+}
+
 // Hands every byte of the open file to `consume`, block by block. False
 // when a read fails or the caller cancels: a digest of part of the file
 // must never pass for the file's.
@@ -42,18 +53,18 @@ bool ReadOpenFile(platform::PosixFile& file, const std::atomic<bool>* cancel, Co
   size_t block = kReadBlock;
   struct stat st;
   if (fstat(file.fd(), &st) == 0) {
-    posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (static_cast<uint64_t>(st.st_size) >= kAdviseFrom) posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // One more than the size, so the first short read already tells the end.
     const uint64_t want = static_cast<uint64_t>(st.st_size) + 1;
     block = static_cast<size_t>(std::clamp<uint64_t>(want, kSmallestBlock, kReadBlock));
   }
-  std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
+  unsigned char* buffer = ThreadReadBuffer();
   for (;;) {
     if (Cancelled(cancel)) return false;
     // Short only at the end of the file, -1 on error.
-    const int64_t n = file.Read(buffer.get(), block);
+    const int64_t n = file.Read(buffer, block);
     if (n < 0) return false;
-    if (n > 0) consume(buffer.get(), static_cast<size_t>(n));
+    if (n > 0) consume(buffer, static_cast<size_t>(n));
     if (static_cast<size_t>(n) < block) return true;
   }
 }

@@ -10,7 +10,7 @@
 
 namespace hdxtool {
 
-ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset) {
+ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset, const ScanSettings& settings) {
   ScanResult result;
   hdx::CatalogPtr catalog = std::make_shared<hdx::Catalog>();
   uint64_t items = 0;
@@ -20,6 +20,9 @@ ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset) 
         context.catalog = catalog;
         context.rootPath = platform::DecodeOsName(root.empty() || root.back() == '/' ? root : root + "/");
         context.preset = &preset;
+        context.arcMgr = settings.arcMgr;
+        context.extractFolder = settings.extractFolder;
+        context.workers = settings.workers;
         hdx::MakeCatalog::AddMakeCatalogTasks(engine, preset, 0);
       },
       nullptr,

@@ -9,7 +9,18 @@
 #include "Catalog/Catalog.h"
 #include "Main/MakeCatalogPreset.h"
 
+namespace fqx {
+class FqxArcMgr;
+}
+
 namespace hdxtool {
+
+// What the run may use beyond the preset.
+struct ScanSettings {
+  fqx::FqxArcMgr* arcMgr = nullptr;  // null: archives are not looked into
+  std::wstring extractFolder;        // where members are extracted, ends with "/"
+  unsigned workers = 0;              // 0: one per core
+};
 
 struct ScanResult {
   hdx::CatalogPtr catalog;  // null unless the run completed
@@ -18,6 +29,7 @@ struct ScanResult {
 
 // Scans the native folder `root` into a new catalog; its name and root
 // path are left to the caller.
-ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset);
+ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset,
+                      const ScanSettings& settings = ScanSettings());
 
 }  // namespace hdxtool

@@ -9,7 +9,8 @@
 // libraries are missing.
 //
 // No lock: filled on the UI thread at start, then used by one worker at a
-// time.
+// time. Workers that list archives side by side each use a copy
+// (CloneFqxArcMgr).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,7 @@ class FqxArcMgr : public FqxObject {
     // sets it back to 0.
     FqxArcHandle m_archiveHandle = 0;
     std::wstring m_libraryFileName;  // at most 259 characters
+    std::string m_apiPrefix;
     int32_t m_id = 0;
     // Extensions without dots, separated by ";"; empty: found only through
     // the self-extracting test.
@@ -123,6 +125,8 @@ class FqxArcMgr : public FqxObject {
   int32_t m_lastError = 0;
 
  private:
+  friend FqxArcMgr* CloneFqxArcMgr(const FqxArcMgr& source, int line, const char* file);
+
   std::vector<SharedPtr<Archiver>> m_archivers;
   FqxArcLoader m_loader;
 };
@@ -131,5 +135,9 @@ class FqxArcMgr : public FqxObject {
 const wchar_t* ArcErrorName(int code);
 
 FqxArcMgr* CreateFqxArcMgr(int line, const char* file);
+// A manager with the loader, archivers and settings of `source`, each
+// library loaded anew and no archive open; the archivers that fail to load
+// again are missing. Null when memory runs out. `source` is only read.
+FqxArcMgr* CloneFqxArcMgr(const FqxArcMgr& source, int line, const char* file);
 
 }  // namespace fqx
