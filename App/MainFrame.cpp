@@ -18,17 +18,22 @@
 #include "App/ThumbImageScaleBar.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
-#include "View/LogPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/Options.h"
 #include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
+#include "Search/QuerySearchingDlg.h"
+#include "Search/SearchRequest.h"
+#include "Search/SearchingDlg.h"
 #include "View/CatalogPane.h"
 #include "View/FlatSplitterWnd.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
+#include "View/LogPanel.h"
+#include "View/PanelFrame.h"
 #include "View/PropertyPanel.h"
+#include "View/SearchResultPanel.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -187,7 +192,16 @@ void CMainFrame::ConnectPanes() {
   m_catalogTree->SetFocusPaneSink(focus);
   m_fileList->SetFocusPaneSink(focus);
   m_fileList->SetStatusSink([this](int pane, const std::wstring& text) { SetStatusField(pane, text); });
+  CPanelFrame* results = m_resultPanel->Panel();
+  results->SetStatusSink([this](int pane, const std::wstring& text) { SetStatusField(pane, text); });
+  results->SetFocusPaneSink(focus);
+  results->SetFramePaneSink([this](uint32_t msg, fqx::MsgWParam wParam) { BroadcastToFramePanes(msg, wParam); });
+  m_navigator->SetQueryRunner([this](const QueryItem& query) {
+    if (m_bridge) RunSavedQuery(this, *m_bridge, m_doc, query);
+  });
 }
+
+const SearchResultSource& CMainFrame::SearchResults() const { return m_resultPanel->Panel()->Model(); }
 
 void CMainFrame::SetStatusField(int pane, const std::wstring& text) {
   wxStatusBar* bar = GetStatusBar();
@@ -283,7 +297,8 @@ void CMainFrame::ApplyBands(const std::vector<BarBand>& bands) {
 
 void CMainFrame::ApplyToolBarGrippers() {
   const bool fixed = m_options.FixedToolBar != 0;
-  for (wxAuiToolBar* bar : {m_toolBar, static_cast<wxAuiToolBar*>(m_searchBar), static_cast<wxAuiToolBar*>(m_scaleBar)}) {
+  for (wxAuiToolBar* bar :
+       {m_toolBar, static_cast<wxAuiToolBar*>(m_searchBar), static_cast<wxAuiToolBar*>(m_scaleBar)}) {
     bar->SetGripperVisible(!fixed);
     m_aui.GetPane(bar).Movable(!fixed).Floatable(!fixed);
     bar->Realize();
@@ -292,7 +307,7 @@ void CMainFrame::ApplyToolBarGrippers() {
 }
 
 void CMainFrame::BroadcastToFramePanes(uint32_t msg, fqx::MsgWParam wParam) {
-  std::vector<wxWindow*> order = {m_splitter, m_panes[0], m_panes[1], m_panes[2],
+  std::vector<wxWindow*> order = {m_splitter,    m_panes[0], m_panes[1],      m_panes[2],
                                   m_resultPanel, m_logPanel, m_propertyPanel, m_scaleBar};
   for (wxWindow* window : order) {
     auto* target = dynamic_cast<fqx::MessageTarget*>(window);
@@ -309,15 +324,26 @@ void CMainFrame::AppendLogPanelLine(const std::wstring& text) {
 
 fqx::MsgResult CMainFrame::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   switch (static_cast<FrameMessage>(msg)) {
-    case FrameMessage::WM_APP_QUICK_SEARCH: OnQuickSearch(); return 0;
-    case FrameMessage::WM_APP_SHELL_NOTIFY: OnShellMediaNotify(wParam, lParam); return 0;
+    case FrameMessage::WM_APP_QUICK_SEARCH:
+      OnQuickSearch();
+      return 0;
+    case FrameMessage::WM_APP_SHELL_NOTIFY:
+      OnShellMediaNotify(wParam, lParam);
+      return 0;
     case FrameMessage::WM_APP_SEARCH_BEGIN:
       if (!IsPaneShown(m_resultPanel)) TogglePane(m_resultPanel);
       return 0;
-    case FrameMessage::WM_APP_SETTINGS_CHANGED: OnSettingsChanged(); return 1;
-    case FrameMessage::WM_APP_FOCUS_PANE: OnFocusPane(wParam, lParam); return 0;
-    case FrameMessage::WM_APP_FLUSH_LOG: OnFlushLogQueue(); return 1;
-    default: return 0;
+    case FrameMessage::WM_APP_SETTINGS_CHANGED:
+      OnSettingsChanged();
+      return 1;
+    case FrameMessage::WM_APP_FOCUS_PANE:
+      OnFocusPane(wParam, lParam);
+      return 0;
+    case FrameMessage::WM_APP_FLUSH_LOG:
+      OnFlushLogQueue();
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -331,11 +357,17 @@ void CMainFrame::OnQuickSearch() {
     case QuickSearchAction::RefuseEmpty:
       GetPrompter().Message(kEmptySearchTextMessage, kSearchErrorCaption, MessageButtons::Ok, MessageIcon::Error);
       break;
-    case QuickSearchAction::Search:
-      // The search over all catalogs runs through the search dialog's
-      // worker, which comes with the search windows.
-      LibraryLogLine(LOG_CHANNEL_ERROR, L"HDX> the keyword search is not available yet");
+    case QuickSearchAction::Search: {
+      if (!m_bridge) break;
+      SearchRequest request;
+      request.m_document = &m_doc;
+      if (!CreateFinder(request, QuickSearchSettings(GetSys().lastSearch, text))) {
+        GetPrompter().Message(kInvalidSearchTextMessage, L"Warning", MessageButtons::Ok, MessageIcon::Warning);
+        break;
+      }
+      if (RunSearch(this, *m_bridge, request)) FocusTargetPane(FocusTarget::SearchResults);
       break;
+    }
   }
 }
 
@@ -360,11 +392,20 @@ void CMainFrame::OnFocusPane(fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
 
 void CMainFrame::FocusTargetPane(FocusTarget target) {
   switch (target) {
-    case FocusTarget::Navigator: m_panes[0]->SetFocus(); break;
-    case FocusTarget::CatalogTree: m_panes[1]->SetFocus(); break;
-    case FocusTarget::FileList: m_panes[2]->SetFocus(); break;
-    case FocusTarget::SearchResults: m_resultPanel->SetFocus(); break;
-    case FocusTarget::None: break;
+    case FocusTarget::Navigator:
+      m_panes[0]->SetFocus();
+      break;
+    case FocusTarget::CatalogTree:
+      m_panes[1]->SetFocus();
+      break;
+    case FocusTarget::FileList:
+      m_panes[2]->SetFocus();
+      break;
+    case FocusTarget::SearchResults:
+      m_resultPanel->FocusResultList();
+      break;
+    case FocusTarget::None:
+      break;
   }
 }
 

@@ -29,6 +29,7 @@ class CFlatSplitterWnd;
 class CFolderPane;
 class CLogPanel;
 class CPropertyPanel;
+class CSearchResultPanel;
 class HDXDoc;
 class HDXView;
 class CSearchBar;
@@ -43,6 +44,7 @@ class MessageBridge;
 }  // namespace fqx
 namespace hdx {
 class DocumentController;
+class SearchResultSource;
 }  // namespace hdx
 
 class CMainFrame : public wxFrame, public fqx::MessageTarget {
@@ -98,7 +100,9 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   CThumbImageScaleBar* ScaleBar() const { return m_scaleBar; }
   wxAuiToolBar* MainToolBar() const { return m_toolBar; }
   CLogPanel* LogPanel() const { return m_logPanel; }
-  wxWindow* SearchResultPanel() const { return m_resultPanel; }
+  CSearchResultPanel* SearchResultPanel() const { return m_resultPanel; }
+  // The current item hits the exports and the printer read.
+  const hdx::SearchResultSource& SearchResults() const;
   CPropertyPanel* PropertyPanel() const { return m_propertyPanel; }
   wxAuiManager& Aui() { return m_aui; }
   hdx::MakeCatalogGuard& MakeGuard() { return m_make; }
@@ -147,6 +151,7 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   bool CanRunWorkerCommand() const;
   void OnWorkerCommand(int id);
   void OnImport(int id);
+  void OnSearchCommand(int id);
 
   wxAuiManager m_aui;
   wxImageList m_toolImages{16, 16, true, 9};
@@ -161,7 +166,7 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   CCatalogPane* m_catalogTree = nullptr;
   HDXView* m_fileList = nullptr;
   fqx::FqxMfcCustomMainMenu m_mainMenu;
-  wxWindow* m_resultPanel = nullptr;
+  CSearchResultPanel* m_resultPanel = nullptr;
   CLogPanel* m_logPanel = nullptr;
   std::mutex m_logLock;  // held while a line goes into the log panel
   CPropertyPanel* m_propertyPanel = nullptr;

@@ -6,6 +6,7 @@
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
+#include "View/SearchResultPanel.h"
 
 namespace hdx {
 
@@ -33,8 +34,8 @@ CPropertyPanel* CreatePropertyPanel(wxWindow* parent, HDXDoc* doc) {
   return panel;
 }
 
-wxWindow* CreateSearchResultPanel(wxWindow* parent) {
-  auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+CSearchResultPanel* CreateSearchResultPanel(wxWindow* parent) {
+  auto* panel = new CSearchResultPanel(parent);
   panel->SetName("searchresult");
   return panel;
 }

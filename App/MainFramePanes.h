@@ -13,6 +13,7 @@
 class CCatalogPane;
 class CFolderPane;
 class CPropertyPanel;
+class CSearchResultPanel;
 class HDXDoc;
 class HDXView;
 class wxWindow;
@@ -23,8 +24,7 @@ CFolderPane* CreateNavigatorPane(wxWindow* parent, HDXDoc* doc);
 CCatalogPane* CreateCatalogTreePane(wxWindow* parent, HDXDoc* doc);
 HDXView* CreateFileListPane(wxWindow* parent, HDXDoc* doc);
 CPropertyPanel* CreatePropertyPanel(wxWindow* parent, HDXDoc* doc);
-// The search results come with the search windows: an empty panel until then.
-wxWindow* CreateSearchResultPanel(wxWindow* parent);
+CSearchResultPanel* CreateSearchResultPanel(wxWindow* parent);
 
 // The file list's quick find for `text`: true when it found a row.
 bool FileListQuickFind(HDXView* fileList, const std::wstring& text);

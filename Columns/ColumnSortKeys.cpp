@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/utf16.h"
 #include "util/TextCompare.h"
 
 void SetSortNumber(ItemSortKey* key, uint64_t value) { key->order[0] = value; }
@@ -26,14 +27,17 @@ void SetSortNumber(ItemSortKey* key, double value) {
 // character can begin with: that still orders it against every one-unit
 // character, and two heads that tie there go to the texts. Units after the
 // end are 0, below every character but U+0000, which is never `whole`.
-void SetSortText(ItemSortKey* key, std::wstring_view text) {
+namespace {
+
+void SetSortTextFolded(ItemSortKey* key, std::wstring_view text, bool fold) {
   constexpr size_t kUnits = ItemSortKey::kHeadUnits;
+  key->exact = !fold;
   key->text = text.data();
   key->length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   key->whole = text.size() <= kUnits;
   uint16_t units[kUnits] = {};
   for (size_t i = 0; i < text.size() && i < kUnits; ++i) {
-    const uint32_t c = static_cast<uint32_t>(FoldAscii(text[i]));
+    const uint32_t c = static_cast<uint32_t>(fold ? FoldAscii(text[i]) : text[i]);
     if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       units[i] = 0xD800;
       key->whole = false;
@@ -49,6 +53,12 @@ void SetSortText(ItemSortKey* key, std::wstring_view text) {
   }
 }
 
+}  // namespace
+
+void SetSortText(ItemSortKey* key, std::wstring_view text) { SetSortTextFolded(key, text, true); }
+
+void SetSortTextExact(ItemSortKey* key, std::wstring_view text) { SetSortTextFolded(key, text, false); }
+
 std::wstring_view SortTexts::Keep(std::wstring text) {
   m_texts.push_back(std::move(text));
   return m_texts.back();
@@ -61,6 +71,8 @@ bool SortKeyBefore(const ItemSortKey& left, const ItemSortKey& right, bool ascen
   for (size_t w = 0; w < ItemSortKey::kWords; ++w)
     if (a.order[w] != b.order[w]) return a.order[w] < b.order[w];
   if (a.whole && b.whole) return false;
+  if (a.exact)
+    return platform::CompareUtf16Units(std::wstring_view(a.text, a.length), std::wstring_view(b.text, b.length)) < 0;
   return CompareAsciiNoCase(std::wstring_view(a.text, a.length), std::wstring_view(b.text, b.length)) < 0;
 }
 

@@ -34,7 +34,8 @@ struct ItemSortKey {
   const wchar_t* text = nullptr;
   uint32_t length = 0;
   uint16_t group = 0;
-  bool whole = true;  // the order words hold the whole text
+  bool whole = true;   // the order words hold the whole text
+  bool exact = false;  // the text compares case-sensitively (SetSortTextExact)
 };
 
 // Order-keeping unsigned forms: -0 orders as 0; NaN does not occur in keys.
@@ -44,6 +45,9 @@ void SetSortNumber(ItemSortKey* key, double value);
 
 // Sets the key's text and its order words; the text must outlive the sort.
 void SetSortText(ItemSortKey* key, std::wstring_view text);
+// The same without folding: the text orders by its UTF-16 units alone. All
+// keys of one sort are made the same way.
+void SetSortTextExact(ItemSortKey* key, std::wstring_view text);
 
 // Texts made for the keys (column texts), kept until the sort ends.
 class SortTexts {

@@ -25,8 +25,8 @@ std::vector<bool> SearchTargetTicks(int target, const SearchOptions& options) {
 
 void ApplySearchTargetTicks(int target, const std::vector<bool>& ticks, SearchOptions& options) {
   options.m_switches[SearchOptions::kTargetCatalogs] = target == 1 ? 1 : 0;
-  for (int i = SearchOptions::kFiles; i < SearchOptions::kSwitchCount; ++i) options.m_switches[i] = 0;
   const std::vector<SearchTargetRow> rows = SearchTargetRows(target);
-  for (size_t r = 0; r < rows.size(); ++r) options.m_switches[rows[r].switchIndex] = r < ticks.size() && ticks[r] ? 1 : 0;
+  for (size_t r = 0; r < rows.size(); ++r)
+    options.m_switches[rows[r].switchIndex] = r < ticks.size() && ticks[r] ? 1 : 0;
   if (target != 1) options.m_switches[SearchOptions::kArchives] = options.m_switches[SearchOptions::kFiles];
 }

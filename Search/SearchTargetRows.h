@@ -21,8 +21,8 @@ std::vector<SearchTargetRow> SearchTargetRows(int target);
 std::vector<bool> SearchTargetTicks(int target, const SearchOptions& options);
 
 // Sets switch 2 to the target and every row's switch from its tick (a
-// missing tick is off). Switches 3 to 80 that the target has no row for
-// become 0, except that for items switch 5 (archives) follows switch 3:
-// a switch the dialog does not show never widens a search unseen.
-// Switches 0 and 1 are left alone.
+// missing tick is off); for items switch 5 (archives) follows switch 3.
+// Switches the target has no row for keep their values, so the other
+// target's rows come back as they were (the matcher of one target reads
+// none of them). Switches 0 and 1 are left alone.
 void ApplySearchTargetTicks(int target, const std::vector<bool>& ticks, SearchOptions& options);

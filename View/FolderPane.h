@@ -2,8 +2,7 @@
 // tree, the tags with their count, the saved queries nested by parent).
 // Selecting in it decides what the catalog tree shows, or runs a saved
 // query; its menus make, rename and delete categories and saved queries.
-// Writing a saved query's text needs the query dialog, which comes later:
-// "new" and "edit" of saved queries are present but off, and running one is
+// Saved queries are written and edited in the query dialog; running one is
 // handed to the runner the application installs.
 //
 // Category items carry MakeTreeValue(TREE_VALUE_CATEGORY, id); saved
@@ -72,6 +71,8 @@ class CFolderPane : public wxTreeCtrl, public hdx::DocumentView, public fqx::Mes
   void DeleteCategory();
   void DeleteQuery();
   void RenameQuery();
+  void NewQuery();
+  void EditQuery();
   void ApplySettings();
 
   HDXDoc* m_doc;

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "ui/SimpleInputTextDlg.h"
@@ -19,34 +20,67 @@ namespace {
 long MessageStyle(MessageButtons buttons, MessageIcon icon) {
   long style = 0;
   switch (buttons) {
-    case MessageButtons::Ok: style = wxOK; break;
-    case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
-    case MessageButtons::YesNo: style = wxYES_NO; break;
-    case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    case MessageButtons::Ok:
+      style = wxOK;
+      break;
+    case MessageButtons::OkCancel:
+      style = wxOK | wxCANCEL;
+      break;
+    case MessageButtons::YesNo:
+      style = wxYES_NO;
+      break;
+    case MessageButtons::YesNoCancel:
+      style = wxYES_NO | wxCANCEL;
+      break;
   }
   switch (icon) {
-    case MessageIcon::None: style |= wxICON_NONE; break;
-    case MessageIcon::Information: style |= wxICON_INFORMATION; break;
-    case MessageIcon::Warning: style |= wxICON_WARNING; break;
-    case MessageIcon::Error: style |= wxICON_ERROR; break;
-    case MessageIcon::Question: style |= wxICON_QUESTION; break;
+    case MessageIcon::None:
+      style |= wxICON_NONE;
+      break;
+    case MessageIcon::Information:
+      style |= wxICON_INFORMATION;
+      break;
+    case MessageIcon::Warning:
+      style |= wxICON_WARNING;
+      break;
+    case MessageIcon::Error:
+      style |= wxICON_ERROR;
+      break;
+    case MessageIcon::Question:
+      style |= wxICON_QUESTION;
+      break;
   }
   return style;
 }
 
+// The label, and the detail after a gap of blanks that lines the details up
+// as far as the menu font allows.
+std::vector<std::wstring> MenuTexts(const std::vector<PopupMenuEntry>& entries) {
+  size_t widest = 0;
+  for (const PopupMenuEntry& e : entries)
+    if (!e.detail.empty()) widest = std::max(widest, e.label.size());
+  std::vector<std::wstring> texts;
+  for (const PopupMenuEntry& e : entries)
+    texts.push_back(e.detail.empty() ? e.label : e.label + std::wstring(widest - e.label.size() + 4, L' ') + e.detail);
+  return texts;
+}
+
 void AddEntries(wxMenu& menu, const std::vector<PopupMenuEntry>& entries) {
-  for (const PopupMenuEntry& e : entries) {
+  const std::vector<std::wstring> texts = MenuTexts(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const PopupMenuEntry& e = entries[i];
+    const std::wstring& text = texts[i];
     if (!e.submenu.empty()) {
       auto sub = std::make_unique<wxMenu>();
       AddEntries(*sub, e.submenu);
-      menu.AppendSubMenu(sub.release(), e.label);
+      menu.AppendSubMenu(sub.release(), text);
     } else if (e.id <= 0 && e.label.empty()) {
       menu.AppendSeparator();
     } else if (e.checked) {
-      menu.AppendCheckItem(e.id, e.label)->Check(true);
+      menu.AppendCheckItem(e.id, text)->Check(true);
       menu.Enable(e.id, e.enabled);
     } else {
-      menu.Append(e.id, e.label)->Enable(e.enabled);
+      menu.Append(e.id, text)->Enable(e.enabled);
     }
   }
 }
@@ -66,15 +100,19 @@ wxWindow* WxPrompter::ActiveOwner() {
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
-MessageAnswer WxPrompter::Message(const std::wstring& text, const std::wstring& caption,
-                                  MessageButtons buttons, MessageIcon icon) {
+MessageAnswer WxPrompter::Message(const std::wstring& text, const std::wstring& caption, MessageButtons buttons,
+                                  MessageIcon icon) {
   wxMessageDialog dialog(ActiveOwner(), text, caption.empty() ? wxTheApp->GetAppDisplayName() : wxString(caption),
                          MessageStyle(buttons, icon));
   switch (dialog.ShowModal()) {
-    case wxID_OK: return MessageAnswer::Ok;
-    case wxID_YES: return MessageAnswer::Yes;
-    case wxID_NO: return MessageAnswer::No;
-    default: break;
+    case wxID_OK:
+      return MessageAnswer::Ok;
+    case wxID_YES:
+      return MessageAnswer::Yes;
+    case wxID_NO:
+      return MessageAnswer::No;
+    default:
+      break;
   }
   return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
 }

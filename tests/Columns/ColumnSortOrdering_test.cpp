@@ -13,6 +13,7 @@ namespace {
 
 using namespace hdx;
 using coltest::ExifValues;
+using coltest::ExpectStrictWeakOrdering;
 using coltest::MakeFile;
 using coltest::MakeFolder;
 using coltest::WithExif;
@@ -153,29 +154,6 @@ std::vector<NamedComparator> AllComparators(bool ascending) {
     all.push_back({"Exif kind " + std::to_string(kind), kind, exif});
   }
   return all;
-}
-
-// Irreflexive, asymmetric, transitive, and with transitive incomparability.
-void ExpectStrictWeakOrdering(const std::vector<CatalogItemPtr>& items, const Less& less) {
-  const size_t n = items.size();
-  std::vector<std::vector<bool>> lt(n, std::vector<bool>(n));
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < n; ++j) lt[i][j] = less(items[i].get(), items[j].get());
-  for (size_t i = 0; i < n; ++i) {
-    ASSERT_FALSE(lt[i][i]) << "item " << i;
-    for (size_t j = 0; j < n; ++j) {
-      ASSERT_FALSE(lt[i][j] && lt[j][i]) << "items " << i << ", " << j;
-      for (size_t k = 0; k < n; ++k) {
-        if (lt[i][j] && lt[j][k]) {
-          ASSERT_TRUE(lt[i][k]) << "items " << i << ", " << j << ", " << k;
-        }
-        bool eqIJ = !lt[i][j] && !lt[j][i], eqJK = !lt[j][k] && !lt[k][j];
-        if (eqIJ && eqJK) {
-          ASSERT_TRUE(!lt[i][k] && !lt[k][i]) << "items " << i << ", " << j << ", " << k;
-        }
-      }
-    }
-  }
 }
 
 TEST(ColumnSortOrdering, EveryComparatorIsAStrictWeakOrdering) {

@@ -2,9 +2,12 @@
 // records made in memory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogExtension.h"
@@ -13,6 +16,31 @@
 #include "platform/win_time.h"
 
 namespace coltest {
+
+// Fails unless `less` is irreflexive, asymmetric, transitive, and with
+// transitive incomparability over `items` (pointers or shared pointers).
+template <class Pointer, class Less>
+void ExpectStrictWeakOrdering(const std::vector<Pointer>& items, const Less& less) {
+  const size_t n = items.size();
+  std::vector<std::vector<bool>> lt(n, std::vector<bool>(n));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) lt[i][j] = less(&*items[i], &*items[j]);
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_FALSE(lt[i][i]) << "item " << i;
+    for (size_t j = 0; j < n; ++j) {
+      ASSERT_FALSE(lt[i][j] && lt[j][i]) << "items " << i << ", " << j;
+      for (size_t k = 0; k < n; ++k) {
+        if (lt[i][j] && lt[j][k]) {
+          ASSERT_TRUE(lt[i][k]) << "items " << i << ", " << j << ", " << k;
+        }
+        bool eqIJ = !lt[i][j] && !lt[j][i], eqJK = !lt[j][k] && !lt[k][j];
+        if (eqIJ && eqJK) {
+          ASSERT_TRUE(!lt[i][k] && !lt[k][i]) << "items " << i << ", " << j << ", " << k;
+        }
+      }
+    }
+  }
+}
 
 inline hdx::CatalogItemPtr MakeFile(const std::wstring& name, int kind = hdx::ITEM_KIND_FILE) {
   auto item = std::make_shared<hdx::CatalogItem>();

@@ -30,10 +30,11 @@ TEST(SearchTargetRows, CatalogRowsAreTheCatalogColumns) {
 }
 
 // Ticks become switches; archives follow files; a switch the target shows
-// no row for is cleared, so it cannot widen the search unseen.
-TEST(SearchTargetRows, TicksSetTheSwitchesAndClearTheUnshownOnes) {
+// no row for keeps its value.
+TEST(SearchTargetRows, TicksSetTheSwitchesAndKeepTheUnshownOnes) {
   SearchOptions options;
   for (int32_t& s : options.m_switches) s = 1;
+  options.m_switches[SearchOptions::kArchives] = 0;
   std::vector<bool> ticks(SearchTargetRows(0).size(), false);
   ticks[0] = true;  // files
   ticks[2] = true;  // inside archives
@@ -47,17 +48,26 @@ TEST(SearchTargetRows, TicksSetTheSwitchesAndClearTheUnshownOnes) {
   EXPECT_EQ(1, options.m_switches[SearchOptions::kArchives]);
   EXPECT_EQ(1, options.m_switches[SearchOptions::kInsideArchives]);
   EXPECT_EQ(1, options.Column(COL_NAME));
-  for (int k = 1; k < COLUMN_KIND_COUNT; ++k) EXPECT_EQ(0, options.Column(k)) << k;
+  for (const ColumnDefinition& column : ColumnDefinitionTable) {
+    const int k = column.m_kind;
+    if (k == COL_NAME) continue;
+    // Catalog-only kinds keep their 1; item kinds follow their ticks (off).
+    EXPECT_EQ(column.m_forItems && column.m_enabled ? 0 : 1, options.Column(k)) << k;
+  }
   EXPECT_EQ(ticks, SearchTargetTicks(0, options));
 
   std::vector<bool> catalogTicks(10, false);
   catalogTicks[COL_TAG] = true;
   ApplySearchTargetTicks(1, catalogTicks, options);
   EXPECT_EQ(1, options.m_switches[SearchOptions::kTargetCatalogs]);
-  for (int i = SearchOptions::kFiles; i <= SearchOptions::kInsideArchives; ++i) EXPECT_EQ(0, options.m_switches[i]);
   EXPECT_EQ(1, options.Column(COL_TAG));
   EXPECT_EQ(0, options.Column(COL_NAME));
   EXPECT_EQ(catalogTicks, SearchTargetTicks(1, options));
+  // The item-only rows come back as the item search left them (the name
+  // row is the catalogs' too).
+  const std::vector<bool> back = SearchTargetTicks(0, options);
+  for (size_t r = 0; r < 3; ++r) EXPECT_EQ(ticks[r], back[r]) << r;
+  EXPECT_EQ(1, options.m_switches[SearchOptions::kArchives]);
   ApplySearchTargetTicks(1, {}, options);  // missing ticks are off
   EXPECT_EQ(0, options.Column(COL_TAG));
 }

@@ -22,6 +22,7 @@
 #include "Main/Options.h"
 #include "View/LogPanel.h"
 #include "View/PropertyPanel.h"
+#include "View/SearchResultPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/PanelRegistry.h"
 #include "View/FlatSplitterWnd.h"
@@ -100,7 +101,7 @@ TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
   const std::unique_ptr<wxAcceleratorEntry> searchAccel(search->GetAccel());
   ASSERT_NE(nullptr, searchAccel);
   EXPECT_EQ(wxACCEL_CTRL | wxACCEL_SHIFT, searchAccel->GetFlags());
-  for (wxWindow* panel : {frame->SearchResultPanel(), static_cast<wxWindow*>(frame->LogPanel()),
+  for (wxWindow* panel : {static_cast<wxWindow*>(frame->SearchResultPanel()), static_cast<wxWindow*>(frame->LogPanel()),
                           static_cast<wxWindow*>(frame->PropertyPanel())}) {
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsShown());
     EXPECT_FALSE(frame->Aui().GetPane(panel).IsFloating());

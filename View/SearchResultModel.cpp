@@ -1,0 +1,172 @@
+#include "View/SearchResultModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "Catalog/Catalog.h"
+#include "Catalog/CatalogItem.h"
+#include "Columns/SearchResultSort.h"
+#include "libfqx/text/fqx_format.h"
+#include "platform/byte_size_text.h"
+#include "platform/utf16.h"
+
+namespace hdx {
+
+bool SearchResultModel::Begin(bool narrowing, int64_t target) {
+  m_itemHits.clear();
+  m_catalogHits.clear();
+  if (!narrowing) {
+    m_prevItemHits.clear();
+    m_prevCatalogHits.clear();
+  }
+  m_statusValid = false;
+  if (target == 0)
+    m_mode = PANEL_MODE_ITEMS;
+  else if (target == 1)
+    m_mode = PANEL_MODE_CATALOGS;
+  else
+    return false;
+  return true;
+}
+
+void SearchResultModel::AddHits(std::span<void* const> hits) {
+  if (m_mode == PANEL_MODE_ITEMS) {
+    for (void* hit : hits) m_itemHits.push_back(static_cast<CatalogItem*>(hit));
+  } else if (m_mode == PANEL_MODE_CATALOGS) {
+    for (void* hit : hits) m_catalogHits.push_back(static_cast<Catalog*>(hit));
+  }
+  m_statusValid = false;
+}
+
+void SearchResultModel::Clear() {
+  m_itemHits.clear();
+  m_prevItemHits.clear();
+  m_catalogHits.clear();
+  m_prevCatalogHits.clear();
+  m_statusValid = false;
+}
+
+void SearchResultModel::KeepForNarrowing() {
+  m_prevItemHits = m_itemHits;
+  m_prevCatalogHits = m_catalogHits;
+  m_prevSettings = m_settings;
+}
+
+bool SearchResultModel::Restore() {
+  if (!CanRestore()) return false;
+  if (m_mode == PANEL_MODE_CATALOGS) {
+    m_catalogHits = std::move(m_prevCatalogHits);
+  } else if (m_mode == PANEL_MODE_ITEMS) {
+    m_itemHits = std::move(m_prevItemHits);
+  }
+  m_prevCatalogHits.clear();
+  m_prevItemHits.clear();
+  m_settings = m_prevSettings;
+  m_statusValid = false;
+  return true;
+}
+
+size_t SearchResultModel::Count() const {
+  switch (m_mode) {
+    case PANEL_MODE_ITEMS:
+      return m_itemHits.size();
+    case PANEL_MODE_CATALOGS:
+      return m_catalogHits.size();
+    default:
+      return 0;
+  }
+}
+
+CatalogItem* SearchResultModel::ItemAt(size_t row) const {
+  return m_mode == PANEL_MODE_ITEMS && row < m_itemHits.size() ? m_itemHits[row] : nullptr;
+}
+
+Catalog* SearchResultModel::CatalogAt(size_t row) const {
+  return m_mode == PANEL_MODE_CATALOGS && row < m_catalogHits.size() ? m_catalogHits[row] : nullptr;
+}
+
+bool SearchResultModel::Sort(ColumnKind kind, bool ascending) {
+  if (m_mode == PANEL_MODE_ITEMS) return SortItemHits(m_itemHits, kind, ascending);
+  if (m_mode == PANEL_MODE_CATALOGS) return SortCatalogHits(m_catalogHits, kind, ascending);
+  return false;
+}
+
+const std::wstring& SearchResultModel::HitText() {
+  ComputeStatusTexts();
+  return m_hitText;
+}
+
+const std::wstring& SearchResultModel::SizeText() {
+  ComputeStatusTexts();
+  return m_sizeText;
+}
+
+void SearchResultModel::ComputeStatusTexts() {
+  if (m_statusValid) return;
+  m_hitText.clear();
+  m_sizeText.clear();
+  if (m_mode == PANEL_MODE_ITEMS) {
+    uint64_t total = 0;
+    for (const CatalogItem* item : m_itemHits) {
+      if (item->m_kind == ITEM_KIND_FILE || item->m_kind == ITEM_KIND_ARCHIVE) total += item->GetSize();
+    }
+    m_hitText = fqx::FormatString(L"Hit: %u", static_cast<unsigned>(m_itemHits.size()));
+    m_sizeText =
+        fqx::FormatString(L"Size: %s(%s)", platform::FormatByteSize(total).c_str(), FormatGroupedNumber(total).c_str());
+  } else if (m_mode == PANEL_MODE_CATALOGS) {
+    m_hitText = fqx::FormatString(L"Hit: %u", static_cast<unsigned>(m_catalogHits.size()));
+  }
+  m_statusValid = true;
+}
+
+namespace {
+
+size_t NameLength(const CatalogItem* item) { return platform::Utf16Length(item->GetNameView()); }
+
+// The length of GetPath('/') without making it.
+size_t PathLength(const CatalogItem* item) {
+  size_t length = 0, names = 0;
+  for (const CatalogItem* at = item; at && at->m_parent; at = at->m_parent) {
+    length += NameLength(at);
+    ++names;
+  }
+  return length + (names > 0 ? names - 1 : 0);
+}
+
+size_t CatalogNameLength(const CatalogItem* item) {
+  return item->m_catalog ? platform::Utf16Length(item->m_catalog->m_name) : 0;
+}
+
+std::wstring TextOf(const CatalogItem* item, ColumnKind kind) {
+  switch (kind) {
+    case COL_CATALOG:
+      return item->m_catalog ? item->m_catalog->m_name : std::wstring();
+    case COL_PATH:
+      return item->GetPath(L'/');
+    default:
+      return item->GetName();
+  }
+}
+
+}  // namespace
+
+std::vector<std::wstring> LongestColumnTexts(const std::vector<CatalogItem*>& hits, ColumnKind kind, size_t limit) {
+  size_t (*length)(const CatalogItem*) = kind == COL_PATH      ? PathLength
+                                         : kind == COL_CATALOG ? CatalogNameLength
+                                                               : NameLength;
+  std::vector<std::pair<size_t, uint32_t>> lengths;
+  lengths.reserve(hits.size());
+  for (size_t i = 0; i < hits.size(); ++i)
+    if (hits[i]) lengths.emplace_back(length(hits[i]), static_cast<uint32_t>(i));
+  const auto longer = [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  const size_t n = std::min(limit, lengths.size());
+  std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(n), lengths.end(), longer);
+  std::vector<std::wstring> texts;
+  texts.reserve(n);
+  for (size_t i = 0; i < n; ++i) texts.push_back(TextOf(hits[lengths[i].second], kind));
+  return texts;
+}
+
+}  // namespace hdx
