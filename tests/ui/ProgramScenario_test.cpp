@@ -63,8 +63,14 @@ class ProgramScenario : public testing::Test {
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "GDK_BACKEND")
+      if (name == "ASAN_OPTIONS") {
+        // A whole program's exit leaves what the toolkit's theme and display
+        // code keep beyond the suppressions the test programs need; the
+        // leak check of our code is the in-process tests'.
+        env.push_back(entry + ":detect_leaks=0");
+      } else if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "GDK_BACKEND") {
         env.push_back(entry);
+      }
     }
     std::vector<std::string> argv = {m_root.File("program/Harrowdex")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
