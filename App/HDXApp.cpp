@@ -5,6 +5,7 @@
 #include <wx/filehistory.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <clocale>
 #include <cstdio>
@@ -169,9 +170,12 @@ bool HDXApp::OnInit() {
     hdx::UpdateProfile([](IniFile& ini) { hdx::MarkAnnouncementsRead(ini); });
 
   if (sys.options.EnableAutoLoadRecent && m_commandLineDocument.empty()) {
-    CallAfter([this] {
-      if (m_frame && m_fileHistory->GetCount() > 0)
-        m_frame->OpenDocumentFile(m_fileHistory->GetHistoryFile(0).ToStdWstring());
+    // The window may be closed (and waiting to be deleted) before the loop
+    // comes to this: an open then would run under a window on its way out.
+    wxWeakRef<CMainFrame> frame(m_frame);
+    CallAfter([this, frame] {
+      if (frame && !wxPendingDelete.Member(frame.get()) && m_fileHistory->GetCount() > 0)
+        frame->OpenDocumentFile(m_fileHistory->GetHistoryFile(0).ToStdWstring());
     });
   }
   return true;

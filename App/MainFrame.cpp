@@ -1,6 +1,7 @@
 #include "App/MainFrame.h"
 
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/aui/auibar.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -447,6 +448,14 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+  // While a dialog runs its own loop (an open or a save among them, whose
+  // worker waits on this window's thread) the close box waits for it, as
+  // a disabled window's would.
+  const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (event.CanVeto() && loop && !loop->IsMain()) {
+    event.Veto();
+    return;
+  }
   if (m_documents && event.CanVeto() && !m_documents->SaveModified()) {
     event.Veto();
     return;

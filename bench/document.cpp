@@ -18,13 +18,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/CatalogFileJob.h"
-#include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
@@ -35,6 +33,7 @@
 #include "platform/cpu_count.h"
 #include "platform/temp_folder.h"
 #include "support/bench_tools.h"
+#include "support/large_document.h"
 
 extern char** environ;
 
@@ -65,49 +64,6 @@ uint64_t StatusBytes(const char* key) {
   while (std::getline(status, line))
     if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
   return 0;
-}
-
-std::unique_ptr<HDXDoc> MakeDocument(uint64_t items) {
-  auto doc = std::make_unique<HDXDoc>();
-  std::mt19937_64 gen(42);
-  const uint64_t perCatalog = std::max<uint64_t>(items / 100, 1);
-  uint64_t made = 0;
-  for (uint32_t id = 1; made < items; ++id) {
-    hdx::CatalogPtr c = doc->CreateCatalog();
-    c->m_id = id;
-    c->m_name = L"Volume " + std::to_wstring(id);
-    c->m_rootPath = L"/media/disk" + std::to_wstring(id);
-    c->m_volumeName = L"DISK" + std::to_wstring(id);
-    c->m_diskTotal = uint64_t{1} << 40;
-    std::shared_ptr<hdx::CatalogFolder> folder;
-    for (uint64_t n = 0; n < perCatalog && made < items; ++n, ++made) {
-      std::shared_ptr<hdx::CatalogItem> item;
-      if (n % 50 == 0) {
-        folder = std::make_shared<hdx::CatalogFolder>();
-        folder->SetName(L"DCIM_" + std::to_wstring(n / 50));
-        folder->m_updateTime = 133000000000000000ull + gen() % 1000000000000ull;
-        c->m_root->AddChild(folder, c->NewItemId());
-        continue;
-      }
-      item = std::make_shared<hdx::CatalogItem>();
-      wchar_t name[32];
-      std::swprintf(name, 32, L"IMG_%06llu.jpg", static_cast<unsigned long long>(n));
-      item->SetName(name);
-      item->m_size = gen() % 20000000;
-      item->m_attributes = 0x20;
-      item->m_createTime = 133000000000000000ull + gen() % 1000000000000ull;
-      item->m_updateTime = item->m_createTime + gen() % 1000000000;
-      item->m_accessTime = item->m_updateTime;
-      if (n % 4 == 0) {
-        uint8_t md5[16];
-        for (uint8_t& b : md5) b = static_cast<uint8_t>(gen());
-        item->SetDigestBytes(hdx::DigestKind::Md5, md5);
-      }
-      folder->AddChild(item, c->NewItemId());
-    }
-    doc->m_catalogs.push_back(c);
-  }
-  return doc;
 }
 
 // Inflated bytes that are only counted.
@@ -228,7 +184,7 @@ int main(int argc, char** argv) {
 
   Figure("nproc", platform::UsableCores(), "cores");
   Figure("load-average", LoadAverage(), "load");
-  std::unique_ptr<HDXDoc> doc = MakeDocument(items);
+  std::unique_ptr<HDXDoc> doc = bench::MakeLargeDocument(items);
   const double cpuStart = OwnCpuSeconds();
   hdx::CatalogSaveJob job;
   job.document = doc.get();  // no temporary path: the save as the document runs it
@@ -277,7 +233,7 @@ int main(int argc, char** argv) {
     const std::string gz = folder + "/bench.gz";
     double gzip6Cpu = 0;
     const double gzip6 = TimeProgram({gzip, "-6", "-c", body}, gz, &gzip6Cpu);
-    if (gzip6 > 0) Figure("save-vs-gzip-6", saved / gzip6, "x");
+    if (gzip6 > 0) Figure("save-vs-gzip-6", saved.saveSeconds / gzip6, "x");
     if (gzip6 > 0) Figure("save-cpu-vs-gzip-6", savedCpu / gzip6Cpu, "x");
     if (gzip6 > 0)
       Figure("file-size-vs-gzip-6", static_cast<double>(FileSize(target) - 16) / static_cast<double>(FileSize(gz)),

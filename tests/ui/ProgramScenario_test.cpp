@@ -1,0 +1,204 @@
+// The real program as a user meets it on this display: started from a
+// program folder of its own with new home folders, the first-start question
+// answered, a document from the command line, the quick search, closed and
+// started again. The test plays the window manager (focus, move, close box)
+// and the keyboard (XTest); what the program did is read from the settings
+// file it leaves.
+#include <wx/uiaction.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Main/IniFile.h"
+#include "platform/codepage.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "ui/support/GuiTest.h"
+#include "ui/support/ProgramWindows.h"
+
+extern char** environ;
+
+namespace {
+
+class ProgramScenario : public testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    for (const char* sub : {"program", "home", "config", "data", "tree/photos"})
+      fs::create_directories(m_root.File(sub));
+    // The settings search begins in the program folder: the program runs
+    // from a folder of its own, with its help page beside it.
+    fs::copy_file(HDX_PROGRAM_PATH, m_root.File("program/Harrowdex"));
+    std::error_code ec;
+    fs::copy_file(HDX_HELP_PAGE_PATH, m_root.File("program/Harrowdex.html"), ec);
+    m_root.Write("tree/photos/IMG_0001.jpg", std::string(1000, 'a'));
+    m_root.Write("tree/notes.txt", "notes");
+    m_document = m_root.File("holiday.hdxc");
+    const hdxtest::ProgramRun scan = hdxtest::RunProgram({HDX_SCAN_TOOL_PATH, m_document, m_root.File("tree")});
+    ASSERT_EQ(0, scan.exitCode) << scan.out << scan.err;
+  }
+
+  void TearDown() override {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+
+  // Starts the program with the new home folders.
+  void Start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> env = {"HOME=" + m_root.File("home"), "XDG_CONFIG_HOME=" + m_root.File("config"),
+                                    "XDG_DATA_HOME=" + m_root.File("data"), "GDK_BACKEND=x11"};
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name == "ASAN_OPTIONS") {
+        // A whole program's exit leaves what the toolkit's theme and display
+        // code keep beyond the suppressions the test programs need; the
+        // leak check of our code is the in-process tests'.
+        env.push_back(entry + ":detect_leaks=0");
+      } else if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "GDK_BACKEND") {
+        env.push_back(entry);
+      }
+    }
+    std::vector<std::string> argv = {m_root.File("program/Harrowdex")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args, envp;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = m_root.File("program.log");
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ASSERT_EQ(0, posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()));
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Closes the main window as its close box does and waits for the program
+  // to end; the close is asked again while the window stays (a start still
+  // opening the recent document holds it back). False when it did not end
+  // in time.
+  bool CloseAndAwaitExit(unsigned long window, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto nextClose = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (std::chrono::steady_clock::now() >= nextClose && m_windows.Find(m_pid, "Harrowdex") == window) {
+        m_windows.RequestClose(window);
+        nextClose = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      }
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+      guitest::Pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // The main window once the program has no other window open.
+  unsigned long AwaitMainWindow() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const unsigned long main = m_windows.Find(m_pid, "Harrowdex");
+      if (main && m_windows.Title(main) == "Harrowdex") return main;
+      guitest::Pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+
+  IniFile Settings() const {
+    IniFile ini;
+    EXPECT_EQ(IniLoadResult::kOk,
+              ini.Load(platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"))));
+    return ini;
+  }
+
+  hdxtest::TempDir m_root;
+  std::string m_document;
+  guitest::ProgramWindows m_windows;
+  wxUIActionSimulator m_keys;
+  pid_t m_pid = -1;
+};
+
+TEST_F(ProgramScenario, FirstStartDocumentQuickSearchThenARestartKeepsTheLayout) {
+  ASSERT_TRUE(m_windows.IsOpen());
+  Start({m_document});
+
+  // No settings anywhere: the first-start question. Closing it without OK
+  // means the recommended place, the per-user configuration folder.
+  const unsigned long question = m_windows.Await(m_pid, "初期設定 - Harrowdex");
+  ASSERT_NE(0u, question) << hdxtest::ReadAll(m_root.File("program.log"));
+  m_windows.Focus(question);
+  m_keys.Char(WXK_ESCAPE);
+
+  const unsigned long main = AwaitMainWindow();
+  ASSERT_NE(0u, main) << hdxtest::ReadAll(m_root.File("program.log"));
+  m_windows.Focus(main);
+  guitest::Pump(5);
+  m_keys.Char(WXK_F6);        // to the navigator
+  m_keys.Char('f', wxMOD_CONTROL);  // to the search bar
+  m_keys.Text("img");
+  m_keys.Char(WXK_RETURN);
+  m_keys.Char('f', wxMOD_ALT);  // the file menu, for the picture
+  guitest::Pump(5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  guitest::SaveScreenshot(m_windows.Capture(m_windows.Geometry(main)), "main-window-menu");
+  m_keys.Char(WXK_ESCAPE);
+  // Moved as by a window manager; a size change reaches the window's own
+  // idea of its size only on its next layout pass, so the size is left.
+  const wxRect first = m_windows.Geometry(main);
+  m_windows.MoveResize(main, wxRect(40, 30, first.width, first.height));
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << hdxtest::ReadAll(m_root.File("program.log"));
+
+  const std::wstring settingsPath = platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"));
+  {
+    IniFile ini = Settings();
+    for (const char* key : {"1_6_0", "1_7_0", "1_9_1"}) EXPECT_EQ(1, ini.GetInt(L"Announce", platform::DecodeOsName(key), 0));
+    EXPECT_EQ(platform::DecodeOsName(m_document), ini.GetString(L"Recent File List", L"File1", L""));
+    EXPECT_EQ(L"img", ini.GetString(L"SearchMRUList", L"Str0", L""));
+    EXPECT_EQ(40, ini.GetInt(L"General", L"FrameWindowX", -1));
+    EXPECT_EQ(30, ini.GetInt(L"General", L"FrameWindowY", -1));
+    EXPECT_EQ(first.width, ini.GetInt(L"General", L"FrameWindowW", -1));
+    EXPECT_EQ(first.height, ini.GetInt(L"General", L"FrameWindowH", -1));
+    EXPECT_EQ(0, ini.GetInt(L"LogPanel", L"Floating", -1));
+    EXPECT_FALSE(ini.GetString(L"BarState", L"Layout", L"").empty());
+    // As a larger window left them.
+    ini.WriteInt(L"General", L"FrameWindowW", 1180);
+    ini.WriteInt(L"General", L"FrameWindowH", 820);
+    ASSERT_TRUE(ini.Save(settingsPath));
+  }
+  const wxRect placed(40, 30, 1180, 820);
+
+  // The second start finds the settings: no question, the window where it
+  // was, the recent document opened again and kept.
+  Start({});
+  const unsigned long again = AwaitMainWindow();
+  ASSERT_NE(0u, again) << hdxtest::ReadAll(m_root.File("program.log"));
+  EXPECT_EQ(0u, m_windows.Find(m_pid, "初期設定"));
+  guitest::Pump(5);
+  EXPECT_EQ(placed, m_windows.Geometry(again));
+  ASSERT_TRUE(CloseAndAwaitExit(again)) << hdxtest::ReadAll(m_root.File("program.log"));
+  const IniFile after = Settings();
+  EXPECT_EQ(platform::DecodeOsName(m_document), after.GetString(L"Recent File List", L"File1", L""));
+  EXPECT_EQ(placed.width, after.GetInt(L"General", L"FrameWindowW", -1));
+  EXPECT_EQ(L"img", after.GetString(L"SearchMRUList", L"Str0", L""));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Another process's windows on the test's X display, as a window manager
+// sees them: found by process and title, focused, moved, and asked to
+// close. Keys are typed with wxUIActionSimulator once a window has the
+// focus. UI thread only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+namespace guitest {
+
+class ProgramWindows {
+ public:
+  ProgramWindows();  // its own connection to $DISPLAY
+  ~ProgramWindows();
+  ProgramWindows(const ProgramWindows&) = delete;
+  ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+  bool IsOpen() const { return m_display != nullptr; }
+
+  // The mapped top-level window of process `pid` whose title holds
+  // `title`; 0 when there is none now.
+  unsigned long Find(pid_t pid, const std::string& title) const;
+  // Waits (handling this process's events meanwhile) until Find answers,
+  // at most `seconds`; 0 when it never did.
+  unsigned long Await(pid_t pid, const std::string& title, int seconds = 60) const;
+  std::string Title(unsigned long window) const;
+
+  // Raises the window and gives it the keyboard focus.
+  void Focus(unsigned long window) const;
+  void MoveResize(unsigned long window, const wxRect& rect) const;
+  wxRect Geometry(unsigned long window) const;  // in root coordinates
+  // What a window manager sends when the user clicks the close box.
+  void RequestClose(unsigned long window) const;
+  // What the screen shows in `rect`, other processes' windows and menus
+  // included.
+  wxImage Capture(const wxRect& rect) const;
+  // Waits until the server has handled everything sent so far.
+  void Sync() const;
+
+ private:
+  struct _XDisplay* m_display = nullptr;
+};
+
+}  // namespace guitest
