@@ -162,6 +162,23 @@ int OpenOnly(const std::string& path, uint64_t items, double gzipSeconds, double
   if (fqx::InflateStream(file.get(), &nowhere, static_cast<int64_t>(parts.bodyOffset), UINT64_MAX) != fqx::kInflateDone)
     return 1;
   Figure("inflate-seconds", Seconds(inflateStart), "s");
+  // The open as it was: the body inflated into a temporary file first, then
+  // read from there (after the figures above: it grows the heap).
+  const std::wstring inflated = platform::ProcessTempFolder().MakeTempFile(L"HDX_OPEN");
+  HDXDoc old;
+  const auto oldStart = Clock::now();
+  if (fqx::InflateFile(job.path.c_str(), inflated.c_str(), static_cast<int64_t>(parts.bodyOffset)) !=
+      fqx::kInflateDone)
+    return 1;
+  hdx::CatalogLoadJob oldJob;
+  oldJob.document = &old;
+  oldJob.path = inflated;
+  CLoadCatalogThread oldLoader(oldJob);
+  if (!oldLoader.Start()) return 1;
+  oldLoader.Wait();
+  if (!oldLoader.Status().ok()) return 1;
+  Figure("open-through-temp-file-seconds", Seconds(oldStart), "s");
+  platform::ProcessTempFolder().RemoveTree(inflated);
   return 0;
 }
 
