@@ -3,9 +3,9 @@
 // update mode, and for an archive member a copy extracted on demand.
 //
 // The copy is written under the member's cleaned base name into the run's
-// extraction folder (inside the private temporary folder) and only that
-// copy is deleted when the file item goes, so it lives while the modules
-// read one file.
+// extraction folder, or the worker's own folder inside it (inside the
+// private temporary folder), and only that copy is deleted when the file
+// item goes, so it lives while the modules read one file.
 #pragma once
 
 #include <atomic>
