@@ -25,6 +25,7 @@
 #include "View/DeviceInspectorDlg.h"
 #include "View/FileListModel.h"
 #include "View/HDXView.h"
+#include "View/PresetManageDlg.h"
 #include "View/PropertyPanel.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -293,6 +294,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
     case ID_TOOL_DEVICE_INFO:
+    case ID_TOOL_PRESET_MANAGER:
       event.Enable(true);
       return;
     case ID_EDIT_COMPARE_FILES:
@@ -301,8 +303,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
     // Windows that come with their own work: the search and query dialogs,
-    // the exports and print settings, the preset manager and the options
-    // sheet's window (its data model is built). No address is known for
+    // the exports and print settings and the options sheet's window (its
+    // data model is built). No address is known for
     // the maker's pages.
     case ID_EDIT_SEARCH:
     case ID_EDIT_QUERY_SEARCH:
@@ -310,7 +312,6 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_EXPORT_HTML:
     case ID_FILE_PRINT_SETTING:
     case ID_TOOL_OPTIONS:
-    case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
     case ID_HELP_SUPPORT:
       event.Enable(false);
@@ -377,6 +378,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_TOOL_DEVICE_INFO: {
       CDeviceInspectorDlg inspector(this);
       inspector.ShowModal();
+      return;
+    }
+    case ID_TOOL_PRESET_MANAGER: {
+      CPresetManageDlg presets(this, m_documents ? &m_documents->Document() : nullptr);
+      presets.ShowModal();
       return;
     }
     case ID_EDIT_COMPARE_FILES:
