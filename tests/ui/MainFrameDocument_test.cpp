@@ -32,8 +32,8 @@
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
 #include "libfqx/shell/fake_volume_system.h"
-#include "libfqx/shell/fqx_browse_folder.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -322,7 +322,7 @@ TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersAResca
   volumes.probes["/dev/sdz1"] = {"ext4", "1.0", "DATA", "12345678-0000-0000-0000-000000000000"};
   volumes.space[m_dir.path()] = {1, 2, 3};
   const std::wstring music = m_dir.WFile("music");
-  fqx::FqxFolderChooser previous = fqx::SetFolderChooser([&](const std::wstring&, const std::wstring&, std::wstring* path) {
+  hdxtest::ScopedFolderChooser chooser([music](const std::wstring&, const std::wstring&, std::wstring* path) {
     *path = music;
     return true;
   });
@@ -360,7 +360,6 @@ TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersAResca
     RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
   }
   EXPECT_EQ(1u, m_doc.m_catalogs.size());
-  fqx::SetFolderChooser(std::move(previous));
 
   // The tree's re-scan reaches the runner with the selected catalog.
   std::vector<Catalog*> rescanned;

@@ -26,9 +26,9 @@
 #include "View/PresetManageDlg.h"
 #include "View/WxMakeCatalogDialogs.h"
 #include "libfqx/shell/fake_volume_system.h"
-#include "libfqx/shell/fqx_browse_folder.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "platform/codepage.h"
+#include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -78,16 +78,9 @@ class MakeCatalogDialogsTest : public testing::Test {
     m_volumes.probes["/dev/sda1"] = {"ext4", "1.0", "system", "0a1b2c3d-0000-0000-0000-000000000000"};
     m_volumes.space[m_dir.path()] = {3000, 1234567, 4000};
     m_volumes.space["/"] = {1, 2, 3};
-    m_previousChooser = fqx::SetFolderChooser([this](const std::wstring&, const std::wstring&, std::wstring* path) {
-      if (m_folders.empty()) return false;
-      *path = m_folders.front();
-      m_folders.erase(m_folders.begin());
-      return true;
-    });
   }
   void TearDown() override {
     EXPECT_TRUE(guitest::DestroyAllWindows());
-    fqx::SetFolderChooser(std::move(m_previousChooser));
     hdx::SetCategoryChooser({});
     VantrelSys& sys = GetSys();
     sys.options = m_savedOptions;
@@ -106,7 +99,12 @@ class MakeCatalogDialogsTest : public testing::Test {
   std::wstring m_root;
   shelltest::FakeVolumeSystem m_volumes;
   std::vector<std::wstring> m_folders;  // the folder chooser's answers
-  fqx::FqxFolderChooser m_previousChooser;
+  hdxtest::ScopedFolderChooser m_chooser{[this](const std::wstring&, const std::wstring&, std::wstring* path) {
+    if (m_folders.empty()) return false;
+    *path = m_folders.front();
+    m_folders.erase(m_folders.begin());
+    return true;
+  }};
   hdx::WxMessageBridge m_bridge;
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_scoped{m_prompter};

@@ -10,8 +10,8 @@
 #include "Catalog/Task/MakeCatalogSetup.h"
 #include "Main/HDXSys.h"
 #include "libfqx/shell/fake_volume_system.h"
-#include "libfqx/shell/fqx_browse_folder.h"
 #include "platform/codepage.h"
+#include "support/scoped_folder_chooser.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -322,12 +322,12 @@ TEST_F(StartModelTest, RootFolderIsKeptBelowTheMountPoint) {
   m_volumes.space[dir.path()] = {1, 2, 3};
   std::vector<std::wstring> answers = {dir.WFile("Photos/2011"), L"/", dir.WFile("")};
   std::vector<std::wstring> starts;
-  fqx::FqxFolderChooser previous =
-      fqx::SetFolderChooser([&](const std::wstring&, const std::wstring& start, std::wstring* path) {
-        starts.push_back(start);
-        *path = answers[starts.size() - 1];
-        return true;
-      });
+  hdxtest::ScopedFolderChooser chooser([&](const std::wstring&, const std::wstring& start, std::wstring* path) {
+    starts.push_back(start);
+    if (starts.size() > answers.size()) return false;
+    *path = answers[starts.size() - 1];
+    return true;
+  });
   MakeCatalogSetup setup;
   setup.initialDrive = platform::DecodeOsName(dir.path());
   MakeCatalogStartModel model(setup, GetSys());
@@ -349,7 +349,6 @@ TEST_F(StartModelTest, RootFolderIsKeptBelowTheMountPoint) {
   model.SetRootChecked(false);
   model.Ok();
   EXPECT_EQ(L"", setup.preset.RootFolder);
-  fqx::SetFolderChooser(std::move(previous));
 }
 
 }  // namespace
