@@ -42,7 +42,7 @@ CMakeCatalogPageStart::CMakeCatalogPageStart(wxWindow* parent, MakeCatalogSetup&
 
   label(L"ドライブ:");
   auto* driveRow = new wxBoxSizer(wxHORIZONTAL);
-  m_drives = new wxChoice(this, IDC_DRIVE_LIST, wxDefaultPosition, wxSize(260, -1));
+  m_drives = new wxChoice(this, IDC_DRIVE_LIST, wxDefaultPosition, wxSize(340, -1));
   m_refresh = new wxButton(this, IDC_REFRESH, L"更新");
   driveRow->Add(m_drives, 1, wxALIGN_CENTER_VERTICAL);
   driveRow->Add(m_refresh, 0, wxLEFT, 6);
