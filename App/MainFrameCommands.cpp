@@ -28,6 +28,7 @@
 #include "View/FileListModel.h"
 #include "View/HDXView.h"
 #include "View/LogPanel.h"
+#include "View/PresetManageDlg.h"
 #include "View/PropertyPanel.h"
 #include "View/SearchResultPanel.h"
 #include "libfqx/log/fqx_logging.h"
@@ -352,6 +353,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_APP_ABOUT:
     case ID_TOOL_DEVICE_INFO:
     case ID_TOOL_OPTIONS:
+    case ID_TOOL_PRESET_MANAGER:
       event.Enable(true);
       return;
     case ID_EDIT_COMPARE_FILES:
@@ -362,12 +364,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
     // Windows that come with their own work: the exports and print
-    // settings, the preset manager. No address is known for the maker's
-    // pages.
+    // settings. No address is known for the maker's pages.
     case ID_FILE_EXPORT_CSV:
     case ID_FILE_EXPORT_HTML:
     case ID_FILE_PRINT_SETTING:
-    case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
     case ID_HELP_SUPPORT:
       event.Enable(false);
@@ -464,6 +464,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_TOOL_DEVICE_INFO: {
       CDeviceInspectorDlg inspector(this);
       inspector.ShowModal();
+      return;
+    }
+    case ID_TOOL_PRESET_MANAGER: {
+      CPresetManageDlg presets(this, m_documents ? &m_documents->Document() : nullptr);
+      presets.ShowModal();
       return;
     }
     case ID_EDIT_COMPARE_FILES:

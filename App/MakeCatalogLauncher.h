@@ -1,7 +1,6 @@
 // What the main frame's make and re-scan commands run: the make-catalog
-// controller on the program's document with the windowed dialogs. The
-// start dialog is not part of the program yet, so a make without a drive
-// first asks for the folder to catalog. UI thread only.
+// controller on the program's document with the windowed dialogs, from the
+// start dialog on. UI thread only.
 #pragma once
 
 #include <functional>
@@ -23,8 +22,8 @@ class MakeCatalogLauncher {
   MakeCatalogLauncher(wxWindow* parent, fqx::MessageBridge& bridge, fqx::MessageTargetId mainWindow, HDXDoc& doc,
                       std::function<bool()> saveDocument);
 
-  // Makes a catalog of `drivePath` (a mount point or folder); empty: of a
-  // folder the user chooses. False when nothing was added or updated.
+  // Makes a catalog, the start dialog suggesting `drivePath` (a mount
+  // point; empty: none). False when nothing was added or updated.
   bool Make(const std::wstring& drivePath);
   // Re-scans `catalog` from the volume it was made of.
   bool Rescan(const CatalogPtr& catalog);

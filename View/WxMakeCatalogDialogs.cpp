@@ -4,13 +4,12 @@
 
 #include <memory>
 
-#include "Catalog/Task/DriveOfFolder.h"
-#include "View/DuplicateCatalogDlg.h"
+#include "Catalog/Task/MakeCatalogPageStart.h"
 #include "Catalog/Task/MakeCatalogSetup.h"
+#include "Catalog/Task/MakeCatalogSheet.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Catalog/Task/MakingCatalogDlg.h"
-#include "Main/HDXSys.h"
-#include "platform/codepage.h"
+#include "View/DuplicateCatalogDlg.h"
 
 namespace hdx {
 
@@ -19,19 +18,14 @@ WxMakeCatalogDialogs::WxMakeCatalogDialogs(wxWindow* parent, fqx::MessageBridge&
     : m_parent(parent), m_bridge(bridge), m_mainWindow(mainWindow) {}
 
 bool WxMakeCatalogDialogs::RunStartDialog(MakeCatalogSetup& setup) {
-  if (m_startDialog) return m_startDialog(setup);
-  setup.sequenceNumber = GetSys().sequenceNumber;
-  if (setup.update) return true;
-  std::wstring below;
-  if (setup.initialDrive.empty() ||
-      !DriveOfFolder(platform::EncodeOsName(setup.initialDrive), &setup.drive, &below))
-    return false;
-  setup.preset.RootFolder = below;
-  return true;
+  CMakeCatalogPageStart dialog(m_parent, setup);
+  return dialog.ShowModal() == wxID_OK;
 }
 
-bool WxMakeCatalogDialogs::RunWizardSheet(const std::wstring& caption, MakeCatalogSetup& setup) {
-  return m_wizardSheet ? m_wizardSheet(caption, setup) : true;
+bool WxMakeCatalogDialogs::RunWizardSheet(const std::wstring&, MakeCatalogSetup& setup) {
+  // The sheet titles itself from the setup, as the controller's caption says.
+  CMakeCatalogSheet sheet(m_parent, setup);
+  return sheet.ShowModal() == wxID_OK;
 }
 
 DuplicateChoice WxMakeCatalogDialogs::RunDuplicateDialog(HDXDoc& doc, CatalogPtr* catalog) {

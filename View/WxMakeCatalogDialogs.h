@@ -1,8 +1,6 @@
-// The make-catalog dialogs in windows: CDuplicateCatalogDlg and the making
-// dialog CMakingCatalogDlg. The start dialog and the wizard sheet are
-// installed by whoever builds them; until then the start dialog takes the
-// drive the caller suggested (the whole volume) and the wizard sheet keeps
-// the preset as it is.
+// The make-catalog dialogs in windows: the start dialog
+// CMakeCatalogPageStart, the wizard sheet CMakeCatalogSheet,
+// CDuplicateCatalogDlg and the making dialog CMakingCatalogDlg.
 #pragma once
 
 #include <functional>
@@ -27,9 +25,6 @@ class WxMakeCatalogDialogs : public MakeCatalogDialogs {
   DuplicateChoice RunDuplicateDialog(HDXDoc& doc, CatalogPtr* catalog) override;
   MakingOutcome RunMaking(bool update, const std::function<void(CMakeCatalogThread2&)>& prepare,
                           std::wstring* why) override;
-
-  std::function<bool(MakeCatalogSetup&)> m_startDialog;
-  std::function<bool(const std::wstring&, MakeCatalogSetup&)> m_wizardSheet;
 
  private:
   wxWindow* m_parent;

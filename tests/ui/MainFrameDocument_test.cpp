@@ -16,6 +16,8 @@
 #include "App/MakeCatalogLauncher.h"
 #include "App/SearchBar.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/MakeCatalogPageStart.h"
+#include "Catalog/Task/MakeCatalogSheet.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Compare/CompareFilesBeginDlg.h"
 #include "Main/HDXSys.h"
@@ -29,7 +31,9 @@
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
+#include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -311,27 +315,50 @@ TEST_F(MainFrameDocument, WithoutABridgeTheWorkerCommandsAreOff) {
   EXPECT_TRUE(IsEnabled(m_frame, ID_TOOL_DEVICE_INFO));
 }
 
-TEST_F(MainFrameDocument, MakeCatalogScansAChosenFolderAndTheTreeOffersARescan) {
+TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersARescan) {
+  // The test's folder is the one drive there is.
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = "23 1 8:2 / " + m_dir.path() + " rw - ext4 /dev/sdz1 rw\n";
+  volumes.probes["/dev/sdz1"] = {"ext4", "1.0", "DATA", "12345678-0000-0000-0000-000000000000"};
+  volumes.space[m_dir.path()] = {1, 2, 3};
+  const std::wstring music = m_dir.WFile("music");
+  hdxtest::ScopedFolderChooser chooser([music](const std::wstring&, const std::wstring&, std::wstring* path) {
+    *path = music;
+    return true;
+  });
   MakeCatalogLauncher launcher(m_frame, m_bridge, m_frame->TargetId(), m_doc, {});
   EXPECT_FALSE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
   m_frame->SetMakeCatalogStarter([&](const std::wstring& drive) { launcher.Make(drive); });
   ASSERT_TRUE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
   ASSERT_TRUE(m_documents.NewDocument());
 
-  m_prompter.AnswerFolder(m_dir.WFile("music"));
   m_prompter.AnswerMessage(MessageAnswer::Ok);
-  RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([](CMakeCatalogPageStart& start) {
+      // The only drive is chosen and read already.
+      guitest::SetCheck(&start, CMakeCatalogPageStart::IDC_ROOT_CHECK, true);
+      guitest::Click(&start, CMakeCatalogPageStart::IDC_ROOT_BROWSE);
+      guitest::Click(&start, wxID_OK);
+    });
+    steps.Then<hdx::CMakeCatalogSheet>([](hdx::CMakeCatalogSheet& sheet) { guitest::Click(&sheet, wxID_OK); });
+    RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  }
   guitest::Pump();
   ASSERT_EQ(1u, m_doc.m_catalogs.size());
-  ASSERT_EQ(2u, m_prompter.asked().size());
-  EXPECT_EQ(L"カタログを作成しました。", m_prompter.asked()[1].text);
+  ASSERT_EQ(1u, m_prompter.asked().size());
+  EXPECT_EQ(L"カタログを作成しました。", m_prompter.asked()[0].text);
   EXPECT_EQ(L"全てのカタログ (1)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
   const CatalogPtr made = m_doc.m_catalogs[0];
+  EXPECT_EQ(L"music", made->m_rootPath);
   ASSERT_TRUE(m_frame->CatalogTree()->FindCatalogItem(made->m_id).IsOk());
 
-  // Cancelling the folder choice makes nothing.
-  m_prompter.Cancel(ScriptedPrompter::Kind::ChooseFolder);
-  RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  // Cancelling the start dialog makes nothing.
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([](CMakeCatalogPageStart& start) { guitest::Click(&start, wxID_CANCEL); });
+    RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+  }
   EXPECT_EQ(1u, m_doc.m_catalogs.size());
 
   // The tree's re-scan reaches the runner with the selected catalog.

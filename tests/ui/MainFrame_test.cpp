@@ -115,13 +115,13 @@ TEST(MainFrame, HoldsThreePanesBarsPanelsAndMenus) {
 TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
   auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
-  const int waiting[] = {hdx::ID_EDIT_SEARCH,       hdx::ID_EDIT_QUERY_SEARCH, hdx::ID_EDIT_COMPARE_FILES,
-                         hdx::ID_FILE_IMPORT_CSV,   hdx::ID_FILE_EXPORT_HTML,  hdx::ID_TOOL_PRESET_MANAGER,
-                         hdx::ID_HELP_HOMEPAGE,     hdx::ID_HELP_SUPPORT,      hdx::ID_EDIT_MAKE_CATALOG,
-                         hdx::ID_EDIT_UP_FOLDER};
+  const int waiting[] = {hdx::ID_EDIT_SEARCH,     hdx::ID_EDIT_QUERY_SEARCH, hdx::ID_EDIT_COMPARE_FILES,
+                         hdx::ID_FILE_IMPORT_CSV, hdx::ID_FILE_EXPORT_HTML,  hdx::ID_HELP_HOMEPAGE,
+                         hdx::ID_HELP_SUPPORT,    hdx::ID_EDIT_MAKE_CATALOG, hdx::ID_EDIT_UP_FOLDER};
   for (int id : waiting) EXPECT_FALSE(IsEnabled(frame, id)) << id;
   for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT,
-                 hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL, hdx::ID_TOOL_OPTIONS})
+                 hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL, hdx::ID_TOOL_OPTIONS,
+                 hdx::ID_TOOL_PRESET_MANAGER})
     EXPECT_TRUE(IsEnabled(frame, id)) << id;
   // A make-catalog controller installed enables the make command.
   frame->SetMakeCatalogStarter([](const std::wstring&) {});

@@ -1,6 +1,7 @@
 #include "ui/support/GuiTest.h"
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -95,6 +96,48 @@ int RunModal(wxDialog& dialog, const std::function<void()>& script) {
     }
   });
   return dialog.ShowModal();
+}
+
+void SetCheck(wxWindow* parent, int id, bool on) {
+  auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
+  if (!box) {
+    ADD_FAILURE() << "no check box " << id;
+    return;
+  }
+  box->SetValue(on);
+  wxCommandEvent event(wxEVT_CHECKBOX, id);
+  event.SetInt(on);
+  event.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(event);
+}
+
+ModalSteps::ModalSteps() {
+  m_timer.Bind(wxEVT_TIMER, &ModalSteps::OnTimer, this);
+  m_timer.Start(20);
+}
+
+ModalSteps::~ModalSteps() {
+  m_timer.Stop();
+  EXPECT_EQ(m_steps.size(), m_done) << "modal dialogs that never came";
+}
+
+ModalSteps& ModalSteps::Then(std::function<bool(wxDialog*)> wanted, std::function<void(wxDialog*)> action) {
+  m_steps.push_back({std::move(wanted), std::move(action)});
+  return *this;
+}
+
+void ModalSteps::OnTimer(wxTimerEvent&) {
+  if (m_running || m_done >= m_steps.size()) return;
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    if (!dialog || !dialog->IsModal() || !dialog->IsShown() || !m_steps[m_done].wanted(dialog)) continue;
+    // The action may run modal loops of its own, where the timer fires too.
+    m_running = true;
+    const Step& step = m_steps[m_done++];
+    step.action(dialog);
+    m_running = false;
+    return;
+  }
 }
 
 wxImage Grab(wxWindow* window) {

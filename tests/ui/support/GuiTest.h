@@ -6,8 +6,11 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include <wx/timer.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxChoice;
 class wxDialog;
@@ -28,6 +31,8 @@ bool DestroyAllWindows();
 
 // Sends the command event a click on the button with `id` sends.
 void Click(wxWindow* parent, int id);
+// Sets the check box with `id` and sends the event a click sends.
+void SetCheck(wxWindow* parent, int id, bool on);
 // Selects entry `index` (-1: none) and sends the selection event.
 void Choose(wxChoice* choice, int index);
 void Choose(wxWindow* parent, int id, int index);
@@ -37,6 +42,36 @@ wxTextCtrl* TextCtrl(wxWindow* parent, int id);
 // (e.g. by clicking OK). A script that leaves it open fails the test and
 // the dialog is ended with wxID_ABORT.
 int RunModal(wxDialog& dialog, const std::function<void()>& script);
+
+// Answers modal dialogs as they come up, one step each, in order: a step
+// waits for a shown modal dialog it accepts, then runs its action inside
+// that dialog's loop (the action usually ends the dialog). For dialogs a
+// command opens deep inside the code under test. Steps left at the end
+// fail the test.
+class ModalSteps {
+ public:
+  ModalSteps();
+  ~ModalSteps();
+  ModalSteps& Then(std::function<bool(wxDialog*)> wanted, std::function<void(wxDialog*)> action);
+  template <class T>
+  ModalSteps& Then(std::function<void(T&)> action) {
+    return Then([](wxDialog* d) { return dynamic_cast<T*>(d) != nullptr; },
+                [action](wxDialog* d) { action(*dynamic_cast<T*>(d)); });
+  }
+  size_t Done() const { return m_done; }
+
+ private:
+  struct Step {
+    std::function<bool(wxDialog*)> wanted;
+    std::function<void(wxDialog*)> action;
+  };
+  void OnTimer(wxTimerEvent& event);
+
+  std::vector<Step> m_steps;
+  size_t m_done = 0;
+  bool m_running = false;
+  wxTimer m_timer;
+};
 
 // What a window shows on the screen now.
 wxImage Grab(wxWindow* window);
