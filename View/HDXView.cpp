@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogItemEditDlg.h"
 #include "Columns/ColumnInserters.h"
 #include "Columns/ColumnSetDlg.h"
 #include "Columns/ColumnText.h"
@@ -21,6 +22,7 @@
 #include "Thumb/ThumbDB.h"
 #include "ui/WxColours.h"
 #include "View/AppHelpers.h"
+#include "View/CatalogsheetDlg.h"
 #include "util/FontConvert.h"
 #include "util/IconDB.h"
 #include "View/FileListColumns.h"
@@ -600,8 +602,7 @@ void HDXView::OnItemContextMenu() {
       hdx::MenuSeparator(),
       hdx::MenuCommand(hdx::kRemoveThumbnails, L"サムネイルの削除"),
       hdx::MenuSeparator(),
-      // The item dialog comes with the property dialogs.
-      hdx::MenuCommand(hdx::kEditItem, L"編集...", false),
+      hdx::MenuCommand(hdx::kEditItem, L"編集..."),
   };
   RunItemCommand(hdx::GetPrompter().PopupMenu(menu));
 }
@@ -626,6 +627,10 @@ void HDXView::RunItemCommand(int command) {
     ShowTotalFileSize();
     return;
   }
+  if (command == hdx::kEditItem) {
+    EditItem();
+    return;
+  }
   if (command == hdx::kRemoveThumbnails) {
     if (hdx::GetPrompter().Message(L"サムネイル情報を削除してもよろしいですか？（フォルダ以下も対象になります）", L"",
                                    hdx::MessageButtons::YesNo, hdx::MessageIcon::Question) != hdx::MessageAnswer::Yes) {
@@ -648,6 +653,24 @@ void HDXView::RunItemCommand(int command) {
     hdx::GetPrompter().Message(L"サムネイル情報を削除しました。", L"", hdx::MessageButtons::Ok,
                                hdx::MessageIcon::Information);
   }
+}
+
+void HDXView::EditItem() {
+  const long row = GetNextSelected(-1);
+  hdx::CatalogItem* item = row >= 0 ? m_model.ItemAt(row) : nullptr;
+  if (!item || item->m_kind > hdx::ITEM_KIND_ARCHIVE) return;
+  CCatalogItemEditDlg dialog(wxGetTopLevelParent(this));
+  dialog.m_item = item;
+  if (dialog.ShowModal() != wxID_OK) return;
+  GetBody()->RefreshRect(GetRowRect(row));
+  if (m_doc) m_doc->SetModifiedFlag();
+}
+
+void HDXView::BindCatalogsheetCommand(int id) {
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    if (m_doc) RunCatalogsheet(wxGetTopLevelParent(this), *m_doc);
+  }, id);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_doc != nullptr); }, id);
 }
 
 void HDXView::ShowTotalFileSize() {
