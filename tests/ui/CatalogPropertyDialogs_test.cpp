@@ -142,16 +142,12 @@ TEST_F(CatalogPropertyDialogsTest, CatalogDialogEditsCategoryCommentTagsAndDiskT
     has->GetEventHandler()->ProcessEvent(checked);
     EXPECT_TRUE(dialog.FindWindow(CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY)->IsEnabled());
     // The chooser opens over the dialog; its script picks Music.
-    dialog.CallAfter([&] {
-      for (wxWindow* top : wxTopLevelWindows) {
-        auto* chooser = dynamic_cast<CSelectCategoryDlg*>(top);
-        if (!chooser || !chooser->IsModal()) continue;
-        EXPECT_NE(0, chooser->m_editable);
-        wxTreeCtrl* tree = chooser->Tree();
-        wxTreeItemIdValue cookie;
-        tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
-        guitest::Click(chooser, wxID_OK);
-      }
+    guitest::OnNextModal<CSelectCategoryDlg>(&dialog, [](CSelectCategoryDlg& chooser) {
+      EXPECT_NE(0, chooser.m_editable);
+      wxTreeCtrl* tree = chooser.Tree();
+      wxTreeItemIdValue cookie;
+      tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
+      guitest::Click(&chooser, wxID_OK);
     });
     guitest::Click(&dialog, CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY);
     EXPECT_EQ(L"Music", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_CATEGORY)->GetValue().ToStdWstring());

@@ -33,25 +33,6 @@ class HintRecorder : public hdx::DocumentView {
   std::vector<int> hints;
 };
 
-// Runs `script` on the modal dialog of type T opened next (inside the
-// command that opens it).
-template <class T>
-void OnNextModal(wxWindow* owner, std::function<void(T&)> script) {
-  owner->CallAfter([script] {
-    for (wxWindow* top : wxTopLevelWindows) {
-      auto* dialog = dynamic_cast<T*>(top);
-      if (!dialog || !dialog->IsModal()) continue;
-      script(*dialog);
-      if (dialog->IsModal()) {
-        ADD_FAILURE() << "the script left the dialog open";
-        dialog->EndModal(wxID_ABORT);
-      }
-      return;
-    }
-    ADD_FAILURE() << "no such dialog open";
-  });
-}
-
 class CatalogsheetDlgTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -177,7 +158,7 @@ TEST_F(CatalogsheetDlgTest, OkRemovesDeletedCatalogsAndRenamesInListOrder) {
   sheet.m_doc = &doc;
   const int result = guitest::RunModal(sheet, [&] {
     sheet.List()->SelectAll();
-    OnNextModal<CCatalogsheetRenameDlg>(&sheet, [](CCatalogsheetRenameDlg& rename) {
+    guitest::OnNextModal<CCatalogsheetRenameDlg>(&sheet, [](CCatalogsheetRenameDlg& rename) {
       CCustomListCtrl* list = rename.List();
       EXPECT_EQ(L"DISC_A", list->GetItemText(0, 0).ToStdWstring());
       static_cast<wxCheckBox*>(rename.FindWindow(CCatalogsheetRenameDlg::IDC_REGEX))->SetValue(true);
@@ -235,7 +216,7 @@ TEST_F(CatalogsheetDlgTest, CategoriesTagsAndTheMenuWithoutSelection) {
 
     // Music again for two: no hint; Video for the third.
     sheet.List()->SelectAll();
-    OnNextModal<CSelectCategoryDlg>(&sheet, [&](CSelectCategoryDlg& chooser) {
+    guitest::OnNextModal<CSelectCategoryDlg>(&sheet, [&](CSelectCategoryDlg& chooser) {
       EXPECT_EQ(0, chooser.m_categoryId);
       // A category made on the spot stays in the document.
       chooser.Tree()->UnselectAll();
@@ -263,7 +244,7 @@ TEST_F(CatalogsheetDlgTest, CategoriesTagsAndTheMenuWithoutSelection) {
     EXPECT_EQ(0u, doc.m_catalogs[0]->m_categoryId);
     EXPECT_NE(0u, doc.m_lastChangedCatalogId);
 
-    OnNextModal<CTagEditDlg>(&sheet, [](CTagEditDlg& tags) {
+    guitest::OnNextModal<CTagEditDlg>(&sheet, [](CTagEditDlg& tags) {
       guitest::TextCtrl(&tags, CTagEditDlg::IDC_TAGS)->SetValue(L"x\u3000y");
       guitest::Click(&tags, wxID_OK);
     });
@@ -314,9 +295,19 @@ TEST_F(CatalogsheetDlgTest, RunCatalogsheetTellsTheViews) {
     }
   });
   RunCatalogsheet(&owner, doc);
-  g_pCurrentDoc = previous;
   EXPECT_EQ(1, recorder.Count(hdx::UPDATE_HINT_UPDATE_TAGS));
   EXPECT_EQ(0, recorder.Count(hdx::UPDATE_HINT_UPDATE_CATALOGS));
+  // A rollback changes what the views show: they are told.
+  guitest::OnNextModal<CCatalogsheetDlg>(&owner, [&](CCatalogsheetDlg& sheet) {
+    sheet.List()->SelectAll();
+    prompter.AnswerMessage(MessageAnswer::Ok);
+    sheet.RunCommand(24);
+    guitest::Click(&sheet, wxID_CANCEL);
+  });
+  RunCatalogsheet(&owner, doc);
+  g_pCurrentDoc = previous;
+  EXPECT_EQ(1, recorder.Count(hdx::UPDATE_HINT_UPDATE_CATALOGS));
+  EXPECT_EQ(L"second", doc.m_catalogs[0]->m_comment);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <wx/image.h>
+#include <wx/dialog.h>
 #include <wx/window.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -37,6 +40,26 @@ wxTextCtrl* TextCtrl(wxWindow* parent, int id);
 // (e.g. by clicking OK). A script that leaves it open fails the test and
 // the dialog is ended with wxID_ABORT.
 int RunModal(wxDialog& dialog, const std::function<void()>& script);
+
+// Runs `script` on the modal dialog of type T that opens next, inside the
+// command that opens it (queued on `owner`); a script that leaves it open,
+// or no such dialog, fails the test.
+template <class T>
+void OnNextModal(wxWindow* owner, std::function<void(T&)> script) {
+  owner->CallAfter([script] {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<T*>(top);
+      if (!dialog || !dialog->IsModal()) continue;
+      script(*dialog);
+      if (dialog->IsModal()) {
+        ADD_FAILURE() << "the script left the dialog open";
+        dialog->EndModal(wxID_ABORT);
+      }
+      return;
+    }
+    ADD_FAILURE() << "no such dialog open";
+  });
+}
 
 // What a window shows on the screen now.
 wxImage Grab(wxWindow* window);
