@@ -333,7 +333,7 @@ void CCatalogsheetDlg::WriteRollback() {
 }
 
 void CCatalogsheetDlg::ReadRollback() {
-  if (m_rollbackPath.empty() || !platform::IsRegularFile(m_rollbackPath)) {
+  if (!m_rollbackHeld || m_rollbackPath.empty() || !platform::IsRegularFile(m_rollbackPath)) {
     Warn(L"一時ファイルがありません。ロールバック出来ませんでした。");
     return;
   }
