@@ -2,6 +2,7 @@
 
 #include <wx/panel.h>
 
+#include "App/FrameCommandIds.h"
 #include "View/CatalogPane.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
@@ -25,6 +26,7 @@ CCatalogPane* CreateCatalogTreePane(wxWindow* parent, HDXDoc* doc) {
 HDXView* CreateFileListPane(wxWindow* parent, HDXDoc* doc) {
   auto* view = new HDXView(parent, doc);
   view->SetName("filelist");
+  view->BindCatalogsheetCommand(ID_VIEW_CATALOGSHEET);
   return view;
 }
 

@@ -127,6 +127,9 @@ class HDXDoc : public hdx::CatalogLookup {
   std::vector<hdx::CatalogPtr> m_catalogs;
   uint32_t m_nextCatalogId = 1;
   uint32_t m_lastChangedCatalogId = 0;
+  // Set by whoever changes the category tree without a hint; the navigator
+  // rebuilds its category branch and clears it.
+  bool m_categoriesChanged = false;
   int m_thumbRebuildNeeded = 0;
   std::wstring m_passwordDigest;
   std::vector<std::wstring> m_tagList;

@@ -24,6 +24,8 @@ std::wstring TrimWhiteSpace(const std::wstring& text) {
 
 }  // namespace
 
+std::wstring BlankIdeographicSpaces(const std::wstring& tagText) { return WithBlanks(tagText); }
+
 std::vector<std::wstring> SortedTagWords(const std::wstring& tagText) {
   const std::wstring text = WithBlanks(tagText);
   std::vector<std::wstring> words;

@@ -21,6 +21,9 @@ std::vector<hdx::PopupMenuEntry> TagMenuEntries(const std::wstring& tagText, con
 // a blank. Ideographic spaces become blanks either way.
 std::wstring ToggleTag(const std::wstring& tagText, const std::wstring& tag);
 
+// The tag text as stored: every ideographic space made a blank.
+std::wstring BlankIdeographicSpaces(const std::wstring& tagText);
+
 // Shows the tag menu of the open document (g_pCurrentDoc) through the
 // Prompter and returns the text after the choice; without a choice, the
 // text with its ideographic spaces made blanks.

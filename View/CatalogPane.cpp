@@ -3,6 +3,8 @@
 #include <wx/artprov.h>
 #include <wx/utils.h>
 
+#include "Catalog/CatalogPropertyDlg.h"
+#include "Catalog/CatalogPropertyEdit.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
@@ -328,6 +330,16 @@ void CCatalogPane::OnUpdate(hdx::DocumentView* sender, int hint, const void* pay
       Thaw();
       return;
     }
+    case UPDATE_HINT_MODIFY_CATALOG: {
+      // The property dialog and the catalog sheet may rename a catalog.
+      if (!payload) return;
+      const auto* hint = static_cast<const CatalogModifyHint*>(payload);
+      const wxTreeItemId item = FindCatalogItem(hint->catalogId);
+      if (!item.IsOk() || GetItemText(item) == hint->newName) return;
+      SetItemText(item, hint->newName);
+      SortTopLevel();
+      return;
+    }
     case UPDATE_HINT_SEL_CATEGORY:
       ShowFiltered({CatalogFilter::kCategory, GetSys().currentCategoryId, L""});
       return;
@@ -378,15 +390,31 @@ void CCatalogPane::ApplySettings() {
 void CCatalogPane::ShowContextMenu() {
   const std::vector<PopupMenuEntry> menu{
       MenuCommand(ID_CATALOG_DELETE, L"削除"),
-      // The property dialog comes with the catalog's property windows.
-      MenuCommand(ID_CATALOG_PROPERTIES, L"プロパティ...", false),
+      MenuCommand(ID_CATALOG_PROPERTIES, L"プロパティ..."),
       MenuCommand(ID_CATALOG_UPDATE, L"最新に更新...", static_cast<bool>(m_rescan)),
   };
   switch (GetPrompter().PopupMenu(menu)) {
     case ID_CATALOG_DELETE: DeleteCatalog(); break;
+    case ID_CATALOG_PROPERTIES: EditCatalogProperties(); break;
     case ID_CATALOG_UPDATE: RescanCatalog(); break;
     default: break;
   }
+}
+
+void CCatalogPane::EditCatalogProperties() {
+  const wxTreeItemId item = GetSelection();
+  if (!item.IsOk() || !m_doc) return;
+  uint32_t catalogId = 0;
+  GetItemIds(item, &catalogId, nullptr);
+  const CatalogPtr catalog = m_doc->FindCatalogByIdPtr(catalogId);
+  if (!catalog) return;
+  CCatalogPropertyDlg dialog(this);
+  dialog.m_doc = m_doc;
+  dialog.m_catalog = catalog;
+  CatalogModifyHint hint = CatalogModifyHintBefore(*catalog);
+  if (dialog.ShowModal() != wxID_OK) return;
+  m_doc->SetModifiedFlag();
+  AnnounceCatalogModified(*m_doc, *catalog, std::move(hint));
 }
 
 void CCatalogPane::RescanCatalog() {

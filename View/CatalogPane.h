@@ -53,6 +53,8 @@ class CCatalogPane : public wxTreeCtrl, public hdx::DocumentView, public fqx::Me
   // The commands, on the selected item.
   void DeleteCatalog();
   void RescanCatalog();
+  // The catalog property dialog; after OK the change is announced.
+  void EditCatalogProperties();
   void RenameCatalog(const wxTreeItemId& item, const std::wstring& name);
   void ShowContextMenu();
 

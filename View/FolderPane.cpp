@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Catalog/CategoryEdit.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
@@ -29,6 +30,15 @@ class ValueData : public wxTreeItemData {
 };
 
 constexpr wchar_t kCategoryExists[] = L"そのカテゴリはすでに存在しています。";
+
+// Shows why a name is refused; true when it is taken.
+bool NameAccepted(const CatalogCategory& parent, const CatalogCategory* self, const std::wstring& name) {
+  const CategoryNameCheck check = CheckCategoryName(parent, self, name);
+  if (check == CategoryNameCheck::kOk) return true;
+  const std::wstring text = check == CategoryNameCheck::kExists ? kCategoryExists : CategoryNameMessage(check);
+  GetPrompter().Message(text, L"Error", MessageButtons::Ok, MessageIcon::Error);
+  return false;
+}
 
 }  // namespace
 
@@ -67,6 +77,14 @@ CFolderPane::CFolderPane(wxWindow* parent, HDXDoc* doc)
       m_focusPane(4, 2);
     else
       m_focusPane(1, 0);
+  });
+  // The category chooser changes categories without a hint.
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    if (m_doc && m_doc->m_categoriesChanged) {
+      m_doc->m_categoriesChanged = false;
+      FillCategories();
+    }
   });
   OnInitialUpdate();
 }
@@ -283,10 +301,7 @@ void CFolderPane::NewCategory() {
   if (!parent) return;
   std::wstring name;
   if (!GetPrompter().InputText(L"カテゴリの作成", false, &name) || name.empty()) return;
-  if (parent->FindChild(name, false)) {
-    GetPrompter().Message(kCategoryExists, L"Error", MessageButtons::Ok, MessageIcon::Error);
-    return;
-  }
+  if (!NameAccepted(*parent, nullptr, name)) return;
   const CatalogCategoryPtr category = m_doc->NewCategory();
   category->m_name = name;
   parent->AddChild(category);
@@ -303,14 +318,7 @@ void CFolderPane::RenameCategory() {
   if (!GetPrompter().InputText(L"カテゴリ名の編集", false, &name)) return;
   const CatalogCategoryPtr category = m_doc->FindCategory(TreeValueId(ItemValue(item)));
   if (!category) return;
-  if (category->m_parent) {
-    for (const CatalogCategoryPtr& sibling : category->m_parent->m_children) {
-      if (sibling != category && sibling->m_name == name) {
-        GetPrompter().Message(kCategoryExists, L"Error", MessageButtons::Ok, MessageIcon::Error);
-        return;
-      }
-    }
-  }
+  if (category->m_parent && !NameAccepted(*category->m_parent, category.get(), name)) return;
   category->m_name = name;
   SetItemText(item, name);
   m_doc->SetModifiedFlag();
@@ -323,17 +331,10 @@ void CFolderPane::DeleteCategory() {
   const CatalogCategoryPtr category = m_doc->FindCategory(id);
   if (!category) return;
   // Deleting takes its sub-categories with it and unfiles their catalogs.
-  bool holdsCatalogs = false;
-  for (const CatalogPtr& catalog : m_doc->m_catalogs) {
-    if (category->FindById(catalog->m_categoryId)) holdsCatalogs = true;
-  }
-  if (!category->m_children.empty() || holdsCatalogs) {
-    const std::wstring text = fqx::FormatString(
-        L"カテゴリ「%s」を削除してもよろしいですか？（サブカテゴリも削除され、カタログの分類は解除されます）",
-        category->m_name.c_str());
-    if (GetPrompter().Message(text, L"Warning", MessageButtons::YesNo, MessageIcon::Warning) != MessageAnswer::Yes) {
-      return;
-    }
+  if (CategoryDeleteAsks(*m_doc, *category) &&
+      GetPrompter().Message(CategoryDeleteQuestion(*category), L"Warning", MessageButtons::YesNo,
+                            MessageIcon::Warning) != MessageAnswer::Yes) {
+    return;
   }
   m_doc->DeleteCategory(id);
   Delete(item);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogItemEditDlg.h"
 #include "Columns/ColumnInserters.h"
 #include "Columns/ColumnSetDlg.h"
 #include "Columns/ColumnText.h"
@@ -21,6 +22,7 @@
 #include "Thumb/ThumbDB.h"
 #include "ui/WxColours.h"
 #include "View/AppHelpers.h"
+#include "View/CatalogsheetDlg.h"
 #include "util/FontConvert.h"
 #include "util/IconDB.h"
 #include "View/FileListColumns.h"
@@ -600,8 +602,7 @@ void HDXView::OnItemContextMenu() {
       hdx::MenuSeparator(),
       hdx::MenuCommand(hdx::kRemoveThumbnails, L"サムネイルの削除"),
       hdx::MenuSeparator(),
-      // The item dialog comes with the property dialogs.
-      hdx::MenuCommand(hdx::kEditItem, L"編集...", false),
+      hdx::MenuCommand(hdx::kEditItem, L"編集..."),
   };
   RunItemCommand(hdx::GetPrompter().PopupMenu(menu));
 }
@@ -624,6 +625,10 @@ void HDXView::RunItemCommand(int command) {
   }
   if (command == hdx::kShowTotalSize) {
     ShowTotalFileSize();
+    return;
+  }
+  if (command == hdx::kEditItem) {
+    EditItem();
     return;
   }
   if (command == hdx::kRemoveThumbnails) {
@@ -658,6 +663,24 @@ bool HDXView::MakeCatalog(const std::wstring& drivePath) {
   m_makeCatalog(drivePath);
   if (rendering && m_viewMode == VIEW_MODE_THUMBNAIL) RestartThumbnails();
   return true;
+}
+
+void HDXView::EditItem() {
+  const long row = GetNextSelected(-1);
+  hdx::CatalogItem* item = row >= 0 ? m_model.ItemAt(row) : nullptr;
+  if (!item || item->m_kind > hdx::ITEM_KIND_ARCHIVE) return;
+  CCatalogItemEditDlg dialog(wxGetTopLevelParent(this));
+  dialog.m_item = item;
+  if (dialog.ShowModal() != wxID_OK) return;
+  GetBody()->RefreshRect(GetRowRect(row));
+  if (m_doc) m_doc->SetModifiedFlag();
+}
+
+void HDXView::BindCatalogsheetCommand(int id) {
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    if (m_doc) RunCatalogsheet(wxGetTopLevelParent(this), *m_doc);
+  }, id);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_doc != nullptr); }, id);
 }
 
 void HDXView::ShowTotalFileSize() {

@@ -97,8 +97,12 @@ class HDXView : public CCustomListCtrl,
   void SetMakeCatalogRunner(MakeCatalogRunner runner) { m_makeCatalog = std::move(runner); }
   bool CanMakeCatalog() const { return static_cast<bool>(m_makeCatalog); }
   bool MakeCatalog(const std::wstring& drivePath);
-  // The bulk catalog sheet; its dialog comes later, so the command is off.
-  bool CanRunCatalogSheet() const { return false; }
+  // The item dialog on the first selected row; after OK the row is drawn
+  // again and the document marked modified.
+  void EditItem();
+  // Runs the catalog sheet for the menu command `id` (the frame routes it
+  // to the panes), enabled while there is a document.
+  void BindCatalogsheetCommand(int id);
 
   // Thumbnails.
   void StopThumbnails();

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "Catalog/CatalogItemEditDlg.h"
+#include "Catalog/CatalogPropertyDlg.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Main/HDXSys.h"
@@ -19,6 +21,7 @@
 #include "Thumb/Image.h"
 #include "Thumb/ThumbDB.h"
 #include "View/CatalogPane.h"
+#include "View/CatalogsheetDlg.h"
 #include "Columns/ColumnSort.h"
 #include "View/FileListColumns.h"
 #include "View/FileListCommands.h"
@@ -418,6 +421,52 @@ TEST_F(FileListPanes, RenameAndDeleteACatalog) {
   EXPECT_TRUE(m_view->Model().ShownItems().empty());
   EXPECT_EQ(m_folders->GetItemText(m_folders->AllCatalogsRoot()), L"全てのカタログ (1)");
   EXPECT_EQ(m_tree->GetChildrenCount(m_tree->GetRootItem(), false), 1u);
+}
+
+TEST_F(FileListPanes, ItemEditPropertiesAndCatalogSheetOpenFromThePanes) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  const long row = m_view->Model().FindRow(L"red.jpg");
+  Select(row);
+  m_prompter.AnswerMenu(kEditItem);
+  guitest::OnNextModal<CCatalogItemEditDlg>(m_frame, [](CCatalogItemEditDlg& dialog) {
+    EXPECT_EQ(L"red.jpg", guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->GetValue().ToStdWstring());
+    guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->SetValue(L"crimson.jpg");
+    guitest::Click(&dialog, wxID_OK);
+  });
+  m_view->OnItemContextMenu();
+  ASSERT_FALSE(m_prompter.asked().empty());
+  EXPECT_TRUE(m_prompter.asked().back().menu.back().enabled);
+  EXPECT_EQ(L"crimson.jpg", m_view->Model().ItemAt(row)->GetName());
+  EXPECT_EQ(L"crimson.jpg", m_view->GetItemText(row).ToStdWstring());
+  EXPECT_TRUE(m_doc.IsModified());
+
+  // The catalog tree's properties rename the catalog and the tree follows.
+  m_tree->SelectItem(m_tree->FindCatalogItem(Holiday()->m_id));
+  guitest::OnNextModal<CCatalogPropertyDlg>(m_frame, [](CCatalogPropertyDlg& dialog) {
+    guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_NAME)->SetValue(L"Winter");
+    guitest::Click(&dialog, wxID_OK);
+  });
+  m_tree->EditCatalogProperties();
+  EXPECT_EQ(L"Winter", Holiday()->m_name);
+  EXPECT_EQ(L"Winter", m_tree->GetItemText(m_tree->FindCatalogItem(Holiday()->m_id)));
+  EXPECT_EQ(Holiday()->m_id, m_doc.m_lastChangedCatalogId);
+
+  // The frame routes the catalog sheet's command to the file list.
+  constexpr int kCommand = 4852;
+  m_view->BindCatalogsheetCommand(kCommand);
+  wxUpdateUIEvent probe(kCommand);
+  EXPECT_TRUE(m_view->GetEventHandler()->ProcessEventLocally(probe));
+  EXPECT_TRUE(!probe.GetSetEnabled() || probe.GetEnabled());
+  bool shown = false;
+  guitest::OnNextModal<CCatalogsheetDlg>(m_frame, [&](CCatalogsheetDlg& sheet) {
+    shown = true;
+    EXPECT_EQ(2, sheet.List()->GetItemCount());
+    guitest::Click(&sheet, wxID_CANCEL);
+  });
+  wxCommandEvent command(wxEVT_MENU, kCommand);
+  EXPECT_TRUE(m_view->GetEventHandler()->ProcessEventLocally(command));
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(FileListPanes, NavigatorSelectsCategoryTagAndSavedQuery) {

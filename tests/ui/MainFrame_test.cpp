@@ -121,7 +121,7 @@ TEST(MainFrame, CommandsWithoutTheirWindowAreDisabled) {
   for (int id : waiting) EXPECT_FALSE(IsEnabled(frame, id)) << id;
   for (int id : {hdx::ID_EDIT_QUICK_SEARCH, hdx::ID_SEARCH_OPTIONS, hdx::ID_HELP_INDEX, hdx::ID_APP_ABOUT,
                  hdx::ID_TOOL_DEVICE_INFO, hdx::ID_VIEW_LIST_THUMBNAIL, hdx::ID_TOOL_OPTIONS,
-                 hdx::ID_TOOL_PRESET_MANAGER})
+                 hdx::ID_TOOL_PRESET_MANAGER, hdx::ID_VIEW_CATALOGSHEET})
     EXPECT_TRUE(IsEnabled(frame, id)) << id;
   // A make-catalog controller installed enables the make command.
   frame->SetMakeCatalogStarter([](const std::wstring&) {});

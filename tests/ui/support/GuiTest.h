@@ -4,8 +4,10 @@
 #pragma once
 
 #include <wx/image.h>
+#include <wx/dialog.h>
 #include <wx/window.h>
 
+#include <gtest/gtest.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -72,6 +74,26 @@ class ModalSteps {
   bool m_running = false;
   wxTimer m_timer;
 };
+
+// Runs `script` on the modal dialog of type T that opens next, inside the
+// command that opens it (queued on `owner`); a script that leaves it open,
+// or no such dialog, fails the test.
+template <class T>
+void OnNextModal(wxWindow* owner, std::function<void(T&)> script) {
+  owner->CallAfter([script] {
+    for (wxWindow* top : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<T*>(top);
+      if (!dialog || !dialog->IsModal()) continue;
+      script(*dialog);
+      if (dialog->IsModal()) {
+        ADD_FAILURE() << "the script left the dialog open";
+        dialog->EndModal(wxID_ABORT);
+      }
+      return;
+    }
+    ADD_FAILURE() << "no such dialog open";
+  });
+}
 
 // What a window shows on the screen now.
 wxImage Grab(wxWindow* window);

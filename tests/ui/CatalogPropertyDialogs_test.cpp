@@ -1,0 +1,179 @@
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/textctrl.h>
+#include <wx/timectrl.h>
+
+#include <gtest/gtest.h>
+
+#include "Catalog/CatalogItemEditDlg.h"
+#include "Catalog/CatalogPropertyDlg.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/SelectCategoryDlg.h"
+#include "support/scoped_time_zone.h"
+#include "support/scripted_prompter.h"
+#include "ui/support/GuiTest.h"
+
+using hdx::MessageAnswer;
+using hdxtest::ScriptedPrompter;
+
+namespace {
+
+class CatalogPropertyDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    catalog = doc.CreateCatalog();
+    catalog->m_name = L"DATA_2011";
+    catalog->m_comment = L"old comment";
+    catalog->m_volumeName = L"DATA";
+    catalog->m_volumeSerial = 0x1234ABCD;
+    catalog->m_rootPath = L"Photos";
+    catalog->m_diskType = hdx::DISK_TYPE_DISC;
+    auto folder = std::make_shared<hdx::CatalogFolder>();
+    folder->SetName(L"docs");
+    docs = folder.get();
+    catalog->m_root->AddChild(folder, catalog->NewItemId());
+    for (const wchar_t* name : {L"a.txt", L"b.txt"}) {
+      auto file = std::make_shared<hdx::CatalogItem>();
+      file->SetName(name);
+      file->m_properties |= hdx::ITEM_PROP_ATTRIBUTES;
+      file->m_attributes = 0x20;
+      file->m_updateTime = kTime;
+      docs->AddChild(file, catalog->NewItemId());
+    }
+    a = docs->Children()[0].get();
+    doc.AddCatalog(catalog);
+    music = doc.NewCategory();
+    music->m_name = L"Music";
+    doc.GetRootCategory()->AddChild(music);
+  }
+  void TearDown() override { EXPECT_TRUE(guitest::DestroyAllWindows()); }
+
+  // 2024-07-01 03:04:05 UTC, 12:04:05 in Tokyo.
+  static constexpr hdx::FILETIME kTime = 133642766450000000ULL;
+  hdxtest::ScopedTimeZone zone{"Asia/Tokyo"};
+  HDXDoc doc;
+  hdx::CatalogPtr catalog;
+  hdx::CatalogFolder* docs = nullptr;
+  hdx::CatalogItem* a = nullptr;
+  hdx::CatalogCategoryPtr music;
+  ScriptedPrompter prompter;
+  hdx::ScopedPrompter scoped{prompter};
+};
+
+TEST_F(CatalogPropertyDialogsTest, ItemDialogRefusesBadValuesAndStoresGoodOnes) {
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  CCatalogItemEditDlg dialog(nullptr);
+  dialog.m_item = a;
+  const int result = guitest::RunModal(dialog, [&] {
+    EXPECT_EQ(L"アイテムの編集", dialog.GetTitle().ToStdWstring());
+    wxTextCtrl* name = guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME);
+    wxTextCtrl* crc = guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_CRC32);
+    EXPECT_EQ(L"a.txt", name->GetValue().ToStdWstring());
+    auto* archive = static_cast<wxCheckBox*>(dialog.FindWindow(CCatalogItemEditDlg::IDC_ARCHIVE));
+    EXPECT_TRUE(archive->GetValue());
+    auto* time = static_cast<wxTimePickerCtrl*>(dialog.FindWindow(CCatalogItemEditDlg::IDC_UPDATE_TIME));
+    int hour = 0, minute = 0, second = 0;
+    ASSERT_TRUE(time->GetTime(&hour, &minute, &second));
+    EXPECT_EQ(12, hour);  // shown in local time
+
+    name->SetValue(L"b.txt");
+    guitest::Click(&dialog, wxID_OK);
+    EXPECT_TRUE(dialog.IsModal());
+    name->SetValue(L"c.txt");
+    crc->SetValue(L"1234567");
+    guitest::Click(&dialog, wxID_OK);
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(L"a.txt", a->GetName());  // nothing stored while a check fails
+
+    crc->SetValue(L"89ABCDEF");
+    archive->SetValue(false);
+    static_cast<wxCheckBox*>(dialog.FindWindow(CCatalogItemEditDlg::IDC_HIDDEN))->SetValue(true);
+    time->SetTime(13, 4, 5);
+    guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_COMMENT)->SetValue(L"メモ");
+    guitest::Click(&dialog, wxID_OK);
+  });
+  EXPECT_EQ(wxID_OK, result);
+  ASSERT_EQ(2u, prompter.asked().size());
+  EXPECT_EQ(L"同じ名前が存在します", prompter.asked()[0].text);
+  EXPECT_EQ(L"ハッシュ値(CRC32)が不正です", prompter.asked()[1].text);
+  EXPECT_EQ(L"警告", prompter.asked()[1].caption);
+  EXPECT_EQ(L"c.txt", a->GetName());
+  EXPECT_EQ(L"89abcdef", a->GetCrc32());
+  EXPECT_EQ(0x2u, a->m_attributes);
+  EXPECT_EQ(L"メモ", a->GetComment());
+  EXPECT_EQ(kTime + 3600ULL * 10000000, a->m_updateTime);  // one hour later, in UTC
+}
+
+TEST_F(CatalogPropertyDialogsTest, ItemDialogCancelChangesNothingAndFoldersHaveNoDigests) {
+  CCatalogItemEditDlg dialog(nullptr);
+  dialog.m_item = docs;
+  EXPECT_EQ(wxID_CANCEL, guitest::RunModal(dialog, [&] {
+              EXPECT_FALSE(dialog.FindWindow(CCatalogItemEditDlg::IDC_MD5)->IsEnabled());
+              guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->SetValue(L"other");
+              guitest::Click(&dialog, wxID_CANCEL);
+            }));
+  EXPECT_EQ(L"docs", docs->GetName());
+}
+
+TEST_F(CatalogPropertyDialogsTest, CatalogDialogEditsCategoryCommentTagsAndDiskType) {
+  HDXDoc* const previous = g_pCurrentDoc;
+  g_pCurrentDoc = &doc;
+  doc.m_tagList = {L"旅行"};
+  catalog->m_properties &= ~hdx::CATALOG_PROP_COMMENT;
+  CCatalogPropertyDlg dialog(nullptr);
+  dialog.m_doc = &doc;
+  dialog.m_catalog = catalog;
+  prompter.AnswerMenu(1);
+  const int result = guitest::RunModal(dialog, [&] {
+    guitest::ShowAndPaint(&dialog);
+    EXPECT_EQ(L"カタログプロパティ", dialog.GetTitle().ToStdWstring());
+    EXPECT_EQ(L"1234-ABCD", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_SERIAL)->GetValue().ToStdWstring());
+    EXPECT_EQ(L"Photos", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_ROOT)->GetValue().ToStdWstring());
+    EXPECT_EQ(L"old comment", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_COMMENT)->GetValue().ToStdWstring());
+    auto* has = static_cast<wxCheckBox*>(dialog.FindWindow(CCatalogPropertyDlg::IDC_HAS_CATEGORY));
+    EXPECT_FALSE(has->GetValue());
+    EXPECT_FALSE(dialog.FindWindow(CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY)->IsEnabled());
+    has->SetValue(true);
+    wxCommandEvent checked(wxEVT_CHECKBOX, CCatalogPropertyDlg::IDC_HAS_CATEGORY);
+    checked.SetInt(1);
+    checked.SetEventObject(has);
+    has->GetEventHandler()->ProcessEvent(checked);
+    EXPECT_TRUE(dialog.FindWindow(CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY)->IsEnabled());
+    // The chooser opens over the dialog; its script picks Music.
+    guitest::OnNextModal<CSelectCategoryDlg>(&dialog, [](CSelectCategoryDlg& chooser) {
+      EXPECT_NE(0, chooser.m_editable);
+      wxTreeCtrl* tree = chooser.Tree();
+      wxTreeItemIdValue cookie;
+      tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
+      guitest::Click(&chooser, wxID_OK);
+    });
+    guitest::Click(&dialog, CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY);
+    EXPECT_EQ(L"Music", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_CATEGORY)->GetValue().ToStdWstring());
+    guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_COMMENT)->SetValue(L"new comment");
+    guitest::Click(&dialog, CCatalogPropertyDlg::IDC_TAG_MENU);
+    EXPECT_EQ(L"旅行", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_TAGS)->GetValue().ToStdWstring());
+    guitest::Choose(&dialog, CCatalogPropertyDlg::IDC_DISK_TYPE, hdx::DISK_TYPE_REMOVABLE);
+    guitest::Click(&dialog, wxID_OK);
+  });
+  g_pCurrentDoc = previous;
+  EXPECT_EQ(wxID_OK, result);
+  EXPECT_EQ(music->m_id, catalog->m_categoryId);
+  EXPECT_EQ(L"new comment", catalog->m_comment);
+  EXPECT_TRUE(catalog->m_properties & hdx::CATALOG_PROP_COMMENT);
+  EXPECT_EQ(L"旅行", catalog->m_tag);
+  EXPECT_EQ(hdx::DISK_TYPE_REMOVABLE, catalog->m_diskType);
+
+  // Unchecking the box leaves the catalog without a category.
+  CCatalogPropertyDlg again(nullptr);
+  again.m_doc = &doc;
+  again.m_catalog = catalog;
+  guitest::RunModal(again, [&] {
+    static_cast<wxCheckBox*>(again.FindWindow(CCatalogPropertyDlg::IDC_HAS_CATEGORY))->SetValue(false);
+    guitest::Click(&again, wxID_OK);
+  });
+  EXPECT_EQ(0u, catalog->m_categoryId);
+}
+
+}  // namespace
