@@ -56,6 +56,13 @@ bool HeaderSuffices(const AVFormatContext* f) {
   return true;
 }
 
+// Codecs whose frames marked unreferenced are never used to predict any
+// other. Not so in HEVC, where a higher temporal layer may refer to them.
+bool NonReferenceMeansUnused(AVCodecID id) {
+  return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_MPEG2VIDEO ||
+         id == AV_CODEC_ID_MPEG1VIDEO;
+}
+
 struct CodecFreer {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
@@ -98,6 +105,8 @@ struct FrameSource::Impl {
   int streamIndex = -1;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
+  // Until a stream is found to mark no key frames at all.
+  bool keyFlagsKnown = true;
 
   ~Impl() {
     avformat_close_input(&format);
@@ -136,8 +145,9 @@ struct FrameSource::Impl {
     return start + av_rescale_q_rnd(position, kTickBase, stream->time_base, AV_ROUND_UP);
   }
 
-  enum class Decoded { kFrame, kPast, kEnd, kRetry, kStopped };
-  Decoded DecodeTo(int64_t target, int64_t& lastBefore);
+  // kNoKey: the stream ended before a packet marked as key frame came.
+  enum class Decoded { kFrame, kPast, kEnd, kNoKey, kRetry, kStopped };
+  Decoded DecodeTo(int64_t target, bool mayBePast, int64_t& pastAt, int64_t& lastBefore);
   int64_t KeyFramePosition(int64_t target) const;
   TakeOutcome Take(int64_t position, AVFrame& taken);
 };
@@ -262,15 +272,21 @@ int64_t FrameSource::Impl::KeyFramePosition(int64_t target) const {
 }
 
 // Decodes from where the demuxer stands until a frame at or after `target`
-// is in `frame` (kFrame), or the first frame to come is already past it
-// (kPast, the frame in `frame`), or the stream ends (kEnd). `lastBefore`
-// gets the time of each frame passed over.
-FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& lastBefore) {
+// is in `frame` (kFrame), or the stream ends (kEnd). Decoding begins at the
+// first key frame: a seek by time may land between key frames, and what
+// comes before the next one cannot be decoded right. Where `mayBePast`,
+// returns kPast when that key frame, or the first frame to come, is already
+// past the target, with its time in `pastAt`. `lastBefore` gets the time of
+// the last frame passed over, decoded or left out.
+FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayBePast, int64_t& pastAt,
+                                                       int64_t& lastBefore) {
   AVFormatContext* f = format;
   AVCodecContext* c = codec.get();
   const int64_t keyPos = KeyFramePosition(target);
+  const bool skipAllEarly = PacketsCarryTimes(f->iformat) && NonReferenceMeansUnused(c->codec_id);
   bool first = true;
   bool draining = false;
+  bool beforeKey = keyFlagsKnown;
   for (;;) {
     for (;;) {
       if (Stopped()) return Decoded::kStopped;
@@ -280,17 +296,23 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& 
       if (err < 0) continue;  // a broken frame; the next may do
       const int64_t ts = frame->best_effort_timestamp;
       if (ts == AV_NOPTS_VALUE) return Decoded::kFrame;  // nothing tells it is early
-      if (ts >= target) return first && ts > target ? Decoded::kPast : Decoded::kFrame;
+      if (ts >= target) {
+        if (!first || ts == target || !mayBePast) return Decoded::kFrame;
+        pastAt = ts;
+        av_frame_unref(frame.get());
+        return Decoded::kPast;
+      }
       first = false;
-      lastBefore = ts;
+      lastBefore = std::max(lastBefore, ts);
       av_frame_unref(frame.get());
     }
-    if (draining) return Decoded::kEnd;
+    if (draining) return beforeKey ? Decoded::kNoKey : Decoded::kEnd;
 
     int err = av_read_frame(f, packet.get());
     if (err < 0) {
       if (Stopped()) return Decoded::kStopped;
       if (err == AVERROR_EOF || (f->pb && avio_feof(f->pb))) {
+        if (beforeKey) return Decoded::kNoKey;
         avcodec_send_packet(c, nullptr);
         draining = true;
         continue;
@@ -298,16 +320,31 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, int64_t& 
       LogError(ErrorText(err));
       return Decoded::kRetry;
     }
-    if (packet->stream_index != stream->index) {
+    if (packet->stream_index != stream->index || (beforeKey && !(packet->flags & AV_PKT_FLAG_KEY))) {
       av_packet_unref(packet.get());
       continue;
     }
-    // Before the key frame that decoding of the target starts from, frames
-    // that nothing refers to are of no use; from there on every frame is
-    // decoded, so the one at the position is never skipped.
-    const bool early = keyPos >= 0 && packet->pos >= 0 && packet->pos < keyPos && packet->pts != AV_NOPTS_VALUE &&
-                       packet->pts < target;
+    if (beforeKey) {
+      beforeKey = false;
+      if (mayBePast && packet->pts != AV_NOPTS_VALUE && packet->pts > target) {
+        pastAt = packet->pts;
+        av_packet_unref(packet.get());
+        return Decoded::kPast;
+      }
+    }
+    // A frame shown before the target that nothing refers to is of no use:
+    // the decoder may leave it out. Before the key frame that decoding of
+    // the target starts from, that holds in any format; after it only where
+    // each packet's time is the time its frame is shown, and the codec's
+    // unreferenced frames are never referred to by any other.
+    const bool early = packet->pts != AV_NOPTS_VALUE && packet->pts < target &&
+                       (skipAllEarly || (keyPos >= 0 && packet->pos >= 0 && packet->pos < keyPos));
     c->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    if (early) {
+      // Left out, it still is a frame before the target.
+      first = false;
+      lastBefore = std::max(lastBefore, packet->pts);
+    }
     avcodec_send_packet(c, packet.get());  // a broken packet is passed over
     av_packet_unref(packet.get());
   }
@@ -332,17 +369,26 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
     }
     avcodec_flush_buffers(codec.get());
     int64_t lastBefore = AV_NOPTS_VALUE;
-    switch (DecodeTo(target, lastBefore)) {
+    int64_t pastAt = AV_NOPTS_VALUE;
+    // Once more from the first time stamp: seeks by decoding time may land
+    // after the first key frame even there.
+    const bool mayBePast = seekTo >= start && backOffs < kMaxBackOffs;
+    switch (DecodeTo(target, mayBePast, pastAt, lastBefore)) {
       case Decoded::kPast:
+      case Decoded::kNoKey:
         // The seek landed beyond the target (a format that seeks by
-        // guessing, or an index of decoding times): go back further.
-        if (seekTo > start && backOffs < kMaxBackOffs) {
+        // guessing, or an index of decoding times), or past the last key
+        // frame: go back further.
+        if (mayBePast) {
           const int64_t step = av_rescale_q(kBackOffTicks << backOffs++, kTickBase, stream->time_base);
-          seekTo = std::min(seekTo, frame->best_effort_timestamp) - std::max<int64_t>(step, 1);
-          av_frame_unref(frame.get());
+          if (pastAt != AV_NOPTS_VALUE) seekTo = std::min(seekTo, pastAt);
+          seekTo -= std::max<int64_t>(step, 1);
           continue;
         }
-        [[fallthrough]];
+        // From the start no key frame came: the stream marks none, so
+        // decode what comes.
+        keyFlagsKnown = false;
+        continue;
       case Decoded::kFrame:
         av_frame_unref(&taken);
         av_frame_move_ref(&taken, frame.get());

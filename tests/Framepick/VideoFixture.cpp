@@ -166,6 +166,17 @@ void FillYuv(AVFrame* f, int x0, int y0, int x1, int y1, Rgb c) {
     }
 }
 
+// Stripes of brightness that drift right and down by a few pixels a frame.
+void DrawMovingPattern(AVFrame* f, int k) {
+  for (int row = 0; row < f->height; ++row) {
+    uint8_t* y = f->data[0] + row * f->linesize[0];
+    for (int col = 0; col < f->width; ++col) {
+      const int wave = ((col - 3 * k) / 4 + (row - 2 * k) / 6) & 7;
+      y[col] = static_cast<uint8_t>(std::clamp(y[col] + 6 * wave - 21, 16, 235));
+    }
+  }
+}
+
 }  // namespace
 
 Rgb FrameColour(int index) {
@@ -208,6 +219,7 @@ std::string WriteColourVideo(const std::string& path, const VideoSpec& spec) {
   for (int k = 0; k < spec.frames && muxer.error().empty(); ++k) {
     av_frame_make_writable(frame);
     FillYuv(frame, 0, 0, spec.width, spec.height, FrameColour(k));
+    if (spec.moving) DrawMovingPattern(frame, k);
     FillYuv(frame, 0, 0, kMarkerSize, kMarkerSize, Rgb{255, 255, 255});
     frame->pts = k;
     muxer.Encode(video, frame);

@@ -29,6 +29,9 @@ struct VideoSpec {
   int frames = 10;
   int gop = 7;  // key frame every gop frames, so positions fall between them
   int bFrames = 0;
+  // Draws a pattern that moves from frame to frame over the colour, so each
+  // frame is coded from the ones it refers to and a wrong reference shows.
+  bool moving = false;
   bool withAudio = false;  // adds an interleaved mono audio track
   int audioSeconds = 0;    // the audio track's length when longer than the video
   const char* container = "avi";
