@@ -212,7 +212,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv)) {
+  // The toolkit sees only the program's name: the options are ours.
+  int wxArgc = 1;
+  if (!wxEntryStart(wxArgc, argv)) {
     std::fprintf(stderr, "search_results: no display\n");
     return 1;
   }
