@@ -19,6 +19,7 @@
 #include "App/ThumbImageScaleBar.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
+#include "View/LogPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/Options.h"
 #include "Main/PanelRegistry.h"
@@ -31,7 +32,6 @@
 #include "View/FlatSplitterWnd.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
-#include "View/LogPanel.h"
 #include "View/PanelFrame.h"
 #include "View/PropertyPanel.h"
 #include "View/SearchResultPanel.h"
@@ -202,6 +202,8 @@ void CMainFrame::ConnectPanes() {
   });
 }
 
+wxWindow* CMainFrame::SearchResultPanel() const { return m_resultPanel; }
+
 const SearchResultSource& CMainFrame::SearchResults() const { return m_resultPanel->Panel()->Model(); }
 
 void CMainFrame::SetStatusField(int pane, const std::wstring& text) {
@@ -298,8 +300,7 @@ void CMainFrame::ApplyBands(const std::vector<BarBand>& bands) {
 
 void CMainFrame::ApplyToolBarGrippers() {
   const bool fixed = m_options.FixedToolBar != 0;
-  for (wxAuiToolBar* bar :
-       {m_toolBar, static_cast<wxAuiToolBar*>(m_searchBar), static_cast<wxAuiToolBar*>(m_scaleBar)}) {
+  for (wxAuiToolBar* bar : {m_toolBar, static_cast<wxAuiToolBar*>(m_searchBar), static_cast<wxAuiToolBar*>(m_scaleBar)}) {
     bar->SetGripperVisible(!fixed);
     m_aui.GetPane(bar).Movable(!fixed).Floatable(!fixed);
     bar->Realize();
@@ -308,7 +309,7 @@ void CMainFrame::ApplyToolBarGrippers() {
 }
 
 void CMainFrame::BroadcastToFramePanes(uint32_t msg, fqx::MsgWParam wParam) {
-  std::vector<wxWindow*> order = {m_splitter,    m_panes[0], m_panes[1],      m_panes[2],
+  std::vector<wxWindow*> order = {m_splitter, m_panes[0], m_panes[1], m_panes[2],
                                   m_resultPanel, m_logPanel, m_propertyPanel, m_scaleBar};
   for (wxWindow* window : order) {
     auto* target = dynamic_cast<fqx::MessageTarget*>(window);
@@ -325,26 +326,15 @@ void CMainFrame::AppendLogPanelLine(const std::wstring& text) {
 
 fqx::MsgResult CMainFrame::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   switch (static_cast<FrameMessage>(msg)) {
-    case FrameMessage::WM_APP_QUICK_SEARCH:
-      OnQuickSearch();
-      return 0;
-    case FrameMessage::WM_APP_SHELL_NOTIFY:
-      OnShellMediaNotify(wParam, lParam);
-      return 0;
+    case FrameMessage::WM_APP_QUICK_SEARCH: OnQuickSearch(); return 0;
+    case FrameMessage::WM_APP_SHELL_NOTIFY: OnShellMediaNotify(wParam, lParam); return 0;
     case FrameMessage::WM_APP_SEARCH_BEGIN:
       if (!IsPaneShown(m_resultPanel)) TogglePane(m_resultPanel);
       return 0;
-    case FrameMessage::WM_APP_SETTINGS_CHANGED:
-      OnSettingsChanged();
-      return 1;
-    case FrameMessage::WM_APP_FOCUS_PANE:
-      OnFocusPane(wParam, lParam);
-      return 0;
-    case FrameMessage::WM_APP_FLUSH_LOG:
-      OnFlushLogQueue();
-      return 1;
-    default:
-      return 0;
+    case FrameMessage::WM_APP_SETTINGS_CHANGED: OnSettingsChanged(); return 1;
+    case FrameMessage::WM_APP_FOCUS_PANE: OnFocusPane(wParam, lParam); return 0;
+    case FrameMessage::WM_APP_FLUSH_LOG: OnFlushLogQueue(); return 1;
+    default: return 0;
   }
 }
 
@@ -393,20 +383,11 @@ void CMainFrame::OnFocusPane(fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
 
 void CMainFrame::FocusTargetPane(FocusTarget target) {
   switch (target) {
-    case FocusTarget::Navigator:
-      m_panes[0]->SetFocus();
-      break;
-    case FocusTarget::CatalogTree:
-      m_panes[1]->SetFocus();
-      break;
-    case FocusTarget::FileList:
-      m_panes[2]->SetFocus();
-      break;
-    case FocusTarget::SearchResults:
-      m_resultPanel->FocusResultList();
-      break;
-    case FocusTarget::None:
-      break;
+    case FocusTarget::Navigator: m_panes[0]->SetFocus(); break;
+    case FocusTarget::CatalogTree: m_panes[1]->SetFocus(); break;
+    case FocusTarget::FileList: m_panes[2]->SetFocus(); break;
+    case FocusTarget::SearchResults: m_resultPanel->FocusResultList(); break;
+    case FocusTarget::None: break;
   }
 }
 

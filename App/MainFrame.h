@@ -100,7 +100,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   CThumbImageScaleBar* ScaleBar() const { return m_scaleBar; }
   wxAuiToolBar* MainToolBar() const { return m_toolBar; }
   CLogPanel* LogPanel() const { return m_logPanel; }
-  CSearchResultPanel* SearchResultPanel() const { return m_resultPanel; }
+  wxWindow* SearchResultPanel() const;
+  CSearchResultPanel* ResultPanel() const { return m_resultPanel; }
   // The current item hits the exports and the printer read.
   const hdx::SearchResultSource& SearchResults() const;
   CPropertyPanel* PropertyPanel() const { return m_propertyPanel; }

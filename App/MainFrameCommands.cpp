@@ -19,6 +19,7 @@
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Options.h"
+#include "View/LogPanel.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/WxImportCommands.h"
@@ -203,39 +204,21 @@ bool CMainFrame::IsFileListCommand(int id) const {
 
 void CMainFrame::OnUpdateFileListCommand(wxUpdateUIEvent& event) {
   switch (event.GetId()) {
-    case ID_EDIT_UP_FOLDER:
-      event.Enable(m_fileList->Model().CurrentFolder() != nullptr);
-      return;
-    case ID_VIEW_LIST_DETAIL:
-      event.Check(m_fileList->GetViewMode() == VIEW_MODE_REPORT);
-      return;
-    case ID_VIEW_LIST_THUMBNAIL:
-      event.Check(m_fileList->GetViewMode() == VIEW_MODE_THUMBNAIL);
-      return;
-    case ID_EDIT_FIND_NEXT:
-      event.Enable(true);
-      return;
-    default:
-      return;
+    case ID_EDIT_UP_FOLDER: event.Enable(m_fileList->Model().CurrentFolder() != nullptr); return;
+    case ID_VIEW_LIST_DETAIL: event.Check(m_fileList->GetViewMode() == VIEW_MODE_REPORT); return;
+    case ID_VIEW_LIST_THUMBNAIL: event.Check(m_fileList->GetViewMode() == VIEW_MODE_THUMBNAIL); return;
+    case ID_EDIT_FIND_NEXT: event.Enable(true); return;
+    default: return;
   }
 }
 
 void CMainFrame::OnFileListCommand(int id) {
   switch (id) {
-    case ID_EDIT_UP_FOLDER:
-      m_fileList->GoUp();
-      return;
-    case ID_VIEW_LIST_DETAIL:
-      m_fileList->SetViewMode(VIEW_MODE_REPORT);
-      return;
-    case ID_VIEW_LIST_THUMBNAIL:
-      m_fileList->SetViewMode(VIEW_MODE_THUMBNAIL);
-      return;
-    case ID_EDIT_FIND_NEXT:
-      m_fileList->FindNext();
-      return;
-    default:
-      return;
+    case ID_EDIT_UP_FOLDER: m_fileList->GoUp(); return;
+    case ID_VIEW_LIST_DETAIL: m_fileList->SetViewMode(VIEW_MODE_REPORT); return;
+    case ID_VIEW_LIST_THUMBNAIL: m_fileList->SetViewMode(VIEW_MODE_THUMBNAIL); return;
+    case ID_EDIT_FIND_NEXT: m_fileList->FindNext(); return;
+    default: return;
   }
 }
 
@@ -271,9 +254,7 @@ void CMainFrame::OnImport(int id) {
     case ID_FILE_IMPORT_CSV:
       if (ChooseImportFile(ImportFileKind::kCsv, &path)) ImportCsvFile(this, *m_bridge, m_doc, path);
       return;
-    case ID_FILE_IMPORT_CSV_CUSTOM:
-      ImportCsvCustom(this, *m_bridge, m_doc);
-      return;
+    case ID_FILE_IMPORT_CSV_CUSTOM: ImportCsvCustom(this, *m_bridge, m_doc); return;
     case ID_FILE_IMPORT_HTML:
       if (ChooseImportFile(ImportFileKind::kHtml, &path)) ImportHtmlFile(this, *m_bridge, m_doc, path);
       return;
@@ -283,8 +264,7 @@ void CMainFrame::OnImport(int id) {
         ImportOtherProgramFile(this, *m_bridge, m_doc, path, program);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -313,39 +293,17 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-      event.Enable(m_documents != nullptr);
-      return;
-    case ID_EDIT_SET_PASSWORD:
-      event.Enable(m_documents != nullptr);
-      return;
-    case ID_EDIT_MAKE_CATALOG:
-      event.Enable(m_make.HasStarter() && !m_make.IsBusy());
-      return;
-    case ID_VIEW_TOOLBAR:
-      event.Check(IsPaneShown(m_toolBar));
-      return;
-    case ID_VIEW_STATUS_BAR:
-      event.Check(GetStatusBar() && GetStatusBar()->IsShown());
-      return;
-    case ID_VIEW_SEARCH_BAR:
-      event.Check(IsPaneShown(m_searchBar));
-      return;
-    case ID_VIEW_THUMB_SCALE_BAR:
-      event.Check(IsPaneShown(m_scaleBar));
-      return;
-    case ID_VIEW_SEARCH_RESULT_PANEL:
-      event.Check(IsPaneShown(m_resultPanel));
-      return;
-    case ID_VIEW_LOG_PANEL:
-      event.Check(IsPaneShown(static_cast<wxPanel*>(m_logPanel)));
-      return;
-    case ID_VIEW_PROPERTY_PANEL:
-      event.Check(IsPaneShown(m_propertyPanel));
-      return;
-    case ID_VIEW_FIX_TOOLBAR:
-      event.Check(m_options.FixedToolBar != 0);
-      return;
+    case ID_FILE_SAVE_AS: event.Enable(m_documents != nullptr); return;
+    case ID_EDIT_SET_PASSWORD: event.Enable(m_documents != nullptr); return;
+    case ID_EDIT_MAKE_CATALOG: event.Enable(m_make.HasStarter() && !m_make.IsBusy()); return;
+    case ID_VIEW_TOOLBAR: event.Check(IsPaneShown(m_toolBar)); return;
+    case ID_VIEW_STATUS_BAR: event.Check(GetStatusBar() && GetStatusBar()->IsShown()); return;
+    case ID_VIEW_SEARCH_BAR: event.Check(IsPaneShown(m_searchBar)); return;
+    case ID_VIEW_THUMB_SCALE_BAR: event.Check(IsPaneShown(m_scaleBar)); return;
+    case ID_VIEW_SEARCH_RESULT_PANEL: event.Check(IsPaneShown(m_resultPanel)); return;
+    case ID_VIEW_LOG_PANEL: event.Check(IsPaneShown(static_cast<wxPanel*>(m_logPanel))); return;
+    case ID_VIEW_PROPERTY_PANEL: event.Check(IsPaneShown(m_propertyPanel)); return;
+    case ID_VIEW_FIX_TOOLBAR: event.Check(m_options.FixedToolBar != 0); return;
     case ID_EDIT_QUICK_SEARCH:
     case ID_SEARCH_OPTIONS:
     case ID_HELP_INDEX:
@@ -397,70 +355,40 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_FILE_NEW:
       if (m_documents && m_documents->SaveModified()) m_documents->NewDocument();
       return;
-    case ID_FILE_OPEN:
-      OnFileOpen();
-      return;
+    case ID_FILE_OPEN: OnFileOpen(); return;
     case ID_FILE_SAVE:
       if (m_documents) m_documents->SaveDocument();
       return;
     case ID_FILE_SAVE_AS:
       if (m_documents) m_documents->SaveDocumentAs();
       return;
-    case ID_APP_EXIT:
-      Close();
-      return;
+    case ID_APP_EXIT: Close(); return;
     case ID_APP_ABOUT: {
       CAboutDlg about(this);
       about.ShowModal();
       return;
     }
-    case ID_EDIT_MAKE_CATALOG:
-      m_make.MakeCatalog();
-      return;
-    case ID_MAKE_CATALOG_DETECTED:
-      m_make.MakeDetected(m_options.DriveEnabled);
-      return;
-    case ID_EDIT_SET_PASSWORD:
-      OnSetPassword();
-      return;
-    case ID_EDIT_QUICK_SEARCH:
-      m_searchBar->FocusSearchText();
-      return;
-    case ID_SEARCH_OPTIONS:
-      OnSearchOptions();
-      return;
-    case ID_VIEW_TOOLBAR:
-      TogglePane(m_toolBar);
-      return;
+    case ID_EDIT_MAKE_CATALOG: m_make.MakeCatalog(); return;
+    case ID_MAKE_CATALOG_DETECTED: m_make.MakeDetected(m_options.DriveEnabled); return;
+    case ID_EDIT_SET_PASSWORD: OnSetPassword(); return;
+    case ID_EDIT_QUICK_SEARCH: m_searchBar->FocusSearchText(); return;
+    case ID_SEARCH_OPTIONS: OnSearchOptions(); return;
+    case ID_VIEW_TOOLBAR: TogglePane(m_toolBar); return;
     case ID_VIEW_STATUS_BAR:
       GetStatusBar()->Show(!GetStatusBar()->IsShown());
       SendSizeEvent();
       return;
-    case ID_VIEW_SEARCH_BAR:
-      TogglePane(m_searchBar);
-      return;
-    case ID_VIEW_THUMB_SCALE_BAR:
-      TogglePane(m_scaleBar);
-      return;
-    case ID_VIEW_SEARCH_RESULT_PANEL:
-      TogglePane(m_resultPanel);
-      return;
-    case ID_VIEW_LOG_PANEL:
-      TogglePane(static_cast<wxPanel*>(m_logPanel));
-      return;
-    case ID_VIEW_PROPERTY_PANEL:
-      TogglePane(m_propertyPanel);
-      return;
+    case ID_VIEW_SEARCH_BAR: TogglePane(m_searchBar); return;
+    case ID_VIEW_THUMB_SCALE_BAR: TogglePane(m_scaleBar); return;
+    case ID_VIEW_SEARCH_RESULT_PANEL: TogglePane(m_resultPanel); return;
+    case ID_VIEW_LOG_PANEL: TogglePane(static_cast<wxPanel*>(m_logPanel)); return;
+    case ID_VIEW_PROPERTY_PANEL: TogglePane(m_propertyPanel); return;
     case ID_VIEW_FIX_TOOLBAR:
       m_options.FixedToolBar = m_options.FixedToolBar ? 0 : 1;
       ApplyToolBarGrippers();
       return;
-    case ID_HELP_INDEX:
-      OnHelpIndex();
-      return;
-    case ID_TOOL_OPTIONS:
-      OnOptions();
-      return;
+    case ID_HELP_INDEX: OnHelpIndex(); return;
+    case ID_TOOL_OPTIONS: OnOptions(); return;
     case ID_TOOL_DEVICE_INFO: {
       CDeviceInspectorDlg inspector(this);
       inspector.ShowModal();
@@ -477,17 +405,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_FILE_IMPORT_CSV:
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
-    case ID_FILE_IMPORT_OTHER:
-      OnWorkerCommand(id);
-      return;
-    case ID_NEXT_PANE:
-      OnCyclePane(1);
-      return;
-    case ID_PREV_PANE:
-      OnCyclePane(-1);
-      return;
-    default:
-      event.Skip();
+    case ID_FILE_IMPORT_OTHER: OnWorkerCommand(id); return;
+    case ID_NEXT_PANE: OnCyclePane(1); return;
+    case ID_PREV_PANE: OnCyclePane(-1); return;
+    default: event.Skip();
   }
 }
 

@@ -54,8 +54,8 @@ class Prompter {
   virtual ~Prompter() = default;
 
   // The caption may be empty (the window shows the program's name).
-  virtual MessageAnswer Message(const std::wstring& text, const std::wstring& caption, MessageButtons buttons,
-                                MessageIcon icon) = 0;
+  virtual MessageAnswer Message(const std::wstring& text, const std::wstring& caption,
+                                MessageButtons buttons, MessageIcon icon) = 0;
   // The one-line text dialog with `caption`, starting with `*text`. True on
   // OK with the entered text in `*text`; false leaves `*text` alone.
   virtual bool InputText(const std::wstring& caption, bool password, std::wstring* text) = 0;
@@ -63,7 +63,8 @@ class Prompter {
   virtual int PopupMenu(const std::vector<PopupMenuEntry>& menu) = 0;
   // True with the chosen path (POSIX) in `*path`.
   virtual bool ChooseFile(const FileChooserRequest& request, std::wstring* path) = 0;
-  virtual bool ChooseFolder(const std::wstring& title, const std::wstring& start, std::wstring* path) = 0;
+  virtual bool ChooseFolder(const std::wstring& title, const std::wstring& start,
+                            std::wstring* path) = 0;
   // Start from and answer in the given record.
   virtual bool ChooseFont(LogFontW* font) = 0;
   virtual bool ChooseColour(COLORREF* colour) = 0;

@@ -8,8 +8,8 @@
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/Prompter.h"
-#include "Search/QuerySearchingDlg.h"
 #include "View/CatalogTreeModel.h"
+#include "Search/QuerySearchingDlg.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -44,10 +44,11 @@ bool NameAccepted(const CatalogCategory& parent, const CatalogCategory* self, co
 
 CFolderPane::CFolderPane(wxWindow* parent, HDXDoc* doc)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_THEME | wxWANTS_CHARS),
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_THEME |
+                     wxWANTS_CHARS),
       m_doc(doc) {
   if (m_doc) m_doc->AddView(this);
-  const wxArtID ids[] = {wxART_HARDDISK,    wxART_FOLDER, wxART_FOLDER_OPEN,     wxART_LIST_VIEW,
+  const wxArtID ids[] = {wxART_HARDDISK,   wxART_FOLDER, wxART_FOLDER_OPEN, wxART_LIST_VIEW,
                          wxART_NORMAL_FILE, wxART_FIND,   wxART_FIND_AND_REPLACE};
   for (const wxArtID& id : ids) {
     wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_OTHER, wxSize(16, 16));
@@ -73,10 +74,8 @@ CFolderPane::CFolderPane(wxWindow* parent, HDXDoc* doc)
       return;
     }
     if (!m_focusPane) return;
-    if (e.ShiftDown())
-      m_focusPane(4, 2);
-    else
-      m_focusPane(1, 0);
+    if (e.ShiftDown()) m_focusPane(4, 2);
+    else m_focusPane(1, 0);
   });
   // The category chooser changes categories without a hint.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
@@ -107,14 +106,15 @@ void CFolderPane::OnInitialUpdate() {
 }
 
 void CFolderPane::UpdateCatalogCount() {
-  SetItemText(m_allRoot,
-              fqx::FormatString(L"全てのカタログ (%u)", static_cast<unsigned>(m_doc ? m_doc->m_catalogs.size() : 0)));
+  SetItemText(m_allRoot, fqx::FormatString(L"全てのカタログ (%u)",
+                                           static_cast<unsigned>(m_doc ? m_doc->m_catalogs.size() : 0)));
 }
 
 void CFolderPane::AddCategories(const wxTreeItemId& parent, const CatalogCategory& category) {
   for (const CatalogCategoryPtr& child : category.m_children) {
-    const wxTreeItemId item = AppendItem(parent, child->m_name, kCategory, kCategory,
-                                         new ValueData(MakeTreeValue(TREE_VALUE_CATEGORY, child->m_id)));
+    const wxTreeItemId item =
+        AppendItem(parent, child->m_name, kCategory, kCategory, new ValueData(MakeTreeValue(TREE_VALUE_CATEGORY,
+                                                                                             child->m_id)));
     AddCategories(item, *child);
   }
 }
@@ -149,8 +149,8 @@ void CFolderPane::FillQueries() {
   std::vector<wxTreeItemId> items;
   for (size_t i = 0; i < queries.size(); ++i) {
     const wxTreeItemId parent = parents[i] < 0 ? m_queryRoot : items[static_cast<size_t>(parents[i])];
-    items.push_back(
-        AppendItem(parent, queries[i].name, kQuery, kQuery, new ValueData(static_cast<uint32_t>(queries[i].id))));
+    items.push_back(AppendItem(parent, queries[i].name, kQuery, kQuery,
+                               new ValueData(static_cast<uint32_t>(queries[i].id))));
   }
   if (expanded) Expand(m_queryRoot);
 }
@@ -187,18 +187,14 @@ void CFolderPane::OnSelChanged(wxTreeEvent& e) {
   } else if (top == m_queryRoot && item != top) {
     QueryItem query;
     if (!GetSys().queryItems.FindQuery(static_cast<int32_t>(ItemValue(item)), query)) return;
-    if (m_runQuery)
-      m_runQuery(query);
-    else
-      LibraryLogLine(LOG_CHANNEL_TRACE, L"CFolderPane: saved query selected: " + query.name);
+    if (m_runQuery) m_runQuery(query);
+    else LibraryLogLine(LOG_CHANNEL_TRACE, L"CFolderPane: saved query selected: " + query.name);
   }
 }
 
 void CFolderPane::OnUpdate(hdx::DocumentView*, int hint, const void*) {
   switch (hint) {
-    case UPDATE_HINT_SEL_FOLDER:
-      SelectItem(m_allRoot);
-      return;
+    case UPDATE_HINT_SEL_FOLDER: SelectItem(m_allRoot); return;
     case UPDATE_HINT_CREATE_CATALOG:
     case UPDATE_HINT_DELETE_CATALOG:
       UpdateCatalogCount();
@@ -206,29 +202,21 @@ void CFolderPane::OnUpdate(hdx::DocumentView*, int hint, const void*) {
       FillCategories();
       return;
     case UPDATE_HINT_UPDATE_CATALOG:
-    case UPDATE_HINT_UPDATE_TAGS:
-      FillTags();
-      return;
+    case UPDATE_HINT_UPDATE_TAGS: FillTags(); return;
     case UPDATE_HINT_MODIFY_CATALOG:
       if (m_doc) m_doc->RebuildTagList();
       FillTags();
       FillCategories();
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
 fqx::MsgResult CFolderPane::OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) {
   switch (static_cast<FrameMessage>(msg)) {
-    case FrameMessage::WM_APP_SELECT_ALL_CATALOGS:
-      SelectItem(m_allRoot);
-      return 0;
-    case FrameMessage::WM_APP_SETTINGS_CHANGED:
-      ApplySettings();
-      return 0;
-    default:
-      return 0;
+    case FrameMessage::WM_APP_SELECT_ALL_CATALOGS: SelectItem(m_allRoot); return 0;
+    case FrameMessage::WM_APP_SETTINGS_CHANGED: ApplySettings(); return 0;
+    default: return 0;
   }
 }
 
@@ -249,15 +237,18 @@ void CFolderPane::ShowContextMenu() {
     if (item == top) {
       menu = {MenuCommand(ID_CATEGORY_NEW, L"新規カテゴリの作成")};
     } else {
-      menu = {MenuCommand(ID_CATEGORY_NEW, L"新規カテゴリを作成"), MenuCommand(ID_CATEGORY_DELETE, L"カテゴリを削除"),
+      menu = {MenuCommand(ID_CATEGORY_NEW, L"新規カテゴリを作成"),
+              MenuCommand(ID_CATEGORY_DELETE, L"カテゴリを削除"),
               MenuCommand(ID_CATEGORY_RENAME, L"カテゴリ名を変更")};
     }
   } else if (top == m_queryRoot) {
     if (item == top) {
       menu = {MenuCommand(ID_QUERY_NEW, L"検索クエリの新規作成")};
     } else {
-      menu = {MenuCommand(ID_QUERY_NEW, L"検索クエリの新規作成"), MenuCommand(ID_QUERY_DELETE, L"検索クエリを削除"),
-              MenuCommand(ID_QUERY_RENAME, L"検索クエリの名前を変更"), MenuCommand(ID_QUERY_EDIT, L"検索クエリの編集")};
+      menu = {MenuCommand(ID_QUERY_NEW, L"検索クエリの新規作成"),
+              MenuCommand(ID_QUERY_DELETE, L"検索クエリを削除"),
+              MenuCommand(ID_QUERY_RENAME, L"検索クエリの名前を変更"),
+              MenuCommand(ID_QUERY_EDIT, L"検索クエリの編集")};
     }
   } else {
     return;
@@ -267,29 +258,14 @@ void CFolderPane::ShowContextMenu() {
 
 void CFolderPane::RunCommand(int id) {
   switch (id) {
-    case ID_CATEGORY_NEW:
-      NewCategory();
-      break;
-    case ID_CATEGORY_RENAME:
-      RenameCategory();
-      break;
-    case ID_CATEGORY_DELETE:
-      DeleteCategory();
-      break;
-    case ID_QUERY_DELETE:
-      DeleteQuery();
-      break;
-    case ID_QUERY_RENAME:
-      RenameQuery();
-      break;
-    case ID_QUERY_NEW:
-      NewQuery();
-      break;
-    case ID_QUERY_EDIT:
-      EditQuery();
-      break;
-    default:
-      break;
+    case ID_CATEGORY_NEW: NewCategory(); break;
+    case ID_CATEGORY_RENAME: RenameCategory(); break;
+    case ID_CATEGORY_DELETE: DeleteCategory(); break;
+    case ID_QUERY_DELETE: DeleteQuery(); break;
+    case ID_QUERY_RENAME: RenameQuery(); break;
+    case ID_QUERY_NEW: NewQuery(); break;
+    case ID_QUERY_EDIT: EditQuery(); break;
+    default: break;
   }
 }
 

@@ -20,35 +20,17 @@ namespace {
 long MessageStyle(MessageButtons buttons, MessageIcon icon) {
   long style = 0;
   switch (buttons) {
-    case MessageButtons::Ok:
-      style = wxOK;
-      break;
-    case MessageButtons::OkCancel:
-      style = wxOK | wxCANCEL;
-      break;
-    case MessageButtons::YesNo:
-      style = wxYES_NO;
-      break;
-    case MessageButtons::YesNoCancel:
-      style = wxYES_NO | wxCANCEL;
-      break;
+    case MessageButtons::Ok: style = wxOK; break;
+    case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
+    case MessageButtons::YesNo: style = wxYES_NO; break;
+    case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
   }
   switch (icon) {
-    case MessageIcon::None:
-      style |= wxICON_NONE;
-      break;
-    case MessageIcon::Information:
-      style |= wxICON_INFORMATION;
-      break;
-    case MessageIcon::Warning:
-      style |= wxICON_WARNING;
-      break;
-    case MessageIcon::Error:
-      style |= wxICON_ERROR;
-      break;
-    case MessageIcon::Question:
-      style |= wxICON_QUESTION;
-      break;
+    case MessageIcon::None: style |= wxICON_NONE; break;
+    case MessageIcon::Information: style |= wxICON_INFORMATION; break;
+    case MessageIcon::Warning: style |= wxICON_WARNING; break;
+    case MessageIcon::Error: style |= wxICON_ERROR; break;
+    case MessageIcon::Question: style |= wxICON_QUESTION; break;
   }
   return style;
 }
@@ -100,19 +82,15 @@ wxWindow* WxPrompter::ActiveOwner() {
   return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
-MessageAnswer WxPrompter::Message(const std::wstring& text, const std::wstring& caption, MessageButtons buttons,
-                                  MessageIcon icon) {
+MessageAnswer WxPrompter::Message(const std::wstring& text, const std::wstring& caption,
+                                  MessageButtons buttons, MessageIcon icon) {
   wxMessageDialog dialog(ActiveOwner(), text, caption.empty() ? wxTheApp->GetAppDisplayName() : wxString(caption),
                          MessageStyle(buttons, icon));
   switch (dialog.ShowModal()) {
-    case wxID_OK:
-      return MessageAnswer::Ok;
-    case wxID_YES:
-      return MessageAnswer::Yes;
-    case wxID_NO:
-      return MessageAnswer::No;
-    default:
-      break;
+    case wxID_OK: return MessageAnswer::Ok;
+    case wxID_YES: return MessageAnswer::Yes;
+    case wxID_NO: return MessageAnswer::No;
+    default: break;
   }
   return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
 }
