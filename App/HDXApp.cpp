@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "App/Announcements.h"
+#include "App/CategoryChoosers.h"
 #include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
 #include "App/MakeCatalogLauncher.h"
@@ -91,6 +92,7 @@ bool HDXApp::OnInit() {
   fqx::SetFolderChooser([](const std::wstring& title, const std::wstring& start, std::wstring* path) {
     return hdx::GetPrompter().ChooseFolder(title, start, path);
   });
+  hdx::InstallCategoryChoosers();
 
   // The settings place: found, or chosen on the very first start.
   VantrelSys& sys = GetSys();
@@ -222,6 +224,7 @@ int HDXApp::OnExit() {
   if (m_bridge) m_bridge->Close();
   m_mountWatcher.reset();
   hdx::SetDocumentFileDialogs(nullptr);
+  hdx::RemoveCategoryChoosers();
   GetPanelRegistry().SetBridge(nullptr);
   hdx::SetPrompter(nullptr);
   ReleaseIconDB();

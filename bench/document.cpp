@@ -23,6 +23,7 @@
 
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
     const std::string gz = folder + "/bench.gz";
     double gzip6Cpu = 0;
     const double gzip6 = TimeProgram({gzip, "-6", "-c", body}, gz, &gzip6Cpu);
-    if (gzip6 > 0) Figure("save-vs-gzip-6", saved.saveSeconds / gzip6, "x");
+    if (gzip6 > 0) Figure("save-vs-gzip-6", saved / gzip6, "x");
     if (gzip6 > 0) Figure("save-cpu-vs-gzip-6", savedCpu / gzip6Cpu, "x");
     if (gzip6 > 0)
       Figure("file-size-vs-gzip-6", static_cast<double>(FileSize(target) - 16) / static_cast<double>(FileSize(gz)),
