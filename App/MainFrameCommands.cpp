@@ -23,6 +23,9 @@
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/WxImportCommands.h"
 #include "View/DeviceInspectorDlg.h"
+#include "View/ExportCommands.h"
+#include "View/ExportFileRequest.h"
+#include "View/PrintCommands.h"
 #include "View/FileListModel.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
@@ -258,6 +261,8 @@ bool CMainFrame::ChooseImportFile(ImportFileKind kind, std::wstring* path) {
   return true;
 }
 
+bool CMainFrame::ChooseExportFile(ImportFileKind kind, std::wstring* path) { return ChooseExportPath(kind, path); }
+
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int id = event.GetId();
   if (IsFileListCommand(id)) {
@@ -300,15 +305,15 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
+    case ID_FILE_EXPORT_CSV:
+    case ID_FILE_EXPORT_HTML:
+    case ID_FILE_PRINT_SETTING: event.Enable(m_documents != nullptr); return;
     // Windows that come with their own work: the search and query dialogs,
     // the exports and print settings, the preset manager and the options
     // sheet's window (its data model is built). No address is known for
     // the maker's pages.
     case ID_EDIT_SEARCH:
     case ID_EDIT_QUERY_SEARCH:
-    case ID_FILE_EXPORT_CSV:
-    case ID_FILE_EXPORT_HTML:
-    case ID_FILE_PRINT_SETTING:
     case ID_TOOL_OPTIONS:
     case ID_TOOL_PRESET_MANAGER:
     case ID_HELP_HOMEPAGE:
@@ -384,6 +389,22 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: OnWorkerCommand(id); return;
+    case ID_FILE_EXPORT_CSV:
+    case ID_FILE_EXPORT_HTML: {
+      if (!m_documents) return;
+      const bool csv = id == ID_FILE_EXPORT_CSV;
+      const ImportFileKind kind = csv ? ImportFileKind::kCsv : ImportFileKind::kHtml;
+      RunExportCommand(this, m_doc, csv ? ExportFormat::kCsv : ExportFormat::kHtml,
+                       [this, kind](std::wstring* path) { return ChooseExportFile(kind, path); });
+      return;
+    }
+    case ID_FILE_PRINT_SETTING:
+      if (m_documents && RunPrintSettingCommand(this, m_doc, &m_printPreview) == PrintSettingOutcome::kPreview) {
+        wxCommandEvent preview(wxEVT_MENU, ID_FILE_PRINT_PREVIEW);
+        preview.SetEventObject(this);
+        RouteToPanes(preview);
+      }
+      return;
     case ID_NEXT_PANE: OnCyclePane(1); return;
     case ID_PREV_PANE: OnCyclePane(-1); return;
     default: event.Skip();

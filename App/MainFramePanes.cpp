@@ -2,7 +2,9 @@
 
 #include <wx/panel.h>
 
+#include "App/FrameCommandIds.h"
 #include "View/CatalogPane.h"
+#include "View/FileListPrinting.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
@@ -24,6 +26,8 @@ CCatalogPane* CreateCatalogTreePane(wxWindow* parent, HDXDoc* doc) {
 HDXView* CreateFileListPane(wxWindow* parent, HDXDoc* doc) {
   auto* view = new HDXView(parent, doc);
   view->SetName("filelist");
+  // Closing a preview opens the print settings again.
+  BindFileListPrinting(view, *doc, ID_FILE_PRINT_SETTING);
   return view;
 }
 
