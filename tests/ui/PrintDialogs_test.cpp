@@ -157,6 +157,8 @@ TEST_F(PrintDialogs, ThePreviewShowsThePagesAndItsClosingReopensTheSettings) {
   preview->SetSize(wxSize(820, 760));
   guitest::ShowAndPaint(preview);
   guitest::Pump(30);
+  for (wxWindow* child : preview->GetChildren()) guitest::Repaint(child);
+  guitest::Pump(30);
   CFileListPrintout counted(m_doc.doc, CurrentOutputTarget(), CurrentPrintPageSetup());
   counted.Prepare({MmToTwips(210), MmToTwips(297)});
   EXPECT_EQ(counted.PageCount(), 1);
