@@ -32,6 +32,7 @@
 #include "View/FlatSplitterWnd.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
+#include "View/OutputTarget.h"
 #include "View/PanelFrame.h"
 #include "View/PropertyPanel.h"
 #include "View/SearchResultPanel.h"
@@ -102,9 +103,15 @@ CMainFrame::CMainFrame(HDXDoc& doc)
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   fqx::RegisterMediaNotify(TargetId(), fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED);
   GetPanelRegistry().RegisterPanel(TargetId());
+  // Exports and the search-result printer read the hits the panel shows.
+  SetItemHitsProvider([this] {
+    const std::vector<CatalogItem*>& hits = SearchResults().CurrentItemHits();
+    return std::vector<const CatalogItem*>(hits.begin(), hits.end());
+  });
 }
 
 CMainFrame::~CMainFrame() {
+  SetItemHitsProvider({});
   fqx::UnregisterMediaNotify(TargetId());
   GetPanelRegistry().UnregisterPanel(TargetId());
   if (m_documents) m_documents->m_onDocumentReplaced = nullptr;

@@ -90,6 +90,10 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   // The import file chooser: the kind's title and filters; a name chosen
   // without an extension gets the kind's. False when cancelled.
   bool ChooseImportFile(hdx::ImportFileKind kind, std::wstring* path);
+  // The export file chooser ("エクスポート", the import's filters and
+  // extensions); a file the added extension names is replaced only when
+  // the user agrees. False when cancelled.
+  bool ChooseExportFile(hdx::ImportFileKind kind, std::wstring* path);
 
   CFlatSplitterWnd* Splitter() const { return m_splitter; }
   wxWindow* Pane(int column) const { return m_panes[column]; }

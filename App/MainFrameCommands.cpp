@@ -26,6 +26,9 @@
 #include "Search/QuerySearchingDlg.h"
 #include "Search/SearchDlg.h"
 #include "View/DeviceInspectorDlg.h"
+#include "View/ExportCommands.h"
+#include "View/ExportFileRequest.h"
+#include "View/PrintCommands.h"
 #include "View/FileListModel.h"
 #include "View/HDXView.h"
 #include "View/LogPanel.h"
@@ -275,6 +278,8 @@ bool CMainFrame::ChooseImportFile(ImportFileKind kind, std::wstring* path) {
   return true;
 }
 
+bool CMainFrame::ChooseExportFile(ImportFileKind kind, std::wstring* path) { return ChooseExportPath(kind, path); }
+
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int id = event.GetId();
   if (IsFileListCommand(id)) {
@@ -321,11 +326,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: event.Enable(CanRunWorkerCommand()); return;
-    // Windows that come with their own work: the exports and print
-    // settings. No address is known for the maker's pages.
     case ID_FILE_EXPORT_CSV:
     case ID_FILE_EXPORT_HTML:
-    case ID_FILE_PRINT_SETTING:
+    case ID_FILE_PRINT_SETTING: event.Enable(m_documents != nullptr); return;
+    // No address is known for the maker's pages.
     case ID_HELP_HOMEPAGE:
     case ID_HELP_SUPPORT:
       event.Enable(false);
@@ -406,6 +410,22 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case ID_FILE_IMPORT_CSV_CUSTOM:
     case ID_FILE_IMPORT_HTML:
     case ID_FILE_IMPORT_OTHER: OnWorkerCommand(id); return;
+    case ID_FILE_EXPORT_CSV:
+    case ID_FILE_EXPORT_HTML: {
+      if (!m_documents) return;
+      const bool csv = id == ID_FILE_EXPORT_CSV;
+      const ImportFileKind kind = csv ? ImportFileKind::kCsv : ImportFileKind::kHtml;
+      RunExportCommand(this, m_doc, csv ? ExportFormat::kCsv : ExportFormat::kHtml,
+                       [this, kind](std::wstring* path) { return ChooseExportFile(kind, path); });
+      return;
+    }
+    case ID_FILE_PRINT_SETTING:
+      if (m_documents && RunPrintSettingCommand(this, m_doc, &m_printPreview) == PrintSettingOutcome::kPreview) {
+        wxCommandEvent preview(wxEVT_MENU, ID_FILE_PRINT_PREVIEW);
+        preview.SetEventObject(this);
+        RouteToPanes(preview);
+      }
+      return;
     case ID_NEXT_PANE: OnCyclePane(1); return;
     case ID_PREV_PANE: OnCyclePane(-1); return;
     default: event.Skip();

@@ -4,6 +4,7 @@
 
 #include "App/FrameCommandIds.h"
 #include "View/CatalogPane.h"
+#include "View/FileListPrinting.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
@@ -27,6 +28,8 @@ HDXView* CreateFileListPane(wxWindow* parent, HDXDoc* doc) {
   auto* view = new HDXView(parent, doc);
   view->SetName("filelist");
   view->BindCatalogsheetCommand(ID_VIEW_CATALOGSHEET);
+  // Closing a preview opens the print settings again.
+  BindFileListPrinting(view, *doc, ID_FILE_PRINT_SETTING);
   return view;
 }
 

@@ -501,10 +501,54 @@ wxRect CCustomListCtrl::GetCellTextRect(long row, int column) const {
     if (index == column) break;
     x += m_columns[index]->GetWidth();
   }
+  const CellTextSpan span = SpanOf(x, column);
+  return wxRect(span.left, rowRect.y, std::max(span.right - span.left, 0), rowRect.height);
+}
+
+CellTextSpan CCustomListCtrl::SpanOf(int cellLeft, int column) const {
+  const int width = m_columns[static_cast<size_t>(column)]->GetWidth();
+  if (m_checkBoxes && column == 0)
+    return CellTextSpanFor(cellLeft, width, true, wxRendererNative::Get().GetCheckBoxSize(m_body).x);
   int iconWidth = 0, iconHeight = 0;
   if (m_smallImages && m_smallImages->GetImageCount() > 0) m_smallImages->GetSize(0, iconWidth, iconHeight);
-  const CellTextSpan span = CellTextSpanFor(x, m_columns[column]->GetWidth(), column == m_iconColumn, iconWidth);
-  return wxRect(span.left, rowRect.y, std::max(span.right - span.left, 0), rowRect.height);
+  return CellTextSpanFor(cellLeft, width, column == m_iconColumn, iconWidth);
+}
+
+void CCustomListCtrl::EnableCheckBoxes(bool enable) {
+  m_checkBoxes = enable;
+  RefreshRows();
+}
+
+bool CCustomListCtrl::IsItemChecked(long row) const {
+  return m_stored && row >= 0 && row < m_nav.Count() && m_rows[static_cast<size_t>(row)].checked;
+}
+
+void CCustomListCtrl::CheckItem(long row, bool check) {
+  if (!m_stored || row < 0 || row >= m_nav.Count()) return;
+  m_rows[static_cast<size_t>(row)].checked = check;
+  RefreshRows();
+}
+
+wxRect CCustomListCtrl::GetCheckBoxRect(long row) const {
+  if (!m_checkBoxes || !m_stored || GetColumnCount() == 0) return wxRect();
+  const wxRect text = GetCellTextRect(row, 0);
+  if (text.IsEmpty()) return wxRect();
+  const wxSize box = wxRendererNative::Get().GetCheckBoxSize(m_body);
+  const int left = text.x - kListIconGap - box.x;
+  return wxRect(left, text.y + (text.height - box.y) / 2, box.x, box.y);
+}
+
+bool CCustomListCtrl::ToggleCheckAt(const wxPoint& bodyPoint) {
+  const long row = HitTest(bodyPoint);
+  if (row < 0 || !GetCheckBoxRect(row).Contains(bodyPoint)) return false;
+  ToggleCheck(row);
+  return true;
+}
+
+void CCustomListCtrl::ToggleCheck(long row) {
+  const bool check = !IsItemChecked(row);
+  CheckItem(row, check);
+  SendListEvent(check ? wxEVT_LIST_ITEM_CHECKED : wxEVT_LIST_ITEM_UNCHECKED, row);
 }
 
 wxString CCustomListCtrl::GetCellShownText(long row, int column) const {
@@ -640,8 +684,13 @@ void CCustomListCtrl::DrawReportRow(wxDC& dc, long row, const wxRect& rect, cons
     const int width = m_columns[column]->GetWidth();
     if (x + width > 0 && x < clientWidth && width > 0) {
       wxDCClipper clip(dc, wxRect(x, rect.y, width, rect.height));
-      const CellTextSpan span = CellTextSpanFor(x, width, column == m_iconColumn, iconWidth);
-      if (span.iconLeft >= 0) {
+      const CellTextSpan span = SpanOf(x, column);
+      if (m_checkBoxes && column == 0 && span.iconLeft >= 0) {
+        const wxSize box = wxRendererNative::Get().GetCheckBoxSize(m_body);
+        wxRendererNative::Get().DrawCheckBox(m_body, dc,
+                                             wxRect(span.iconLeft, rect.y + (rect.height - box.y) / 2, box.x, box.y),
+                                             IsItemChecked(row) ? int(wxCONTROL_CHECKED) : 0);
+      } else if (span.iconLeft >= 0) {
         const int image = OnGetItemImage(row);
         if (image >= 0 && image < m_smallImages->GetImageCount()) {
           m_smallImages->Draw(image, dc, span.iconLeft, rect.y + (rect.height - iconHeight) / 2,

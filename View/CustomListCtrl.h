@@ -84,6 +84,15 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   // their order; selection and focus stay with their rows.
   void SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData);
   wxString GetItemText(long row, int column = 0) const { return OnGetItemText(row, column); }
+  // Check boxes of stored rows, drawn before the first column's text. A
+  // click on a box or the space bar on the focused row turns it over and
+  // sends wxEVT_LIST_ITEM_CHECKED or wxEVT_LIST_ITEM_UNCHECKED.
+  void EnableCheckBoxes(bool enable = true);
+  bool HasCheckBoxes() const { return m_checkBoxes; }
+  bool IsItemChecked(long row) const;
+  void CheckItem(long row, bool check);
+  // The check box of a row in body coordinates; empty without one.
+  wxRect GetCheckBoxRect(long row) const;
 
   // Selection and focus.
   bool IsSelected(long row) const { return m_nav.IsSelected(row); }
@@ -182,7 +191,14 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
     std::vector<wxString> texts;
     int image = -1;
     wxUIntPtr data = 0;
+    bool checked = false;
   };
+
+  // Where a cell's text (and its icon or check box) goes.
+  CellTextSpan SpanOf(int cellLeft, int column) const;
+  // Turns the check box at a body point over; false when none is there.
+  bool ToggleCheckAt(const wxPoint& bodyPoint);
+  void ToggleCheck(long row);
 
   void LayoutChildren();
   void UpdateScrollbars();
@@ -210,6 +226,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
 
   hdx::ListNavigation m_nav;  // the count, selection, focus, anchor and drop target
   bool m_stored = false;
+  bool m_checkBoxes = false;
   std::vector<StoredRow> m_rows;
   bool m_showSelectionAlways = false;
 

@@ -104,6 +104,7 @@ void CCustomListCtrl::Body::OnWheel(wxMouseEvent& e) {
 void CCustomListCtrl::Body::OnLeftDown(wxMouseEvent& e) {
   SetFocus();
   const long row = m_owner->HitTest(e.GetPosition());
+  m_owner->ToggleCheckAt(e.GetPosition());
   m_owner->UserClick(row, e.ShiftDown(), e.ControlDown());
   m_dragRow = row;
   m_dragStart = e.GetPosition();
@@ -146,6 +147,10 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     key.SetKeyCode(e.GetKeyCode());
     key.SetIndex(list.GetFocusedItem());
     list.GetEventHandler()->ProcessEvent(key);
+  }
+  if (e.GetKeyCode() == WXK_SPACE && list.HasCheckBoxes() && list.GetFocusedItem() >= 0) {
+    list.ToggleCheck(list.GetFocusedItem());
+    return;
   }
   if (!list.UserKey(ToListKey(e.GetKeyCode()), e.ShiftDown(), e.ControlDown())) e.Skip();
 }

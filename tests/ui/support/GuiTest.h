@@ -102,3 +102,35 @@ wxImage Grab(wxWindow* window);
 std::string SaveScreenshot(const wxImage& image, const std::string& name);
 
 }  // namespace guitest
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+namespace guitest {
+
+// Runs `script` on the first modal dialog of type T once one is shown
+// (looked for every 10 ms, for up to 5 s; failing the test after that).
+// A script may chain the next dialog's with another call.
+template <class T>
+void WhenModal(std::function<void(T&)> script) {
+  auto* timer = new wxTimer;
+  auto tries = std::make_shared<int>(0);
+  timer->Bind(wxEVT_TIMER, [timer, script, tries](wxTimerEvent&) {
+    T* found = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<T*>(window); dialog && dialog->IsModal()) found = dialog;
+    if (!found && ++*tries < 500) return;
+    timer->Stop();
+    wxTheApp->CallAfter([timer] { delete timer; });
+    if (found)
+      script(*found);
+    else
+      ADD_FAILURE() << "no such dialog is shown";
+  });
+  timer->Start(10);
+}
+
+}  // namespace guitest

@@ -1,0 +1,64 @@
+#include "View/ExportCsv.h"
+
+#include "Catalog/HDXDoc.h"
+#include "SaveLoad/CsvFormat.h"
+#include "View/ExportCells.h"
+#include "View/ExportFile.h"
+#include "View/ExportList.h"
+
+namespace hdx {
+
+namespace {
+
+bool IsQuoted(int column) {
+  return column == CSV_COL_DIR || column == CSV_COL_NAME || column == CSV_COL_COMMENT || column == CSV_COL_CATALOG ||
+         column == CSV_COL_CATEGORY;
+}
+
+}  // namespace
+
+bool ExportCsv(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings,
+               const OutputTarget& target, std::wstring* error) {
+  std::vector<const CatalogItem*> items;
+  if (target.searchResults) {
+    items = target.itemHits;
+  } else {
+    for (const Catalog* catalog : ChosenCatalogs(doc, target.catalogIds))
+      FlattenCatalogTree(items, *catalog->GetRootFolder());
+  }
+  const std::vector<int> columns = ExportColumns(settings, true);
+  const wchar_t separator = CsvSeparator(settings.option);
+
+  return WriteExportFile(
+      path,
+      [&](ExportLineSink& sink) {
+        std::wstring line;
+        for (int column : columns) {
+          line += CsvColumnName(column);
+          line += separator;
+        }
+        sink.Line(line);
+        ExportCellTexts cells(doc, settings.On(EXPORT_DATE_ONLY));
+        for (const CatalogItem* item : items) {
+          if (sink.NeedsUtf8() || sink.Failed()) return;
+          line.clear();
+          for (int column : columns) {
+            ExportCell cell = cells.Cell(column, *item);
+            if (column == CSV_COL_COMMENT || column == CSV_COL_CATEGORY) cell.text = EscapeCsvBackslashes(cell.text);
+            if (IsQuoted(column) && cell.present)
+              line += QuoteCsvText(cell.text);
+            else
+              line += cell.text;
+            line += separator;
+          }
+          sink.Line(line);
+        }
+      },
+      error);
+}
+
+bool ExportCsv(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings, std::wstring* error) {
+  return ExportCsv(path, doc, settings, CurrentOutputTarget(), error);
+}
+
+}  // namespace hdx

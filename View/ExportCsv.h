@@ -1,0 +1,24 @@
+// The CSV export: the items of the chosen catalogs, or the search result's
+// item hits, in the program's own CSV format (CsvFormat.h), which the CSV
+// import reads back.
+#pragma once
+
+#include <string>
+
+#include "View/ExportSettings.h"
+#include "View/OutputTarget.h"
+
+class HDXDoc;
+
+namespace hdx {
+
+// Writes the file at `path` (replacing it only on success). Catalogs come
+// in the document's order, each flattened with FlattenCatalogTree; hits in
+// the order given. `settings.option` is the separator index. False with
+// the system's error text in `*error` when the file could not be written.
+bool ExportCsv(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings,
+               const OutputTarget& target, std::wstring* error);
+// The same for the target the system object holds.
+bool ExportCsv(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings, std::wstring* error);
+
+}  // namespace hdx

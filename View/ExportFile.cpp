@@ -1,0 +1,79 @@
+#include "View/ExportFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
+#include "platform/posix_file.h"
+
+namespace hdx {
+
+namespace {
+
+constexpr size_t kFlushBytes = 1 << 20;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool IsAscii(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<uint32_t>(c) < 0x80; });
+}
+
+}  // namespace
+
+ExportLineSink::ExportLineSink(platform::PosixFile& file, bool utf8) : m_file(file), m_utf8(utf8) {
+  if (m_utf8) m_buffer = kByteOrderMark;
+}
+
+void ExportLineSink::Line(std::wstring_view text) {
+  if (m_needsUtf8 || m_failed) return;
+  if (IsAscii(text)) {
+    for (wchar_t c : text) m_buffer += static_cast<char>(c);
+  } else if (m_utf8) {
+    m_buffer += platform::WideToUtf8Lossy(text);
+  } else {
+    const std::string bytes = platform::WideToCp932(text);
+    // A character CP932 has no form for comes out as "?", and "?" is never
+    // the second byte of a double-byte character: more of them than the
+    // text holds means a loss.
+    if (std::count(bytes.begin(), bytes.end(), '?') != std::count(text.begin(), text.end(), L'?')) {
+      m_needsUtf8 = true;
+      return;
+    }
+    m_buffer += bytes;
+  }
+  m_buffer += "\r\n";
+  if (m_buffer.size() >= kFlushBytes) Flush();
+}
+
+bool ExportLineSink::Flush() {
+  if (m_failed) return false;
+  if (!m_buffer.empty() && m_file.Write(m_buffer.data(), m_buffer.size()) < 0) {
+    m_failed = true;
+    return false;
+  }
+  m_buffer.clear();
+  return true;
+}
+
+bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
+                     std::wstring* error) {
+  const bool ok = platform::SaveFileAtomically(path, [&](platform::PosixFile& file) {
+    {
+      ExportLineSink sink(file, false);
+      produce(sink);
+      if (!sink.NeedsUtf8()) return sink.Flush();
+      if (sink.Failed()) return false;
+    }
+    // Some text has no CP932 form: the whole file becomes UTF-8.
+    if (file.Seek(0, SEEK_SET) != 0 || ::ftruncate(file.fd(), 0) != 0) return false;
+    ExportLineSink sink(file, true);
+    produce(sink);
+    return sink.Flush();
+  });
+  if (!ok && error) *error = fqx::FormatSystemMessage(static_cast<unsigned>(errno));
+  return ok;
+}
+
+}  // namespace hdx

@@ -1,0 +1,49 @@
+// How an export reaches its file: lines of text, each ended with CR LF, in
+// CP932 while every text survives it, else wholly in UTF-8 with the
+// byte-order mark. The file is written beside its target and renamed over
+// it only when every write and the fsync succeeded, so a failed export
+// leaves an earlier file as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class PosixFile;
+}
+
+namespace hdx {
+
+// Takes the lines of one pass over the export. Buffers, then writes.
+class ExportLineSink {
+ public:
+  ExportLineSink(platform::PosixFile& file, bool utf8);
+  ExportLineSink(const ExportLineSink&) = delete;
+  ExportLineSink& operator=(const ExportLineSink&) = delete;
+
+  // The line and CR LF. In a CP932 pass a line CP932 cannot hold ends the
+  // pass (NeedsUtf8()); later lines are ignored.
+  void Line(std::wstring_view text);
+  bool Utf8() const { return m_utf8; }
+  bool NeedsUtf8() const { return m_needsUtf8; }
+  // Writes what is buffered; false when a write failed.
+  bool Flush();
+  bool Failed() const { return m_failed; }
+
+ private:
+  platform::PosixFile& m_file;
+  bool m_utf8;
+  bool m_needsUtf8 = false;
+  bool m_failed = false;
+  std::string m_buffer;
+};
+
+// Runs `produce` over a sink into a new file at `path`: first in CP932,
+// again in UTF-8 when some line needed it. False with the system's text of
+// the first error in `*error` when the file could not be written; the file
+// at `path` is then unchanged.
+bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
+                     std::wstring* error);
+
+}  // namespace hdx

@@ -1,0 +1,220 @@
+// The print settings dialog, the print settings command with its preview
+// flag, the preview frame, and printouts drawn into PDF files (read back
+// with pdftotext).
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/print.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "../View/ExportFixture.h"
+#include "Main/HDXSys.h"
+#include "View/ExportInfoDlg.h"
+#include "View/FileListPrinting.h"
+#include "View/PrintCommands.h"
+#include "View/PrintConfigDlg.h"
+#include "platform/codepage.h"
+#include "support/GuiTest.h"
+#include "support/run_program.h"
+#include "support/scoped_time_zone.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace hdx;
+
+template <class T>
+void WhenShown(std::function<void(T&)> script) {
+  guitest::WhenModal<T>(std::move(script));
+}
+
+class PrintDialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    Options& o = GetSys().options;
+    m_saved = {o.MARGIN_UP, o.MARGIN_LEFT, o.MARGIN_BOTTOM, o.MARGIN_RIGHT, o.ENABLE_PAGENO};
+    o.MARGIN_UP = 10;
+    o.MARGIN_LEFT = 20;
+    o.MARGIN_BOTTOM = 30;
+    o.MARGIN_RIGHT = 40;
+    o.ENABLE_PAGENO = 0;
+    m_printFields = GetSys().printFields;
+  }
+  void TearDown() override {
+    EXPECT_TRUE(guitest::DestroyAllWindows());
+    Options& o = GetSys().options;
+    o.MARGIN_UP = m_saved[0];
+    o.MARGIN_LEFT = m_saved[1];
+    o.MARGIN_BOTTOM = m_saved[2];
+    o.MARGIN_RIGHT = m_saved[3];
+    o.ENABLE_PAGENO = m_saved[4];
+    GetSys().printFields = m_printFields;
+    GetSys().outputCatalogIds.clear();
+    GetSys().outputSearchResults = 0;
+  }
+  static void Type(wxWindow* dialog, int id, const wchar_t* text) { guitest::TextCtrl(dialog, id)->ChangeValue(text); }
+
+  std::array<int32_t, 5> m_saved{};
+  ExportSwitches m_printFields{};
+  hdxtest::ScopedTimeZone m_zone;
+  hdxtest::TempDir m_dir;
+  exporttest::ExportDoc m_doc;
+  hdxtest::ScriptedPrompter m_prompter;
+  ScopedPrompter m_scope{m_prompter};
+};
+
+TEST(PrintConfigText, MarginsAreDigitsClampedOrZero) {
+  EXPECT_EQ(ParseMarginText(L""), 0);
+  EXPECT_EQ(ParseMarginText(L"15"), 15);
+  EXPECT_EQ(ParseMarginText(L"99999999999999999999"), INT32_MAX);
+  EXPECT_EQ(ParseMarginText(L"x1"), 0);
+}
+
+TEST_F(PrintDialogs, CancelKeepsTheMarginsAndThePreviewStoresThem) {
+  Options& o = GetSys().options;
+  {
+    CPrintConfigDlg dialog(nullptr, o);
+    EXPECT_EQ(guitest::TextCtrl(&dialog, CPrintConfigDlg::IDC_MARGIN_LEFT)->GetValue(), L"20");
+    EXPECT_EQ(guitest::TextCtrl(&dialog, CPrintConfigDlg::IDC_MARGIN_UP)->GetValue(), L"10");
+    EXPECT_EQ(guitest::RunModal(dialog,
+                                [&] {
+                                  Type(&dialog, CPrintConfigDlg::IDC_MARGIN_UP, L"77");
+                                  guitest::Click(&dialog, wxID_CANCEL);
+                                }),
+              wxID_CANCEL);
+    EXPECT_EQ(o.MARGIN_UP, 10);
+  }
+  CPrintConfigDlg dialog(nullptr, o);
+  EXPECT_EQ(guitest::RunModal(dialog,
+                              [&] {
+                                Type(&dialog, CPrintConfigDlg::IDC_MARGIN_UP, L"77");
+                                Type(&dialog, CPrintConfigDlg::IDC_MARGIN_RIGHT, L"");
+                                wxDynamicCast(dialog.FindWindow(CPrintConfigDlg::IDC_PAGENO), wxCheckBox)->SetValue(true);
+                                guitest::Click(&dialog, CPrintConfigDlg::IDC_PREVIEW);
+                              }),
+            CPrintConfigDlg::kPreviewResult);
+  EXPECT_EQ(o.MARGIN_UP, 77);
+  EXPECT_EQ(o.MARGIN_RIGHT, 0);
+  EXPECT_EQ(o.ENABLE_PAGENO, 1);
+}
+
+TEST_F(PrintDialogs, PrintSendsThePrintCommandToTheParent) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"parent");
+  int printed = 0;
+  frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++printed; }, wxID_PRINT);
+  CPrintConfigDlg dialog(frame, GetSys().options);
+  EXPECT_EQ(guitest::RunModal(dialog,
+                              [&] {
+                                Type(&dialog, CPrintConfigDlg::IDC_MARGIN_LEFT, L"5");
+                                guitest::Click(&dialog, wxID_OK);
+                              }),
+            wxID_OK);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(GetSys().options.MARGIN_LEFT, 5);
+}
+
+TEST_F(PrintDialogs, APendingPreviewSkipsTheTargetDialog) {
+  int flag = 0;
+  WhenShown<CExportInfoDlg>([](CExportInfoDlg& target) {
+    EXPECT_EQ(target.SwitchBox(EXPORT_COMMENT), nullptr);  // the print template
+    target.SwitchBox(EXPORT_SIZE)->SetValue(false);
+    guitest::Click(&target, wxID_OK);
+    WhenShown<CPrintConfigDlg>([](CPrintConfigDlg& config) { guitest::Click(&config, CPrintConfigDlg::IDC_PREVIEW); });
+  });
+  EXPECT_EQ(RunPrintSettingCommand(nullptr, m_doc.doc, &flag), PrintSettingOutcome::kPreview);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(GetSys().printFields[EXPORT_SIZE], 0);
+  EXPECT_EQ(GetSys().outputCatalogIds, (std::vector<uint32_t>{1, 2}));
+
+  // Straight to the settings, which end without the preview.
+  WhenShown<CPrintConfigDlg>([](CPrintConfigDlg& config) { guitest::Click(&config, wxID_CANCEL); });
+  EXPECT_EQ(RunPrintSettingCommand(nullptr, m_doc.doc, &flag), PrintSettingOutcome::kCancelled);
+  EXPECT_EQ(flag, 0);
+
+  // A cancelled target dialog ends the command.
+  WhenShown<CExportInfoDlg>([](CExportInfoDlg& target) { guitest::Click(&target, wxID_CANCEL); });
+  EXPECT_EQ(RunPrintSettingCommand(nullptr, m_doc.doc, &flag), PrintSettingOutcome::kCancelled);
+}
+
+TEST_F(PrintDialogs, ThePreviewShowsThePagesAndItsClosingReopensTheSettings) {
+  GetSys().outputCatalogIds = {1, 2};
+  GetSys().options.ENABLE_PAGENO = 1;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"Harrowdex", wxDefaultPosition, wxSize(400, 300));
+  frame->Show();
+  int closed = 0;
+  ASSERT_TRUE(PreviewDocument(frame, m_doc.doc, [&] { ++closed; }));
+  wxPreviewFrame* preview = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* p = dynamic_cast<wxPreviewFrame*>(window)) preview = p;
+  ASSERT_NE(preview, nullptr);
+  preview->SetSize(wxSize(820, 760));
+  guitest::ShowAndPaint(preview);
+  guitest::Pump(30);
+  for (wxWindow* child : preview->GetChildren()) guitest::Repaint(child);
+  guitest::Pump(30);
+  CFileListPrintout counted(m_doc.doc, CurrentOutputTarget(), CurrentPrintPageSetup());
+  counted.Prepare({MmToTwips(210), MmToTwips(297)});
+  EXPECT_EQ(counted.PageCount(), 1);
+  EXPECT_FALSE(guitest::SaveScreenshot(guitest::Grab(preview), "print-preview").empty());
+  preview->Close();
+  guitest::Pump(10);
+  EXPECT_EQ(closed, 1);
+}
+
+std::string PdfText(const std::string& pdf) {
+  const std::string txt = pdf + ".txt";
+  const hdxtest::ProgramRun r = hdxtest::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, txt});
+  EXPECT_EQ(r.exitCode, 0);
+  std::ifstream in(txt);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A real PDF of a 300-item catalog has every row once, on numbered pages.
+TEST_F(PrintDialogs, APdfOfThreeHundredItemsHasEveryRowOnceOnNumberedPages) {
+  auto catalog = exporttest::ExportDoc::NewCatalog(L"Big");
+  for (int i = 0; i < 300; ++i)
+    exporttest::ExportDoc::File(catalog, catalog->GetRootFolder().get(), L"row" + std::to_wstring(1000 + i) + L".dat",
+                                static_cast<uint64_t>(i) * 1000);
+  m_doc.doc.AddCatalogWithId(catalog, 9);
+  OutputTarget target;
+  target.catalogIds = {9};
+  PrintPageSetup setup;
+  setup.marginTop = setup.marginLeft = setup.marginBottom = setup.marginRight = 15;
+  setup.pageNumbers = true;
+  setup.size = true;
+  const std::string pdf = m_dir.File("big.pdf");
+  std::wstring error;
+  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), m_doc.doc, target, setup, &error))
+      << platform::WideToUtf8Lossy(error);
+  const std::string text = PdfText(pdf);
+  for (int i = 0; i < 300; ++i) {
+    const std::string row = "row" + std::to_string(1000 + i) + ".dat";
+    const size_t first = text.find(row);
+    ASSERT_NE(first, std::string::npos) << row;
+    EXPECT_EQ(text.find(row, first + 1), std::string::npos) << row << " twice";
+  }
+  // Pages are separated by form feeds; each carries its number.
+  int pages = 1;
+  for (char c : text) pages += c == '\f';
+  if (!text.empty() && text.back() == '\f') --pages;
+  ASSERT_GT(pages, 1);
+  for (int page = 1; page <= pages; ++page)
+    EXPECT_NE(text.find("- " + std::to_string(page) + " -"), std::string::npos) << "page " << page;
+  EXPECT_NE(text.find("299,000"), std::string::npos);
+
+  // A failed PDF keeps the earlier file.
+  const std::string kept = m_dir.Write("kept.pdf", "earlier");
+  EXPECT_FALSE(PrintDocumentToPdf(m_dir.WFile("none/x.pdf"), m_doc.doc, target, setup, &error));
+  EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// hdx-export [--switches BITS] [--tab] [--scheme N] [--catalogs ID,...]
+//            [--margins T,L,B,R] [--pageno] csv|html|pdf DOCUMENT OUTPUT
+// Exports the chosen catalogs of DOCUMENT (default all) as the export
+// commands do, or prints them on A4 into a PDF. BITS are 17 digits 0 or 1
+// in the order of the export switches (default all 1). Exit 0; on failure
+// 1 with the reason on standard error and OUTPUT untouched; 2 for a bad
+// command line. The PDF is drawn through the toolkit's fonts, so pdf needs
+// a display (an X server such as Xvfb).
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Catalog/HDXDoc.h"
+#include "Main/HDXSys.h"
+#include "View/ExportCsv.h"
+#include "View/ExportHtml.h"
+#include "View/FileListPrinting.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: hdx-export [--switches BITS] [--tab] [--scheme N] [--catalogs ID,...] [--margins T,L,B,R] "
+               "[--pageno] csv|html|pdf DOCUMENT OUTPUT\n");
+  return 2;
+}
+
+bool ParseNumbers(const std::string& text, std::vector<long>* out) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    const size_t comma = text.find(',', pos);
+    const std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    char* end = nullptr;
+    const long value = std::strtol(part.c_str(), &end, 10);
+    if (part.empty() || *end != '\0' || value < 0) return false;
+    out->push_back(value);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return true;
+}
+
+int Fail(const std::wstring& reason) {
+  std::fprintf(stderr, "hdx-export: %s\n", platform::EncodeOsName(reason).c_str());
+  return 1;
+}
+
+}  // namespace
+
+// Sets up the toolkit for the PDF's fonts; nothing runs in it.
+class ExportToolApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+wxIMPLEMENT_APP_NO_MAIN(ExportToolApp);
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  hdx::ExportSettings settings;
+  settings.fields = hdx::AllExportSwitches();
+  std::vector<long> catalogs, margins;
+  bool chosen = false, pageNumbers = false;
+  int argi = 1;
+  for (; argi < argc && std::string(argv[argi]).rfind("--", 0) == 0; ++argi) {
+    const std::string option = argv[argi];
+    const bool hasValue = argi + 1 < argc;
+    if (option == "--tab") {
+      settings.option = 1;
+    } else if (option == "--pageno") {
+      pageNumbers = true;
+    } else if (option == "--switches" && hasValue) {
+      const std::string bits = argv[++argi];
+      if (bits.size() != hdx::kExportSwitchCount || bits.find_first_not_of("01") != std::string::npos) return Usage();
+      for (size_t i = 0; i < bits.size(); ++i) settings.fields[i] = bits[i] - '0';
+    } else if (option == "--scheme" && hasValue) {
+      std::vector<long> scheme;
+      if (!ParseNumbers(argv[++argi], &scheme) || scheme.size() != 1) return Usage();
+      settings.option = static_cast<int32_t>(scheme[0]);
+    } else if (option == "--catalogs" && hasValue) {
+      if (!ParseNumbers(argv[++argi], &catalogs)) return Usage();
+      chosen = true;
+    } else if (option == "--margins" && hasValue) {
+      if (!ParseNumbers(argv[++argi], &margins) || margins.size() != 4) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (argc - argi != 3) return Usage();
+  const std::string format = argv[argi];
+  if (format != "csv" && format != "html" && format != "pdf") return Usage();
+  const std::wstring input = platform::DecodeOsName(argv[argi + 1]);
+  const std::wstring output = platform::DecodeOsName(argv[argi + 2]);
+  if (!GetSys().SetupTempFolder()) return Fail(L"no temporary folder");
+
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  if (!doc.OnOpenDocument(input)) return Fail(L"cannot open " + input);
+  hdx::OutputTarget target;
+  if (chosen) {
+    for (long id : catalogs) target.catalogIds.push_back(static_cast<uint32_t>(id));
+  } else {
+    for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  }
+
+  std::wstring error;
+  bool ok = false;
+  if (format == "csv") {
+    ok = hdx::ExportCsv(output, doc, settings, target, &error);
+  } else if (format == "html") {
+    ok = hdx::ExportHtml(output, doc, settings, target, &error);
+  } else {
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) return Fail(L"pdf needs a display");
+    std::setlocale(LC_NUMERIC, "C");
+    hdx::PrintPageSetup setup;
+    if (!margins.empty()) {
+      setup.marginTop = static_cast<int>(margins[0]);
+      setup.marginLeft = static_cast<int>(margins[1]);
+      setup.marginBottom = static_cast<int>(margins[2]);
+      setup.marginRight = static_cast<int>(margins[3]);
+    }
+    setup.pageNumbers = pageNumbers;
+    setup.size = settings.On(hdx::EXPORT_SIZE);
+    setup.updateTime = settings.On(hdx::EXPORT_UPDATE_TIME);
+    setup.dateOnly = settings.On(hdx::EXPORT_DATE_ONLY);
+    ok = PrintDocumentToPdf(output, doc, target, setup, &error);
+    wxEntryCleanup();
+  }
+  doc.OnCloseDocument();
+  if (!ok) return Fail(L"エクスポート出来ませんでした。 " + error);
+  return 0;
+}
