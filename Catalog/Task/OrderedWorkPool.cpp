@@ -4,10 +4,11 @@
 #include <thread>
 
 #include "libfqx/thread/fqx_mfc_thread.h"
+#include "platform/cpu_count.h"
 
 namespace hdx::MakeCatalog {
 
-size_t DefaultWorkerCount() { return std::max<size_t>(1, std::thread::hardware_concurrency()); }
+size_t DefaultWorkerCount() { return platform::UsableCores(); }
 
 class OrderedWorkPool::Worker : public fqx::FqxMfcThread {
  public:

@@ -90,19 +90,26 @@ int ReadFileItem::NeedsRead() {
   return m_needsRead;
 }
 
+bool SharedExtraction::Reserve(const std::wstring& folder, uint64_t bytes) {
+  std::lock_guard lock(m_lock);
+  if (bytes > UINT64_MAX - m_reserved || !FolderHasRoomFor(folder, m_reserved + bytes)) return false;
+  m_reserved += bytes;
+  return true;
+}
+
+void SharedExtraction::Release(uint64_t bytes) {
+  std::lock_guard lock(m_lock);
+  m_reserved -= std::min(bytes, m_reserved);
+}
+
 int ReadFileItem::PrepareFile() {
   if (m_extracted) return 1;
   if (m_extractFailed) return 0;
   const CatalogFolder* archive = GetArchiveFolder(m_item.get());
   if (!archive) return 0;
   auto member = std::dynamic_pointer_cast<CatalogExtensionArchiveName>(m_item->FindExtension(L"ArchiveName"));
-  fqx::FqxArcMgr* arcMgr = m_context ? m_context->arcMgr : nullptr;
+  fqx::FqxArcMgr* arcMgr = m_worker && m_worker->arcMgr ? m_worker->arcMgr : m_context ? m_context->arcMgr : nullptr;
   if (!member || !arcMgr) return 0;
-  // One extraction at a time through the run's archiver manager: the copies
-  // of the other workers are on the disk already when the room is looked
-  // at below, so that test is exact.
-  std::unique_lock<std::mutex> one;
-  if (m_worker && m_worker->shared) one = std::unique_lock<std::mutex>(m_worker->shared->ArchiverLock());
   const std::wstring archivePath = archive->GetLocalPath();
   const int index = arcMgr->FindArchiver(archivePath);
   if (index < 0) return 0;
@@ -116,7 +123,17 @@ int ReadFileItem::PrepareFile() {
     return ExtractFailed(trace, fqx::ERROR_INVALID_PATH);
   // A member that cannot fit is not begun: writing it until the disk is
   // full would cost its whole decompression, and the room others need.
-  if (!FolderHasRoomFor(folder, m_item->GetSize())) return ExtractFailed(trace, fqx::ERROR_DISK_SPACE);
+  const uint64_t size = m_item->GetSize();
+  SharedExtraction* shared = m_worker ? m_worker->shared : nullptr;
+  if (shared ? !shared->Reserve(folder, size) : !FolderHasRoomFor(folder, size))
+    return ExtractFailed(trace, fqx::ERROR_DISK_SPACE);
+  struct Reservation {
+    SharedExtraction* shared;
+    uint64_t size;
+    ~Reservation() {
+      if (shared) shared->Release(size);
+    }
+  } reservation{shared, size};
   std::wstring memberPath = member->GetEntryPath();
   const fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);
   // That archiver reads brackets in a member name as a pattern.

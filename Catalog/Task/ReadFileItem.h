@@ -17,6 +17,10 @@
 
 #include "Catalog/Task/ReadFileModule.h"
 
+namespace fqx {
+class FqxArcMgr;
+}
+
 namespace hdx {
 class CorrespondingItemIndex;
 }
@@ -25,15 +29,20 @@ namespace hdx::MakeCatalog {
 
 class MakeCatalogTask;
 
-// What the workers of one run share for extraction: the run's archiver
-// manager serves one extraction at a time. Each worker keeps at most one
-// copy, so the temporary folder holds at most one copy per worker.
+// What the workers of one run share for extraction: the room in the
+// temporary folder. Each worker extracts through its own archiver manager;
+// a member's size is reserved before it is begun and released once its
+// copy is on the disk (where the folder's free room counts it), so members
+// extracted at once never share the same free bytes.
 class SharedExtraction {
  public:
-  std::mutex& ArchiverLock() { return m_archiverLock; }
+  // False when `bytes` more do not fit beside the reserved ones.
+  bool Reserve(const std::wstring& folder, uint64_t bytes);
+  void Release(uint64_t bytes);
 
  private:
-  std::mutex m_archiverLock;
+  std::mutex m_lock;
+  uint64_t m_reserved = 0;
 };
 
 // A progress report a module asked for on a worker: after how many of the
@@ -49,6 +58,7 @@ struct ProgressMark {
 struct ReadFileWorker {
   std::wstring extractFolder;  // ends with "/"; empty: members are not extracted
   SharedExtraction* shared = nullptr;
+  fqx::FqxArcMgr* arcMgr = nullptr;  // the worker's own; null: the run's
   size_t module = 0;                       // the module running now
   std::vector<ProgressMark>* marks = nullptr;  // the current file's
 };

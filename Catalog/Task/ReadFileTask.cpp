@@ -125,7 +125,7 @@ int ReadFileTask::Run() {
     oldItems = std::make_unique<CorrespondingItemIndex>(m_context->oldRoot.get());
 
   ReadWorkers workers(m_modules, m_context->workers ? m_context->workers : DefaultWorkerCount(),
-                      m_context->extractFolder, m_context->arcMgr != nullptr);
+                      m_context->extractFolder, m_context->arcMgr);
   // Declared after what its jobs use, so it ends before them.
   std::deque<ReadEntry> entries;
   OrderedWorkPool pool(workers.Count(), workers.Count() * kInFlightPerWorker);

@@ -26,7 +26,8 @@ std::wstring MakeWorkerFolder(const std::wstring& base) {
 }  // namespace
 
 ReadWorkers::ReadWorkers(const std::vector<ReadFileModulePtr>& chain, size_t count, const std::wstring& extractFolder,
-                         bool extracts) {
+                         fqx::FqxArcMgr* arcMgr) {
+  const bool extracts = arcMgr != nullptr;
   bool makesThumbnails = false;
   for (const ReadFileModulePtr& module : chain)
     if (dynamic_cast<CreateThumbModule*>(module.get())) makesThumbnails = true;
@@ -48,6 +49,11 @@ ReadWorkers::ReadWorkers(const std::vector<ReadFileModulePtr>& chain, size_t cou
     // Without a folder of its own the one worker keeps the run's.
     worker.file.extractFolder = folder.empty() ? extractFolder : folder + L"/";
     worker.file.shared = &m_extraction;
+    if (extracts && i > 0) {
+      fqx::FqxPtr<fqx::FqxArcMgr> copy = fqx::FqxAdopt(fqx::CloneFqxArcMgr(*arcMgr, FQX_HERE));
+      worker.file.arcMgr = copy.get();
+      if (copy) m_arcCopies.push_back(std::move(copy));
+    }
     if (worker.thumbs) worker.thumbs->HoldRecords(folder.empty() ? std::wstring() : folder + L"/thumb.jpg");
     m_workers.push_back(std::move(worker));
   }

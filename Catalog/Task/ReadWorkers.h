@@ -17,6 +17,7 @@
 
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ReadFileModule.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
 
 class CThumbDB;
 
@@ -37,9 +38,10 @@ class ReadWorkers {
   // (`extracts`) into `extractFolder` or the chain makes thumbnails, each
   // worker needs a folder of its own (made in `extractFolder`, or in the
   // process's temporary folder when that is empty), and there are only as
-  // many workers as folders could be made.
+  // many workers as folders could be made. Each worker but the first
+  // extracts through its own copy of `arcMgr` (null: nothing is extracted).
   ReadWorkers(const std::vector<ReadFileModulePtr>& chain, size_t count, const std::wstring& extractFolder,
-              bool extracts);
+              fqx::FqxArcMgr* arcMgr);
   ~ReadWorkers();
   ReadWorkers(const ReadWorkers&) = delete;
   ReadWorkers& operator=(const ReadWorkers&) = delete;
@@ -53,6 +55,7 @@ class ReadWorkers {
 
  private:
   std::vector<ReadWorker> m_workers;
+  std::vector<fqx::FqxPtr<fqx::FqxArcMgr>> m_arcCopies;
   SharedExtraction m_extraction;
 };
 
