@@ -145,3 +145,14 @@ void CCatalogPropertyDlg::OnOk(wxCommandEvent&) {
   }
   EndModal(wxID_OK);
 }
+
+bool EditCatalogProperties(wxWindow* parent, HDXDoc& doc, const hdx::CatalogPtr& catalog) {
+  CCatalogPropertyDlg dialog(parent);
+  dialog.m_doc = &doc;
+  dialog.m_catalog = catalog;
+  hdx::CatalogModifyHint hint = hdx::CatalogModifyHintBefore(*catalog);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  doc.SetModifiedFlag();
+  hdx::AnnounceCatalogModified(doc, *catalog, std::move(hint));
+  return true;
+}

@@ -63,3 +63,8 @@ class CCatalogPropertyDlg : public DialogBase {
   wxTextCtrl* m_root = nullptr;
   wxChoice* m_diskType = nullptr;
 };
+
+// Runs the dialog on `catalog` and, after OK, marks the document modified
+// and announces the change; false when it was cancelled.
+bool EditCatalogProperties(wxWindow* parent, HDXDoc& doc, const hdx::CatalogPtr& catalog);
+

@@ -1,6 +1,7 @@
 #include "Catalog/CategoryEdit.h"
 
 #include "Catalog/HDXDoc.h"
+#include "Main/Prompter.h"
 #include "libfqx/text/fqx_format.h"
 
 namespace hdx {
@@ -44,6 +45,12 @@ std::wstring CategoryDeleteQuestion(const CatalogCategory& category) {
   return fqx::FormatString(
       L"カテゴリ「%s」を削除してもよろしいですか？（サブカテゴリも削除され、カタログの分類は解除されます）",
       category.m_name.c_str());
+}
+
+bool ConfirmCategoryDelete(const HDXDoc& doc, const CatalogCategory& category) {
+  return !CategoryDeleteAsks(doc, category) ||
+         GetPrompter().Message(CategoryDeleteQuestion(category), L"Warning", MessageButtons::YesNo,
+                               MessageIcon::Warning) == MessageAnswer::Yes;
 }
 
 std::wstring DescribeCategoryTree(const CatalogCategory& root) {

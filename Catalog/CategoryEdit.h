@@ -28,6 +28,8 @@ std::wstring UnusedCategoryName(const CatalogCategory& parent, const std::wstrin
 // are filed under it or below it.
 bool CategoryDeleteAsks(const HDXDoc& doc, const CatalogCategory& category);
 std::wstring CategoryDeleteQuestion(const CatalogCategory& category);
+// Asks through the prompter when deleting must ask; true: go on.
+bool ConfirmCategoryDelete(const HDXDoc& doc, const CatalogCategory& category);
 
 // A text that changes whenever a category is made, renamed, moved or
 // deleted below `root`, to tell whether an editor changed the tree.

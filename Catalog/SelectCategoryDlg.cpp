@@ -155,11 +155,7 @@ void CSelectCategoryDlg::DeleteCategory() {
   const uint32_t id = ItemCategory(item);
   const CatalogCategoryPtr category = id == 0 ? nullptr : m_doc->FindCategory(id);
   if (!category) return;
-  if (CategoryDeleteAsks(*m_doc, *category) &&
-      GetPrompter().Message(CategoryDeleteQuestion(*category), L"Warning", MessageButtons::YesNo,
-                            MessageIcon::Warning) != MessageAnswer::Yes) {
-    return;
-  }
+  if (!ConfirmCategoryDelete(*m_doc, *category)) return;
   m_doc->DeleteCategory(id);
   m_doc->m_categoriesChanged = true;
   m_tree->Delete(item);

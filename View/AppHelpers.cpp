@@ -3,7 +3,9 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/clipbrd.h>
+#include <wx/frame.h>
 #include <wx/imaglist.h>
+#include <wx/statusbr.h>
 
 #include <vector>
 
@@ -34,4 +36,10 @@ wxIcon GetOpenFolderSmallIcon() { return wxArtProvider::GetIcon(wxART_FOLDER_OPE
 bool AddMaskedBitmap(wxImageList& list, const wxBitmap& bitmap) {
   if (!bitmap.IsOk()) return false;
   return list.Add(bitmap, wxColour(255, 0, 255)) >= 0;
+}
+
+void SetFrameStatusText(wxWindow* window, int pane, const std::wstring& text) {
+  auto* frame = wxDynamicCast(wxGetTopLevelParent(window), wxFrame);
+  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+  if (bar && bar->GetFieldsCount() >= 4) bar->SetStatusText(text, pane);
 }

@@ -10,10 +10,15 @@
 
 class HDXDoc;
 class wxImageList;
+class wxWindow;
 
 // Puts at most `length` characters of `text` on the clipboard as text;
 // false when the clipboard cannot be had.
 bool CopyTextToClipboard(size_t length, const std::wstring& text);
+
+// Shows `text` in status pane `pane` of the frame holding `window`, when
+// that frame has the main window's four panes.
+void SetFrameStatusText(wxWindow* window, int pane, const std::wstring& text);
 
 // The open document, when the program has a main window; null otherwise.
 HDXDoc* FindActiveDoc();

@@ -19,6 +19,21 @@ int CompareRows(wxUIntPtr a, wxUIntPtr b, wxIntPtr context) {
 
 }  // namespace
 
+void AppendCatalogListColumns(CCustomListCtrl& list) {
+  // Columns in tenths of the list's width.
+  const int w = list.GetClientSize().GetWidth() * 10 / 100;
+  const struct {
+    const wchar_t* header;
+    int units;
+    ColumnAlign align;
+  } columns[] = {
+      {L"Name", 5, ColumnAlign::Left},      {L"Time", 2, ColumnAlign::Left},         {L"Capacity", 2, ColumnAlign::Right},
+      {L"Category", 1, ColumnAlign::Left},  {L"Root", 2, ColumnAlign::Left},         {L"Volume label", 1, ColumnAlign::Left},
+      {L"Volume SN", 1, ColumnAlign::Left}, {L"Comment", 2, ColumnAlign::Left},
+  };
+  for (const auto& c : columns) list.AppendColumn(c.header, c.align, c.units * w);
+}
+
 int InsertCatalogListRow(int row, const hdx::Catalog& catalog, const hdx::CatalogCategory* category,
                          CCustomListCtrl& list) {
   const auto texts = hdx::CatalogListRowTexts(catalog, category);

@@ -7,6 +7,9 @@
 
 class CCustomListCtrl;
 
+// The list's eight columns (Name to Comment), sized in tenths of its width.
+void AppendCatalogListColumns(CCustomListCtrl& list);
+
 // Inserts the row of `catalog` at `row` (the texts of CatalogListRowTexts)
 // and returns the row's index. The caller sets the column headers.
 int InsertCatalogListRow(int row, const hdx::Catalog& catalog, const hdx::CatalogCategory* category,

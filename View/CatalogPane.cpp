@@ -408,13 +408,7 @@ void CCatalogPane::EditCatalogProperties() {
   GetItemIds(item, &catalogId, nullptr);
   const CatalogPtr catalog = m_doc->FindCatalogByIdPtr(catalogId);
   if (!catalog) return;
-  CCatalogPropertyDlg dialog(this);
-  dialog.m_doc = m_doc;
-  dialog.m_catalog = catalog;
-  CatalogModifyHint hint = CatalogModifyHintBefore(*catalog);
-  if (dialog.ShowModal() != wxID_OK) return;
-  m_doc->SetModifiedFlag();
-  AnnounceCatalogModified(*m_doc, *catalog, std::move(hint));
+  if (!::EditCatalogProperties(this, *m_doc, catalog)) return;
 }
 
 void CCatalogPane::RescanCatalog() {

@@ -298,13 +298,7 @@ void CCatalogsheetDlg::DeleteCatalogs() {
 void CCatalogsheetDlg::EditCatalog(long row) {
   const CatalogPtr catalog = row >= 0 && row < m_list->GetItemCount() ? RowCatalog(row) : nullptr;
   if (!catalog) return;
-  CCatalogPropertyDlg dialog(this);
-  dialog.m_doc = m_doc;
-  dialog.m_catalog = catalog;
-  CatalogModifyHint hint = CatalogModifyHintBefore(*catalog);
-  if (dialog.ShowModal() != wxID_OK) return;
-  m_doc->SetModifiedFlag();
-  AnnounceCatalogModified(*m_doc, *catalog, std::move(hint));
+  if (!EditCatalogProperties(this, *m_doc, catalog)) return;
   ShowRows();
   m_changed = true;
 }

@@ -23,18 +23,7 @@ CDuplicateCatalogDlg::CDuplicateCatalogDlg(wxWindow* parent, HDXDoc& doc, hdx::C
 }
 
 void CDuplicateCatalogDlg::FillList() {
-  // Columns in tenths of the list's width.
-  const int u = m_list->GetClientSize().GetWidth() * 10 / 100;
-  const struct {
-    const wchar_t* header;
-    int units;
-    ColumnAlign align;
-  } columns[] = {
-      {L"Name", 5, ColumnAlign::Left},     {L"Time", 2, ColumnAlign::Left},         {L"Capacity", 2, ColumnAlign::Right},
-      {L"Category", 1, ColumnAlign::Left}, {L"Root", 2, ColumnAlign::Left},         {L"Volume label", 1, ColumnAlign::Left},
-      {L"Volume SN", 1, ColumnAlign::Left}, {L"Comment", 2, ColumnAlign::Left},
-  };
-  for (const auto& c : columns) m_list->AppendColumn(c.header, c.align, c.units * u);
+  AppendCatalogListColumns(*m_list);
   if (!m_catalog) return;
   for (const hdx::CatalogPtr& c : m_doc.m_catalogs) {
     if (c->m_volumeName != m_catalog->m_volumeName || c->m_volumeSerial != m_catalog->m_volumeSerial ||

@@ -102,18 +102,7 @@ void CExportInfoDlg::OnInitDialog() {
   m_timeFormat->Append(L"年:月:日");
   m_timeFormat->SetSelection(m_fields[EXPORT_DATE_ONLY] ? 1 : 0);
 
-  // Columns in tenths of the list's width.
-  const int w = m_list->GetClientSize().GetWidth() * 10 / 100;
-  const struct {
-    const wchar_t* header;
-    int units;
-    ColumnAlign align;
-  } columns[] = {
-      {L"Name", 5, ColumnAlign::Left},      {L"Time", 2, ColumnAlign::Left},         {L"Capacity", 2, ColumnAlign::Right},
-      {L"Category", 1, ColumnAlign::Left},  {L"Root", 2, ColumnAlign::Left},         {L"Volume label", 1, ColumnAlign::Left},
-      {L"Volume SN", 1, ColumnAlign::Left}, {L"Comment", 2, ColumnAlign::Left},
-  };
-  for (const auto& c : columns) m_list->AppendColumn(c.header, c.align, c.units * w);
+  AppendCatalogListColumns(*m_list);
 
   const bool chosenBefore = !GetSys().outputCatalogIds.empty();
   (chosenBefore ? m_chosen : m_all)->SetValue(true);

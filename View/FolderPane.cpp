@@ -307,11 +307,7 @@ void CFolderPane::DeleteCategory() {
   const CatalogCategoryPtr category = m_doc->FindCategory(id);
   if (!category) return;
   // Deleting takes its sub-categories with it and unfiles their catalogs.
-  if (CategoryDeleteAsks(*m_doc, *category) &&
-      GetPrompter().Message(CategoryDeleteQuestion(*category), L"Warning", MessageButtons::YesNo,
-                            MessageIcon::Warning) != MessageAnswer::Yes) {
-    return;
-  }
+  if (!ConfirmCategoryDelete(*m_doc, *category)) return;
   m_doc->DeleteCategory(id);
   Delete(item);
   m_doc->SetModifiedFlag();

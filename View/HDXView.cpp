@@ -157,9 +157,7 @@ void HDXView::SetStatus(int pane, const std::wstring& text) {
     m_status(pane, text);
     return;
   }
-  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
-  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-  if (bar && bar->GetFieldsCount() >= 4) bar->SetStatusText(text, pane);
+  SetFrameStatusText(this, pane, text);
 }
 
 void HDXView::ShowCatalogCount() {

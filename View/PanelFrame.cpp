@@ -1,3 +1,4 @@
+#include "View/AppHelpers.h"
 #include "View/PanelFrame.h"
 
 #include <wx/artprov.h>
@@ -267,9 +268,7 @@ void CPanelFrame::SetStatus(int pane, const std::wstring& text) {
     m_status(pane, text);
     return;
   }
-  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
-  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-  if (bar && bar->GetFieldsCount() >= 4) bar->SetStatusText(text, pane);
+  SetFrameStatusText(this, pane, text);
 }
 
 // --- activation and the selection timer
