@@ -146,6 +146,15 @@ bool CFileListPrintout::OnPrintPage(int page) {
   if (dc) {
     int ppiX = 0, ppiY = 0;
     GetPPIPrinter(&ppiX, &ppiY);
+    // The preview's page is a bitmap of screen size, not the printer's
+    // page: scale the printer's units down to it.
+    int pageWidth = 0, pageHeight = 0, dcWidth = 0, dcHeight = 0;
+    GetPageSizePixels(&pageWidth, &pageHeight);
+    dc->GetSize(&dcWidth, &dcHeight);
+    if (pageWidth > 0 && dcWidth > 0 && dcWidth != pageWidth) {
+      const double scale = static_cast<double>(dcWidth) / pageWidth;
+      dc->SetUserScale(scale, scale);
+    }
     DrawPage(*dc, ppiY, page);
   }
   Log(L"OnDraw exit");

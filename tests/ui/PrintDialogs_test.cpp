@@ -9,6 +9,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,42 @@ TEST_F(PrintDialogs, APendingPreviewSkipsTheTargetDialog) {
   EXPECT_EQ(RunPrintSettingCommand(nullptr, m_doc.doc, &flag), PrintSettingOutcome::kCancelled);
 }
 
+struct PageInk {
+  int paperWidth = 0;
+  int darkPixels = 0;
+  int inkedLines = 0;  // pixel rows with something dark on them
+};
+
+// What is drawn on the white paper the preview canvas shows (its frame and
+// shadow left out).
+PageInk InkOnPage(const wxImage& canvas) {
+  const auto pixel = [&](int x, int y, int most) {
+    return canvas.GetRed(x, y) <= most && canvas.GetGreen(x, y) <= most && canvas.GetBlue(x, y) <= most;
+  };
+  const auto white = [&](int x, int y) {
+    return canvas.GetRed(x, y) == 255 && canvas.GetGreen(x, y) == 255 && canvas.GetBlue(x, y) == 255;
+  };
+  int left = canvas.GetWidth(), top = canvas.GetHeight(), right = -1, bottom = -1;
+  for (int y = 0; y < canvas.GetHeight(); ++y)
+    for (int x = 0; x < canvas.GetWidth(); ++x)
+      if (white(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  PageInk ink;
+  if (right < left) return ink;
+  ink.paperWidth = right - left + 1;
+  for (int y = top + 2; y <= bottom - 2; ++y) {
+    int dark = 0;
+    for (int x = left + 2; x <= right - 2; ++x) dark += pixel(x, y, 96);
+    ink.darkPixels += dark;
+    ink.inkedLines += dark > 0;
+  }
+  return ink;
+}
+
 TEST_F(PrintDialogs, ThePreviewShowsThePagesAndItsClosingReopensTheSettings) {
   GetSys().outputCatalogIds = {1, 2};
   GetSys().options.ENABLE_PAGENO = 1;
@@ -162,6 +199,15 @@ TEST_F(PrintDialogs, ThePreviewShowsThePagesAndItsClosingReopensTheSettings) {
   CFileListPrintout counted(m_doc.doc, CurrentOutputTarget(), CurrentPrintPageSetup());
   counted.Prepare({MmToTwips(210), MmToTwips(297)});
   EXPECT_EQ(counted.PageCount(), 1);
+  // The page on the canvas carries the titles, their bars and the rows, not
+  // just white paper.
+  wxPreviewCanvas* canvas = nullptr;
+  for (wxWindow* child : preview->GetChildren())
+    if (auto* c = dynamic_cast<wxPreviewCanvas*>(child)) canvas = c;
+  ASSERT_NE(canvas, nullptr);
+  const PageInk ink = InkOnPage(guitest::Grab(canvas));
+  EXPECT_GT(ink.paperWidth, 100);
+  EXPECT_GT(ink.inkedLines, 20) << "paper " << ink.paperWidth << " wide, " << ink.darkPixels << " dark pixels";
   EXPECT_FALSE(guitest::SaveScreenshot(guitest::Grab(preview), "print-preview").empty());
   preview->Close();
   guitest::Pump(10);
