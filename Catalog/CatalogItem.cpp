@@ -86,15 +86,20 @@ bool CatalogItem::SetDigest(DigestKind kind, const std::wstring& hex) {
 }
 
 std::wstring CatalogItem::GetPath(wchar_t separator) const {
-  std::vector<const CatalogItem*> chain;
+  // Measured first and filled from the end: one allocation, no name copied twice.
+  size_t length = 0;
   for (const CatalogItem* p = this;; p = p->m_parent) {
-    chain.push_back(p);
+    length += p->GetNameView().size() + 1;
     if (!p->m_parent || p->m_parent->m_id == 0) break;
   }
-  std::wstring path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty() || it != chain.rbegin()) path += separator;
-    path += (*it)->GetName();
+  std::wstring path(length - 1, separator);
+  size_t end = path.size();
+  for (const CatalogItem* p = this;; p = p->m_parent) {
+    const std::wstring_view name = p->GetNameView();
+    end -= name.size();
+    name.copy(path.data() + end, name.size());
+    if (!p->m_parent || p->m_parent->m_id == 0) break;
+    --end;
   }
   return path;
 }

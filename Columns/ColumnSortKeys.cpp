@@ -1,11 +1,15 @@
 #include "Columns/ColumnSortKeys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/cpu_count.h"
 #include "platform/utf16.h"
 #include "util/TextCompare.h"
 
@@ -59,9 +63,18 @@ void SetSortText(ItemSortKey* key, std::wstring_view text) { SetSortTextFolded(k
 
 void SetSortTextExact(ItemSortKey* key, std::wstring_view text) { SetSortTextFolded(key, text, false); }
 
-std::wstring_view SortTexts::Keep(std::wstring text) {
-  m_texts.push_back(std::move(text));
-  return m_texts.back();
+std::wstring_view SortTexts::Keep(std::wstring_view text) {
+  if (text.size() > m_room) {
+    const size_t units = std::max(text.size(), kBlockUnits);
+    m_blocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(units));
+    m_next = m_blocks.back().get();
+    m_room = units;
+  }
+  wchar_t* kept = m_next;
+  std::copy(text.begin(), text.end(), kept);
+  m_next += text.size();
+  m_room -= text.size();
+  return {kept, text.size()};
 }
 
 bool SortKeyBefore(const ItemSortKey& left, const ItemSortKey& right, bool ascending) {
@@ -76,20 +89,87 @@ bool SortKeyBefore(const ItemSortKey& left, const ItemSortKey& right, bool ascen
   return CompareAsciiNoCase(std::wstring_view(a.text, a.length), std::wstring_view(b.text, b.length)) < 0;
 }
 
-bool SortItemsByKeys(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending, const MakeSortKey& make) {
+namespace {
+
+// Runs part(0) to part(parts - 1) at once, part 0 on the calling thread,
+// and returns when all have ended. `part` must not throw.
+void RunParts(size_t parts, const std::function<void(size_t)>& part) {
+  std::vector<std::thread> threads;
+  std::vector<size_t> here{0};
+  try {
+    threads.reserve(parts);
+    here.reserve(parts);
+  } catch (const std::bad_alloc&) {
+    for (size_t i = 0; i < parts; ++i) part(i);
+    return;
+  }
+  for (size_t i = 1; i < parts; ++i) {
+    try {
+      threads.emplace_back(part, i);
+    } catch (const std::system_error&) {
+      here.push_back(i);
+    }
+  }
+  for (size_t i : here) part(i);
+  for (std::thread& thread : threads) thread.join();
+}
+
+bool SortKeysInParts(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending, const MakeSortKey& make,
+                     size_t parts) {
+  const auto before = [ascending](const ItemSortKey& l, const ItemSortKey& r) {
+    return SortKeyBefore(l, r, ascending);
+  };
   std::vector<ItemSortKey> keys;
-  SortTexts texts;
+  std::vector<SortTexts> texts;
+  std::vector<size_t> bounds;
+  std::atomic<bool> failed{false};
   try {
     keys.resize(static_cast<size_t>(last - first));
-    for (size_t i = 0; i < keys.size(); ++i) {
-      keys[i].item = first[i];
-      make(first[i], &keys[i], &texts);
-    }
+    texts.resize(parts);
+    for (size_t p = 0; p <= parts; ++p) bounds.push_back(keys.size() * p / parts);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  std::sort(keys.begin(), keys.end(),
-            [ascending](const ItemSortKey& l, const ItemSortKey& r) { return SortKeyBefore(l, r, ascending); });
+  RunParts(parts, [&](size_t p) {
+    try {
+      for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
+        keys[i].item = first[i];
+        make(first[i], &keys[i], &texts[p]);
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      return;
+    }
+    std::sort(keys.begin() + static_cast<ptrdiff_t>(bounds[p]), keys.begin() + static_cast<ptrdiff_t>(bounds[p + 1]),
+              before);
+  });
+  if (failed) return false;
+  // Neighbouring sorted runs merge pairwise, each round on its own threads.
+  for (size_t width = 1; width < parts; width *= 2) {
+    const size_t merges = (parts + 2 * width - 1) / (2 * width);
+    RunParts(merges, [&](size_t m) {
+      const size_t low = m * 2 * width;
+      const size_t mid = std::min(low + width, parts);
+      const size_t high = std::min(low + 2 * width, parts);
+      if (mid == high) return;
+      std::inplace_merge(keys.begin() + static_cast<ptrdiff_t>(bounds[low]),
+                         keys.begin() + static_cast<ptrdiff_t>(bounds[mid]),
+                         keys.begin() + static_cast<ptrdiff_t>(bounds[high]), before);
+    });
+  }
   for (size_t i = 0; i < keys.size(); ++i) first[i] = keys[i].item;
   return true;
+}
+
+}  // namespace
+
+bool SortItemsByKeys(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending, const MakeSortKey& make) {
+  return SortKeysInParts(first, last, ascending, make, 1);
+}
+
+bool SortItemsByKeysParallel(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending,
+                             const MakeSortKey& make, size_t perThread) {
+  const size_t count = static_cast<size_t>(last - first);
+  const size_t parts = std::clamp<size_t>(count / std::max<size_t>(perThread, 1), 1, platform::UsableCores());
+  return SortKeysInParts(first, last, ascending, make, parts);
 }

@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hdx {
 class CatalogItem;
@@ -49,13 +50,18 @@ void SetSortText(ItemSortKey* key, std::wstring_view text);
 // keys of one sort are made the same way.
 void SetSortTextExact(ItemSortKey* key, std::wstring_view text);
 
-// Texts made for the keys (column texts), kept until the sort ends.
+// Texts made for the keys (column texts), kept until the sort ends. They
+// are copied into large blocks: a million texts kept one allocation each
+// cost more than sorting them.
 class SortTexts {
  public:
-  std::wstring_view Keep(std::wstring text);
+  std::wstring_view Keep(std::wstring_view text);
 
  private:
-  std::deque<std::wstring> m_texts;  // elements never move
+  static constexpr size_t kBlockUnits = 65536;
+  std::vector<std::unique_ptr<wchar_t[]>> m_blocks;  // blocks never move
+  wchar_t* m_next = nullptr;
+  size_t m_room = 0;
 };
 
 // Whether `left` goes before `right`.
@@ -70,3 +76,11 @@ void MakeExifSortKey(const SortByExif& order, const hdx::CatalogItem* item, Item
 // Sorts [first, last) by the keys `make` gives. False, with the range
 // untouched, when there is no memory for the keys.
 bool SortItemsByKeys(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending, const MakeSortKey& make);
+// The same on up to one thread per usable core, each making and sorting
+// the keys of one part of the range, the parts then merged: for a `make`
+// that may run on several threads at once. A thread is used only for at
+// least `perThread` items; a thread that does not start has its part done
+// by the caller.
+constexpr size_t kSortKeysPerThread = 65536;
+bool SortItemsByKeysParallel(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending,
+                             const MakeSortKey& make, size_t perThread = kSortKeysPerThread);

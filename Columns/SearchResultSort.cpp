@@ -128,7 +128,7 @@ bool SortItemHits(std::vector<CatalogItem*>& hits, ColumnKind kind, bool ascendi
     const auto key = [](const CatalogItem* item, ItemSortKey* k, SortTexts* texts) {
       SetSortTextExact(k, texts->Keep(item->GetPath(L'/')));
     };
-    if (!SortItemsByKeys(first, last, ascending, key)) std::sort(first, last, SortByPath(ascending));
+    if (!SortItemsByKeysParallel(first, last, ascending, key)) std::sort(first, last, SortByPath(ascending));
     return true;
   }
   return SortItemsByColumn(first, last, kind, ascending);

@@ -1,5 +1,7 @@
 #include "platform/utf16.h"
 
+#include <algorithm>
+
 namespace platform {
 
 int ToUtf16Units(wchar_t c, char16_t out[2]) {
@@ -25,6 +27,12 @@ size_t Utf16Length(std::wstring_view text) {
 }
 
 int CompareUtf16Units(std::wstring_view a, std::wstring_view b) {
+  // Equal characters give equal units: start at the first that differs.
+  const size_t same = static_cast<size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first -
+      a.begin());
+  a.remove_prefix(same);
+  b.remove_prefix(same);
   size_t i = 0, j = 0;
   char16_t ua[2], ub[2];
   int na = 0, nb = 0, ka = 0, kb = 0;

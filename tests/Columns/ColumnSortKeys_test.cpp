@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Columns/ColumnTestItems.h"
+#include "platform/utf16.h"
 #include "util/TextCompare.h"
 
 namespace {
@@ -114,6 +118,39 @@ TEST(ColumnSortKeys, TheGroupComesFirstInBothDirections) {
   for (bool ascending : {true, false}) {
     EXPECT_TRUE(SortKeyBefore(first, second, ascending));
     EXPECT_FALSE(SortKeyBefore(second, first, ascending));
+  }
+}
+
+// Split into parts of a few items, some parts uneven, the parallel sort
+// still ends in the keys' order with every item once.
+TEST(ColumnSortKeys, TheParallelSortMergesItsPartsInTheKeysOrder) {
+  std::vector<hdx::CatalogItemPtr> owned;
+  std::vector<hdx::CatalogItem*> items;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::wstring& text : kTexts) {
+      owned.push_back(coltest::MakeFile(text));
+      items.push_back(owned.back().get());
+    }
+  }
+  std::mt19937 random(20261213);
+  const auto key = [](const hdx::CatalogItem* item, ItemSortKey* k, SortTexts*) {
+    SetSortTextExact(k, item->GetNameView());
+  };
+  for (size_t perThread : {size_t{1}, size_t{3}, size_t{7}, items.size()}) {
+    for (bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << perThread << (ascending ? " ascending" : " descending"));
+      std::vector<hdx::CatalogItem*> hits = items;
+      std::shuffle(hits.begin(), hits.end(), random);
+      ASSERT_TRUE(SortItemsByKeysParallel(hits.data(), hits.data() + hits.size(), ascending, key, perThread));
+      EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end(), [ascending](const auto* l, const auto* r) {
+        const int compared = platform::CompareUtf16Units(l->GetNameView(), r->GetNameView());
+        return ascending ? compared < 0 : compared > 0;
+      }));
+      std::vector<hdx::CatalogItem*> sorted = hits, original = items;
+      std::sort(sorted.begin(), sorted.end());
+      std::sort(original.begin(), original.end());
+      EXPECT_EQ(original, sorted);
+    }
   }
 }
 
