@@ -66,6 +66,16 @@ bool OrderedWorkPool::WaitOldest() {
   return true;
 }
 
+void OrderedWorkPool::WaitOldest(size_t count) {
+  std::unique_lock<std::mutex> hold(m_lock);
+  m_finished.wait(hold, [&] {
+    const size_t end = std::min(count, m_slots.size());
+    for (size_t i = 0; i < end; ++i)
+      if (!m_slots[i].done) return false;
+    return true;
+  });
+}
+
 void OrderedWorkPool::PopOldest() {
   std::lock_guard<std::mutex> hold(m_lock);
   if (m_slots.empty() || !m_slots.front().done) return;

@@ -45,6 +45,8 @@ class OrderedWorkPool {
   // Waits until the oldest pending job has finished; false when none is
   // pending.
   bool WaitOldest();
+  // Waits until the oldest `count` pending jobs (at most all) have finished.
+  void WaitOldest(size_t count);
   // Forgets the oldest pending job, which must have finished.
   void PopOldest();
   // Jobs not begun are dropped (they never run), running ones are waited

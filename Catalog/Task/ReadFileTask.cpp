@@ -87,6 +87,19 @@ void AppendHeldThumbs(ReadEntry& entry, CThumbDB* store) {
     record->m_offsets = std::move(offsets);
 }
 
+// How many entries after the first (an archive) lie inside it: in walk
+// order they follow it without a gap.
+size_t MembersOnTheirWay(const std::deque<ReadEntry>& entries) {
+  const CatalogItem* archive = entries.front().item.get();
+  size_t count = 0;
+  for (size_t i = 1; i < entries.size(); ++i, ++count) {
+    const CatalogFolder* parent = entries[i].item->m_parent;
+    while (parent && parent != archive) parent = parent->m_parent;
+    if (!parent) break;
+  }
+  return count;
+}
+
 }  // namespace
 
 ReadFileTask::ReadFileTask() = default;
@@ -142,9 +155,8 @@ int ReadFileTask::Run() {
   std::vector<Frame> stack;
   stack.push_back({m_context->catalog->GetRootFolder().get(), 0, rootPath});
   CorrespondingItemIndex* const index = oldItems.get();
-  bool archivePending = false;  // an archive's own results are not in yet
   for (;;) {
-    while (!archivePending && !pool.Full() && !stack.empty() && !IsCancelled()) {
+    while (!pool.Full() && !stack.empty() && !IsCancelled()) {
       Frame& top = stack.back();
       if (top.next >= top.folder->Children().size()) {
         // Its members may still be on their way: the last one clears it.
@@ -171,18 +183,20 @@ int ReadFileTask::Run() {
       entry.shownPath = archive ? archive->GetLocalPath() + L"/" + item->m_name : path;
       entry.copy = MakeReadCopy(*item, path);
       if (item->m_kind == ITEM_KIND_ARCHIVE) {
-        // Its members are read at the archive's path, once the archive's
-        // own results are in: until then nothing writes that item.
+        // Its members are read at the archive's path, beside the archive's
+        // own read: applying its results waits for them (see below).
         if (!path.empty()) item->SetLocalPath(path);
         stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, std::wstring()});
-        archivePending = true;
       }
       pool.Submit([this, &entry, &workers, index](size_t worker) { ReadOnWorker(entry, workers[worker], index); });
     }
     if (IsCancelled() || !pool.WaitOldest() || IsCancelled()) break;
     ReadEntry& done = entries.front();
+    // Its members on their way read the archive item (its path, name and
+    // kind), which applying writes: they finish first. They follow it in
+    // the order, so this waits for little.
+    if (done.item->m_kind == ITEM_KIND_ARCHIVE) pool.WaitOldest(1 + MembersOnTheirWay(entries));
     Apply(done, workers, log);
-    if (done.item->m_kind == ITEM_KIND_ARCHIVE) archivePending = false;
     entries.pop_front();
     pool.PopOldest();
   }

@@ -71,5 +71,22 @@ TEST(OrderedWorkPool, DropAllRunsNothingMoreAndWaitsForTheRunning) {
   EXPECT_EQ(0u, pool.Pending());
 }
 
+// Waiting for the oldest few returns once each of them finished, whatever
+// order they finished in, and asks for no more than are pending.
+TEST(OrderedWorkPool, WaitingForTheOldestFewSeesEachOfThemDone) {
+  OrderedWorkPool pool(4, 8);
+  std::vector<std::atomic<bool>> done(6);
+  for (size_t i = 0; i < done.size(); ++i)
+    pool.Submit([&done, i](size_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(done.size() - i)));
+      done[i] = true;
+    });
+  pool.WaitOldest(3);
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(done[i].load()) << i;
+  pool.WaitOldest(100);
+  for (size_t i = 0; i < done.size(); ++i) EXPECT_TRUE(done[i].load()) << i;
+  EXPECT_EQ(done.size(), pool.Pending());
+}
+
 }  // namespace
 }  // namespace hdx::MakeCatalog
