@@ -365,6 +365,25 @@ struct TextBinding {
   std::wstring SheetValues::*field;
 };
 
+// A check box with the extension list it applies to beside it.
+struct CheckWithExts {
+  int id;
+  const wchar_t* text;
+  bool SheetValues::*field;
+  int extsId;
+  std::wstring SheetValues::*exts;
+};
+
+void AddCheckWithExts(wxWindow* page, wxFlexGridSizer* grid, const CheckWithExts& row,
+                      std::vector<BoxBinding>& boxes, std::vector<TextBinding>& texts) {
+  auto* check = new wxCheckBox(page, row.id, row.text);
+  auto* edit = new wxTextCtrl(page, row.extsId);
+  grid->Add(check, 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(edit, 1, wxEXPAND);
+  boxes.push_back({check, row.field});
+  texts.push_back({edit, row.exts});
+}
+
 class OptionPage : public SheetPagePanel {
  public:
   OptionPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
@@ -384,12 +403,7 @@ class OptionPage : public SheetPagePanel {
     auto* grid = NewGrid();
     auto addWithExts = [&](int id, const wchar_t* text, bool SheetValues::*field, int extsId,
                            std::wstring SheetValues::*exts) {
-      auto* check = new wxCheckBox(this, id, text);
-      auto* edit = new wxTextCtrl(this, extsId);
-      grid->Add(check, 0, wxALIGN_CENTER_VERTICAL);
-      grid->Add(edit, 1, wxEXPAND);
-      m_boxes.push_back({check, field});
-      m_texts.push_back({edit, exts});
+      AddCheckWithExts(this, grid, {id, text, field, extsId, exts}, m_boxes, m_texts);
     };
     addWithExts(IDC_VIDEO_CODEC, L"動画のコーデック情報(*)", &SheetValues::videoCodec, IDC_VIDEO_CODEC_EXTS,
                 &SheetValues::videoCodecExts);
@@ -429,12 +443,7 @@ class ThumbPage : public SheetPagePanel {
     auto* grid = NewGrid();
     auto addWithExts = [&](int id, const wchar_t* text, bool SheetValues::*field, int extsId,
                            std::wstring SheetValues::*exts) {
-      auto* check = new wxCheckBox(this, id, text);
-      auto* edit = new wxTextCtrl(this, extsId);
-      grid->Add(check, 0, wxALIGN_CENTER_VERTICAL);
-      grid->Add(edit, 1, wxEXPAND);
-      m_boxes.push_back({check, field});
-      m_texts.push_back({edit, exts});
+      AddCheckWithExts(this, grid, {id, text, field, extsId, exts}, m_boxes, m_texts);
     };
     addWithExts(IDC_THUMB_IMAGE, L"画像", &SheetValues::thumbImage, IDC_THUMB_IMAGE_EXTS,
                 &SheetValues::thumbImageExts);
