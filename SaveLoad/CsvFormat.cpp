@@ -109,4 +109,16 @@ std::wstring UnescapeCsvBackslashes(std::wstring_view text) {
   return out;
 }
 
+std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore) {
+  std::ptrdiff_t field = openBefore < 0 ? 0 : openBefore;
+  bool quoted = openBefore >= 0;
+  for (wchar_t c : line) {
+    if (c == L'"')
+      quoted = !quoted;
+    else if (c == separator && !quoted)
+      ++field;
+  }
+  return quoted ? field : -1;
+}
+
 }  // namespace hdx

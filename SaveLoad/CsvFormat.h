@@ -12,7 +12,12 @@
 // enclosing pair and makes a doubled quote single, so files of the older
 // writer, which did not double them, read as before. In Comment and
 // Category a backslash is doubled, and CR and LF are written as "\r" and
-// "\n", so one item stays one line.
+// "\n", so one item stays one line. A file name may hold CR and LF too: in
+// Dir and Name they stay as they are inside the quotes (as RFC 4180 allows),
+// and the reader takes an item whose Dir or Name is still open at a line end
+// on over the following lines, the line ends kept. Only those two columns
+// go on: a stray quote in a Comment or Catalog of an older file then costs
+// one item, not the ones after it.
 //
 // Text is CP932 while every text of the file survives it, else UTF-8 with
 // the byte-order mark (the reader takes either; see ImportInput.h). Times
@@ -82,5 +87,10 @@ inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 std::wstring UnquoteCsvText(std::wstring_view value);
 // Undoes EscapeCsvBackslashes; a backslash before any other character stays.
 std::wstring UnescapeCsvBackslashes(std::wstring_view text);
+// The index of the field whose quotes are still open at the end of `line`
+// (fields split as SplitQuotedField splits them); -1 when none is. With
+// `openBefore` the line goes on a record whose field of that index was
+// open at the end of the line before, so each line is scanned once.
+std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore = -1);
 
 }  // namespace hdx

@@ -1,5 +1,6 @@
 // The import of the program's own CSV format (CsvFormat.h): the header
-// names the columns, every further line is one item, a change of CatalogID
+// names the columns, every further line is one item (more than one line
+// when a quoted Dir or Name holds a line break), a change of CatalogID
 // starts a new catalog.
 #pragma once
 

@@ -162,6 +162,7 @@ bool ImportInput::Fill() {
 bool ImportInput::ReadLine(std::wstring* line) {
   if (m_done || !m_counter) return false;
   m_line.clear();
+  m_end = End::kNone;
   bool started = false;
   for (;;) {
     if (m_pos == m_len && !Fill()) {
@@ -171,13 +172,6 @@ bool ImportInput::ReadLine(std::wstring* line) {
         return false;
       }
       break;  // the last line has no end
-    }
-    if (m_skipLf) {
-      m_skipLf = false;
-      if (m_block[m_pos] == '\n') {
-        ++m_pos;
-        continue;
-      }
     }
     started = true;
     const char* p = m_block.data() + m_pos;
@@ -190,12 +184,32 @@ bool ImportInput::ReadLine(std::wstring* line) {
     char end = p[i];
     ++m_pos;
     if (end == '\0') return Fail(ImportFault::kNulByte, m_lineNumber + 1);
-    if (end == '\r') m_skipLf = true;
+    m_end = end == '\r' ? End::kCr : End::kLf;
     break;
   }
   ++m_lineNumber;
+  // A CR LF is one end even when a block boundary falls between them. A read
+  // error met here belongs to the next line; this one is whole.
+  if (m_end == End::kCr && (m_pos < m_len || Fill()) && m_block[m_pos] == '\n') {
+    ++m_pos;
+    m_end = End::kCrLf;
+  }
   *line = m_utf8 ? platform::Utf8ToWideLossy(m_line) : platform::Cp932ToWide(m_line);
   return true;
+}
+
+std::wstring_view ImportInput::LineEnd() const {
+  switch (m_end) {
+    case End::kLf:
+      return L"\n";
+    case End::kCr:
+      return L"\r";
+    case End::kCrLf:
+      return L"\r\n";
+    case End::kNone:
+      break;
+  }
+  return {};
 }
 
 int ImportInput::Percent() const {

@@ -74,6 +74,10 @@ class ImportInput {
   // The next line without its end. False at the end of the input, or on a
   // fault: then Status() is not ok and nothing more is read.
   bool ReadLine(std::wstring* line);
+  // How the line ReadLine last gave ended: L"\r\n", L"\n", L"\r", or empty
+  // for a last line without an end. Readers of records that may span lines
+  // (a quoted CSV value) put it back between the lines.
+  std::wstring_view LineEnd() const;
 
   const ImportStatus& Status() const { return m_status; }
   // The number of the last line ReadLine gave, from 1.
@@ -92,7 +96,8 @@ class ImportInput {
   std::string m_block;
   size_t m_pos = 0;
   size_t m_len = 0;
-  bool m_skipLf = false;  // the last line ended with CR
+  enum class End : uint8_t { kNone, kLf, kCr, kCrLf };
+  End m_end = End::kNone;  // of the last line given
   bool m_done = false;
   bool m_utf8 = false;
   uint64_t m_size = 0;

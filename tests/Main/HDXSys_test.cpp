@@ -13,6 +13,7 @@
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/onig/fqx_onig_library.h"
 #include "platform/codepage.h"
+#include "platform/temp_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -150,6 +151,12 @@ TEST_F(SystemObject, FixedTempFilesAreRefusedWhileAnotherHolderHasThem) {
   ASSERT_TRUE(sys.SetupTempFolder());
   std::wstring path = L"unchanged";
   ASSERT_TRUE(sys.MakeFixedTempFile(L"HDX_OPEN", &path));
+  // The file lies in the process's one private folder, where later cases
+  // look for leftovers of opening a document: it goes with this case.
+  struct RemovedAtEnd {
+    const std::wstring& path;
+    ~RemovedAtEnd() { platform::ProcessTempFolder().RemoveTree(path); }
+  } removed{path};
   EXPECT_NE(path.find(L"HDX_OPEN"), std::wstring::npos);
   int fd = ::open(platform::EncodeOsName(path).c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);

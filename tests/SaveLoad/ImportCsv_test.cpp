@@ -126,6 +126,82 @@ TEST(ImportCsv, QuotesSeparatorsAndEscapes) {
   EXPECT_FALSE(c.m_properties & ITEM_PROP_COMMENT);
 }
 
+// A file name may hold line breaks: its quoted Dir or Name value goes on
+// over the following lines, with their ends as they were.
+TEST(ImportCsv, LineBreaksInsideAQuotedDirOrName) {
+  const struct {
+    const char* name;
+    std::wstring folder, file;
+  } kCases[] = {
+      {"LF", L"dir", L"a\nb"},
+      {"CR LF", L"dir", L"a\r\nb"},
+      {"CR", L"dir", L"a\rb"},
+      {"ends and an empty line", L"dir", L"\r\n\nx\r"},
+      {"in the folder too", L"d\n\ri,r", L"\"q\",\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int separator : {0, 1}) {
+      const std::wstring sep(1, CsvSeparator(separator));
+      const std::wstring text = L"Dir" + sep + L"Name" + sep + L"Size" + sep + L"\r\n" +  //
+                                L"\"\"" + sep + QuoteCsvText(c.folder) + sep + L"<DIR>" + sep + L"\r\n" +
+                                QuoteCsvText(c.folder) + sep + QuoteCsvText(c.file) + sep + L"7" + sep + L"\r\n" +
+                                L"\"\"" + sep + L"\"after\"" + sep + L"1" + sep + L"\r\n";
+      Imported r = Import(Utf8(text), separator);
+      EXPECT_EQ(r.worker->m_success, 1);
+      EXPECT_EQ(r.worker->DroppedLines(), 0u);
+      ASSERT_EQ(r.worker->m_importedCatalogs.size(), 1u);
+      const Catalog& cat = *r.worker->m_importedCatalogs[0];
+      const CatalogItem* file = ItemAt(cat, c.folder + L"/" + c.file);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->m_size, 7u);
+      ASSERT_EQ(cat.GetRootFolder()->Children().size(), 2u);
+      EXPECT_EQ(cat.GetRootFolder()->Children()[1]->m_name, L"after");
+    }
+  }
+}
+
+TEST(ImportCsv, OnlyDirAndNameGoOnOverLines) {
+  LogCapture log;
+  // The older writer left quotes inside a comment single: that item reads
+  // as before, and the next line is an item of its own.
+  Imported r = Import("Name,Comment,\n\"a\",\"say \"hi\",\n\"b\",,\n");
+  EXPECT_EQ(r.dump, "[]\n  a 0\n  b 0\n");
+  // An item cut short after its line break is dropped under its first line.
+  r = Import("Name,Size,Attr,\n\"a\nb\",1\n\"c\",2,a,\n\"d\ne");
+  EXPECT_EQ(r.dump, "[]\n  c 2\n");
+  EXPECT_EQ(r.worker->DroppedLines(), 2u);
+  EXPECT_EQ(r.worker->FirstDroppedLine(), 2u);
+}
+
+TEST(ImportCsv, AnItemOverTheLineBoundFailsTheImport) {
+  std::string bytes = "Name,Size,\nok,1,\n\"open";
+  for (size_t n = 0; n <= ImportInput::kMaxLineBytes / 1000; ++n) bytes += "\n" + std::string(999, 'x');
+  Imported r = Import(bytes);
+  EXPECT_EQ(r.worker->m_success, 0);
+  EXPECT_EQ(r.worker->Status().fault, ImportFault::kLineTooLong);
+  EXPECT_EQ(r.worker->Status().line, 3u);
+}
+
+TEST(ImportCsv, OpenQuotedFieldFollowsTheSplitter) {
+  const struct {
+    const wchar_t* line;
+    std::ptrdiff_t before, open;
+  } kCases[] = {
+      {L"", -1, -1},
+      {L"a,b,", -1, -1},
+      {L"\"a\",\"b", -1, 1},
+      {L"\"a,\"\"b", -1, 0},
+      {L"x\",\"\",", -1, 0},
+      {L"tail\",next,", 1, -1},
+      {L"tail\",next,\"x", 1, 3},
+      {L"still inside, here", 2, 2},
+      {L"\"", 0, -1},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(OpenQuotedField(c.line, L',', c.before), c.open) << Utf8(c.line);
+  EXPECT_EQ(OpenQuotedField(L"a\t\"b,c", L'\t'), 1);
+}
+
 TEST(ImportCsv, OlderFilesWithoutDoubledQuotesReadAsBefore) {
   Imported r = Import("Name,Comment,\n\"x\",\"C:\\\\a\\\\b\",\n");
   const CatalogItem& x = *r.worker->m_importedCatalogs[0]->GetRootFolder()->Children()[0];

@@ -68,12 +68,31 @@ TEST(ImportInput, LineEnds) {
   const struct {
     std::string bytes;
     Lines lines;
+    Lines ends;  // LineEnd() after each line
   } kCases[] = {
-      {"a\nb\n", {L"a", L"b"}},        {"a\rb\r", {L"a", L"b"}},      {"a\r\nb\r\n", {L"a", L"b"}},
-      {"a\r\nb", {L"a", L"b"}},        {"a\n\nb", {L"a", L"", L"b"}}, {"\n", {L""}},
-      {"a\r\r\nb", {L"a", L"", L"b"}},
+      {"a\nb\n", {L"a", L"b"}, {L"\n", L"\n"}},
+      {"a\rb\r", {L"a", L"b"}, {L"\r", L"\r"}},
+      {"a\r\nb\r\n", {L"a", L"b"}, {L"\r\n", L"\r\n"}},
+      {"a\r\nb", {L"a", L"b"}, {L"\r\n", L""}},
+      {"a\n\nb", {L"a", L"", L"b"}, {L"\n", L"\n", L""}},
+      {"\n", {L""}, {L"\n"}},
+      {"a\r\r\nb", {L"a", L"", L"b"}, {L"\r", L"\r\n", L""}},
+      {"a\n\rb", {L"a", L"", L"b"}, {L"\n", L"\r", L""}},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ReadBytes(c.bytes).lines, c.lines) << c.bytes;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    ImportInput input;
+    auto source = MakeMemoryImportSource(c.bytes);
+    ASSERT_TRUE(input.Open(*source));
+    Lines lines, ends;
+    for (std::wstring line; input.ReadLine(&line);) {
+      lines.push_back(line);
+      ends.emplace_back(input.LineEnd());
+    }
+    EXPECT_TRUE(input.Status().ok());
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ends, c.ends);
+  }
 }
 
 TEST(ImportInput, BlockBoundariesCutNoCharacterAndNoLineEnd) {
@@ -87,6 +106,13 @@ TEST(ImportInput, BlockBoundariesCutNoCharacterAndNoLineEnd) {
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_EQ(r.lines[0].size(), first.size());
   EXPECT_EQ(r.lines[1].back(), L'字');
+
+  ImportInput input;
+  auto source = MakeMemoryImportSource(bytes);
+  ASSERT_TRUE(input.Open(*source));
+  std::wstring line;
+  ASSERT_TRUE(input.ReadLine(&line));
+  EXPECT_EQ(input.LineEnd(), L"\r\n");  // one end across the boundary
 }
 
 TEST(ImportInput, FaultsNameTheirLine) {
@@ -155,6 +181,11 @@ class FailingSource : public ImportSource {
 
 TEST(ImportInput, AReadErrorIsNeverTheEnd) {
   ReadResult r = ReadAll(std::make_shared<FailingSource>("a\nb\nc", false));
+  EXPECT_EQ(r.status.fault, ImportFault::kReadError);
+  EXPECT_EQ(r.lines, (Lines{L"a", L"b"}));
+  EXPECT_EQ(r.status.line, 3u);
+  // Met while looking past a CR for its LF: the line before is whole.
+  r = ReadAll(std::make_shared<FailingSource>("a\nb\r", false));
   EXPECT_EQ(r.status.fault, ImportFault::kReadError);
   EXPECT_EQ(r.lines, (Lines{L"a", L"b"}));
   EXPECT_EQ(r.status.line, 3u);

@@ -147,49 +147,65 @@ TEST_F(ExportCsvTest, AFailureKeepsTheEarlierFileAndSaysWhy) {
   EXPECT_EQ(error, fqx::FormatSystemMessage(ENOENT));
 }
 
-// Export, then import: the catalogs come back as they were.
+// Export, then import: the catalogs come back as they were, names with
+// quotes, separators and line breaks included.
 TEST_F(ExportCsvTest, RoundTripThroughTheImport) {
+  const struct {
+    const char* name;
+    const wchar_t* folder;  // for "docs"
+    const wchar_t* file;    // for "a&b <1>.txt"
+    const wchar_t* x;
+    const wchar_t* catalog;
+  } kNames[] = {
+      {"quotes, separators and a backslash", L"docs", L"q\"uo,te\\back\t한", L"\"quoted\"", L"Disc \"1\", ü"},
+      {"line breaks", L"do\r\ncs\n", L"a\nb, \"c\"\r\rd\r", L"\r\n", L"Disc \"1\", ü"},
+      {"line breaks in CP932", L"写\n真", L"\n海\r\n.jpg", L"\"\n\"", L"ディスク"},
+  };
   CatalogItem* a = m_doc.docs->Children()[0].get();
-  a->SetName(L"q\"uo,te\\back 한");
   a->SetComment(L"line1\r\nline2 \"x\", \\y\\");
-  m_doc.first->m_name = L"Disc \"1\", ü";
-  m_doc.x->SetName(L"\"quoted\"");
-  m_doc.second->m_name = m_doc.first->m_name;  // same name, another id
-  for (int separator : {0, 1}) {
-    SCOPED_TRACE(separator);
-    const std::string bytes = Export(AllButDateOnly(separator), Catalogs({1, 2}));
-    ImportCsvThread worker(ImportOwner{}, nullptr, L"", separator);
-    hdxtest::RunImport(worker, bytes);
-    ASSERT_EQ(worker.m_success, 1);
-    EXPECT_EQ(worker.DroppedLines(), 0u);
-    ASSERT_EQ(worker.m_importedCatalogs.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-      std::string items, expected;
-      hdxtest::DumpItems(*worker.m_importedCatalogs[i]->GetRootFolder(), 1, &items);
-      hdxtest::DumpItems(*(i == 0 ? m_doc.first : m_doc.second)->GetRootFolder(), 1, &expected);
-      EXPECT_EQ(items, expected);
+  for (const auto& n : kNames) {
+    SCOPED_TRACE(n.name);
+    m_doc.docs->SetName(n.folder);
+    a->SetName(n.file);
+    m_doc.x->SetName(n.x);
+    m_doc.first->m_name = n.catalog;
+    m_doc.second->m_name = m_doc.first->m_name;  // same name, another id
+    for (int separator : {0, 1}) {
+      SCOPED_TRACE(separator);
+      const std::string bytes = Export(AllButDateOnly(separator), Catalogs({1, 2}));
+      ImportCsvThread worker(ImportOwner{}, nullptr, L"", separator);
+      hdxtest::RunImport(worker, bytes);
+      ASSERT_EQ(worker.m_success, 1);
+      EXPECT_EQ(worker.DroppedLines(), 0u);
+      ASSERT_EQ(worker.m_importedCatalogs.size(), 2u);
+      for (size_t i = 0; i < 2; ++i) {
+        std::string items, expected;
+        hdxtest::DumpItems(*worker.m_importedCatalogs[i]->GetRootFolder(), 1, &items);
+        hdxtest::DumpItems(*(i == 0 ? m_doc.first : m_doc.second)->GetRootFolder(), 1, &expected);
+        EXPECT_EQ(items, expected);
+      }
+      const Catalog& back = *worker.m_importedCatalogs[0];
+      EXPECT_EQ(back.m_name, m_doc.first->m_name);
+      EXPECT_EQ(back.m_time.wYear, 2012);
+      EXPECT_EQ(back.m_time.wMinute, 8);
+      ASSERT_EQ(worker.m_createdCategories.size(), 2u);  // Media and Media/Music
+      EXPECT_EQ(worker.m_createdCategories[back.m_categoryId - 1]->GetPath(), L"Media/Music");
+      EXPECT_EQ(worker.m_importedCatalogs[1]->m_categoryId, 0u);
+      const CatalogItem* aBack = hdxtest::ItemAt(back, std::wstring(n.folder) + L"/" + a->m_name);
+      ASSERT_NE(aBack, nullptr);
+      EXPECT_EQ(aBack->GetComment(), a->GetComment());
+      EXPECT_EQ(aBack->GetCrc32(), a->GetCrc32());
+      EXPECT_EQ(aBack->GetAttributes(), a->GetAttributes());
+      // Imported times are local times; the import's end turns them to UTC.
+      platform::FILETIME local = 0;
+      platform::FileTimeToLocalFileTime(a->m_updateTime, &local);
+      EXPECT_EQ(aBack->GetUpdateTime(), local);
+      const CatalogItem* innerBack = hdxtest::ItemAt(back, L"bundle.zip/inner.txt");
+      ASSERT_NE(innerBack, nullptr);
+      EXPECT_EQ(innerBack->GetUpdateTime(), m_doc.inner->m_updateTime);  // archive members as listed
+      EXPECT_EQ(hdxtest::ItemAt(back, L"bundle.zip")->m_kind, ITEM_KIND_ARCHIVE);
+      EXPECT_EQ(worker.m_importedCatalogs[1]->GetRootFolder()->Children()[0]->m_name, n.x);
     }
-    const Catalog& back = *worker.m_importedCatalogs[0];
-    EXPECT_EQ(back.m_name, m_doc.first->m_name);
-    EXPECT_EQ(back.m_time.wYear, 2012);
-    EXPECT_EQ(back.m_time.wMinute, 8);
-    ASSERT_EQ(worker.m_createdCategories.size(), 2u);  // Media and Media/Music
-    EXPECT_EQ(worker.m_createdCategories[back.m_categoryId - 1]->GetPath(), L"Media/Music");
-    EXPECT_EQ(worker.m_importedCatalogs[1]->m_categoryId, 0u);
-    const CatalogItem* aBack = hdxtest::ItemAt(back, L"docs/" + a->m_name);
-    ASSERT_NE(aBack, nullptr);
-    EXPECT_EQ(aBack->GetComment(), a->GetComment());
-    EXPECT_EQ(aBack->GetCrc32(), a->GetCrc32());
-    EXPECT_EQ(aBack->GetAttributes(), a->GetAttributes());
-    // Imported times are local times; the import's end turns them to UTC.
-    platform::FILETIME local = 0;
-    platform::FileTimeToLocalFileTime(a->m_updateTime, &local);
-    EXPECT_EQ(aBack->GetUpdateTime(), local);
-    const CatalogItem* innerBack = hdxtest::ItemAt(back, L"bundle.zip/inner.txt");
-    ASSERT_NE(innerBack, nullptr);
-    EXPECT_EQ(innerBack->GetUpdateTime(), m_doc.inner->m_updateTime);  // archive members as listed
-    EXPECT_EQ(hdxtest::ItemAt(back, L"bundle.zip")->m_kind, ITEM_KIND_ARCHIVE);
-    EXPECT_EQ(worker.m_importedCatalogs[1]->GetRootFolder()->Children()[0]->m_name, L"\"quoted\"");
   }
 }
 
