@@ -179,6 +179,7 @@ class CommandWalk : public testing::Test {
     sys.lastSearch.m_options.m_switches[SearchOptions::kFiles] = 1;
     sys.lastSearch.m_options.Column(COL_NAME) = 1;
     m_previousPrompter = SetPrompter(&m_prompter);
+    m_previousBridge = GetPanelRegistry().Bridge();
 
     m_dir.Write("readme.txt", "hello");
     m_dir.Write("notes.md", std::string(3000, 'n'));
@@ -212,6 +213,7 @@ class CommandWalk : public testing::Test {
     guitest::DestroyAllWindows();
     GetSys().lastSearch = m_lastSearch;
     SetPrompter(m_previousPrompter);
+    GetPanelRegistry().SetBridge(m_previousBridge);
     GetThumbDB().Close();
     ReleaseIconDB();
   }
@@ -273,6 +275,7 @@ class CommandWalk : public testing::Test {
   Events m_events;
   RecordingPrompter m_prompter{m_events};
   Prompter* m_previousPrompter = nullptr;
+  fqx::MessageBridge* m_previousBridge = nullptr;
   SearchSettings m_lastSearch;
   CMainFrame* m_frame = nullptr;
 };
@@ -573,7 +576,6 @@ TEST_F(PaneMenuWalk, TheSearchResultMenu) {
   };
   Walk("search results", [&] { SelectAFile(); }, show, {{1, "dialog:CNarrowSearchDlg"}},
        {{2, "there is no earlier result to go back to"}});
-  GetPanelRegistry().SetBridge(nullptr);
 }
 
 TEST_F(PaneMenuWalk, ThePropertyPanelMenu) {
