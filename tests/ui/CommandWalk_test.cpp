@@ -12,6 +12,7 @@
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/filehistory.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -269,6 +270,7 @@ class CommandWalk : public testing::Test {
   }
 
   hdxtest::TempDir m_dir;
+  wxFileHistory m_history{8};  // outlives the frame, which uses its menu
   HDXDoc m_doc;
   DocumentController m_documents{m_doc};
   WxMessageBridge m_bridge;
@@ -344,12 +346,16 @@ const Expected kMenuCommands[] = {
     {ID_HELP_INDEX, "open:|ask:message:ヘルプファイルが見つかりませんでした"},
     {ID_APP_ABOUT, "dialog:CAboutDlg"},
     {ID_SEARCH_OPTIONS, "ask:menu"},
+    // A recent file that is gone: the open says so.
+    {ID_FILE_MRU_FILE1, "ファイルを開けませんでした。"},
     // Last: these replace the document and close the window.
     {ID_FILE_NEW, "catalogs:0"},
     {ID_APP_EXIT, "closed"},
 };
 
 TEST_F(CommandWalk, EveryMenuItemIsEnabledAndAnswers) {
+  m_history.AddFileToHistory(m_dir.WFile("gone.hdxc"));
+  m_frame->SetFileHistory(&m_history);
   std::vector<MenuCommandLine> items;
   wxMenuBar* bar = m_frame->GetMenuBar();
   for (size_t i = 0; i < bar->GetMenuCount(); ++i)
@@ -357,8 +363,7 @@ TEST_F(CommandWalk, EveryMenuItemIsEnabledAndAnswers) {
 
   std::map<int, const Expected*> expected;
   for (const Expected& e : kMenuCommands) expected[e.id] = &e;
-  // Every item of the bar has its line in the table (the recent files'
-  // submenu is empty: no document was opened from a file).
+  // Every item of the bar has its line in the table.
   for (const MenuCommandLine& item : items)
     EXPECT_TRUE(expected.count(item.id) || kRightlyDisabled.count(item.id)) << item.path << " is not walked";
 
@@ -408,6 +413,7 @@ TEST_F(CommandWalk, EveryMenuItemIsEnabledAndAnswers) {
     EXPECT_EQ(markBefore, Checked(e.id)) << path << " did not switch back";
   }
   EXPECT_EQ(nullptr, frame.get());
+  EXPECT_EQ(0u, m_history.GetCount()) << "the recent file that is gone stays in the list";
 }
 
 TEST_F(CommandWalk, TheRightlyDisabledCommandsAreInTheMenuAndOff) {
