@@ -63,8 +63,11 @@ bool VantrelSys::SetupLog() {
   m_log = fqx::FqxAdopt(fqx::CreateFqxLog(FQX_HERE));
   if (!m_log) return true;
   fqx::FqxPtr<fqx::FqxFileLogger> logger = fqx::FqxAdopt(fqx::CreateFqxFileLogger(FQX_HERE));
-  if (logger) {
-    logger->Open((WithSlash(GetProgramFolder()) + kLibraryLogName).c_str());
+  // An installed program's folder is not the user's to write: the log then
+  // goes to the settings folder, as "HDX.log" does.
+  const std::wstring path = hdx::ChooseLogPath(GetProgramFolder(), GetSettingsFolder(), kLibraryLogName);
+  if (logger && !path.empty()) {
+    logger->Open(path.c_str());
     m_log->SetHandler(logger.get());
   }
   static const uint8_t kEnabled[fqx::kLogChannelCount] = {1, 1, 0, 0, 1, 1};

@@ -48,14 +48,14 @@ bool LockWithin(platform::PosixFile& file, unsigned waitMs, const std::function<
   }
 }
 
-std::wstring InFolder(std::wstring folder) {
+std::wstring InFolder(std::wstring folder, const std::wstring& name) {
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
-  return folder + kTextLogFileName;
+  return folder + name;
 }
 
-bool CanAppend(const std::wstring& folder) {
+bool CanAppend(const std::wstring& folder, const std::wstring& name) {
   if (folder.empty()) return false;
-  const std::string file = platform::EncodeOsName(InFolder(folder));
+  const std::string file = platform::EncodeOsName(InFolder(folder, name));
   if (access(file.c_str(), F_OK) == 0) return access(file.c_str(), W_OK) == 0;
   return access(platform::EncodeOsName(folder).c_str(), W_OK | X_OK) == 0;
 }
@@ -205,11 +205,16 @@ std::wstring EscapeLogText(std::wstring_view text) {
   return out;
 }
 
+std::wstring ChooseLogPath(const std::wstring& programFolder, const std::wstring& settingsFolder,
+                          const std::wstring& name) {
+  if (CanAppend(programFolder, name)) return InFolder(programFolder, name);
+  // Never a relative path: that would write into whatever the working folder is.
+  return settingsFolder.empty() ? std::wstring() : InFolder(settingsFolder, name);
+}
+
 std::wstring ChooseTextLogPath(const std::wstring& programFolder,
                                const std::wstring& settingsFolder) {
-  if (CanAppend(programFolder)) return InFolder(programFolder);
-  // Never a relative path: that would write into whatever the working folder is.
-  return settingsFolder.empty() ? std::wstring() : InFolder(settingsFolder);
+  return ChooseLogPath(programFolder, settingsFolder, kTextLogFileName);
 }
 
 }  // namespace hdx

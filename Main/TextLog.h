@@ -97,10 +97,13 @@ void TextLogLastError(int line);
 // hex digits, e.g. LF becomes "\u000A"; everything else stays as it is.
 std::wstring EscapeLogText(std::wstring_view text);
 
-// Where "HDX.log" goes: the program folder when the log can be written
-// there (the file is writable, or it is missing and the folder is
+// Where the log file `name` goes: the program folder when the log can be
+// written there (the file is writable, or it is missing and the folder is
 // writable), else the settings folder; empty when neither is known. Folders
 // with or without a final "/".
+std::wstring ChooseLogPath(const std::wstring& programFolder, const std::wstring& settingsFolder,
+                          const std::wstring& name);
+// ChooseLogPath for "HDX.log".
 std::wstring ChooseTextLogPath(const std::wstring& programFolder,
                                const std::wstring& settingsFolder);
 

@@ -323,6 +323,9 @@ TEST(TextLogPath, ProgramFolderWhenWritableElseSettingsFolder) {
     SCOPED_TRACE(platform::EncodeOsName(c.program));
     EXPECT_EQ(c.path, ChooseTextLogPath(c.program, c.settings));
   }
+  // The library log follows the same rule under its own name.
+  EXPECT_EQ(program + L"/Harrowdex.log", ChooseLogPath(program, settings, L"Harrowdex.log"));
+  EXPECT_EQ(settings + L"/Harrowdex.log", ChooseLogPath(program + L"/missing", settings, L"Harrowdex.log"));
 }
 
 }  // namespace
