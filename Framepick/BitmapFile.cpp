@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace framepick {
 namespace {
@@ -32,7 +33,11 @@ bool BitmapImage::Reset(int width, int height) {
   if (stride > limit / static_cast<size_t>(height)) return false;
   const size_t pixelBytes = stride * static_cast<size_t>(height);
   if (width != m_width || height != m_height) {
-    m_bytes.assign(kLead + kBitmapPixelOffset + pixelBytes, 0);
+    if (!m_bytes.Reset(kLead + kBitmapPixelOffset + pixelBytes)) {
+      m_width = m_height = 0;
+      m_stride = 0;
+      throw std::bad_alloc();
+    }
     m_width = width;
     m_height = height;
     m_stride = stride;

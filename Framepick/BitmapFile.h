@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "Framepick/LargeMapping.h"
 
 namespace framepick {
 
@@ -26,7 +27,8 @@ constexpr size_t kBitmapPixelOffset = kBitmapFileHeaderSize + kBitmapInfoHeaderS
 class BitmapImage {
  public:
   // False when the size is not positive or the file would pass 4 GiB. The
-  // memory is kept when the size stays the same.
+  // memory is kept when the size stays the same; std::bad_alloc when new
+  // memory cannot be had.
   bool Reset(int width, int height);
 
   int width() const { return m_width; }
@@ -48,7 +50,7 @@ class BitmapImage {
   int m_width = 0;
   int m_height = 0;
   size_t m_stride = 0;
-  std::vector<uint8_t> m_bytes;
+  LargeMapping m_bytes;  // a frame's worth: see LargeMapping.h
 };
 
 // Bytes of one row: 3 per pixel, padded to a multiple of 4.

@@ -12,6 +12,7 @@ extern "C" {
 #include <new>
 
 #include "Framepick/ExitCodes.h"
+#include "Framepick/FrameBufferPool.h"
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
 #include "Framepick/InputFile.h"
@@ -93,6 +94,7 @@ struct FrameSource::Impl {
 
   AVIOContext* reader = nullptr;
   AVFormatContext* format = nullptr;  // closed before the reader is freed
+  FrameBufferPool buffers;            // outlives the codec context
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<AVFrame, FrameFreer> frame;
   std::unique_ptr<AVPacket, PacketFreer> packet;
@@ -254,6 +256,7 @@ int FrameSource::Impl::OpenDecoder(const AVCodecParameters* par, int decoderThre
   codec->pkt_timebase = stream->time_base;
   codec->thread_count = decoderThreads;
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  buffers.Install(codec.get());
   err = avcodec_open2(codec.get(), decoder, nullptr);
   if (err < 0) return Unrenderable(err);
 

@@ -9,6 +9,7 @@
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramepickLog.h"
 #include "Framepick/FramepickMain.h"
+#include "Framepick/HugePageHeap.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string ProgramPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  framepick::ServeAllocationsFromHugePages();
   framepick::FramepickLog log(framepick::LogPathForProgram(ProgramPath(argc > 0 ? argv[0] : nullptr)));
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return framepick::FramepickMain(args, log, [](const framepick::FramepickSettings& s, framepick::FramepickLog& l) {

@@ -109,6 +109,8 @@ struct ExactCase {
   int frames;
   int audioSeconds;  // 0: no sound
   int positions;     // at 1, 2, ... seconds
+  int width = 96;
+  int height = 64;
 };
 
 TEST(FramepickExact, FramesMatchAPlainDecodeInOrder) {
@@ -123,12 +125,14 @@ TEST(FramepickExact, FramesMatchAPlainDecodeInOrder) {
       // The sound goes on for 6 s after the last picture, which stays on
       // screen there.
       {"H.264 with sound beyond its last frame in Matroska", "libx264", "matroska", 3, 30, 10, 9},
+      // Rows and planes laid out for a size the decoder rounds up.
+      {"H.264 of a size no multiple of 16 in MP4", "libx264", "mp4", 3, 60, 0, 7, 90, 50},
   };
   for (const ExactCase& c : kCases) {
     SCOPED_TRACE(c.name);
     fptest::VideoSpec spec;
-    spec.width = 96;
-    spec.height = 64;
+    spec.width = c.width;
+    spec.height = c.height;
     spec.fpsNum = 15;
     spec.fpsDen = 2;
     spec.frames = c.frames;
