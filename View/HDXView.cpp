@@ -54,6 +54,12 @@ HDXView::HDXView(wxWindow* parent, HDXDoc* doc)
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &HDXView::OnActivated, this);
   Bind(wxEVT_LIST_KEY_DOWN, &HDXView::OnKey, this);
   Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { SortByColumn(e.GetColumn()); });
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    if (!m_nameFit.Running()) return;
+    ContinueNameFit(std::chrono::milliseconds(15));
+    if (m_nameFit.Running()) e.RequestMore();
+  });
   Bind(wxEVT_LIST_COL_RIGHT_CLICK, [this](wxListEvent&) { OnHeaderContextMenu(); });
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { OnItemContextMenu(); });
   GetHeader()->Bind(wxEVT_HEADER_SEPARATOR_DCLICK, &HDXView::OnHeaderSeparatorDClick, this);
@@ -228,6 +234,8 @@ void HDXView::ShowRows(bool reload) {
 }
 
 void HDXView::ClearList() {
+  // A finished fit stays: a sort clears the list and shows the same names.
+  if (m_nameFit.Running()) m_nameFit.Stop();
   StopThumbnails();
   m_selTimer.Stop();
   m_selIndex = -1;
@@ -416,7 +424,8 @@ void HDXView::SortItems() {
   m_model.SetSort(KindOfColumn(m_sortColumn), m_sortAscending);
   m_model.SortItems();
   SetItemCount(m_model.RowCount());
-  FitNameColumn();
+  // The same names in another order: a finished fit stands.
+  if (!NameColumnFitted()) FitNameColumn();
 }
 
 void HDXView::SortByColumn(int column) {
@@ -434,18 +443,28 @@ void HDXView::SortByColumn(int column) {
 }
 
 void HDXView::FitNameColumn() {
-  if (m_viewMode != VIEW_MODE_REPORT) return;
+  m_nameFit.Start(m_model.RowCount());
+  // A folder of some thousands of names is measured at once; beyond that
+  // the rest waits for idle time.
+  ContinueNameFit(std::chrono::milliseconds(30));
+}
+
+void HDXView::ContinueNameFit(std::chrono::milliseconds budget) {
   // The column whose kind is the name, wherever it stands.
   const int column = hdx::SlotOfKind(Opts().FileListColumns, COL_NAME);
-  if (column < 0 || column >= GetColumnCount()) return;
-  int widest = -1;
+  if (m_viewMode != VIEW_MODE_REPORT || column < 0 || column >= GetColumnCount()) {
+    m_nameFit.Stop();
+    return;
+  }
+  // Rows that changed without a new fit start it again: a row number the
+  // model no longer has must never reach it.
+  if (m_nameFit.Rows() != m_model.RowCount()) m_nameFit.Start(m_model.RowCount());
   wxClientDC dc(GetBody());
   dc.SetFont(GetBody()->GetFont());
-  for (const hdx::CatalogItem* item : m_model.ShownItems()) {
-    widest = std::max(widest, dc.GetTextExtent(item->GetName()).x);
-  }
+  const auto measure = [&](long row) { return dc.GetTextExtent(m_model.ItemAt(row)->GetName()).x; };
+  if (!m_nameFit.Step(measure, budget)) return;
   const int width =
-      hdx::FitNameColumnWidth(Opts().FileListColumns.m_widths[COL_NAME], widest, GetColumnWidth(column));
+      hdx::FitNameColumnWidth(Opts().FileListColumns.m_widths[COL_NAME], m_nameFit.Widest(), GetColumnWidth(column));
   SetColumnWidth(column, width);
 }
 

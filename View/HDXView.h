@@ -25,6 +25,7 @@
 #include "View/CreateThumbThread.h"
 #include "View/CustomListCtrl.h"
 #include "View/FileListModel.h"
+#include "View/IncrementalWidest.h"
 #include "View/QuickFind.h"
 #include "libfqx/thread/fqx_message_target.h"
 
@@ -71,7 +72,12 @@ class HDXView : public CCustomListCtrl,
   void ResetColumns();
   void StoreColumnWidths();
   void AutoSizeColumn(int column);
+  // Fits the name column to the widest name shown. A long list is measured
+  // a part at a time while the UI thread is idle, so its rows show at once
+  // and the column follows.
   void FitNameColumn();
+  // The name fit is through every row shown.
+  bool NameColumnFitted() const { return m_nameFit.Finished(m_model.RowCount()); }
   void UpdateSortArrow();
   void SortItems();
   void SortByColumn(int column);
@@ -151,6 +157,7 @@ class HDXView : public CCustomListCtrl,
   void OnKey(wxListEvent& e);
   void OnActivated(wxListEvent& e);
   void OnHeaderSeparatorDClick(wxHeaderCtrlEvent& e);
+  void ContinueNameFit(std::chrono::milliseconds budget);
 
   HDXDoc* m_doc;
   hdx::FileListModel m_model;
@@ -163,6 +170,7 @@ class HDXView : public CCustomListCtrl,
   long m_selIndex = -1;
   wxTimer m_selTimer;
   wxFont m_font;
+  hdx::IncrementalWidest m_nameFit;
 
   std::unique_ptr<hdx::CreateThumbThread> m_thumbThread;
   int m_thumbGeneration = 0;

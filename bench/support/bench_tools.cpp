@@ -97,6 +97,17 @@ std::string ScratchFolder() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
+GzipTimes TimeGzip(const std::string& file, const std::string& folder) {
+  GzipTimes times;
+  if (!OnPath("gzip")) return times;
+  const std::string gz = folder + "/reference.gz";
+  times.compress = RunTimed({"gzip", "-6", "-c", file}, gz);
+  if (times.compress > 0) times.decompress = RunTimed({"gzip", "-dc", gz});
+  std::error_code ignored;
+  std::filesystem::remove(gz, ignored);
+  return times;
+}
+
 void OptionParser::Add(const char* name, uint64_t* value) { m_options.push_back({name, value, nullptr, nullptr}); }
 void OptionParser::Add(const char* name, int* value) { m_options.push_back({name, nullptr, value, nullptr}); }
 void OptionParser::Add(const char* name, std::string* value) { m_options.push_back({name, nullptr, nullptr, value}); }

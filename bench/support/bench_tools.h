@@ -20,6 +20,13 @@ double RunTimed(const std::vector<std::string>& argv, const std::string& out = "
 // one's input, the last one's goes to `out`. -1 unless every stage exits 0.
 double RunPipelineTimed(const std::vector<std::vector<std::string>>& stages, const std::string& out = "/dev/null",
                         bool quiet = false);
+// gzip -6 of `file` into a scratch file in `folder`, then gzip -dc of that,
+// in seconds; -1 for what could not run (no gzip on PATH).
+struct GzipTimes {
+  double compress = -1;
+  double decompress = -1;
+};
+GzipTimes TimeGzip(const std::string& file, const std::string& folder);
 // $TMPDIR, else /tmp.
 std::string ScratchFolder();
 

@@ -13,12 +13,14 @@
 
 namespace bench {
 
-std::unique_ptr<HDXDoc> MakeLargeDocument(uint64_t items) {
+std::unique_ptr<HDXDoc> MakeLargeDocument(uint64_t items, uint32_t catalogs, uint64_t largestFolder) {
   auto doc = std::make_unique<HDXDoc>();
   std::mt19937_64 gen(42);
-  const uint64_t perCatalog = std::max<uint64_t>(items / 100, 1);
+  const uint64_t perCatalog = std::max<uint64_t>(items / std::max<uint32_t>(catalogs, 1), 1);
+  const uint64_t first = std::max<uint64_t>(largestFolder, 49);  // files in the first catalog's first folder
+  const uint64_t total = items + (first - 49);
   uint64_t made = 0;
-  for (uint32_t id = 1; made < items; ++id) {
+  for (uint32_t id = 1; made < total; ++id) {
     hdx::CatalogPtr c = doc->CreateCatalog();
     c->m_id = id;
     c->m_name = L"Volume " + std::to_wstring(id);
@@ -26,13 +28,17 @@ std::unique_ptr<HDXDoc> MakeLargeDocument(uint64_t items) {
     c->m_volumeName = L"DISK" + std::to_wstring(id);
     c->m_diskTotal = uint64_t{1} << 40;
     std::shared_ptr<hdx::CatalogFolder> folder;
-    for (uint64_t n = 0; n < perCatalog && made < items; ++n, ++made) {
+    const uint64_t count = id == 1 ? perCatalog + (first - 49) : perCatalog;
+    uint64_t folders = 0, nextFolder = 0;
+    for (uint64_t n = 0; n < count && made < total; ++n, ++made) {
       std::shared_ptr<hdx::CatalogItem> item;
-      if (n % 50 == 0) {
+      if (n == nextFolder) {
         folder = std::make_shared<hdx::CatalogFolder>();
-        folder->SetName(L"DCIM_" + std::to_wstring(n / 50));
+        folder->SetName(L"DCIM_" + std::to_wstring(folders));
         folder->m_updateTime = 133000000000000000ull + gen() % 1000000000000ull;
         c->m_root->AddChild(folder, c->NewItemId());
+        nextFolder = n + 1 + (id == 1 && folders == 0 ? first : 49);
+        ++folders;
         continue;
       }
       item = std::make_shared<hdx::CatalogItem>();

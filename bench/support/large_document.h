@@ -10,9 +10,11 @@ class HDXDoc;
 
 namespace bench {
 
-// `items` items in 100 catalogs of photo folders (every 50th item a
-// folder), with times, sizes and an MD5 on every fourth file.
-std::unique_ptr<HDXDoc> MakeLargeDocument(uint64_t items);
+// `items` items in `catalogs` catalogs of photo folders (every 50th item a
+// folder), with times, sizes and an MD5 on every fourth file. A non-zero
+// `largestFolder` makes the first folder of the first catalog hold that many
+// files (that catalog and the total grow by as many more than 49).
+std::unique_ptr<HDXDoc> MakeLargeDocument(uint64_t items, uint32_t catalogs = 100, uint64_t largestFolder = 0);
 
 struct SavedDocument {
   bool ok = false;

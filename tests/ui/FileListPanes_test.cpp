@@ -562,3 +562,89 @@ TEST_F(FileListPanes, PropertyPanelShowsThumbnailsAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalog of one folder "big" of `files` photos and one file with a much
+// longer name, made in memory.
+CatalogPtr BigFolderCatalog(HDXDoc& doc, int files, const std::wstring& longName) {
+  CatalogPtr catalog = doc.CreateCatalog();
+  catalog->m_name = L"Large";
+  auto folder = std::make_shared<CatalogFolder>();
+  folder->SetName(L"big");
+  catalog->GetRootFolder()->AddChild(folder, catalog->NewItemId());
+  for (int i = 0; i <= files; ++i) {
+    auto item = std::make_shared<CatalogItem>();
+    wchar_t name[32];
+    std::swprintf(name, 32, L"IMG_%06d.jpg", i);
+    item->SetName(i == files / 2 ? longName : std::wstring(name));
+    item->m_size = static_cast<uint64_t>((i * 7919) % 100000);
+    folder->AddChild(item, catalog->NewItemId());
+  }
+  return catalog;
+}
+
+}  // namespace
+
+// A folder too long to measure at once shows its rows at once; its name
+// column is fitted to the widest name after, while the UI thread is idle,
+// a sort keeps that fit, and another folder shown meanwhile gets its own.
+TEST_F(FileListPanes, ALargeFolderShowsAtOnceAndItsNameColumnFitsAfter) {
+  hdx::ColumnSetting& columns = GetSys().options.FileListColumns;
+  columns.m_widths[COL_NAME] = -1;  // automatic: the widest name plus 32
+  const std::wstring longName = L"a photo with a much longer name than all the others.jpg";
+  CatalogPtr large = BigFolderCatalog(m_doc, 6000, longName);
+  m_doc.AddCatalog(large);  // announced: the tree shows it
+  guitest::Pump();
+  const int nameColumn = hdx::SlotOfKind(columns, COL_NAME);
+  ASSERT_GE(nameColumn, 0);
+  const auto widestName = [&] {
+    wxClientDC dc(m_view->GetBody());
+    dc.SetFont(m_view->GetBody()->GetFont());
+    int widest = -1;
+    for (const CatalogItem* item : m_view->Model().ShownItems())
+      widest = std::max(widest, dc.GetTextExtent(item->GetName()).x);
+    return widest;
+  };
+  const auto waitForFit = [&] {
+    for (int round = 0; round < 500 && !m_view->NameColumnFitted(); ++round) guitest::Pump(1);
+    return m_view->NameColumnFitted();
+  };
+  CatalogFolder* big = static_cast<CatalogFolder*>(large->GetRootFolder()->Children().front().get());
+
+  const auto showBig = [&] {
+    const wxTreeItemId item = m_tree->DrillTreeItem(large->m_id, big->m_id);
+    ASSERT_TRUE(item.IsOk());
+    m_tree->SelectItem(item);
+    m_tree->FlushSelection();
+    // Every row is there, whether or not the fit has run its course.
+    EXPECT_EQ(m_view->Model().CurrentFolder(), big);
+    EXPECT_EQ(m_view->GetItemCount(), 6001);
+  };
+  showBig();
+  ASSERT_TRUE(waitForFit());
+  const int fitted = m_view->GetColumnWidth(nameColumn);
+  EXPECT_EQ(fitted, widestName() + 32);
+  {
+    wxClientDC dc(m_view->GetBody());
+    dc.SetFont(m_view->GetBody()->GetFont());
+    EXPECT_EQ(fitted, dc.GetTextExtent(longName).x + 32);
+  }
+  // The same names sorted otherwise: the fit stands, nothing to measure.
+  m_view->SortByColumn(hdx::SlotOfKind(columns, COL_SIZE));
+  EXPECT_TRUE(m_view->NameColumnFitted());
+  EXPECT_EQ(m_view->GetColumnWidth(nameColumn), fitted);
+  EXPECT_EQ(m_view->GetItemCount(), 6001);
+
+  // A small folder shown right after the large one, before its fit could
+  // end, is fitted to its own names.
+  ShowCatalog(Holiday());
+  ASSERT_TRUE(waitForFit());
+  const int small = m_view->GetColumnWidth(nameColumn);
+  EXPECT_EQ(small, widestName() + 32);
+  EXPECT_LT(small, fitted);
+  showBig();
+  ShowCatalog(Holiday());
+  ASSERT_TRUE(waitForFit());
+  EXPECT_EQ(m_view->GetColumnWidth(nameColumn), small);
+}
