@@ -407,6 +407,13 @@ void CCustomListCtrl::SetSelectedColors(COLORREF text, COLORREF back) {
   RefreshRows();
 }
 
+void CCustomListCtrl::SetGridLines(bool on) {
+  m_gridLines = on;
+  RefreshRows();
+}
+
+wxColour CCustomListCtrl::GridLineColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
+
 void CCustomListCtrl::SetIconColumn(int column) {
   m_iconColumn = column;
   RefreshRows();
@@ -701,6 +708,16 @@ void CCustomListCtrl::DrawReportRow(wxDC& dc, long row, const wxRect& rect, cons
                    FromWxAlignment(m_columns[column]->GetAlignment()));
     }
     x += width;
+  }
+  if (m_gridLines) {
+    // Each row draws its own bottom line and the right edge of each cell.
+    dc.SetPen(wxPen(GridLineColour()));
+    dc.DrawLine(rect.x, rect.GetBottom(), x, rect.GetBottom());
+    int edge = rect.x;
+    for (int column : order) {
+      edge += m_columns[column]->GetWidth();
+      dc.DrawLine(edge - 1, rect.y, edge - 1, rect.GetBottom() + 1);
+    }
   }
   if (look.focusRect) wxRendererNative::Get().DrawFocusRect(m_body, dc, rect);
 }

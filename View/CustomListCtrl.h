@@ -114,6 +114,11 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void SetOddColors(COLORREF text, COLORREF back);
   void SetEvenColors(COLORREF text, COLORREF back);
   void SetSelectedColors(COLORREF text, COLORREF back);
+  // Lines between the rows and between the columns of the report mode,
+  // in the face colour of controls (GridLineColour).
+  void SetGridLines(bool on);
+  bool HasGridLines() const { return m_gridLines; }
+  static wxColour GridLineColour();
   void SetMinRowHeight(int pixels) { m_minRowHeight = pixels; }
   void SetExtraRowSpacing(int pixels) { m_extraSpacing = pixels; }
   void SetIconColumn(int column);
@@ -231,6 +236,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   bool m_showSelectionAlways = false;
 
   ListRowColors m_colors;
+  bool m_gridLines = false;
   int m_minRowHeight = 0;
   int m_extraSpacing = 0;
   int m_iconColumn = 0;

@@ -151,6 +151,7 @@ void HDXView::ApplySettings() {
   m_font = FontFromLogFont(o.FontFileListPane);
   if (m_font.IsOk()) SetFont(m_font);
   SetBackgroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].back));
+  SetGridLines(o.ShowFileListGrid != 0);
   SetSelectedColors(o.ColorSet[COLOR_SET_LIST_SELECT].text, o.ColorSet[COLOR_SET_LIST_SELECT].back);
   SetMinRowHeight(16);
   SetExtraRowSpacing(2 * o.LINE_HEIGHT);

@@ -456,6 +456,7 @@ void CPanelFrame::ApplyAppearance() {
   const Options& o = Opts();
   m_listFont = FontFromLogFont(o.FontSearchResultPanel);
   if (m_listFont.IsOk()) m_list->SetFont(m_listFont);
+  m_list->SetGridLines(o.ShowGridOnSearchResultPanel != 0);
   const ColorSet& colors = o.ColorSet;
   m_list->SetBackgroundColour(ToWxColour(colors[COLOR_SET_BASE].back));
   m_list->SetForegroundColour(ToWxColour(colors[COLOR_SET_BASE].text));

@@ -242,4 +242,48 @@ TEST_F(CategoryDialogsTest, TagDialogTakesTagsFromTheMenuAndBlanksIdeographicSpa
   EXPECT_EQ(L"keep", cancelled.m_tags);
 }
 
+// The "Tag" button offers the document's tags, ticking those in the text;
+// a ticked one is taken out, another appended, no choice changes nothing
+// but the ideographic spaces. What OK takes is what the text shows.
+TEST_F(CategoryDialogsTest, TagButtonAddsAndRemovesTagsOfTheDocument) {
+  doc.m_tagList = {L"旅行", L"写真", L"家族"};
+  HDXDoc* const previous = g_pCurrentDoc;
+  g_pCurrentDoc = &doc;
+  const struct {
+    const char* name;
+    const wchar_t* before;
+    int choice;  // 0: the menu dismissed
+    std::vector<bool> ticked;
+    const wchar_t* after;
+  } kCases[] = {
+      {"add", L"a", 2, {false, false, false}, L"a 写真"},
+      {"remove a ticked one", L"写真 a 旅行", 1, {true, true, false}, L"a 写真"},
+      {"remove across an ideographic space", L"旅行\u3000b", 1, {true, false, false}, L"b"},
+      {"dismissed", L"x\u3000家族", 0, {false, false, true}, L"x 家族"},
+      {"empty text", L"", 3, {false, false, false}, L"家族"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CTagEditDlg dialog(nullptr);
+    dialog.m_tags = c.before;
+    prompter.AnswerMenu(c.choice);
+    const int result = guitest::RunModal(dialog, [&] {
+      guitest::Click(&dialog, CTagEditDlg::IDC_TAG_MENU);
+      EXPECT_EQ(c.after, guitest::TextCtrl(&dialog, CTagEditDlg::IDC_TAGS)->GetValue().ToStdWstring());
+      guitest::Click(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, result);
+    EXPECT_EQ(c.after, dialog.m_tags);
+    ASSERT_EQ(ScriptedPrompter::Kind::PopupMenu, prompter.asked().back().kind);
+    const std::vector<hdx::PopupMenuEntry>& menu = prompter.asked().back().menu;
+    ASSERT_EQ(3u, menu.size());
+    for (size_t i = 0; i < menu.size(); ++i) {
+      EXPECT_EQ(doc.m_tagList[i], menu[i].label);
+      EXPECT_EQ(static_cast<int>(i + 1), menu[i].id);
+      EXPECT_EQ(c.ticked[i], menu[i].checked) << i;
+    }
+  }
+  g_pCurrentDoc = previous;
+}
+
 }  // namespace

@@ -273,6 +273,16 @@ TEST_F(FileListPanes, SortsByEachKindOfColumnAndFlips) {
   EXPECT_EQ(ShownNames(*m_view), (std::vector<std::wstring>{L"2011", L"blue.jpg", L"green.jpg", L"red.jpg"}));
 }
 
+TEST_F(FileListPanes, GridLinesFollowTheFileListSetting) {
+  EXPECT_FALSE(m_view->HasGridLines());  // off by default
+  for (int on : {1, 0}) {
+    GetSys().options.ShowFileListGrid = on;
+    GetSys().options.ShowGridOnSearchResultPanel = !on;  // not the file list's
+    m_view->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED), 0, 0);
+    EXPECT_EQ(on == 1, m_view->HasGridLines());
+  }
+}
+
 TEST_F(FileListPanes, ThumbnailModeRendersEveryCell) {
   ShowCatalog(Holiday());
   m_view->OpenItem(m_view->Model().FindRow(L"photos"));

@@ -293,6 +293,37 @@ TEST_F(SearchWindows, ZeroHitsAndFoldersShowTheirStatusTexts) {
   m_panel->SetStatusSink(nullptr);
 }
 
+// The grid lines follow their own setting each time the settings change,
+// and the rows show them: a line under each row and at each column's edge.
+TEST_F(SearchWindows, GridLinesFollowTheirSetting) {
+  ASSERT_EQ(wxID_OK, Search(L"."));
+  CPanelListCtrl* list = m_panel->List();
+  ASSERT_GT(list->GetItemCount(), 2);
+  const wxRect row = list->GetRowRect(1);
+  ASSERT_FALSE(list->GetRowLook(1).focusRect);
+  const COLORREF back = list->GetRowLook(1).back;
+  const wxColour grid = CCustomListCtrl::GridLineColour();
+  const COLORREF gridRef = MakeRgb(grid.Red(), grid.Green(), grid.Blue());
+  ASSERT_NE(back, gridRef);
+  const int edge = list->GetColumnWidth(list->GetColumnsOrder()[0]) - 1;
+  const auto shown = [&](int x, int y) {
+    guitest::Repaint(list->GetBody());
+    const wxImage shot = guitest::Grab(list->GetBody());
+    return MakeRgb(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+  };
+
+  for (int on : {1, 0, 1}) {
+    SCOPED_TRACE(on);
+    GetSys().options.ShowGridOnSearchResultPanel = on;
+    m_panel->OnSettingsChanged();
+    EXPECT_EQ(on == 1, list->HasGridLines());
+    // Two pixels left of the edge is the cell's inset: no text, no icon.
+    EXPECT_EQ(on ? gridRef : back, shown(edge - 2, row.GetBottom()));
+    EXPECT_EQ(on ? gridRef : back, shown(edge, row.y + 1));
+    EXPECT_EQ(back, shown(edge - 2, row.y + 1));
+  }
+}
+
 // Arrows follow the clicks; a second click reverses; Path puts upper case
 // first; Comment keeps the order.
 TEST_F(SearchWindows, ColumnClicksSortWithArrows) {
