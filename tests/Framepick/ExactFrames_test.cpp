@@ -154,7 +154,8 @@ TEST(FramepickExact, FramesMatchAPlainDecodeInOrder) {
     ASSERT_EQ("", plain.error);
     ASSERT_EQ(static_cast<size_t>(c.frames), plain.frames.size());
 
-    for (int cores : {1, 6}) {
+    // 16: few workers, each with decoder threads.
+    for (int cores : {1, 6, 16}) {
       SCOPED_TRACE("cores " + std::to_string(cores));
       FramepickLog log(dir.File("unused.log"));
       FramepickSettings settings;
