@@ -77,7 +77,7 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
     item = m_arena.MakeShared<CatalogItem>();
     item->m_kind = ITEM_KIND_FILE;
   }
-  item->SetName(std::move(name));
+  item->SetName(name, m_arena);
   item->m_attributes = fqx::GetU32(r + I::kAttributes);
   item->m_createTime = fqx::GetU64(r + I::kCreateTime);
   item->m_updateTime = fqx::GetU64(r + I::kUpdateTime);
