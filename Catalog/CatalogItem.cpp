@@ -20,6 +20,7 @@ constexpr DigestSlot kDigestSlots[] = {
     {40, 32, ITEM_PROP_SHA256}, {72, 64, ITEM_PROP_SHA512},
 };
 constexpr size_t kDigestBlockSize = 136;
+static_assert(kDigestBlockSize < 256, "the held count is one byte");
 
 const DigestSlot& Slot(DigestKind kind) { return kDigestSlots[static_cast<int>(kind)]; }
 
@@ -28,8 +29,10 @@ const ExtensionList kNoExtensions;
 
 }  // namespace
 
-struct CatalogItem::Digests {
-  uint8_t bytes[kDigestBlockSize] = {};
+struct CatalogItem::Extras {
+  ExtensionList extensions;
+  std::unique_ptr<std::wstring> comment;
+  std::unique_ptr<std::wstring> localPath;
 };
 
 size_t DigestBytes(DigestKind kind) { return Slot(kind).bytes; }
@@ -38,20 +41,33 @@ uint32_t DigestProperty(DigestKind kind) { return Slot(kind).property; }
 CatalogItem::CatalogItem() = default;
 CatalogItem::~CatalogItem() = default;
 
+CatalogItem::Extras& CatalogItem::MutableExtras() {
+  if (!m_extras) m_extras = std::make_unique<Extras>();
+  return *m_extras;
+}
+
+void CatalogItem::DropExtrasIfEmpty() {
+  if (m_extras && m_extras->extensions.empty() && !m_extras->comment && !m_extras->localPath) m_extras.reset();
+}
+
 void CatalogItem::Accept(CatalogItemTraverser& traverser) { traverser.Walk(this); }
 
 std::wstring CatalogItem::GetComment() const {
-  return (m_properties & ITEM_PROP_COMMENT) && m_comment ? *m_comment : std::wstring();
+  return (m_properties & ITEM_PROP_COMMENT) && m_extras && m_extras->comment ? *m_extras->comment : std::wstring();
 }
 
 void CatalogItem::SetComment(const std::wstring& comment) {
-  if (comment.empty())
-    m_comment.reset();
-  else
-    m_comment = std::make_unique<std::wstring>(comment);
+  if (comment.empty()) {
+    if (m_extras) m_extras->comment.reset();
+    DropExtrasIfEmpty();
+  } else {
+    MutableExtras().comment = std::make_unique<std::wstring>(comment);
+  }
 }
 
-const std::wstring& CatalogItem::RawComment() const { return m_comment ? *m_comment : kEmptyText; }
+const std::wstring& CatalogItem::RawComment() const {
+  return m_extras && m_extras->comment ? *m_extras->comment : kEmptyText;
+}
 
 std::wstring CatalogItem::GetDigest(DigestKind kind) const {
   const uint8_t* bytes = DigestData(kind);
@@ -61,8 +77,8 @@ std::wstring CatalogItem::GetDigest(DigestKind kind) const {
 
 const uint8_t* CatalogItem::DigestData(DigestKind kind) const {
   const DigestSlot& slot = Slot(kind);
-  if (!(m_properties & slot.property) || !m_digests) return nullptr;
-  return m_digests->bytes + slot.offset;
+  if (!(m_properties & slot.property) || !m_digests || m_digests[0] < slot.offset + slot.bytes) return nullptr;
+  return m_digests.get() + 1 + slot.offset;
 }
 
 bool CatalogItem::SetDigestBytes(DigestKind kind, const uint8_t* bytes) {
@@ -71,8 +87,16 @@ bool CatalogItem::SetDigestBytes(DigestKind kind, const uint8_t* bytes) {
     m_properties &= ~slot.property;
     return true;
   }
-  if (!m_digests) m_digests = std::make_unique<Digests>();
-  std::memcpy(m_digests->bytes + slot.offset, bytes, slot.bytes);
+  const size_t end = slot.offset + slot.bytes;
+  const size_t held = m_digests ? m_digests[0] : 0;
+  if (held < end) {
+    // Grown to the end of this kind; the kinds before it stay.
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[1 + end]());
+    if (held) std::memcpy(grown.get() + 1, m_digests.get() + 1, held);
+    grown[0] = static_cast<uint8_t>(end);
+    m_digests = std::move(grown);
+  }
+  std::memcpy(m_digests.get() + 1 + slot.offset, bytes, slot.bytes);
   m_properties |= slot.property;
   return true;
 }
@@ -118,32 +142,41 @@ double CatalogItem::GetElapsedDays() const {
 }
 
 std::shared_ptr<CatalogExtension> CatalogItem::FindExtension(const std::wstring& name) const {
-  if (m_extensions)
-    for (const auto& e : *m_extensions)
+  if (m_extras)
+    for (const auto& e : m_extras->extensions)
       if (e && e->GetName() == name) return e;
   return nullptr;
 }
 
 void CatalogItem::AddExtension(std::shared_ptr<CatalogExtension> extension) {
-  if (!m_extensions) m_extensions = std::make_unique<ExtensionList>();
-  m_extensions->push_back(std::move(extension));
+  MutableExtras().extensions.push_back(std::move(extension));
 }
 
 void CatalogItem::RemoveExtensions(const std::wstring& name) {
-  if (!m_extensions) return;
-  std::erase_if(*m_extensions, [&](const auto& e) { return e && e->GetName() == name; });
-  if (m_extensions->empty()) m_extensions.reset();
+  if (!m_extras) return;
+  std::erase_if(m_extras->extensions, [&](const auto& e) { return e && e->GetName() == name; });
+  if (m_extras->extensions.empty()) m_extras->extensions.shrink_to_fit();
+  DropExtrasIfEmpty();
 }
 
-const ExtensionList& CatalogItem::Extensions() const { return m_extensions ? *m_extensions : kNoExtensions; }
+const ExtensionList& CatalogItem::Extensions() const { return m_extras ? m_extras->extensions : kNoExtensions; }
 
-const std::wstring& CatalogItem::GetLocalPath() const { return m_localPath ? *m_localPath : kEmptyText; }
+const std::wstring& CatalogItem::GetLocalPath() const {
+  return m_extras && m_extras->localPath ? *m_extras->localPath : kEmptyText;
+}
 
 void CatalogItem::SetLocalPath(std::wstring path) {
-  m_localPath = std::make_unique<std::wstring>(std::move(path));
+  MutableExtras().localPath = std::make_unique<std::wstring>(std::move(path));
+}
+
+void CatalogItem::ClearLocalPath() {
+  if (!m_extras) return;
+  m_extras->localPath.reset();
+  DropExtrasIfEmpty();
 }
 
 void CatalogItem::CopyValuesFrom(const CatalogItem& other) {
+  if (&other == this) return;
   m_name = other.m_name;
   m_createTime = other.m_createTime;
   m_accessTime = other.m_accessTime;
@@ -156,10 +189,19 @@ void CatalogItem::CopyValuesFrom(const CatalogItem& other) {
   m_properties = other.m_properties;
   m_state = other.m_state;
   m_thumbImageIndex = other.m_thumbImageIndex;
-  m_comment = other.m_comment ? std::make_unique<std::wstring>(*other.m_comment) : nullptr;
-  m_digests = other.m_digests ? std::make_unique<Digests>(*other.m_digests) : nullptr;
-  m_extensions = other.m_extensions ? std::make_unique<ExtensionList>(*other.m_extensions) : nullptr;
-  m_localPath = other.m_localPath ? std::make_unique<std::wstring>(*other.m_localPath) : nullptr;
+  m_digests.reset();
+  if (other.m_digests) {
+    const size_t size = 1 + size_t{other.m_digests[0]};
+    m_digests.reset(new uint8_t[size]);
+    std::memcpy(m_digests.get(), other.m_digests.get(), size);
+  }
+  m_extras.reset();
+  if (other.m_extras) {
+    Extras& extras = MutableExtras();
+    extras.extensions = other.m_extras->extensions;
+    if (other.m_extras->comment) extras.comment = std::make_unique<std::wstring>(*other.m_extras->comment);
+    if (other.m_extras->localPath) extras.localPath = std::make_unique<std::wstring>(*other.m_extras->localPath);
+  }
 }
 
 CatalogFolder::~CatalogFolder() {

@@ -1,9 +1,11 @@
 // The nodes of a catalog's item tree and the walk protocol over them.
 //
-// Items are kept small because a volume can hold millions of them: digests
-// are held as bytes and turned into text by the getters, and the comment,
-// the digests, the extension records and the scan-time path are allocated
-// only when present.
+// Items are kept small because a document can hold millions of them: small
+// values in their real widths, the name in one allocation (or a piece of the
+// arena the item was read into), digests as bytes turned into text by the
+// getters and held only up to the last kind present, and the comment, the
+// extension records and the scan-time path in one block allocated only when
+// one of them is present.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Catalog/ItemName.h"
 #include "platform/win_time.h"
 
 namespace hdx {
@@ -22,6 +25,7 @@ class Catalog;
 class CatalogFolder;
 class CatalogExtension;
 class CatalogItemTraverser;
+class ItemArena;
 class WalkEngine;
 
 enum CatalogItemKind : int {
@@ -86,10 +90,12 @@ class CatalogItem {
   std::wstring GetName() const { return std::wstring(GetNameView()); }
   // The name without a copy, valid until the name changes.
   std::wstring_view GetNameView() const {
-    return (m_properties & ITEM_PROP_NAME) ? std::wstring_view(m_name) : std::wstring_view();
+    return (m_properties & ITEM_PROP_NAME) ? m_name.view() : std::wstring_view();
   }
-  void SetName(const wchar_t* name) { m_name = name ? name : L""; }
-  void SetName(std::wstring name) { m_name = std::move(name); }
+  void SetName(const wchar_t* name) { m_name = name; }
+  void SetName(std::wstring_view name) { m_name.Assign(name); }
+  // The name carved from `arena` (for readers building many items).
+  void SetName(std::wstring_view name, ItemArena& arena) { m_name.Assign(name, arena); }
   uint32_t GetAttributes() const { return (m_properties & ITEM_PROP_ATTRIBUTES) ? m_attributes : 0; }
   FILETIME GetCreateTime() const { return (m_properties & ITEM_PROP_CREATE_TIME) ? m_createTime : 0; }
   FILETIME GetAccessTime() const { return (m_properties & ITEM_PROP_ACCESS_TIME) ? m_accessTime : 0; }
@@ -135,35 +141,38 @@ class CatalogItem {
   // Full path on disk while the catalog is built; dropped when the scan ends.
   const std::wstring& GetLocalPath() const;
   void SetLocalPath(std::wstring path);
-  void ClearLocalPath() { m_localPath.reset(); }
+  void ClearLocalPath();
 
   // Copies every value but the tree links and the id (extension records are
   // shared, they are never changed after creation).
   void CopyValuesFrom(const CatalogItem& other);
 
-  std::wstring m_name;
+  ItemName m_name;
   FILETIME m_createTime = 0;
   FILETIME m_accessTime = 0;
   FILETIME m_updateTime = 0;
   uint64_t m_size = 0;
   Catalog* m_catalog = nullptr;
   CatalogFolder* m_parent = nullptr;
-  int m_kind = ITEM_KIND_FILE;
   uint32_t m_attributes = 0;
   int m_level = 0;
   int m_orderIndex = 0;
-  uint32_t m_properties = kNewItemProperties;
-  uint32_t m_state = 0;
   uint32_t m_id = 0;
   int m_thumbImageIndex = 0;
+  uint16_t m_properties = kNewItemProperties;  // CatalogItemProperty bits
+  uint8_t m_kind = ITEM_KIND_FILE;
+  uint8_t m_state = 0;  // CatalogItemState bits
 
  private:
-  struct Digests;
+  struct Extras;
 
-  std::unique_ptr<std::wstring> m_comment;
-  std::unique_ptr<Digests> m_digests;
-  std::unique_ptr<ExtensionList> m_extensions;
-  std::unique_ptr<std::wstring> m_localPath;
+  Extras& MutableExtras();
+  void DropExtrasIfEmpty();
+
+  // The digest bytes up to the end of the last kind stored, after one byte
+  // holding how many there are.
+  std::unique_ptr<uint8_t[]> m_digests;
+  std::unique_ptr<Extras> m_extras;
 };
 
 using CatalogItemPtr = std::shared_ptr<CatalogItem>;

@@ -10,6 +10,7 @@
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogCategory.h"
+#include "Catalog/ItemArena.h"
 #include "SaveLoad/CatalogFileStatus.h"
 #include "SaveLoad/ChunkInput.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
@@ -131,6 +132,7 @@ class CatalogReader {
   std::vector<CatalogFolder*> m_folders;       // the catalog's root, then the open "dir"s
   CatalogPtr m_catalog;
   CatalogItem* m_item = nullptr;  // of the open "file" chunk
+  ItemArena m_arena;              // the items read
 
   // What the document held before, to take the read part out on failure.
   size_t m_catalogsBefore = 0;

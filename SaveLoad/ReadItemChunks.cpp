@@ -71,13 +71,13 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   // plain item pose as a folder, or a folder vanish at the next save.
   CatalogItemPtr item;
   if (dir) {
-    item = std::make_shared<CatalogFolder>();
+    item = m_arena.MakeShared<CatalogFolder>();
     item->m_kind = fqx::GetU32(r + I::kKind) == ITEM_KIND_ARCHIVE ? ITEM_KIND_ARCHIVE : ITEM_KIND_FOLDER;
   } else {
-    item = std::make_shared<CatalogItem>();
+    item = m_arena.MakeShared<CatalogItem>();
     item->m_kind = ITEM_KIND_FILE;
   }
-  item->SetName(std::move(name));
+  item->SetName(name, m_arena);
   item->m_attributes = fqx::GetU32(r + I::kAttributes);
   item->m_createTime = fqx::GetU64(r + I::kCreateTime);
   item->m_updateTime = fqx::GetU64(r + I::kUpdateTime);

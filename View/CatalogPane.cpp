@@ -170,7 +170,7 @@ void CCatalogPane::FillFolderItem(const wxTreeItemId& item, CatalogFolder* folde
   DeleteChildren(item);
   for (CatalogItem* child : TreeChildren(folder)) {
     const bool archive = child->m_kind == ITEM_KIND_ARCHIVE;
-    const wxTreeItemId added = AppendItem(item, child->m_name, archive ? kArchive : kFolder, -1,
+    const wxTreeItemId added = AppendItem(item, std::wstring(child->m_name), archive ? kArchive : kFolder, -1,
                                           new ValueData(MakeTreeValue(TREE_VALUE_FOLDER, child->m_id)));
     SetItemImage(added, archive ? kArchive : kFolderOpen, wxTreeItemIcon_Selected);
     SetItemImage(added, archive ? kArchive : kFolderOpen, wxTreeItemIcon_Expanded);

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   }
   for (const hdx::CatalogItemPtr& item : tagCatalog->GetRootFolder()->Children()) {
     const hdx::CatalogExtensionMp3Tag* tag = hdx::GetMp3TagExtension(item.get());
-    const std::wstring number = item->m_name.substr(1, item->m_name.size() - 5);
+    const std::wstring number = std::wstring(item->m_name.view().substr(1, item->m_name.size() - 5));
     if (!tag || tag->GetTrack() != L"曲 " + number || tag->Year != 2011) ++wrong;
   }
   if (exifCatalog->GetRootFolder()->Children().size() != files ||
