@@ -51,7 +51,7 @@ TEST_F(FirstStart, AsksForTheSettingsPlaceThenShowsOnlyUnreadNotices) {
     steps.Then<CAnnounceDlg>([&](CAnnounceDlg& dialog) {
       shown = dialog.Text()->GetValue().ToStdWstring();
       Shot(dialog, "notices");
-      guitest::Click(&dialog, wxID_OK);
+      ClickToClose(dialog, wxID_OK);
     });
   });
   EXPECT_FALSE(shown.empty());

@@ -1,6 +1,7 @@
 #include "e2e/support/E2ETest.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -16,6 +17,7 @@
 #include "App/MainFrame.h"
 #include "App/StartDialogs.h"
 #include "Main/Prompter.h"
+#include "libfqx/shell/fqx_volume_system.h"
 #include "ui/support/ProgramWindows.h"
 
 namespace e2e {
@@ -42,6 +44,30 @@ void EmptyProgramFolder() {
   for (const fs::path& path : extra) fs::remove_all(path, ec);
 }
 
+// The machine's drives, with a fixed identity for a volume the machine
+// cannot probe.
+class IdentifiedVolumes : public fqx::FqxVolumeSystem {
+ public:
+  std::string ReadMountInfo() override { return Real().ReadMountInfo(); }
+  fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override { return Real().BlockDevice(mount); }
+  bool FreeSpace(const std::string& mountPoint, uint64_t* callerFree, uint64_t* total, uint64_t* totalFree) override {
+    return Real().FreeSpace(mountPoint, callerFree, total, totalFree);
+  }
+  bool ProbeVolume(const fqx::FqxMountEntry& mount, fqx::FqxVolumeProbe* out) override {
+    if (Real().ProbeVolume(mount, out)) return true;
+    *out = fqx::FqxVolumeProbe{mount.fsType, "", "E2E-DISK", "e2e0cafe-0000-4000-8000-000000000001"};
+    return true;
+  }
+  bool ReadDevice(const fqx::FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) override {
+    return Real().ReadDevice(mount, offset, buffer, size);
+  }
+
+ private:
+  static fqx::FqxVolumeSystem& Real() { return fqx::LinuxVolumeSystem(); }
+};
+
+IdentifiedVolumes g_volumes;
+
 }  // namespace
 
 void SetProgramFolder(const std::string& folder) { ProgramFolderStore() = folder; }
@@ -67,10 +93,19 @@ void E2ETest::SetUp() {
   setenv("XDG_CONFIG_HOME", m_root.File("config").c_str(), 1);
   setenv("XDG_DATA_HOME", m_root.File("data").c_str(), 1);
   setenv("XDG_CACHE_HOME", m_root.File("cache").c_str(), 1);
+  fqx::SetVolumeSystem(&g_volumes);
 }
 
 void E2ETest::TearDown() {
   if (m_running) EndProgram();
+  fqx::SetVolumeSystem(nullptr);
+}
+
+void E2ETest::ClickToClose(wxDialog& dialog, int id) {
+  guitest::Click(&dialog, id);
+  if (!dialog.IsModal()) return;
+  ADD_FAILURE() << "the dialog " << dialog.GetTitle().utf8_str() << " stayed open";
+  dialog.EndModal(wxID_CANCEL);
 }
 
 void E2ETest::Start(const std::vector<std::string>& arguments,
@@ -90,6 +125,7 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
   app->argc = m_argc;
   app->argv.Init(m_argc, m_argv.data());
   m_running = true;
+  m_prompter = std::make_unique<hdxtest::ScriptedPrompter>();
   bool started = false;
   {
     guitest::ModalSteps steps;
@@ -102,7 +138,6 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
     guitest::DestroyAllWindows();
     FAIL() << "the program did not start";
   }
-  m_prompter = std::make_unique<hdxtest::ScriptedPrompter>();
   hdx::SetPrompter(m_prompter.get());
   guitest::Pump(20);
 }
@@ -111,7 +146,7 @@ void E2ETest::StartFresh() {
   Start({}, [this](guitest::ModalSteps& steps) {
     steps.Then<CMakeConfigDlg>([this](CMakeConfigDlg& dialog) {
       Shot(dialog, "settings-place");
-      guitest::Click(&dialog, wxID_OK);
+      ClickToClose(dialog, wxID_OK);
     });
   });
 }
@@ -120,7 +155,7 @@ void E2ETest::Quit() {
   ASSERT_TRUE(m_running);
   wxWeakRef<wxWindow> frame(&Frame());
   frame->Close();
-  ASSERT_TRUE(PumpUntil([&] { return !frame; })) << "the main window stayed";
+  ASSERT_TRUE(PumpUntil([&] { return !frame; }, 20)) << "the main window stayed";
   EndProgram();
 }
 
@@ -132,9 +167,9 @@ void E2ETest::EndProgram() {
   // What a failed case left open goes as the loop's end would take it.
   guitest::DestroyAllWindows();
   wxTheApp->OnExit();
-  // OnExit took its own prompter out; the scripted one goes with the run.
+  // OnExit took its own prompter out; the scripted one stays readable
+  // until the next start.
   hdx::SetPrompter(nullptr);
-  m_prompter.reset();
 }
 
 HDXApp& E2ETest::App() const { return wxGetApp(); }

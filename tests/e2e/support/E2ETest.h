@@ -44,6 +44,7 @@
 
 class CMainFrame;
 class HDXApp;
+class wxDialog;
 
 namespace e2e {
 
@@ -81,6 +82,10 @@ class E2ETest : public testing::Test {
 
   HDXApp& App() const;
   CMainFrame& Frame() const;
+  // The answers of this run of the program: made as Start begins (so the
+  // `dialogs` steps may add answers), installed once OnInit returned (the
+  // program installs its own until then), readable after Quit until the
+  // next start.
   hdxtest::ScriptedPrompter& Prompter() { return *m_prompter; }
 
   // Sends the menu command `id` as choosing it in the menu bar does; the
@@ -92,6 +97,11 @@ class E2ETest : public testing::Test {
   // screenshots/e2e-<step>.png.
   void Shot(const std::string& step);
   void Shot(wxWindow& window, const std::string& step);
+
+  // Clicks the button `id` of a modal dialog that should end the dialog;
+  // a dialog still open afterwards fails the case and is cancelled, so the
+  // run goes on.
+  void ClickToClose(wxDialog& dialog, int id);
 
   // A path under this case's own folder.
   std::string Root(const std::string& name) const { return m_root.File(name); }
