@@ -19,6 +19,7 @@
 #include "Catalog/Task/MakeCatalogSheet.h"
 #include "Catalog/Task/MakeCatalogSheetPages.h"
 #include "View/CatalogPane.h"
+#include "View/FileListCommands.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
@@ -26,6 +27,7 @@
 #include "e2e/support/E2ETest.h"
 #include "e2e/support/TestFolder.h"
 #include "platform/codepage.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -157,6 +159,13 @@ class CatalogAFolder : public e2e::E2ETest {
     return false;
   }
 
+  // The row's comment as the property panel shows it.
+  std::wstring CommentOf(const std::wstring& name) {
+    for (const hdx::PropertyRow& r : PropertiesOf(name))
+      if (r.first == L"Comment") return r.second;
+    return {};
+  }
+
   static constexpr wchar_t kCatalogName[] = L"Test Folder";
   std::string m_tree;
 };
@@ -221,6 +230,115 @@ TEST_F(CatalogAFolder, MadeWithTheWizardAndSeenInEveryPane) {
   Prompter().AnswerMessage(hdx::MessageAnswer::No);
   Quit();
   EXPECT_EQ(L"無題 への変更を保存しますか?", Prompter().asked().back().text);
+}
+
+TEST_F(CatalogAFolder, ACommentAndATagSavedReopenedAtTheNextStartAndKeptByARescan) {
+  constexpr wchar_t kComment[] = L"港の夕日、二枚目より良い";
+  constexpr wchar_t kTag[] = L"旅行";
+  StartFresh();
+  ASSERT_TRUE(MakeCatalog().IsOk());
+  CCatalogPane& catalogs = *Frame().CatalogTree();
+  HDXView& list = *Frame().FileList();
+  if (!Frame().PropertyPanel()->IsShownOnScreen()) Command(hdx::ID_VIEW_PROPERTY_PANEL);
+
+  // A comment on a photo, through the item dialog of the list's menu.
+  e2e::ClickTreeItem(catalogs, FolderEntry(folder::kPhotos));
+  ASSERT_TRUE(PumpUntil([&] { return e2e::RowNamed(list, folder::kPhotoWithExif) >= 0; }));
+  e2e::ClickRow(list, e2e::RowNamed(list, folder::kPhotoWithExif));
+  Prompter().AnswerMenu(hdx::kEditItem);
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CCatalogItemEditDlg>([&](CCatalogItemEditDlg& dialog) {
+      EXPECT_EQ(folder::kPhotoWithExif, guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->GetValue());
+      e2e::Type(&dialog, CCatalogItemEditDlg::IDC_COMMENT, kComment);
+      Shot(dialog, "item-comment");
+      ClickToClose(dialog, wxID_OK);
+    });
+    e2e::RightClickRow(list, e2e::RowNamed(list, folder::kPhotoWithExif));
+  }
+  EXPECT_EQ(kComment, CommentOf(folder::kPhotoWithExif));
+
+  // A tag on the catalog, through its properties.
+  Prompter().AnswerMenu(ID_CATALOG_PROPERTIES);
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CCatalogPropertyDlg>([&](CCatalogPropertyDlg& dialog) {
+      e2e::Type(&dialog, CCatalogPropertyDlg::IDC_TAGS, kTag);
+      Shot(dialog, "catalog-tag");
+      ClickToClose(dialog, wxID_OK);
+    });
+    e2e::RightClickTreeItem(catalogs, CatalogEntry());
+  }
+  CFolderPane& navigator = *Frame().Navigator();
+  ASSERT_TRUE(PumpUntil([&] { return e2e::TreeChild(navigator, navigator.TagRoot(), kTag).IsOk(); }))
+      << "the navigator has no entry for the tag";
+  Shot("comment-and-tag");
+
+  // Saved under a name of the person's choosing, then the program quits:
+  // nothing is left to ask.
+  const std::string document = Root("holiday.hdxc");
+  Prompter().AnswerFile(platform::DecodeOsName(document));
+  Prompter().AnswerMessage(hdx::MessageAnswer::Ok);
+  Command(hdx::ID_FILE_SAVE);
+  EXPECT_EQ(L"保存しました。", Prompter().asked().back().text);
+  ASSERT_TRUE(std::filesystem::exists(document));
+  Quit();
+
+  // The next start opens the recent document again, comment and tag kept.
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return CatalogEntry().IsOk(); })) << "the recent document was not opened";
+  EXPECT_TRUE(e2e::TreeChild(*Frame().Navigator(), Frame().Navigator()->TagRoot(), kTag).IsOk());
+  e2e::ClickTreeItem(*Frame().CatalogTree(), FolderEntry(folder::kPhotos));
+  HDXView& again = *Frame().FileList();
+  ASSERT_TRUE(PumpUntil([&] { return e2e::RowNamed(again, folder::kPhotoWithExif) >= 0; }));
+  if (!Frame().PropertyPanel()->IsShownOnScreen()) Command(hdx::ID_VIEW_PROPERTY_PANEL);
+  EXPECT_EQ(kComment, CommentOf(folder::kPhotoWithExif));
+  Shot("reopened-with-comment");
+
+  // The folder changes: a file changed, one added, one removed; the
+  // catalog is re-scanned.
+  namespace fs = std::filesystem;
+  const fs::path tree = m_tree;
+  const fs::path documents = tree / platform::EncodeOsName(folder::kDocuments);
+  {
+    std::ofstream out(documents / platform::EncodeOsName(folder::kReadme), std::ios::app);
+    out << "A second line, longer than the first one.\n";
+  }
+  { std::ofstream(documents / "added.txt") << "new\n"; }
+  fs::remove(tree / platform::EncodeOsName(folder::kMusic) / platform::EncodeOsName(folder::kSongEvening));
+  Prompter().AnswerMenu(ID_CATALOG_UPDATE);
+  Prompter().AnswerMessage(hdx::MessageAnswer::Ok);  // "updated"
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([&](CMakeCatalogPageStart& start) {
+      Shot(start, "rescan-start");
+      ClickToClose(start, wxID_OK);
+    });
+    steps.Then<hdx::CMakeCatalogSheet>([&](hdx::CMakeCatalogSheet& sheet) {
+      EXPECT_EQ(L"カタログの更新", sheet.GetTitle().ToStdWstring());
+      Shot(sheet, "rescan-wizard");
+      ClickToClose(sheet, wxID_OK);
+    });
+    e2e::RightClickTreeItem(*Frame().CatalogTree(), CatalogEntry());
+  }
+  EXPECT_EQ(L"カタログを更新しました。", Prompter().asked().back().text);
+  e2e::ClickTreeItem(*Frame().CatalogTree(), FolderEntry(folder::kDocuments));
+  ASSERT_TRUE(PumpUntil([&] { return e2e::RowNamed(again, L"added.txt") >= 0; })) << "the added file is not listed";
+  const long readme = e2e::RowNamed(again, folder::kReadme);
+  ASSERT_GE(readme, 0);
+  EXPECT_EQ(std::to_wstring(fs::file_size(documents / platform::EncodeOsName(folder::kReadme))),
+            again.GetItemText(readme, 1).ToStdWstring());
+  Shot("rescanned-documents");
+  e2e::ClickTreeItem(*Frame().CatalogTree(), FolderEntry(folder::kMusic));
+  ASSERT_TRUE(PumpUntil([&] { return e2e::RowNamed(again, folder::kSongMorning) >= 0; }));
+  EXPECT_EQ(-1, e2e::RowNamed(again, folder::kSongEvening)) << "the removed file is still listed";
+  e2e::ClickTreeItem(*Frame().CatalogTree(), FolderEntry(folder::kPhotos));
+  ASSERT_TRUE(PumpUntil([&] { return e2e::RowNamed(again, folder::kPhotoWithExif) >= 0; }));
+  EXPECT_EQ(kComment, CommentOf(folder::kPhotoWithExif)) << "the re-scan lost the comment";
+  Shot("rescanned-comment-kept");
+
+  Prompter().AnswerMessage(hdx::MessageAnswer::No);
+  Quit();
 }
 
 }  // namespace
