@@ -691,6 +691,8 @@ void HDXView::EditItem() {
   dialog.m_item = item;
   if (dialog.ShowModal() != wxID_OK) return;
   GetBody()->RefreshRect(GetRowRect(row));
+  // The panels showing the item show its new values.
+  GetPanelRegistry().DocumentEvent(hdx::DOCUMENT_EVENT_ITEM_SELECTED, item);
   if (m_doc) m_doc->SetModifiedFlag();
 }
 

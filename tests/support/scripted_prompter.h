@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Main/Prompter.h"
+#include "platform/codepage.h"
 
 namespace hdxtest {
 
@@ -113,7 +114,7 @@ class ScriptedPrompter : public hdx::Prompter {
   }
   bool Take(Kind kind, Answer* out) {
     if (m_answers.empty()) {
-      ADD_FAILURE() << "unexpected question of kind " << static_cast<int>(kind);
+      ADD_FAILURE() << "unexpected question of kind " << static_cast<int>(kind) << ": " << AskedText();
       return false;
     }
     if (m_answers.front().kind != kind) {
@@ -124,6 +125,11 @@ class ScriptedPrompter : public hdx::Prompter {
     *out = std::move(m_answers.front());
     m_answers.pop_front();
     return true;
+  }
+  // The question just asked, for a failure's message.
+  std::string AskedText() const {
+    if (m_asked.empty()) return {};
+    return platform::WideToUtf8Lossy(m_asked.back().caption + L": " + m_asked.back().text);
   }
   bool TakePath(Kind kind, const std::wstring& title, std::wstring* path) {
     m_asked.push_back(Asked{kind, {}, title, {}, {}, false, {}});
