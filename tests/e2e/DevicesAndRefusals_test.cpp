@@ -73,11 +73,13 @@ TEST_F(DevicesAndRefusals, DeviceInspectorReportsThisMachinesDrive) {
   StartFresh();
   std::wstring report;
   size_t drives = 0;
+  std::wstring device;
   {
     guitest::ModalSteps steps;
     steps.Then<CDeviceInspectorDlg>([&](CDeviceInspectorDlg& dialog) {
       drives = dialog.DevicePaths().size();
       if (drives > 0) {
+        device = dialog.DevicePaths()[0].substr(dialog.DevicePaths()[0].rfind(L'/') + 1);
         guitest::Choose(&dialog, CDeviceInspectorDlg::IDC_COMBO_DRIVE, 0);
         guitest::Click(&dialog, CDeviceInspectorDlg::IDC_BUTTON_INVESTIGATE);
       }
@@ -89,6 +91,9 @@ TEST_F(DevicesAndRefusals, DeviceInspectorReportsThisMachinesDrive) {
   }
   // The drive the root folder is on, or the reason there is none to show.
   EXPECT_FALSE(report.empty()) << drives << " drives listed, and the report says nothing";
+  if (drives > 0) {
+    EXPECT_NE(std::wstring::npos, report.find(device)) << "the report does not name the drive";
+  }
   Quit();
 }
 
