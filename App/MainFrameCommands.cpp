@@ -357,7 +357,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
   }
   switch (id) {
     case ID_FILE_NEW:
-      if (m_documents && m_documents->SaveModified()) m_documents->NewDocument();
+      // The controller asks about unsaved changes itself.
+      if (m_documents) m_documents->NewDocument();
       return;
     case ID_FILE_OPEN: OnFileOpen(); return;
     case ID_FILE_SAVE:

@@ -210,7 +210,10 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
     return false;
   }
   if (!header.ok()) {
-    ShowError(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
+    // A refused password was told already, and a cancelled prompt needs no
+    // word: a second box would be empty.
+    if (header.code != CatalogHeaderCode::kPasswordRefused)
+      ShowError(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
     return false;
   }
   Trace(fqx::FormatString(L" Offset = %08X", static_cast<unsigned>(header.bodyOffset)));

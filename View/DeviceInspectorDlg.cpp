@@ -47,6 +47,10 @@ void CDeviceInspectorDlg::FillDriveList() {
     m_driveList->Append(wxString::FromUTF8(hdx::ProbeDriveLine(drive)));
     m_devicePaths.push_back(drive.path);
   }
+  // An empty list alone would not say why there is nothing to investigate.
+  if (m_drives.empty())
+    m_report->ChangeValue(L"調査できるドライブが見つかりません。\n"
+                          L"マウントされたドライブの中に、ブロックデバイスに載ったものがありません。");
 }
 
 void CDeviceInspectorDlg::OnInvestigate(wxCommandEvent&) {

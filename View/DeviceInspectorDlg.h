@@ -1,5 +1,6 @@
 // The resizable modal dialog "デバイス情報": lists the drives with their
-// inquiry data and shows the full device report of the chosen one.
+// inquiry data and shows the full device report of the chosen one; without
+// any drive to list, the report says so.
 #pragma once
 
 #include <vector>

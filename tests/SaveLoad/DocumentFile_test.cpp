@@ -336,8 +336,8 @@ TEST_F(DocumentFile, PasswordCancelledWrongAndRight) {
     bool opened;
   };
   const Case cases[] = {
-      {"cancelled", nullptr, {L""}, false},
-      {"wrong", L"Secret", {L"パスワードが一致しません。", L""}, false},
+      {"cancelled", nullptr, {}, false},
+      {"wrong", L"Secret", {L"パスワードが一致しません。"}, false},
       {"right", L"secret", {}, true},
   };
   for (const Case& c : cases) {
@@ -359,9 +359,6 @@ TEST_F(DocumentFile, PasswordCancelledWrongAndRight) {
     for (size_t i = 0; i < c.boxes.size(); ++i) {
       EXPECT_EQ(q[asked + 1 + i].text, c.boxes[i]);
       EXPECT_EQ(q[asked + 1 + i].icon, MessageIcon::Error);
-    }
-    if (!c.boxes.empty()) {
-      EXPECT_EQ(q.back().caption, L"exception");
     }
     EXPECT_EQ(opened.m_passwordDigest, c.opened ? digest : L"");
     EXPECT_EQ(opened.m_catalogs.size(), c.opened ? 1u : 0u);

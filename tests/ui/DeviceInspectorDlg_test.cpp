@@ -136,4 +136,14 @@ TEST_F(DeviceInspectorDlgTest, Screenshot) {
   dialog->Destroy();
 }
 
+// A machine with no drive on a block device (a container on an overlay):
+// the report tells why the list is empty.
+TEST_F(DeviceInspectorDlgTest, NoDriveIsExplained) {
+  CDeviceInspectorDlg dialog(nullptr, {});
+  EXPECT_TRUE(dialog.DevicePaths().empty());
+  auto* report = wxDynamicCast(dialog.FindWindow(CDeviceInspectorDlg::IDC_EDIT_REPORT), wxTextCtrl);
+  ASSERT_NE(nullptr, report);
+  EXPECT_EQ(0u, report->GetValue().ToStdWstring().find(L"調査できるドライブが見つかりません。"));
+}
+
 }  // namespace
