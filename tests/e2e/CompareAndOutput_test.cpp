@@ -168,7 +168,7 @@ TEST_F(CompareAndOutput, ExportImportAndPrintPreview) {
   Prompter().AnswerMessage(hdx::MessageAnswer::No);
   Command(hdx::ID_FILE_NEW);
   CCatalogPane& catalogs = *Frame().CatalogTree();
-  ASSERT_FALSE(TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk()) << "the new document is not empty";
+  ASSERT_FALSE(e2e::TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk()) << "the new document is not empty";
   Prompter().AnswerFile(platform::DecodeOsName(csv));
   Prompter().AnswerMessage(hdx::MessageAnswer::Ok);
   {
@@ -179,7 +179,7 @@ TEST_F(CompareAndOutput, ExportImportAndPrintPreview) {
     });
     Command(hdx::ID_FILE_IMPORT_CSV);
   }
-  ASSERT_TRUE(TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk()) << "no catalog imported";
+  ASSERT_TRUE(e2e::TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk()) << "no catalog imported";
   Shot("imported");
   EXPECT_EQ(items, AllItemPaths("imported-items")) << e2e::Listed(items);
   QuitDiscardingChanges();

@@ -59,7 +59,7 @@ class DevicesAndRefusals : public e2e::CatalogScenario {
 
   bool CatalogShown() {
     CCatalogPane& catalogs = *Frame().CatalogTree();
-    return TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk();
+    return e2e::TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk();
   }
 
   // The questions asked from the `from`th on.

@@ -124,15 +124,15 @@ TEST_F(SearchTheCatalog, KeywordWildcardRegexAndQueryThenNarrowAndSavedQuery) {
       EXPECT_EQ(query, dialog.Editor()->GetValue().ToStdWstring());
       guitest::Click(&dialog, wxID_OK);
     });
-    RightClickTreeItem(navigator, navigator.QueryRoot());
+    e2e::RightClickTreeItem(navigator, navigator.QueryRoot());
   }
-  const wxTreeItemId saved = TreeChild(navigator, navigator.QueryRoot(), name);
+  const wxTreeItemId saved = e2e::TreeChild(navigator, navigator.QueryRoot(), name);
   ASSERT_TRUE(saved.IsOk()) << "the saved query is not in the navigator";
 
   // ... and, after another search, run by choosing it there.
   Search(L"*.mp3", 1, "search-before-saved-query");
   ASSERT_EQ(songs, HitPaths());
-  ClickTreeItem(navigator, saved);
+  e2e::ClickTreeItem(navigator, saved);
   ASSERT_TRUE(PumpUntil([&] { return HitPaths() == texts; })) << e2e::Listed(HitPaths());
   Shot("saved-query-results");
   QuitDiscardingChanges();

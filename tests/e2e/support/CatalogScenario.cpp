@@ -37,29 +37,6 @@ int DriveHolding(const std::wstring& folder, const std::vector<std::wstring>& ro
   return best;
 }
 
-// The machine's drives; a volume without a readable device node (as in a
-// container) gets a fixed identity, so its folders can be catalogued.
-class IdentifiedVolumes : public fqx::FqxVolumeSystem {
- public:
-  std::string ReadMountInfo() override { return Real().ReadMountInfo(); }
-  fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override { return Real().BlockDevice(mount); }
-  bool FreeSpace(const std::string& mountPoint, uint64_t* callerFree, uint64_t* total, uint64_t* totalFree) override {
-    return Real().FreeSpace(mountPoint, callerFree, total, totalFree);
-  }
-  bool ProbeVolume(const fqx::FqxMountEntry& mount, fqx::FqxVolumeProbe* out) override {
-    if (Real().ProbeVolume(mount, out)) return true;
-    *out = fqx::FqxVolumeProbe{mount.fsType, "", "E2E-DISK", "e2e0cafe-0000-4000-8000-000000000002"};
-    return true;
-  }
-  bool ReadDevice(const fqx::FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) override {
-    return Real().ReadDevice(mount, offset, buffer, size);
-  }
-
- private:
-  static fqx::FqxVolumeSystem& Real() { return fqx::LinuxVolumeSystem(); }
-};
-
-IdentifiedVolumes g_volumes;
 
 }  // namespace
 
@@ -73,12 +50,6 @@ void CatalogScenario::SetUp() {
   E2ETest::SetUp();
   m_tree = Root("tree");
   MakeTestFolder(m_tree);
-  fqx::SetVolumeSystem(&g_volumes);
-}
-
-void CatalogScenario::TearDown() {
-  E2ETest::TearDown();
-  fqx::SetVolumeSystem(nullptr);
 }
 
 std::wstring CatalogScenario::WideTree() const { return platform::DecodeOsName(m_tree); }
@@ -122,7 +93,7 @@ void CatalogScenario::StartWithCatalog() {
     Command(hdx::ID_EDIT_MAKE_CATALOG);
   }
   CCatalogPane& catalogs = *Frame().CatalogTree();
-  ASSERT_TRUE(TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk())
+  ASSERT_TRUE(e2e::TreeChild(catalogs, catalogs.GetRootItem(), kCatalogName).IsOk())
       << "the new catalog is not in the catalog tree";
 }
 
@@ -153,28 +124,6 @@ std::set<std::wstring> CatalogScenario::FilePaths(const std::function<bool(const
   for (const auto& member : members)
     if (wanted(member[0])) paths.insert(zip + member[1]);
   return paths;
-}
-
-wxTreeItemId CatalogScenario::TreeChild(wxTreeCtrl& tree, const wxTreeItemId& parent, const std::wstring& text) {
-  if (!parent.IsOk()) return {};
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-       child = tree.GetNextChild(parent, cookie)) {
-    const std::wstring shown = tree.GetItemText(child).ToStdWstring();
-    if (shown == text || shown.rfind(text + L" ", 0) == 0) return child;
-  }
-  return {};
-}
-
-void CatalogScenario::ClickTreeItem(wxTreeCtrl& tree, const wxTreeItemId& item) {
-  tree.SelectItem(item);
-  tree.EnsureVisible(item);
-  guitest::Pump(2);
-}
-
-void CatalogScenario::RightClickTreeItem(wxTreeCtrl& tree, const wxTreeItemId& item) {
-  wxTreeEvent event(wxEVT_TREE_ITEM_RIGHT_CLICK, &tree, item);
-  tree.GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/Controls.h"
 #include "e2e/support/E2ETest.h"
 
 namespace e2e {
@@ -20,7 +21,6 @@ class CatalogScenario : public E2ETest {
   static constexpr wchar_t kCatalogName[] = L"Test Folder";
 
   void SetUp() override;
-  void TearDown() override;
 
   // Starts the program and makes the catalog of the test folder; fails
   // the case when the catalog is not in the catalog tree afterwards.
@@ -39,12 +39,6 @@ class CatalogScenario : public E2ETest {
   // name: what a search of files finds.
   std::set<std::wstring> FilePaths(const std::function<bool(const std::wstring& name)>& wanted) const;
 
-  // The child of `parent` whose text is `text` or starts with it and a
-  // blank (a count after the name); invalid when none.
-  static wxTreeItemId TreeChild(wxTreeCtrl& tree, const wxTreeItemId& parent, const std::wstring& text);
-  // A click and a right click on a tree entry, as the tree reports them.
-  static void ClickTreeItem(wxTreeCtrl& tree, const wxTreeItemId& item);
-  static void RightClickTreeItem(wxTreeCtrl& tree, const wxTreeItemId& item);
 
  private:
   std::string m_tree;
