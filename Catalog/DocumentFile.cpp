@@ -86,6 +86,13 @@ bool HDXDoc::OnNewDocument() {
 
 bool HDXDoc::OnOpenDocument(const std::wstring& path) { return hdx::GetDocumentFileHandler().OpenDocument(*this, path); }
 
+void HDXDoc::PrepareOpenedCatalogs() {
+  for (const hdx::CatalogPtr& catalog : m_catalogs) {
+    BuildLevels(*catalog);
+    ComputeFolderSizesIfShown(*catalog);
+  }
+}
+
 void HDXDoc::TakeOpenedContents(HDXDoc& loaded) {
   DeleteContents();
   UpdateAllViews(nullptr, hdx::UPDATE_HINT_CLEAR);
@@ -95,10 +102,6 @@ void HDXDoc::TakeOpenedContents(HDXDoc& loaded) {
   m_lastChangedCatalogId = loaded.m_lastChangedCatalogId;
   m_passwordDigest = loaded.m_passwordDigest;
   FixIdsAfterLoad();
-  for (const hdx::CatalogPtr& catalog : m_catalogs) {
-    BuildLevels(*catalog);
-    ComputeFolderSizesIfShown(*catalog);
-  }
   SetModifiedFlag(false);
   g_pCurrentDoc = this;
   BroadcastToPanels(FrameMessage::WM_APP_DOCUMENT_RESET);

@@ -115,8 +115,12 @@ class HDXDoc : public hdx::CatalogLookup {
                                     hdx::ThumbArea* thumbs);
   static bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& catalogPath,
                                        uint64_t offset);
-  // An opened file's content, read into `loaded`, in place of the current
-  // content; then announced as an open, this document being the current one.
+  // Item levels and folder sizes of every catalog read into this (not yet
+  // shown) document. Touches nothing shared, so the reading worker runs it.
+  void PrepareOpenedCatalogs();
+  // An opened file's content, read into `loaded` and prepared by
+  // PrepareOpenedCatalogs, in place of the current content; then announced
+  // as an open, this document being the current one.
   void TakeOpenedContents(HDXDoc& loaded);
 
   // CatalogLookup

@@ -479,6 +479,8 @@ uint32_t CLoadCatalogThread::Run() {
     if (inflating) reader.SetPercentSource([&inflating] { return inflating->Percent(); });
     reader.SetThumbSink(m_job.thumbs);
     m_status = reader.Read();
+    // A million items take a while to walk: not on the window's thread.
+    if (m_status.ok()) m_job.document->PrepareOpenedCatalogs();
     if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)
       hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"Catalog data is broken.");
   }

@@ -11,6 +11,7 @@
 
 #include "CatalogBytes.h"
 #include "CatalogFixtures.h"
+#include "Main/FolderSizeText.h"
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/LeadingChunks.h"
@@ -246,6 +247,39 @@ TEST_F(CatalogWorkers, ABrokenFileFailsTheOpenAndLeavesTheDocumentEmpty) {
   log.Clear();
   EXPECT_EQ(Load(&doc, m_dir.WFile("absent")), -1);
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// The walk over every item (levels, folder sizes) is the reading worker's,
+// not the window's: the read document comes back with both in place.
+TEST_F(CatalogWorkers, TheOpenBuildsLevelsAndFolderSizesOnTheWorker) {
+  HDXDoc doc;
+  CatalogPtr catalog = doc.CreateCatalog();
+  auto dir = std::make_shared<CatalogFolder>();
+  dir->SetName(L"dir");
+  catalog->m_root->AddChild(dir, catalog->NewItemId());
+  for (const uint64_t size : {5u, 7u}) {
+    auto file = std::make_shared<CatalogItem>();
+    file->SetName(L"f" + std::to_wstring(size));
+    file->m_size = size;
+    file->m_properties |= ITEM_PROP_SIZE;
+    dir->AddChild(file, catalog->NewItemId());
+  }
+  doc.AddCatalog(catalog);
+  m_dir.Write("doc", WriteToBytes(doc));
+
+  const bool shown = GetShowFolderSizeText();
+  SetShowFolderSizeText(true);
+  HDXDoc read;
+  const int result = Load(&read, m_dir.WFile("doc"));
+  SetShowFolderSizeText(shown);
+  ASSERT_EQ(result, 1);
+  ASSERT_EQ(read.m_catalogs.size(), 1u);
+  const CatalogItemPtr readDir = read.m_catalogs[0]->m_root->Children().at(0);
+  const auto* folder = dynamic_cast<const CatalogFolder*>(readDir.get());
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->m_level, 1);
+  EXPECT_EQ(folder->m_size, 12u);
+  for (const CatalogItemPtr& file : folder->Children()) EXPECT_EQ(file->m_level, 2);
 }
 
 // The save without a temporary file: the writer measures, then writes again
