@@ -459,7 +459,6 @@ void CPanelFrame::ApplyAppearance() {
   m_list->SetGridLines(o.ShowGridOnSearchResultPanel != 0);
   const ColorSet& colors = o.ColorSet;
   m_list->SetBackgroundColour(ToWxColour(colors[COLOR_SET_BASE].back));
-  m_list->SetForegroundColour(ToWxColour(colors[COLOR_SET_BASE].text));
   m_list->SetOddColors(colors[COLOR_SET_LIST_ODD].text, colors[COLOR_SET_LIST_ODD].back);
   m_list->SetEvenColors(colors[COLOR_SET_LIST_EVEN].text, colors[COLOR_SET_LIST_EVEN].back);
   m_list->SetSelectedColors(colors[COLOR_SET_LIST_SELECT].text, colors[COLOR_SET_LIST_SELECT].back);

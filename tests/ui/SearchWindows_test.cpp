@@ -324,6 +324,26 @@ TEST_F(SearchWindows, GridLinesFollowTheirSetting) {
   }
 }
 
+// The panel's text colour is for its rows: the header keeps the theme's, so
+// its titles stand out from the header's own background.
+TEST_F(SearchWindows, HeaderTitlesShowInThePanelsColours) {
+  ASSERT_EQ(wxID_OK, Search(L"."));
+  CPanelListCtrl* list = m_panel->List();
+  m_panel->OnSettingsChanged();
+  wxWindow* header = list->GetHeader();
+  guitest::Repaint(header);
+  const wxImage shot = guitest::Grab(header);
+  const int width = std::min(list->GetColumnWidth(list->GetColumnsOrder()[0]), shot.GetWidth()) - 4;
+  ASSERT_GT(width, 8);
+  const auto level = [&](int x, int y) { return shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y); };
+  const int back = level(width - 2, shot.GetHeight() / 2);
+  int title = 0;
+  for (int y = 2; y < shot.GetHeight() - 2; ++y)
+    for (int x = 2; x < width / 2; ++x)
+      if (std::abs(level(x, y) - back) > 300) ++title;
+  EXPECT_GT(title, 0) << "the first column's title cannot be seen";
+}
+
 // Arrows follow the clicks; a second click reverses; Path puts upper case
 // first; Comment keeps the order.
 TEST_F(SearchWindows, ColumnClicksSortWithArrows) {
