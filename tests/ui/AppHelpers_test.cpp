@@ -16,22 +16,11 @@
 
 namespace {
 
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!wxTheClipboard->Open()) return text;
-  wxTextDataObject data;
-  if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) {
-    text = data.GetText().ToStdWstring();
-  }
-  wxTheClipboard->Close();
-  return text;
-}
-
 TEST(AppHelpers, ClipboardTakesAtMostTheGivenLength) {
   ASSERT_TRUE(CopyTextToClipboard(5, L"日本語テキストです"));
-  EXPECT_EQ(L"日本語テキ", ClipboardText());
+  EXPECT_EQ(L"日本語テキ", guitest::ClipboardText());
   ASSERT_TRUE(CopyTextToClipboard(100, L"short"));
-  EXPECT_EQ(L"short", ClipboardText());
+  EXPECT_EQ(L"short", guitest::ClipboardText());
 }
 
 TEST(AppHelpers, ActiveDocumentNeedsAMainWindow) {

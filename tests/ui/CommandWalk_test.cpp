@@ -526,16 +526,6 @@ TEST_F(PaneMenuWalk, TheNavigatorMenus) {
   queries.ReplaceWithStored(saved);
 }
 
-std::wstring ClipboardTextNow() {
-  std::wstring text;
-  if (!wxTheClipboard->Open()) return text;
-  wxTextDataObject data;
-  if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
-    text = data.GetText().ToStdWstring();
-  wxTheClipboard->Close();
-  return text;
-}
-
 TEST_F(PaneMenuWalk, TheFileListMenu) {
   // Every digest is there to copy.
   for (const CatalogItemPtr& child : m_doc.m_catalogs.at(0)->GetRootFolder()->Children()) {
@@ -550,7 +540,7 @@ TEST_F(PaneMenuWalk, TheFileListMenu) {
   const auto showAndRead = [&] {
     CopyTextToClipboard(1, L"-");
     list->OnItemContextMenu();
-    const std::wstring copied = ClipboardTextNow();
+    const std::wstring copied = guitest::ClipboardText();
     if (copied != L"-") m_events.push_back("clipboard:" + Narrow(copied));
   };
   Walk("file list", [&] { SelectAFile(); }, showAndRead,
@@ -595,7 +585,7 @@ TEST_F(PaneMenuWalk, ThePropertyPanelMenu) {
     wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, panel->GetId(), panel->ClientToScreen(wxPoint(value.x + 2, value.y + 2)));
     menu.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(menu);
-    const std::wstring copied = ClipboardTextNow();
+    const std::wstring copied = guitest::ClipboardText();
     if (copied != L"-") m_events.push_back("clipboard:" + Narrow(copied));
   };
   const auto prepare = [&] {

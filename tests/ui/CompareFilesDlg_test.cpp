@@ -39,16 +39,6 @@ namespace {
 using hdx::CompareFileNode;
 using hdxtest::ScriptedPrompter;
 
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!wxTheClipboard->Open()) return text;
-  wxTextDataObject data;
-  if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
-    text = data.GetText().ToStdWstring();
-  wxTheClipboard->Close();
-  return text;
-}
-
 std::vector<std::wstring> Entries(wxListBox* list) {
   std::vector<std::wstring> out;
   for (unsigned i = 0; i < list->GetCount(); ++i) out.push_back(list->GetString(i).ToStdWstring());
@@ -246,7 +236,7 @@ TEST_F(CompareDialogs, ClipboardTakesTheFilteredPathsJoinedWithCrLf) {
     guitest::Choose(&dialog, CCompareFilesResultDlg::IDC_FILTER, 0);
     guitest::Click(&dialog, CCompareFilesResultDlg::IDC_CLIPBOARD);
     const std::wstring t = platform::DecodeOsName(top);
-    EXPECT_EQ(t + L"/sub/c.txt\r\n" + t + L"/a.txt\r\n" + t + L"/e.txt", ClipboardText());
+    EXPECT_EQ(t + L"/sub/c.txt\r\n" + t + L"/a.txt\r\n" + t + L"/e.txt", guitest::ClipboardText());
     guitest::Click(&dialog, wxID_OK);
   });
 }

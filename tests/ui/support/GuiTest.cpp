@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -86,6 +87,16 @@ void Choose(wxWindow* parent, int id, int index) {
 }
 
 wxTextCtrl* TextCtrl(wxWindow* parent, int id) { return wxDynamicCast(parent->FindWindow(id), wxTextCtrl); }
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!wxTheClipboard->Open()) return text;
+  wxTextDataObject data;
+  if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+    text = data.GetText().ToStdWstring();
+  wxTheClipboard->Close();
+  return text;
+}
 
 int RunModal(wxDialog& dialog, const std::function<void()>& script) {
   dialog.CallAfter([&dialog, script] {

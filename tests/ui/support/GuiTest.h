@@ -39,6 +39,8 @@ void SetCheck(wxWindow* parent, int id, bool on);
 void Choose(wxChoice* choice, int index);
 void Choose(wxWindow* parent, int id, int index);
 wxTextCtrl* TextCtrl(wxWindow* parent, int id);
+// The clipboard's text; empty when it holds none or cannot be opened.
+std::wstring ClipboardText();
 
 // Runs `dialog` modally; `script` runs inside its loop and must end it
 // (e.g. by clicking OK). A script that leaves it open fails the test and
