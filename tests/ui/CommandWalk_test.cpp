@@ -187,12 +187,9 @@ class CommandWalk : public testing::Test {
     mkdir(m_dir.File("photos").c_str(), 0755);
     m_dir.Write("photos/a.txt", "a");
     hdxtest::ScanRun run;
-    run.ScanFolder(m_dir.path());
-    run.Context().thumbStore = &GetThumbDB();
-    run.AddStandardTasks();
-    ASSERT_EQ(CMakeCatalogThread2::Outcome::Completed, run.Run());
-    run.Context().catalog->m_name = L"Holiday";
-    m_doc.AddCatalog(run.Context().catalog);
+    const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), L"Holiday");
+    ASSERT_TRUE(catalog);
+    m_doc.AddCatalog(catalog);
     m_doc.SetModifiedFlag(false);
 
     m_frame = new CMainFrame(m_doc);

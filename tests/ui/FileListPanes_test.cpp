@@ -130,12 +130,8 @@ class FileListPanes : public testing::Test {
     run.preset.ThumbMinWidth = 10;
     run.preset.ThumbMinHeight = 10;
     run.preset.HashMD5 = 1;
-    run.ScanFolder(m_dir.path());
-    run.Context().thumbStore = &GetThumbDB();
-    run.AddStandardTasks();
-    ASSERT_EQ(CMakeCatalogThread2::Outcome::Completed, run.Run());
-    CatalogPtr catalog = run.Context().catalog;
-    catalog->m_name = std::wstring(name, name + strlen(name));
+    const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), std::wstring(name, name + strlen(name)));
+    ASSERT_TRUE(catalog);
     catalog->SetTag(tag);
     m_doc.AddCatalog(catalog);
   }

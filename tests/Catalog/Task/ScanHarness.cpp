@@ -6,6 +6,7 @@
 
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/LogQueue.h"
+#include "Thumb/ThumbDB.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
@@ -95,6 +96,17 @@ void ScanRun::ScanFolder(const std::string& root) {
 }
 
 void ScanRun::AddStandardTasks() { hdx::MakeCatalog::AddMakeCatalogTasks(*m_engine, preset, Context().update); }
+
+hdx::CatalogPtr ScanCatalog(ScanRun& run, const std::string& root, const std::wstring& name) {
+  run.ScanFolder(root);
+  run.Context().thumbStore = &GetThumbDB();
+  run.AddStandardTasks();
+  const auto outcome = run.Run();
+  EXPECT_EQ(CMakeCatalogThread2::Outcome::Completed, outcome);
+  if (outcome != CMakeCatalogThread2::Outcome::Completed) return nullptr;
+  run.Context().catalog->m_name = name;
+  return run.Context().catalog;
+}
 
 CMakeCatalogThread2::Outcome ScanRun::Run() {
   if (!m_engine->Start(dialog.TargetId())) {

@@ -82,6 +82,11 @@ class ScanRun {
   std::wstring m_extractFolder;
 };
 
+// Scans `root` with the run's preset into a new catalog called `name`, its
+// thumbnails into the program's store; null (and a failure) when the run
+// does not complete.
+hdx::CatalogPtr ScanCatalog(ScanRun& run, const std::string& root, const std::wstring& name);
+
 // The catalog's items as "path|kind" lines in tree order ("/" joined
 // names, kind 0 file, 1 folder, 2 archive).
 std::vector<std::string> TreeLines(const hdx::CatalogFolder& root);
