@@ -16,6 +16,7 @@ extern "C" {
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
 #include "Framepick/InputFile.h"
+#include "Framepick/UnreferencedPictures.h"
 
 namespace framepick {
 namespace {
@@ -107,6 +108,8 @@ struct FrameSource::Impl {
   int streamIndex = -1;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
+  // Of H.264 packets with sized NAL units, the size's length; else 0.
+  int avcLengthSize = 0;
   // Until a stream is found to mark no key frames at all.
   bool keyFlagsKnown = true;
 
@@ -257,6 +260,8 @@ int FrameSource::Impl::OpenDecoder(const AVCodecParameters* par, int decoderThre
   codec->thread_count = decoderThreads;
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   buffers.Install(codec.get());
+  if (par->codec_id == AV_CODEC_ID_H264)
+    avcLengthSize = AvcLengthSize(par->extradata, static_cast<size_t>(std::max(par->extradata_size, 0)));
   err = avcodec_open2(codec.get(), decoder, nullptr);
   if (err < 0) return Unrenderable(err);
 
@@ -347,6 +352,13 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayB
       // Left out, it still is a frame before the target.
       first = false;
       lastBefore = std::max(lastBefore, packet->pts);
+      // One the decoder would drop whole is not sent: it would hold a frame
+      // thread that a picture to decode could use.
+      if (avcLengthSize > 0 && packet->side_data_elems == 0 &&
+          IsUnreferencedPicture(packet->data, static_cast<size_t>(packet->size), avcLengthSize)) {
+        av_packet_unref(packet.get());
+        continue;
+      }
     }
     avcodec_send_packet(c, packet.get());  // a broken packet is passed over
     av_packet_unref(packet.get());
