@@ -265,6 +265,12 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   int result = 0;
   FrameConverter converter;
   BitmapImage image;  // one for all frames: each is written before the next
+  // Faulted in while the first frame decodes, its memory no longer delays
+  // the writing; a failure here shows again at the first conversion.
+  try {
+    if (image.Reset(first->width(), first->height())) image.Prefault();
+  } catch (const std::bad_alloc&) {
+  }
   for (int i = 0;; ++i) {
     std::optional<Taken> taken = queue.Next(i);
     if (!taken) break;

@@ -462,6 +462,8 @@ int FrameSource::OpenLike(const FrameSource& first, int decoderThreads, int64_t 
 }
 
 int64_t FrameSource::duration() const { return m_impl->duration; }
+int FrameSource::width() const { return m_impl->stream->codecpar->width; }
+int FrameSource::height() const { return m_impl->stream->codecpar->height; }
 
 int64_t FrameSource::DecodeCost(int64_t position) const {
   const AVStream* st = m_impl->stream;
