@@ -9,7 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +17,7 @@ extern "C" {
 #include <new>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -41,13 +42,17 @@ constexpr int kPlannedFrames = 16;
 // The cores this process may run on that other work leaves free, at least
 // one. On a busy machine more threads than that gain nothing, and every
 // decoder and decoder thread costs memory of its own.
-int FreeCores() {
+int CoresFreeNow() {
   cpu_set_t set;
   int cores = std::max(1u, std::thread::hardware_concurrency());
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
-  double load = 0;
-  if (getloadavg(&load, 1) == 1) cores -= static_cast<int>(load + 0.5);
-  return std::max(1, cores);
+  std::string loadavg;
+  if (FILE* f = std::fopen("/proc/loadavg", "re")) {
+    char text[128] = {};
+    if (std::fgets(text, sizeof text, f)) loadavg = text;
+    std::fclose(f);
+  }
+  return FreeCores(cores, loadavg);
 }
 
 // When waiting for something that starts now gives up.
@@ -194,7 +199,7 @@ void LogAll(FramepickLog& log, const LogLines& lines) {
 
 int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks) {
   av_log_set_level(AV_LOG_QUIET);  // nothing goes to the console
-  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : FreeCores();
+  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : CoresFreeNow();
 
   InputFile input;
   if (input.Open(settings.inputPath) != 0) {

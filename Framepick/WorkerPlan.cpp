@@ -1,6 +1,7 @@
 #include "Framepick/WorkerPlan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace framepick {
@@ -20,6 +21,12 @@ int PlanWorkers(const std::vector<int64_t>& costs, int frames, int cores) {
     if (*std::max_element(loads.begin(), loads.end()) <= bound) return workers;
   }
   return most;
+}
+
+int FreeCores(int cores, const std::string& loadavg) {
+  int runnable = 0;
+  if (std::sscanf(loadavg.c_str(), "%*s %*s %*s %d/", &runnable) != 1 || runnable < 1) runnable = 1;
+  return std::max(1, cores - (runnable - 1));
 }
 
 }  // namespace framepick

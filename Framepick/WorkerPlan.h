@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace framepick {
@@ -15,5 +16,13 @@ constexpr int kMaxWorkers = 4;
 // costliest frames going first, none has much more to do than the costliest
 // frame alone: each more would cost a decoder's memory and gain little.
 int PlanWorkers(const std::vector<int64_t>& costs, int frames, int cores);
+
+// Of `cores`, those that other work leaves free now, at least one:
+// `loadavg` is the text of /proc/loadavg, whose fourth field counts the
+// tasks runnable at this moment, the calling thread among them. The load
+// averages are no guide: they lag a minute behind, and would count the
+// work of Framepick's own run for the video before. All `cores` when the
+// text tells nothing.
+int FreeCores(int cores, const std::string& loadavg);
 
 }  // namespace framepick

@@ -29,5 +29,25 @@ TEST(FramepickWorkerPlan, JustEnoughWorkersForTheCostliestFrame) {
   for (const auto& p : kPlans) EXPECT_EQ(p.workers, PlanWorkers(p.costs, p.frames, p.cores)) << p.name;
 }
 
+TEST(FramepickWorkerPlan, FreeCoresAreThoseNoOtherRunnableTaskWants) {
+  const struct {
+    const char* loadavg;
+    int cores;
+    int free;
+  } kCases[] = {
+      // Busy a minute ago, quiet now: the averages do not count.
+      {"7.90 3.10 1.20 1/310 4212\n", 8, 8},
+      {"0.10 0.05 0.01 3/310 4212\n", 8, 6},
+      {"0.10 0.05 0.01 30/310 4212\n", 8, 1},
+      {"0.10 0.05 0.01 8/310 4212\n", 8, 1},
+      {"0.10 0.05 0.01 2/310 4212\n", 1, 1},
+      {"", 8, 8},
+      {"0.10 0.05", 4, 4},
+      {"0.10 0.05 0.01 x/310 4212", 4, 4},
+      {"0.10 0.05 0.01 0/310 4212", 4, 4},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.free, FreeCores(c.cores, c.loadavg)) << c.loadavg << " on " << c.cores;
+}
+
 }  // namespace
 }  // namespace framepick
