@@ -234,36 +234,51 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   // frame that takes longest no longer waits for the others.
   const int workers = PlanWorkers(costs, frames, std::max(cores, 2));
   const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
-  if (code == 0) code = first->OpenDecoder(decoderThreads, hooks, lines);
-  LogAll(log, lines);
-  if (code != 0) return code;
+  if (code != 0) {
+    LogAll(log, lines);
+    return code;
+  }
 
   // One worker takes the frames in order, each written as soon as it is
   // there.
   if (workers == 1) costs.clear();
   FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers);
   std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) {
+  const auto stopWorkers = [&] {
+    queue.Cancel();
+    for (std::thread& t : threads) t.join();
+  };
+  // The helpers open their readers and decoders while the first decoder
+  // opens here.
+  for (int w = 1; w < workers; ++w) {
     queue.Join();
     try {
-      if (w == 0) {
-        threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
-      } else {
-        threads.emplace_back([&queue, &settings, &first, decoderThreads] {
-          FrameSource source;
-          if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
-            queue.Work(source);
-          else
-            queue.Leave();
-        });
-      }
+      threads.emplace_back([&queue, &settings, &first, decoderThreads] {
+        FrameSource source;
+        if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
+          queue.Work(source);
+        else
+          queue.Leave();
+      });
     } catch (const std::system_error&) {
-      queue.Leave();  // fewer helpers then; without the first there is no taking
-      if (w == 0) {
-        log.Line("Error: Bad alloc");
-        return ToInt(ExitCode::ERROR_BAD_ALLOC);
-      }
+      queue.Leave();  // fewer helpers then
     }
+  }
+  code = first->OpenDecoder(decoderThreads, hooks, lines);
+  LogAll(log, lines);
+  if (code != 0) {
+    stopWorkers();
+    return code;
+  }
+  queue.Join();
+  try {
+    threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
+  } catch (const std::system_error&) {
+    // Without the first there is no taking.
+    queue.Leave();
+    stopWorkers();
+    log.Line("Error: Bad alloc");
+    return ToInt(ExitCode::ERROR_BAD_ALLOC);
   }
 
   int written = 0;
@@ -310,8 +325,7 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
       break;
     }
   }
-  queue.Cancel();
-  for (std::thread& t : threads) t.join();
+  stopWorkers();
   log.Line("cleanup");
   if (result != 0) return result;
   if (settings.frameCount > 0 && written == 0) return ToInt(ExitCode::ERROR_RENDER_FILE);
