@@ -75,27 +75,30 @@ struct Taken {
 // Hands frame indices to the workers and their results back in order. A
 // worker takes frame i only while i is fewer than `window` frames ahead of
 // the one being written, so finished frames waiting their turn stay few.
-// Among those, the frame whose decoding runs longest goes first: the others
-// then fit around it.
+// Which of those it takes, NextFrame says: the frames whose decoding runs
+// longest go first, the others fit around them.
 class FrameQueue {
  public:
   // `costs` holds DecodeCost of the first frames' positions.
-  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window)
+  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window,
+             int workers)
       : m_settings(settings),
         m_duration(duration),
         m_costs(std::move(costs)),
         m_window(window),
-        m_end(std::max(settings.frameCount, 0)) {}
+        m_end(std::max(settings.frameCount, 0)),
+        m_busy(static_cast<size_t>(workers), 0) {}
 
-  // Runs on a worker thread until no frame is left or taking stops.
-  void Work(FrameSource& source) {
+  // Runs on the thread of worker `id` until no frame is left or taking
+  // stops.
+  void Work(FrameSource& source, int id) {
     for (;;) {
       int index;
       int64_t position;
       {
         std::unique_lock lock(m_mutex);
         std::optional<int> claimed;
-        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim()) || m_written + m_window >= m_end; });
+        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim(id)) || m_written + m_window >= m_end; });
         if (m_cancel || !claimed) break;
         index = *claimed;
         position = m_positions[index];
@@ -107,20 +110,24 @@ class FrameQueue {
       for (int attempt = 0; attempt < kMaxFrameAttempts && taken.outcome == TakeOutcome::kRetry; ++attempt)
         taken.outcome = source.Take(position, deadline, m_cancel, *taken.frame, taken.lines);
       std::lock_guard lock(m_mutex);
+      m_busy[id] = 0;
       m_done.emplace(index, std::move(taken));
       m_changed.notify_all();
     }
-    Leave();
+    Leave(id);
   }
 
-  // Every worker joins before its thread starts and leaves once.
-  void Join() {
+  // Every worker joins before its thread starts, getting its id, and
+  // leaves once. Until then it counts as free.
+  int Join() {
     std::lock_guard lock(m_mutex);
     ++m_workers;
+    return m_joined++;
   }
-  void Leave() {
+  void Leave(int id) {
     std::lock_guard lock(m_mutex);
     --m_workers;
+    m_busy[id] = -1;
     m_changed.notify_all();
   }
 
@@ -146,16 +153,17 @@ class FrameQueue {
   }
 
  private:
-  // The unclaimed frame in the window that costs most, the first of equals;
-  // nothing when every frame there is claimed.
-  std::optional<int> Claim() {
-    std::optional<int> best;
-    for (int i = m_written; i < m_written + m_window && i < End(); ++i) {
-      if (m_claimed.count(i)) continue;
-      if (!best || Cost(i) > Cost(*best)) best = i;
-    }
-    if (best) m_claimed.insert(*best);
-    return best;
+  // The frame in the window that worker `id` takes next; nothing when
+  // every frame there is claimed.
+  std::optional<int> Claim(int id) {
+    std::vector<WaitingFrame> waiting;
+    for (int i = m_written; i < m_written + m_window && i < End(); ++i)
+      if (!m_claimed.count(i)) waiting.push_back({i, Cost(i)});
+    const int next = NextFrame(id, waiting, m_busy);
+    if (next < 0) return std::nullopt;
+    m_claimed.insert(next);
+    m_busy[id] = std::max<int64_t>(Cost(next), 0) + 1;
+    return next;
   }
 
   // Also works out the positions up to the window's end, and where they end.
@@ -187,7 +195,9 @@ class FrameQueue {
   std::set<int> m_claimed;            // those from m_written on
   int m_written = 0;                  // frames handed to the writer
   int m_end;                          // first frame without a position (or past the count)
-  int m_workers = 0;
+  int m_workers = 0;                  // joined and not left
+  int m_joined = 0;
+  std::vector<int64_t> m_busy;  // by worker: the cost of its frame; 0 free, -1 left
   std::map<int, Taken> m_done;
 };
 
@@ -242,7 +252,7 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   // One worker takes the frames in order, each written as soon as it is
   // there.
   if (workers == 1) costs.clear();
-  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers);
+  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers, workers);
   std::vector<std::thread> threads;
   const auto stopWorkers = [&] {
     queue.Cancel();
@@ -251,17 +261,17 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   // The helpers open their readers and decoders while the first decoder
   // opens here.
   for (int w = 1; w < workers; ++w) {
-    queue.Join();
+    const int id = queue.Join();
     try {
-      threads.emplace_back([&queue, &settings, &first, decoderThreads] {
+      threads.emplace_back([&queue, &settings, &first, decoderThreads, id] {
         FrameSource source;
         if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
-          queue.Work(source);
+          queue.Work(source, id);
         else
-          queue.Leave();
+          queue.Leave(id);
       });
     } catch (const std::system_error&) {
-      queue.Leave();  // fewer helpers then
+      queue.Leave(id);  // fewer helpers then
     }
   }
   code = first->OpenDecoder(decoderThreads, hooks, lines);
@@ -270,12 +280,12 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
     stopWorkers();
     return code;
   }
-  queue.Join();
+  const int firstId = queue.Join();
   try {
-    threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
+    threads.emplace_back([&queue, source = first.get(), firstId] { queue.Work(*source, firstId); });
   } catch (const std::system_error&) {
     // Without the first there is no taking.
-    queue.Leave();
+    queue.Leave(firstId);
     stopWorkers();
     log.Line("Error: Bad alloc");
     return ToInt(ExitCode::ERROR_BAD_ALLOC);
