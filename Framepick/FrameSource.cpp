@@ -29,8 +29,9 @@ constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
 constexpr int64_t kBackOffTicks = kTicksPerSecond;
 constexpr int kMaxBackOffs = 8;
 
-// No frame of the codecs below comes later in decoding order than this
-// many frames that are shown after it (the most a picture buffer holds).
+// No frame of the codecs NonReferenceMeansUnused names comes later in
+// decoding order than this many frames that are shown after it (the most a
+// picture buffer holds).
 constexpr int kMaxReorder = 16;
 // Packets read ahead at most, those before the target among them: a
 // stream that interleaves more is decoded without looking ahead.
@@ -72,9 +73,6 @@ bool NonReferenceMeansUnused(AVCodecID id) {
   return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_MPEG2VIDEO ||
          id == AV_CODEC_ID_MPEG1VIDEO;
 }
-
-// Codecs whose frames are never held back longer than kMaxReorder frames.
-bool ReorderBounded(AVCodecID id) { return NonReferenceMeansUnused(id) || id == AV_CODEC_ID_HEVC; }
 
 struct CodecFreer {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
@@ -357,7 +355,7 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayB
   const bool skipAllEarly = PacketsCarryTimes(f->iformat) && NonReferenceMeansUnused(c->codec_id);
   ahead.clear();
   aheadError = 0;
-  bool lookedAhead = !(mayDrain && PacketsCarryTimes(f->iformat) && ReorderBounded(c->codec_id));
+  bool lookedAhead = !(mayDrain && skipAllEarly);
   int64_t drainAfter = AV_NOPTS_VALUE;
   bool first = true;
   bool draining = false;

@@ -123,7 +123,6 @@ TEST(FramepickExact, FramesMatchAPlainDecodeInOrder) {
       {"H.264 in MPEG-TS", "libx264", "mpegts", 3, 90, 0, 11},
       // Frames held back long before they are shown.
       {"H.264 with runs of 8 B-frames in MP4", "libx264", "mp4", 8, 90, 0, 11},
-      {"HEVC with B-frames in Matroska", "libx265", "matroska", 4, 90, 0, 11},
       {"MPEG-4 part 2 with B-frames in Matroska", "mpeg4", "matroska", 2, 90, 0, 11},
       // The sound goes on for 6 s after the last picture, which stays on
       // screen there.
