@@ -30,6 +30,9 @@ class BitmapImage {
   // memory is kept when the size stays the same; std::bad_alloc when new
   // memory cannot be had.
   bool Reset(int width, int height);
+  // Faults in the memory now, keeping its bytes: for a thread that would
+  // otherwise wait, ahead of a frame's conversion.
+  void Prefault() { m_bytes.Prefault(); }
 
   int width() const { return m_width; }
   int height() const { return m_height; }

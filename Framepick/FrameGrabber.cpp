@@ -9,7 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +17,7 @@ extern "C" {
 #include <new>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -41,13 +42,17 @@ constexpr int kPlannedFrames = 16;
 // The cores this process may run on that other work leaves free, at least
 // one. On a busy machine more threads than that gain nothing, and every
 // decoder and decoder thread costs memory of its own.
-int FreeCores() {
+int CoresFreeNow() {
   cpu_set_t set;
   int cores = std::max(1u, std::thread::hardware_concurrency());
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
-  double load = 0;
-  if (getloadavg(&load, 1) == 1) cores -= static_cast<int>(load + 0.5);
-  return std::max(1, cores);
+  std::string loadavg;
+  if (FILE* f = std::fopen("/proc/loadavg", "re")) {
+    char text[128] = {};
+    if (std::fgets(text, sizeof text, f)) loadavg = text;
+    std::fclose(f);
+  }
+  return FreeCores(cores, loadavg);
 }
 
 // When waiting for something that starts now gives up.
@@ -70,27 +75,30 @@ struct Taken {
 // Hands frame indices to the workers and their results back in order. A
 // worker takes frame i only while i is fewer than `window` frames ahead of
 // the one being written, so finished frames waiting their turn stay few.
-// Among those, the frame whose decoding runs longest goes first: the others
-// then fit around it.
+// Which of those it takes, NextFrame says: the frames whose decoding runs
+// longest go first, the others fit around them.
 class FrameQueue {
  public:
   // `costs` holds DecodeCost of the first frames' positions.
-  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window)
+  FrameQueue(const FramepickSettings& settings, int64_t duration, std::vector<int64_t> costs, int window,
+             int workers)
       : m_settings(settings),
         m_duration(duration),
         m_costs(std::move(costs)),
         m_window(window),
-        m_end(std::max(settings.frameCount, 0)) {}
+        m_end(std::max(settings.frameCount, 0)),
+        m_busy(static_cast<size_t>(workers), 0) {}
 
-  // Runs on a worker thread until no frame is left or taking stops.
-  void Work(FrameSource& source) {
+  // Runs on the thread of worker `id` until no frame is left or taking
+  // stops.
+  void Work(FrameSource& source, int id) {
     for (;;) {
       int index;
       int64_t position;
       {
         std::unique_lock lock(m_mutex);
         std::optional<int> claimed;
-        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim()) || m_written + m_window >= m_end; });
+        m_changed.wait(lock, [&] { return m_cancel || (claimed = Claim(id)) || m_written + m_window >= m_end; });
         if (m_cancel || !claimed) break;
         index = *claimed;
         position = m_positions[index];
@@ -102,20 +110,24 @@ class FrameQueue {
       for (int attempt = 0; attempt < kMaxFrameAttempts && taken.outcome == TakeOutcome::kRetry; ++attempt)
         taken.outcome = source.Take(position, deadline, m_cancel, *taken.frame, taken.lines);
       std::lock_guard lock(m_mutex);
+      m_busy[id] = 0;
       m_done.emplace(index, std::move(taken));
       m_changed.notify_all();
     }
-    Leave();
+    Leave(id);
   }
 
-  // Every worker joins before its thread starts and leaves once.
-  void Join() {
+  // Every worker joins before its thread starts, getting its id, and
+  // leaves once. Until then it counts as free.
+  int Join() {
     std::lock_guard lock(m_mutex);
     ++m_workers;
+    return m_joined++;
   }
-  void Leave() {
+  void Leave(int id) {
     std::lock_guard lock(m_mutex);
     --m_workers;
+    m_busy[id] = -1;
     m_changed.notify_all();
   }
 
@@ -141,16 +153,17 @@ class FrameQueue {
   }
 
  private:
-  // The unclaimed frame in the window that costs most, the first of equals;
-  // nothing when every frame there is claimed.
-  std::optional<int> Claim() {
-    std::optional<int> best;
-    for (int i = m_written; i < m_written + m_window && i < End(); ++i) {
-      if (m_claimed.count(i)) continue;
-      if (!best || Cost(i) > Cost(*best)) best = i;
-    }
-    if (best) m_claimed.insert(*best);
-    return best;
+  // The frame in the window that worker `id` takes next; nothing when
+  // every frame there is claimed.
+  std::optional<int> Claim(int id) {
+    std::vector<WaitingFrame> waiting;
+    for (int i = m_written; i < m_written + m_window && i < End(); ++i)
+      if (!m_claimed.count(i)) waiting.push_back({i, Cost(i)});
+    const int next = NextFrame(id, waiting, m_busy);
+    if (next < 0) return std::nullopt;
+    m_claimed.insert(next);
+    m_busy[id] = std::max<int64_t>(Cost(next), 0) + 1;
+    return next;
   }
 
   // Also works out the positions up to the window's end, and where they end.
@@ -182,7 +195,9 @@ class FrameQueue {
   std::set<int> m_claimed;            // those from m_written on
   int m_written = 0;                  // frames handed to the writer
   int m_end;                          // first frame without a position (or past the count)
-  int m_workers = 0;
+  int m_workers = 0;                  // joined and not left
+  int m_joined = 0;
+  std::vector<int64_t> m_busy;  // by worker: the cost of its frame; 0 free, -1 left
   std::map<int, Taken> m_done;
 };
 
@@ -194,7 +209,7 @@ void LogAll(FramepickLog& log, const LogLines& lines) {
 
 int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabHooks* hooks) {
   av_log_set_level(AV_LOG_QUIET);  // nothing goes to the console
-  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : FreeCores();
+  const int cores = hooks && hooks->freeCores > 0 ? hooks->freeCores : CoresFreeNow();
 
   InputFile input;
   if (input.Open(settings.inputPath) != 0) {
@@ -229,42 +244,63 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
   // frame that takes longest no longer waits for the others.
   const int workers = PlanWorkers(costs, frames, std::max(cores, 2));
   const int decoderThreads = std::clamp(cores / workers, 1, kMaxDecoderThreads);
-  if (code == 0) code = first->OpenDecoder(decoderThreads, hooks, lines);
-  LogAll(log, lines);
-  if (code != 0) return code;
+  if (code != 0) {
+    LogAll(log, lines);
+    return code;
+  }
 
   // One worker takes the frames in order, each written as soon as it is
   // there.
   if (workers == 1) costs.clear();
-  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers);
+  FrameQueue queue(settings, first->duration(), std::move(costs), 2 * workers, workers);
   std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) {
-    queue.Join();
+  const auto stopWorkers = [&] {
+    queue.Cancel();
+    for (std::thread& t : threads) t.join();
+  };
+  // The helpers open their readers and decoders while the first decoder
+  // opens here.
+  for (int w = 1; w < workers; ++w) {
+    const int id = queue.Join();
     try {
-      if (w == 0) {
-        threads.emplace_back([&queue, source = first.get()] { queue.Work(*source); });
-      } else {
-        threads.emplace_back([&queue, &settings, &first, decoderThreads] {
-          FrameSource source;
-          if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
-            queue.Work(source);
-          else
-            queue.Leave();
-        });
-      }
+      threads.emplace_back([&queue, &settings, &first, decoderThreads, id] {
+        FrameSource source;
+        if (source.OpenLike(*first, decoderThreads, Deadline(settings)) == 0)
+          queue.Work(source, id);
+        else
+          queue.Leave(id);
+      });
     } catch (const std::system_error&) {
-      queue.Leave();  // fewer helpers then; without the first there is no taking
-      if (w == 0) {
-        log.Line("Error: Bad alloc");
-        return ToInt(ExitCode::ERROR_BAD_ALLOC);
-      }
+      queue.Leave(id);  // fewer helpers then
     }
+  }
+  code = first->OpenDecoder(decoderThreads, hooks, lines);
+  LogAll(log, lines);
+  if (code != 0) {
+    stopWorkers();
+    return code;
+  }
+  const int firstId = queue.Join();
+  try {
+    threads.emplace_back([&queue, source = first.get(), firstId] { queue.Work(*source, firstId); });
+  } catch (const std::system_error&) {
+    // Without the first there is no taking.
+    queue.Leave(firstId);
+    stopWorkers();
+    log.Line("Error: Bad alloc");
+    return ToInt(ExitCode::ERROR_BAD_ALLOC);
   }
 
   int written = 0;
   int result = 0;
   FrameConverter converter;
   BitmapImage image;  // one for all frames: each is written before the next
+  // Faulted in while the first frame decodes, its memory no longer delays
+  // the writing; a failure here shows again at the first conversion.
+  try {
+    if (image.Reset(first->width(), first->height())) image.Prefault();
+  } catch (const std::bad_alloc&) {
+  }
   for (int i = 0;; ++i) {
     std::optional<Taken> taken = queue.Next(i);
     if (!taken) break;
@@ -299,8 +335,7 @@ int GrabFrames(const FramepickSettings& settings, FramepickLog& log, const GrabH
       break;
     }
   }
-  queue.Cancel();
-  for (std::thread& t : threads) t.join();
+  stopWorkers();
   log.Line("cleanup");
   if (result != 0) return result;
   if (settings.frameCount > 0 && written == 0) return ToInt(ExitCode::ERROR_RENDER_FILE);

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "Framepick/ExitCodes.h"
@@ -16,6 +17,7 @@ extern "C" {
 #include "Framepick/FrameGrabber.h"
 #include "Framepick/FramePositions.h"
 #include "Framepick/InputFile.h"
+#include "Framepick/UnreferencedPictures.h"
 
 namespace framepick {
 namespace {
@@ -26,6 +28,14 @@ constexpr AVRational kTickBase{1, static_cast<int>(kTicksPerSecond)};
 // earlier, doubled each time, at most this many times.
 constexpr int64_t kBackOffTicks = kTicksPerSecond;
 constexpr int kMaxBackOffs = 8;
+
+// No frame of the codecs NonReferenceMeansUnused names comes later in
+// decoding order than this many frames that are shown after it (the most a
+// picture buffer holds).
+constexpr int kMaxReorder = 16;
+// Packets read ahead at most, those before the target among them: a
+// stream that interleaves more is decoded without looking ahead.
+constexpr size_t kMaxAhead = 4 * kMaxReorder;
 
 std::string ErrorText(int err) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -107,8 +117,14 @@ struct FrameSource::Impl {
   int streamIndex = -1;
   int64_t start = 0;     // the stream's first time stamp, in its time base
   int64_t duration = 0;  // ticks
+  // Of H.264 packets with sized NAL units, the size's length; else 0.
+  int avcLengthSize = 0;
   // Until a stream is found to mark no key frames at all.
   bool keyFlagsKnown = true;
+  // Packets of the stream read but not yet decoded, and what reading
+  // after them gave when it failed (0: nothing yet).
+  std::deque<std::unique_ptr<AVPacket, PacketFreer>> ahead;
+  int aheadError = 0;
 
   ~Impl() {
     avformat_close_input(&format);
@@ -148,8 +164,11 @@ struct FrameSource::Impl {
   }
 
   // kNoKey: the stream ended before a packet marked as key frame came.
-  enum class Decoded { kFrame, kPast, kEnd, kNoKey, kRetry, kStopped };
-  Decoded DecodeTo(int64_t target, bool mayBePast, int64_t& pastAt, int64_t& lastBefore);
+  // kShort: drained before the frame came, so looking ahead misled.
+  enum class Decoded { kFrame, kPast, kEnd, kNoKey, kRetry, kStopped, kShort };
+  Decoded DecodeTo(int64_t target, bool mayBePast, bool mayDrain, int64_t& pastAt, int64_t& lastBefore);
+  int ReadPacket(AVPacket* p);
+  int64_t LookAhead(const AVPacket& current, int64_t target);
   int64_t KeyFramePosition(int64_t target) const;
   TakeOutcome Take(int64_t position, AVFrame& taken);
 };
@@ -257,6 +276,8 @@ int FrameSource::Impl::OpenDecoder(const AVCodecParameters* par, int decoderThre
   codec->thread_count = decoderThreads;
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   buffers.Install(codec.get());
+  if (par->codec_id == AV_CODEC_ID_H264)
+    avcLengthSize = AvcLengthSize(par->extradata, static_cast<size_t>(std::max(par->extradata_size, 0)));
   err = avcodec_open2(codec.get(), decoder, nullptr);
   if (err < 0) return Unrenderable(err);
 
@@ -274,28 +295,78 @@ int64_t FrameSource::Impl::KeyFramePosition(int64_t target) const {
   return e && (e->flags & AVINDEX_KEYFRAME) ? e->pos : -1;
 }
 
+// The next packet, of those read ahead first.
+int FrameSource::Impl::ReadPacket(AVPacket* p) {
+  if (ahead.empty()) {
+    if (const int err = aheadError) {
+      aheadError = 0;
+      return err;
+    }
+    return av_read_frame(format, p);
+  }
+  av_packet_move_ref(p, ahead.front().get());
+  ahead.pop_front();
+  return 0;
+}
+
+// Reads on past `current`, the first packet at or after `target`, keeping
+// what it reads for ReadPacket, until kMaxReorder more packets of the
+// stream at or after the target are known, or the stream ends. The frame
+// to take is the first of those in time: those before it in decoding order
+// are all shown after it, and there are no more of them than kMaxReorder.
+// Returns its time, or AV_NOPTS_VALUE when a time is missing or reading
+// fails.
+int64_t FrameSource::Impl::LookAhead(const AVPacket& current, int64_t target) {
+  int64_t first = current.pts;
+  for (int atOrAfter = 1; atOrAfter <= kMaxReorder;) {
+    std::unique_ptr<AVPacket, PacketFreer> p(av_packet_alloc());
+    if (!p) throw std::bad_alloc();
+    const int err = av_read_frame(format, p.get());
+    if (err < 0) {
+      aheadError = err;
+      return err == AVERROR_EOF ? first : AV_NOPTS_VALUE;
+    }
+    if (p->stream_index != stream->index) continue;
+    const int64_t pts = p->pts;
+    ahead.push_back(std::move(p));
+    if (pts == AV_NOPTS_VALUE || ahead.size() >= kMaxAhead) return AV_NOPTS_VALUE;
+    if (pts >= target) {
+      first = std::min(first, pts);
+      ++atOrAfter;
+    }
+  }
+  return first;
+}
+
 // Decodes from where the demuxer stands until a frame at or after `target`
 // is in `frame` (kFrame), or the stream ends (kEnd). Decoding begins at the
 // first key frame: a seek by time may land between key frames, and what
 // comes before the next one cannot be decoded right. Where `mayBePast`,
 // returns kPast when that key frame, or the first frame to come, is already
 // past the target, with its time in `pastAt`. `lastBefore` gets the time of
-// the last frame passed over, decoded or left out.
-FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayBePast, int64_t& pastAt,
-                                                       int64_t& lastBefore) {
+// the last frame passed over, decoded or left out. Where `mayDrain`, looks
+// ahead for the packet of the frame to take and drains the decoder after
+// it, rather than decoding on until the decoder lets the frame out.
+FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayBePast, bool mayDrain,
+                                                       int64_t& pastAt, int64_t& lastBefore) {
   AVFormatContext* f = format;
   AVCodecContext* c = codec.get();
   const int64_t keyPos = KeyFramePosition(target);
   const bool skipAllEarly = PacketsCarryTimes(f->iformat) && NonReferenceMeansUnused(c->codec_id);
+  ahead.clear();
+  aheadError = 0;
+  bool lookedAhead = !(mayDrain && skipAllEarly);
+  int64_t drainAfter = AV_NOPTS_VALUE;
   bool first = true;
   bool draining = false;
+  bool drainedEarly = false;
   bool beforeKey = keyFlagsKnown;
   for (;;) {
     for (;;) {
       if (Stopped()) return Decoded::kStopped;
       int err = avcodec_receive_frame(c, frame.get());
       if (err == AVERROR(EAGAIN)) break;
-      if (err == AVERROR_EOF) return Decoded::kEnd;
+      if (err == AVERROR_EOF) return drainedEarly ? Decoded::kShort : Decoded::kEnd;
       if (err < 0) continue;  // a broken frame; the next may do
       const int64_t ts = frame->best_effort_timestamp;
       if (ts == AV_NOPTS_VALUE) return Decoded::kFrame;  // nothing tells it is early
@@ -311,7 +382,7 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayB
     }
     if (draining) return beforeKey ? Decoded::kNoKey : Decoded::kEnd;
 
-    int err = av_read_frame(f, packet.get());
+    int err = ReadPacket(packet.get());
     if (err < 0) {
       if (Stopped()) return Decoded::kStopped;
       if (err == AVERROR_EOF || (f->pb && avio_feof(f->pb))) {
@@ -335,6 +406,10 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayB
         return Decoded::kPast;
       }
     }
+    if (!lookedAhead && packet->pts != AV_NOPTS_VALUE && packet->pts >= target) {
+      lookedAhead = true;
+      drainAfter = LookAhead(*packet, target);
+    }
     // A frame shown before the target that nothing refers to is of no use:
     // the decoder may leave it out. Before the key frame that decoding of
     // the target starts from, that holds in any format; after it only where
@@ -347,9 +422,24 @@ FrameSource::Impl::Decoded FrameSource::Impl::DecodeTo(int64_t target, bool mayB
       // Left out, it still is a frame before the target.
       first = false;
       lastBefore = std::max(lastBefore, packet->pts);
+      // One the decoder would drop whole is not sent: it would hold a frame
+      // thread that a picture to decode could use.
+      if (avcLengthSize > 0 && packet->side_data_elems == 0 &&
+          IsUnreferencedPicture(packet->data, static_cast<size_t>(packet->size), avcLengthSize)) {
+        av_packet_unref(packet.get());
+        continue;
+      }
     }
     avcodec_send_packet(c, packet.get());  // a broken packet is passed over
+    const bool last = drainAfter != AV_NOPTS_VALUE && packet->pts == drainAfter;
     av_packet_unref(packet.get());
+    if (last) {
+      // Nothing after it is needed: the decoder lets out what it holds.
+      ahead.clear();
+      aheadError = 0;
+      avcodec_send_packet(c, nullptr);
+      draining = drainedEarly = true;
+    }
   }
 }
 
@@ -358,6 +448,7 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
   int64_t seekTo = target;
   int backOffs = 0;
   bool lastFrameTaken = false;
+  bool mayDrain = true;
   for (;;) {
     int err = av_seek_frame(format, stream->index, seekTo, AVSEEK_FLAG_BACKWARD);
     if (err < 0 && seekTo < start) {
@@ -376,7 +467,7 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
     // Once more from the first time stamp: seeks by decoding time may land
     // after the first key frame even there.
     const bool mayBePast = seekTo >= start && backOffs < kMaxBackOffs;
-    switch (DecodeTo(target, mayBePast, pastAt, lastBefore)) {
+    switch (DecodeTo(target, mayBePast, mayDrain, pastAt, lastBefore)) {
       case Decoded::kPast:
       case Decoded::kNoKey:
         // The seek landed beyond the target (a format that seeks by
@@ -405,6 +496,11 @@ TakeOutcome FrameSource::Impl::Take(int64_t position, AVFrame& taken) {
           continue;
         }
         return TakeOutcome::kTimeout;  // no frame at all
+      case Decoded::kShort:
+        // The stream holds frames back longer than its codec allows: again,
+        // letting the decoder tell when the frame is there.
+        mayDrain = false;
+        continue;
       case Decoded::kRetry:
         return TakeOutcome::kRetry;
       case Decoded::kStopped:
@@ -450,6 +546,8 @@ int FrameSource::OpenLike(const FrameSource& first, int decoderThreads, int64_t 
 }
 
 int64_t FrameSource::duration() const { return m_impl->duration; }
+int FrameSource::width() const { return m_impl->stream->codecpar->width; }
+int FrameSource::height() const { return m_impl->stream->codecpar->height; }
 
 int64_t FrameSource::DecodeCost(int64_t position) const {
   const AVStream* st = m_impl->stream;

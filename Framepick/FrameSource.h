@@ -55,6 +55,10 @@ class FrameSource {
 
   // Length of the video stream in 100 ns ticks, 0 when unknown.
   int64_t duration() const;
+  // The picture size the stream is said to have, before any frame is
+  // decoded. After Open has succeeded.
+  int width() const;
+  int height() const;
 
   // How long a run of frames decoding must go through to reach `position`:
   // ticks from the key frame before it, as far as the file's index tells;

@@ -1,6 +1,7 @@
 #include "Framepick/LargeMapping.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -31,6 +32,18 @@ uint8_t* MapLarge(size_t size) {
 
 void UnmapLarge(uint8_t* p, size_t size) {
   if (p) munmap(p, LargeMappingSize(size));
+}
+
+void PrefaultLarge(uint8_t* p, size_t size) {
+  if (!p) return;
+  const size_t length = LargeMappingSize(size);
+  if (madvise(p, length, MADV_POPULATE_WRITE) == 0) return;
+  // Kernels before 5.14: a write to every page, of the byte already there.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < length; at += page) {
+    volatile uint8_t* byte = p + at;
+    *byte = *byte;
+  }
 }
 
 bool LargeMapping::Reset(size_t size) {

@@ -22,6 +22,9 @@ size_t LargeMappingSize(size_t size);
 uint8_t* MapLarge(size_t size);
 // Gives back what MapLarge(size) returned; null is passed over.
 void UnmapLarge(uint8_t* p, size_t size);
+// Faults in the memory of what MapLarge(size) returned, keeping its bytes,
+// so that a later first write costs no faults; null is passed over.
+void PrefaultLarge(uint8_t* p, size_t size);
 
 // One mapping of MapLarge, given back when the owner goes.
 class LargeMapping {
@@ -41,6 +44,8 @@ class LargeMapping {
   // Replaces the mapping by a fresh one of at least `size` bytes; false
   // (and nothing mapped) when it cannot be had.
   bool Reset(size_t size);
+  // See PrefaultLarge.
+  void Prefault() { PrefaultLarge(m_data, m_size); }
 
   uint8_t* data() const { return m_data; }
   size_t size() const { return m_size; }  // as asked for

@@ -121,6 +121,8 @@ TEST(FramepickExact, FramesMatchAPlainDecodeInOrder) {
       // Its middle B-frames are references for the others.
       {"H.264 with a pyramid of B-frames in MP4", "libx264", "mp4", 3, 90, 0, 11},
       {"H.264 in MPEG-TS", "libx264", "mpegts", 3, 90, 0, 11},
+      // Frames held back long before they are shown.
+      {"H.264 with runs of 8 B-frames in MP4", "libx264", "mp4", 8, 90, 0, 11},
       {"MPEG-4 part 2 with B-frames in Matroska", "mpeg4", "matroska", 2, 90, 0, 11},
       // The sound goes on for 6 s after the last picture, which stays on
       // screen there.

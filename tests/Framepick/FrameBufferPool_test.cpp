@@ -7,10 +7,14 @@ extern "C" {
 }
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Framepick/LargeMapping.h"
 
@@ -45,6 +49,25 @@ TEST(FramepickLargeMapping, MappingsAreAlignedZeroedAndWritableToTheirEnd) {
   EXPECT_FALSE(tooLarge.Reset(SIZE_MAX - 1));
   EXPECT_TRUE(tooLarge.empty());
   EXPECT_EQ(0u, tooLarge.size());
+}
+
+TEST(FramepickLargeMapping, PrefaultingMakesEveryPageResidentAndKeepsTheBytes) {
+  const size_t size = (size_t{6} << 20) + 70;
+  LargeMapping m;
+  ASSERT_TRUE(m.Reset(size));
+  m.data()[0] = 1;
+  m.data()[size - 1] = 2;
+  m.Prefault();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident(LargeMappingSize(size) / page);
+  ASSERT_EQ(0, mincore(m.data(), LargeMappingSize(size), resident.data()));
+  EXPECT_EQ(resident.size(), static_cast<size_t>(std::count_if(resident.begin(), resident.end(),
+                                                               [](unsigned char r) { return r & 1; })));
+  EXPECT_EQ(1, m.data()[0]);
+  EXPECT_EQ(0, m.data()[size / 2]);
+  EXPECT_EQ(2, m.data()[size - 1]);
+  LargeMapping none;
+  none.Prefault();  // nothing mapped: nothing to do
 }
 
 TEST(FramepickLargeMapping, MovingHandsTheMappingOver) {
