@@ -8,8 +8,8 @@
 namespace hdx {
 
 CatalogProgressDlg::CatalogProgressDlg(wxWindow* parent, fqx::MessageBridge& bridge, const wchar_t* title,
-                                       int totalId, int stepId, int width, std::atomic<bool>* cancel)
-    : DialogBase(parent, title, false), m_bridge(bridge), m_cancel(cancel) {
+                                       int totalId, int stepId, int width)
+    : DialogBase(parent, title, false), m_bridge(bridge) {
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"全体の進行状況");
   m_total = new wxGauge(group->GetStaticBox(), totalId, 100);
   m_step = new wxGauge(group->GetStaticBox(), stepId, 100);

@@ -24,10 +24,12 @@ class CatalogProgressDlg : public DialogBase, public fqx::MessageTarget {
 
  protected:
   // `bridge` must outlive the dialog; the bars get the ids given, the
-  // dialog at least `width` dialog units across. Cancel sets `*cancel`,
-  // which the derived dialog's job holds.
+  // dialog at least `width` dialog units across.
   CatalogProgressDlg(wxWindow* parent, fqx::MessageBridge& bridge, const wchar_t* title, int totalId, int stepId,
-                     int width, std::atomic<bool>* cancel);
+                     int width);
+
+  // The flag Cancel sets: the derived dialog's job holds it.
+  void SetCancelFlag(std::atomic<bool>* cancel) { m_cancel = cancel; }
 
   // Both bars back to 0 of 100.
   void ResetBars();
@@ -39,7 +41,7 @@ class CatalogProgressDlg : public DialogBase, public fqx::MessageTarget {
  private:
   void OnCancel();
 
-  std::atomic<bool>* m_cancel;
+  std::atomic<bool>* m_cancel = nullptr;
   bool m_cancelRequested = false;
 };
 

@@ -19,8 +19,8 @@ void Trace(const wchar_t* line) { hdx::LibraryLogLine(LOG_CHANNEL_TRACE, line); 
 }  // namespace
 
 CSavingDlg::CSavingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
-    : CatalogProgressDlg(parent, bridge, L"保存しています", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 186,
-                         &m_job.cancel) {
+    : CatalogProgressDlg(parent, bridge, L"保存しています", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 186) {
+  SetCancelFlag(&m_job.cancel);
   Bind(wxEVT_INIT_DIALOG, &CSavingDlg::OnInitDialog, this);
 }
 

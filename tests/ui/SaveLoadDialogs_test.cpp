@@ -136,7 +136,11 @@ class HoldingBridge : public hdx::WxMessageBridge {
     m_sends = 0;
     m_whileHeld = std::move(whileHeld);
   }
-  void Disarm() { m_at = 0; }
+  // No worker runs now: the hook and what it refers to can go.
+  void Disarm() {
+    m_at = 0;
+    m_whileHeld = nullptr;
+  }
   int Held() const { return m_held; }
 
  protected:
