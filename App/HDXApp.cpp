@@ -21,6 +21,7 @@
 #include "App/ShellRegistration.h"
 #include "App/StartDialogs.h"
 #include "App/StartupSteps.h"
+#include "Catalog/CatalogRelease.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DevctlDvdDeviceQuery.h"
 #include "Main/HDXSys.h"
@@ -228,6 +229,7 @@ int HDXApp::OnExit() {
   GetPanelRegistry().SetBridge(nullptr);
   hdx::SetPrompter(nullptr);
   ReleaseIconDB();
+  hdx::WaitForCatalogReleases();
   return wxApp::OnExit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Catalog/CatalogRelease.h"
 #include "Main/FolderSizeText.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
@@ -77,6 +78,8 @@ void HDXDoc::DeleteContents() {
   UpdateAllViews(nullptr, UPDATE_HINT_CLEAR);
   BroadcastToPanels(FrameMessage::WM_APP_DOCUMENT_RESET, 0, 0);
   m_rootCategory = MakeCategory(0);
+  // The views have let go above; a large document is freed off this thread.
+  ReleaseCatalogs(std::move(m_catalogs));
   m_catalogs.clear();
   m_nextCatalogId = 1;
   m_lastChangedCatalogId = 0;

@@ -31,6 +31,9 @@ struct CatalogSaveJob {
   // 1 / number of catalogs, stored by the writer before its first catalog;
   // the dialog scales step percents by it.
   std::atomic<double> stepFactor{0.0};
+  // Set by the dialog's Cancel; the workers stop at their next block or
+  // item and end with CatalogFileCode::Cancelled.
+  std::atomic<bool> cancel{false};
 };
 
 struct CatalogLoadJob {
@@ -42,6 +45,7 @@ struct CatalogLoadJob {
   fqx::MessageBridge* bridge = nullptr;
   fqx::MessageTargetId target = 0;
   ThumbChunkSink* thumbs = nullptr;  // told where "thmb" lies; may be null
+  std::atomic<bool> cancel{false};   // as in CatalogSaveJob
 };
 
 }  // namespace hdx

@@ -19,6 +19,7 @@ enum class CatalogFileCode {
   TooLarge,     // a chunk would reach 4 GiB
   BadValue,     // a model value the file cannot hold
   NoMemory,
+  Cancelled,    // the user stopped the job; not a failure to report
 };
 
 struct CatalogFileStatus {

@@ -1,5 +1,6 @@
 #include "SaveLoad/CatalogProgressDlg.h"
 
+#include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -14,11 +15,14 @@ CatalogProgressDlg::CatalogProgressDlg(wxWindow* parent, fqx::MessageBridge& bri
   m_step = new wxGauge(group->GetStaticBox(), stepId, 100);
   group->Add(m_total, 0, wxEXPAND | wxALL, 4);
   group->Add(m_step, 0, wxEXPAND | wxALL, 4);
-  Content()->Add(group, 1, wxEXPAND);
+  Content()->Add(group, 1, wxEXPAND | wxBOTTOM, 8);
+  Content()->Add(MakeButtonRow({{wxID_CANCEL, L"キャンセル"}}), 0, wxEXPAND);
   FinishLayout(wxSize(width, 54));
-  SetEscapeId(wxID_NONE);
-  Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+  // Not ended here: the handler below only asks the workers to stop.
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();
+    OnCancel();
   });
 }
 
@@ -29,6 +33,13 @@ void CatalogProgressDlg::ResetBars() {
   m_step->SetRange(100);
   m_total->SetValue(0);
   m_step->SetValue(0);
+}
+
+void CatalogProgressDlg::OnCancel() {
+  if (m_cancelRequested) return;
+  m_cancelRequested = true;
+  if (m_cancel) m_cancel->store(true);
+  if (wxWindow* button = FindWindow(wxID_CANCEL)) button->Disable();
 }
 
 }  // namespace hdx

@@ -35,8 +35,8 @@ constexpr uint32_t kDeflateBlock = 8192;
 class Compressor {
  public:
   Compressor(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out, fqx::MessageBridge* bridge,
-             fqx::MessageTargetId target, unsigned threads)
-      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target), m_threads(threads) {}
+             fqx::MessageTargetId target, unsigned threads, const std::atomic<bool>* cancel)
+      : m_in(in), m_size(size), m_out(out), m_bridge(bridge), m_target(target), m_threads(threads), m_cancel(cancel) {}
 
   CatalogFileStatus Run() {
     uint8_t header[L::kFileHeaderSize];
@@ -47,11 +47,19 @@ class Compressor {
   }
 
  private:
+  bool CancelRequested() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+  // Stops the job when it was cancelled; checked once per block.
+  bool Cancelled() { return CancelRequested() && !Fail(CatalogFileCode::Cancelled, nullptr); }
+
   bool Fail(CatalogFileCode code, const wchar_t* line) {
-    LibraryLogLine(LOG_CHANNEL_ERROR, line);
+    // After a cancel the writer feeding the input stops too, and the input
+    // ending early is no fault to report.
+    if (CancelRequested()) code = CatalogFileCode::Cancelled;
+    if (code != CatalogFileCode::Cancelled) LibraryLogLine(LOG_CHANNEL_ERROR, line);
     if (m_status.ok()) {
       m_status.code = code;
-      m_status.line = line;
+      if (code != CatalogFileCode::Cancelled) m_status.line = line;
       m_status.offset = m_consumed;
     }
     return false;
@@ -98,6 +106,7 @@ class Compressor {
       if (!Write(m_pending, L::kChunkHeaderSize)) return false;
       uint8_t block[kCopyBlock];
       for (uint64_t left = total - L::kChunkHeaderSize; left > 0;) {
+        if (Cancelled()) return false;
         const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kCopyBlock));
         if (!ReadFull(block, n) || !Write(block, n)) return false;
         left -= n;
@@ -123,6 +132,7 @@ class Compressor {
     std::memcpy(in.get(), m_pending, m_pendingSize);
     size_t filled = m_pendingSize;
     for (;;) {
+      if (Cancelled()) return;
       filled += ReadUpTo(in.get() + filled, kDeflateBlock - filled);
       const bool last = filled < kDeflateBlock;
       if (last && (InputBroken() || m_consumed != m_size)) {
@@ -146,6 +156,7 @@ class Compressor {
   fqx::MessageBridge* m_bridge;
   fqx::MessageTargetId m_target;
   const unsigned m_threads;
+  const std::atomic<bool>* m_cancel;
   uint64_t m_consumed = 0;
   uint8_t m_pending[L::kChunkHeaderSize] = {};
   size_t m_pendingSize = 0;
@@ -174,8 +185,9 @@ class PosixOutputStream : public fqx::FqxObjectRoot<PosixOutputStream, fqx::FqxX
 }  // namespace
 
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
-                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target, unsigned threads) {
-  return Compressor(in, size, out, bridge, target, threads).Run();
+                                        fqx::MessageBridge* bridge, fqx::MessageTargetId target, unsigned threads,
+                                        const std::atomic<bool>* cancel) {
+  return Compressor(in, size, out, bridge, target, threads, cancel).Run();
 }
 
 }  // namespace hdx
@@ -196,7 +208,10 @@ uint32_t CCompressThread::Run() {
     const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
       opened = true;
       hdx::PosixOutputStream out(file);
-      m_status = hdx::CompressCatalogStream(input, size, &out, m_job.bridge, m_job.target);
+      m_status = hdx::CompressCatalogStream(input, size, &out, m_job.bridge, m_job.target, 0, &m_job.cancel);
+      // The last moment a cancel can keep the previous file: before the
+      // rename.
+      if (m_status.ok() && m_job.cancel.load()) m_status.code = hdx::CatalogFileCode::Cancelled;
       return m_status.ok();
     });
     if (!opened) {
@@ -240,6 +255,7 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
       hdx::PresizedCatalogOutput out(sizes, [&](const void* data, size_t count) { return pipe.Write(data, count); });
       hdx::CatalogWriter catalogWriter(*m_job.document, out);
       catalogWriter.SetThumbSource(m_job.thumbs);
+      catalogWriter.SetCancel(&m_job.cancel);
       written = catalogWriter.Write();
       pipe.Close(written.ok() && out.Size() == sizes.size);
     });

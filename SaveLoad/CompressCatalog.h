@@ -3,6 +3,7 @@
 // in place), then everything behind them as one zlib stream (RFC 1950).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -20,10 +21,12 @@ struct CatalogSaveJob;
 // fails or ends early, or an output that takes fewer bytes, fails the
 // whole job. Percent of the input consumed is sent to `target` per block.
 // The body is deflated on `threads` threads (0: one per usable core); the
-// file is the same whatever their number.
+// file is the same whatever their number. Once `*cancel` is set (any
+// thread) the job stops at the next block with CatalogFileCode::Cancelled
+// and logs nothing.
 CatalogFileStatus CompressCatalogStream(fqx::FqxXInputStream* in, uint64_t size, fqx::FqxXOutputStream* out,
                                         fqx::MessageBridge* bridge = nullptr, fqx::MessageTargetId target = 0,
-                                        unsigned threads = 0);
+                                        unsigned threads = 0, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace hdx
 

@@ -14,19 +14,23 @@ namespace hdx {
 
 class ThumbChunkSource;
 
+// How a run ended: kDone only when the dialog ended with OK; kCancelled
+// when the user stopped it, which is no failure to report.
+enum class FileJobEnd { kDone, kFailed, kCancelled };
+
 class DocumentFileDialogs {
  public:
   virtual ~DocumentFileDialogs() = default;
   // Reads the file `path` into `doc`: the uncompressed form when
   // `bodyOffset` is 0, else the document file as saved, whose zlib stream
-  // starts at `bodyOffset` and is inflated while it is read. True only when
-  // the whole file was read (the dialog ended with OK).
-  virtual bool RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) = 0;
+  // starts at `bodyOffset` and is inflated while it is read. kDone only
+  // when the whole file was read; otherwise `doc` is as it was.
+  virtual FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) = 0;
   // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
-  // then compresses that into `targetPath`; true only when the target was
-  // written whole (the dialog ended with OK).
-  virtual bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                         ThumbChunkSource* thumbs) = 0;
+  // then compresses that into `targetPath`; kDone only when the target was
+  // written whole, otherwise it is as it was.
+  virtual FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                               ThumbChunkSource* thumbs) = 0;
 };
 
 }  // namespace hdx

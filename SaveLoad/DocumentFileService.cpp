@@ -61,8 +61,10 @@ bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
 
 class NoDialogs : public DocumentFileDialogs {
  public:
-  bool RunLoading(HDXDoc&, const std::wstring&, uint64_t) override { return false; }
-  bool RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*) override { return false; }
+  FileJobEnd RunLoading(HDXDoc&, const std::wstring&, uint64_t) override { return FileJobEnd::kFailed; }
+  FileJobEnd RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*) override {
+    return FileJobEnd::kFailed;
+  }
 };
 
 // HDXDoc's file members, handed to this service.
@@ -220,7 +222,13 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
 
   // The body is inflated while it is read: no copy of the document in the
   // clear is ever written to disk.
-  if (!GetDocumentFileDialogs().RunLoading(loaded, path, header.bodyOffset)) {
+  const FileJobEnd end = GetDocumentFileDialogs().RunLoading(loaded, path, header.bodyOffset);
+  if (end == FileJobEnd::kCancelled) {
+    // The user's own choice: nothing to tell, and the open document stays.
+    LibraryLogLine(LOG_CHANNEL_INFO, L"Load> cancelled.");
+    return false;
+  }
+  if (end != FileJobEnd::kDone) {
     // A body that does not inflate is told as the file whose content
     // cannot be read, not as a broken catalog.
     if (!BodyInflates(path, header.bodyOffset)) {
@@ -270,8 +278,12 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
   // Only a dialog that ended with OK wrote the file; anything else left the
   // previous file as it was. No temporary path: the writer feeds the
   // compression directly, and no uncompressed copy touches the disk.
-  const bool saved = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store);
-  if (!saved) {
+  const FileJobEnd end = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store);
+  if (end == FileJobEnd::kCancelled) {
+    LibraryLogLine(LOG_CHANNEL_INFO, L"Save> cancelled.");
+    return false;
+  }
+  if (end != FileJobEnd::kDone) {
     LogError(L"ファイルの書き込みに失敗しました。");
     return false;
   }

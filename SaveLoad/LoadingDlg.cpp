@@ -11,6 +11,7 @@ using fqx::ProgressMessage;
 
 CLoadingDlg::CLoadingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
     : CatalogProgressDlg(parent, bridge, L"読み込んでいます", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 184) {
+  SetCancelFlag(&m_job.cancel);
   m_step->Hide();
   Bind(wxEVT_INIT_DIALOG, &CLoadingDlg::OnInitDialog, this);
 }

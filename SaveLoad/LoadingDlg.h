@@ -1,7 +1,8 @@
 // The loading dialog: runs the reader over the inflated document file into
 // the document, with a bar for the whole job. Ends with wxID_OK when the
-// document was filled, wxID_CANCEL when reading failed. It cannot be closed
-// while the reader runs.
+// document was filled, wxID_CANCEL when reading failed or was cancelled
+// (LastStatus tells which; the document is then as it was). It closes only
+// once the reader has ended.
 #pragma once
 
 #include <memory>

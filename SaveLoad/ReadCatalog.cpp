@@ -57,6 +57,15 @@ bool CatalogReader::Fail(CatalogFileCode code, const std::wstring& line) {
   return false;
 }
 
+bool CatalogReader::Cancelled() {
+  if (!m_cancel || !m_cancel->load(std::memory_order_relaxed)) return false;
+  // Not a fault of the file: nothing goes to the error channel.
+  m_status = CatalogFileStatus();
+  m_status.code = CatalogFileCode::Cancelled;
+  m_status.offset = m_in.Position();
+  return true;
+}
+
 void CatalogReader::Progress() {
   if (!m_bridge || (m_in.Size() == 0 && !m_percentSource)) return;
   const int percent =
@@ -77,9 +86,11 @@ CatalogFileStatus CatalogReader::Read() {
   std::swprintf(line, 48, L"FileSize : %08X:%08X", static_cast<unsigned>(size >> 32), static_cast<unsigned>(size));
   LibraryLogLine(LOG_CHANNEL_TRACE, line);
   try {
-    if (!LoadCatalogHeader()) return m_status;
-    if (!LoadCatalogChunks()) {
-      LogError(L"Catalog data error.");
+    if (Cancelled() || !LoadCatalogHeader()) return m_status;
+    // A cancel that comes once the last chunk is read still keeps the
+    // document as it was: the user asked for that.
+    if (!LoadCatalogChunks() || Cancelled()) {
+      if (m_status.code != CatalogFileCode::Cancelled) LogError(L"Catalog data error.");
       Rollback();
       return m_status;
     }
@@ -112,6 +123,7 @@ bool CatalogReader::LoadCatalogHeader() {
 
 bool CatalogReader::LoadCatalogChunks() {
   for (;;) {
+    if (Cancelled()) return false;
     while (!m_open.empty() && m_in.Position() == m_open.back().end) {
       const OpenChunk done = m_open.back();
       m_open.pop_back();
@@ -478,10 +490,12 @@ uint32_t CLoadCatalogThread::Run() {
     reader.SetProgress(m_job.bridge, m_job.target);
     if (inflating) reader.SetPercentSource([&inflating] { return inflating->Percent(); });
     reader.SetThumbSink(m_job.thumbs);
+    reader.SetCancel(&m_job.cancel);
     m_status = reader.Read();
     // A million items take a while to walk: not on the window's thread.
     if (m_status.ok()) m_job.document->PrepareOpenedCatalogs();
-    if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader)
+    if (!m_status.ok() && m_status.code != hdx::CatalogFileCode::BadHeader &&
+        m_status.code != hdx::CatalogFileCode::Cancelled)
       hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"Catalog data is broken.");
   }
   hdx::PostWorkerEnd(m_job.bridge, m_job.target, m_status);

@@ -2,6 +2,7 @@
 // and the worker that runs it for the loading dialog.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ class CatalogReader {
   void SetPercentSource(std::function<int()> percent) { m_percentSource = std::move(percent); }
   // Told where the top-level "thmb" chunk's data lies.
   void SetThumbSink(ThumbChunkSink* sink) { m_thumbSink = sink; }
+  // Once `*cancel` is set (any thread) the read stops before the next chunk
+  // and ends with CatalogFileCode::Cancelled, the document as it was; must
+  // outlive the reader.
+  void SetCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
   CatalogFileStatus Read();
 
@@ -69,6 +74,8 @@ class CatalogReader {
   bool OpenChild(State inside);
   void Progress();
   bool Fail(CatalogFileCode code, const std::wstring& line);
+  // True, with the status set, once the job was cancelled.
+  bool Cancelled();
   void LogError(const std::wstring& line);
   void Rollback();
   // Duplicate or zero catalog ids and zero category ids, made unique.
@@ -112,6 +119,7 @@ class CatalogReader {
   fqx::MessageTargetId m_target = 0;
   std::function<int()> m_percentSource;
   ThumbChunkSink* m_thumbSink = nullptr;
+  const std::atomic<bool>* m_cancel = nullptr;
 
   int m_major = 0;
   int m_minor = 0;

@@ -20,6 +20,7 @@ void Trace(const wchar_t* line) { hdx::LibraryLogLine(LOG_CHANNEL_TRACE, line); 
 
 CSavingDlg::CSavingDlg(wxWindow* parent, fqx::MessageBridge& bridge)
     : CatalogProgressDlg(parent, bridge, L"保存しています", IDC_PROGRESS_TOTAL, IDC_PROGRESS_STEP, 186) {
+  SetCancelFlag(&m_job.cancel);
   Bind(wxEVT_INIT_DIALOG, &CSavingDlg::OnInitDialog, this);
 }
 
@@ -86,6 +87,12 @@ fqx::MsgResult CSavingDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx
       if (m_phase == 1) {
         Trace(L"hdx.SavingDlg> Write catalog thread waiting...");
         FinishWorker();
+        if (CancelRequested()) {
+          // Nothing was written yet: the target stays as it was.
+          m_status.code = hdx::CatalogFileCode::Cancelled;
+          EndModal(wxID_CANCEL);
+          break;
+        }
         Trace(L"hdx.SavingDlg> Compress catalog thread running...");
         m_phase = 2;
         m_total->SetValue(0);

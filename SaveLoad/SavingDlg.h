@@ -1,8 +1,10 @@
 // The saving dialog: runs the writer into the temporary file, then the
 // compression into the document file, with a bar for the whole job and one
 // for the current step. Ends with wxID_OK when the document file was
-// written, wxID_CANCEL when either worker failed (the target file is then
-// as it was). It cannot be closed while a worker runs.
+// written, wxID_CANCEL when either worker failed or the user cancelled
+// (LastStatus tells which; the target file is then as it was). A cancel
+// that comes once the file has replaced the target is too late: the dialog
+// ends with wxID_OK. It closes only once its workers have ended.
 #pragma once
 
 #include <cstdint>

@@ -72,8 +72,17 @@ void CatalogWriter::SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId
 }
 
 void CatalogWriter::Fail(CatalogFileCode code, const std::wstring& line, uint32_t tag) {
+  if (Failed()) {
+    if (m_status.code != CatalogFileCode::Cancelled) LibraryLogLine(LOG_CHANNEL_ERROR, line);
+    return;
+  }
+  // A pipe the reader left because of the cancel fails the write as well.
+  if (CancelRequested()) {
+    m_status.code = CatalogFileCode::Cancelled;
+    m_status.offset = m_out.Size();
+    return;
+  }
   LibraryLogLine(LOG_CHANNEL_ERROR, line);
-  if (Failed()) return;
   m_status.code = code;
   m_status.line = line;
   m_status.tag = tag;
@@ -200,6 +209,10 @@ bool CatalogWriter::StartOwn(uint32_t headSize, bool padStrings) {
 CatalogFileStatus CatalogWriter::Write() {
   m_status = CatalogFileStatus();
   try {
+    if (CancelRequested()) {
+      Fail(CatalogFileCode::Cancelled, std::wstring());
+      return m_status;
+    }
     if (!m_strings.HasBuffer()) {
       Fail(CatalogFileCode::NoMemory, L"WriteCatalog : Bad alloc. Could not create data stream.");
       return m_status;
@@ -414,6 +427,7 @@ void CatalogWriter::WriteItemTree(const Catalog& catalog) {
 }
 
 void CatalogWriter::ItemWritten() {
+  if (CancelRequested()) Fail(CatalogFileCode::Cancelled, std::wstring());
   ++m_itemsWritten;
   const int step = static_cast<int>(static_cast<double>(m_itemsWritten) / static_cast<double>(m_itemsCounted) * 100.0);
   if (step == m_lastStep) return;
@@ -446,6 +460,7 @@ uint32_t CWriteCatalogThread::Run() {
       hdx::CatalogWriter writer(*m_job.document, sizing);
       writer.SetThumbSource(m_job.thumbs ? &store : nullptr);
       writer.SetProgress(m_job.bridge, m_job.target, &m_job.stepFactor);
+      writer.SetCancel(&m_job.cancel);
       m_status = writer.Write();
       if (m_status.ok()) m_job.sizes = std::make_shared<hdx::CatalogSizes>(sizing.Take());
     } else if (!m_job.document || !out.Create(m_job.tempPath)) {
@@ -456,6 +471,7 @@ uint32_t CWriteCatalogThread::Run() {
       hdx::CatalogWriter writer(*m_job.document, out);
       writer.SetThumbSource(m_job.thumbs);
       writer.SetProgress(m_job.bridge, m_job.target, &m_job.stepFactor);
+      writer.SetCancel(&m_job.cancel);
       m_status = writer.Write();
       // Buffered bytes reach the file here; their failure is the save's.
       if (!out.Close() && m_status.ok()) {

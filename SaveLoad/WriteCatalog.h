@@ -43,6 +43,10 @@ class CatalogWriter {
   // Progress is sent to `target`; 1 / number of catalogs is stored into
   // `stepFactor` (may be null) before the first catalog.
   void SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId target, std::atomic<double>* stepFactor);
+  // Once `*cancel` is set (any thread) the write stops after the item at
+  // hand and ends with CatalogFileCode::Cancelled; a write that fails after
+  // that is the cancel too, and logs nothing. Must outlive the writer.
+  void SetCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
   CatalogFileStatus Write();
 
@@ -61,6 +65,7 @@ class CatalogWriter {
   };
 
   bool Failed() const { return !m_status.ok(); }
+  bool CancelRequested() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
   void Fail(CatalogFileCode code, const std::wstring& line, uint32_t tag = 0);
   void FailTooLarge(uint32_t tag);
   void FailTooDeep(uint32_t tag);
@@ -112,6 +117,7 @@ class CatalogWriter {
   fqx::MessageBridge* m_bridge = nullptr;
   fqx::MessageTargetId m_target = 0;
   std::atomic<double>* m_stepFactor = nullptr;
+  const std::atomic<bool>* m_cancel = nullptr;
 
   IO::DataStream m_strings;
   std::vector<uint8_t> m_own;

@@ -10,20 +10,31 @@ wxWindow* WxDocumentFileDialogs::Parent() const {
   return m_parent ? m_parent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
-bool WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
+namespace {
+
+hdx::FileJobEnd EndOf(int result, const hdx::CatalogFileStatus& status) {
+  if (result == wxID_OK) return hdx::FileJobEnd::kDone;
+  return status.code == hdx::CatalogFileCode::Cancelled ? hdx::FileJobEnd::kCancelled : hdx::FileJobEnd::kFailed;
+}
+
+}  // namespace
+
+hdx::FileJobEnd WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
   CLoadingDlg dialog(Parent(), m_bridge);
   dialog.m_document = &doc;
   dialog.m_path = path;
   dialog.m_bodyOffset = bodyOffset;
-  return dialog.ShowModal() == wxID_OK;
+  const int result = dialog.ShowModal();
+  return EndOf(result, dialog.LastStatus());
 }
 
-bool WxDocumentFileDialogs::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+hdx::FileJobEnd WxDocumentFileDialogs::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                                       hdx::ThumbChunkSource* thumbs) {
   CSavingDlg dialog(Parent(), m_bridge);
   dialog.m_document = &doc;
   dialog.m_tempPath = tempPath;
   dialog.m_targetPath = targetPath;
   dialog.m_thumbs = thumbs;
-  return dialog.ShowModal() == wxID_OK;
+  const int result = dialog.ShowModal();
+  return EndOf(result, dialog.LastStatus());
 }

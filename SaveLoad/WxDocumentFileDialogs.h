@@ -17,9 +17,9 @@ class WxDocumentFileDialogs : public hdx::DocumentFileDialogs {
   // `bridge` must outlive this object.
   WxDocumentFileDialogs(wxWindow* parent, fqx::MessageBridge& bridge) : m_parent(parent), m_bridge(bridge) {}
 
-  bool RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
-  bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                 hdx::ThumbChunkSource* thumbs) override;
+  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
+  hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                            hdx::ThumbChunkSource* thumbs) override;
 
  private:
   wxWindow* Parent() const;

@@ -85,6 +85,12 @@ CPanelFrame::CPanelFrame(wxWindow* parent) : wxPanel(parent, 1, wxDefaultPositio
     PlaceControls(e.GetSize().x, e.GetSize().y);
   });
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintStrip(); });
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    if (m_columnFits.empty()) return;
+    ContinueItemColumnFit(std::chrono::milliseconds(15));
+    if (!m_columnFits.empty()) e.RequestMore();
+  });
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnSelectionTimer(); }, m_selectionTimer.GetId());
   Bind(
@@ -167,6 +173,7 @@ fqx::MsgResult CPanelFrame::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fq
 
 void CPanelFrame::OnSearchBegin(fqx::MsgWParam narrowing, fqx::MsgLParam target) {
   KillSelectionTimer();
+  StopItemColumnFit();
   m_list->SetItemCount(0);
   if (m_model.Begin(narrowing == 1, target)) {
     if (Mode() == PANEL_MODE_ITEMS) {
@@ -198,6 +205,7 @@ void CPanelFrame::OnSearchEnd() {
 }
 
 void CPanelFrame::FitItemColumns() {
+  StopItemColumnFit();
   const hdx::ColumnSetting& setting = Opts().SearchResultColumns;
   struct Sized {
     ColumnKind kind;
@@ -211,14 +219,36 @@ void CPanelFrame::FitItemColumns() {
       m_list->SetColumnWidth(position, stored);
       continue;
     }
-    int widest = 0;
-    for (const std::wstring& text : hdx::LongestColumnTexts(m_model.CurrentItemHits(), sized.kind, hdx::kMeasuredTexts))
-      widest = std::max(widest, m_list->TextWidth(text));
-    widest = std::max(widest, hdx::kMinFittedWidth);
-    hdx::LibraryLogLine(LOG_CHANNEL_TRACE,
-                   fqx::FormatString(L"SearchResultPanel : adjust %s column [%d] = %d", sized.name, position, widest));
-    m_list->SetColumnWidth(position, widest + hdx::kFittedMargin);
+    m_columnFits.push_back(
+        {position, sized.name, hdx::LongestColumnTexts(m_model.CurrentItemHits(), sized.kind, hdx::kMeasuredTexts)});
   }
+  // Thousands of texts take longer than a frame to measure: the rest of
+  // the work waits for idle time, as the file list's name column does.
+  if (!m_columnFits.empty()) m_columnFit.Start(static_cast<long>(m_columnFits.front().texts.size()));
+}
+
+void CPanelFrame::ContinueItemColumnFit(std::chrono::milliseconds budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  // One device context for every text: making one costs more than a text.
+  wxClientDC dc(m_list->GetBody());
+  dc.SetFont(m_list->GetBody()->GetFont());
+  while (!m_columnFits.empty()) {
+    const ColumnFit& fit = m_columnFits.front();
+    const auto measure = [&](long i) { return dc.GetTextExtent(fit.texts[static_cast<size_t>(i)]).x; };
+    if (!m_columnFit.Step(measure, until - std::chrono::steady_clock::now())) return;
+    const int widest = std::max(m_columnFit.Widest(), hdx::kMinFittedWidth);
+    hdx::LibraryLogLine(LOG_CHANNEL_TRACE,
+                   fqx::FormatString(L"SearchResultPanel : adjust %s column [%d] = %d", fit.name, fit.position, widest));
+    m_list->SetColumnWidth(fit.position, widest + hdx::kFittedMargin);
+    m_columnFits.erase(m_columnFits.begin());
+    if (!m_columnFits.empty()) m_columnFit.Start(static_cast<long>(m_columnFits.front().texts.size()));
+    if (std::chrono::steady_clock::now() >= until) return;
+  }
+}
+
+void CPanelFrame::StopItemColumnFit() {
+  m_columnFits.clear();
+  m_columnFit.Stop();
 }
 
 // --- columns and rows
@@ -232,6 +262,7 @@ void CPanelFrame::ApplyItemColumns() { ApplyColumns(Opts().SearchResultColumns);
 void CPanelFrame::ApplyCatalogColumns() { ApplyColumns(Opts().SearchResultCatalogColumns); }
 
 void CPanelFrame::ApplyColumns(const hdx::ColumnSetting& setting) {
+  StopItemColumnFit();  // the positions it would set are gone
   m_list->DeleteAllColumns();
   const int count = InsertColumns(*m_list, setting.m_columns.data(), *m_list, setting.m_widths.data());
   std::vector<int> order(setting.m_order.begin(), setting.m_order.begin() + count);
@@ -246,6 +277,7 @@ void CPanelFrame::ShowRows() {
 }
 
 void CPanelFrame::ClearResults() {
+  StopItemColumnFit();
   m_model.Clear();
   m_list->SetItemCount(0);
   UpdateStatusText(false);

@@ -16,10 +16,13 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Main/ColumnDefinitionTable.h"
+#include "View/IncrementalWidest.h"
 #include "View/SearchResultModel.h"
 #include "libfqx/thread/fqx_message_target.h"
 
@@ -72,6 +75,9 @@ class CPanelFrame : public wxPanel, public fqx::MessageTarget {
   int SortColumn() const { return m_sortColumn; }
   bool SortAscending() const { return m_sortAscending; }
   bool SelectionTimerRunning() const { return m_selectionTimer.IsRunning(); }
+  // The name, catalog and path columns have their widths for the last
+  // search: they are measured while the UI thread is idle.
+  bool ItemColumnsFitted() const { return m_columnFits.empty(); }
   wxImageList* SimpleImages() { return &m_imageList; }
   wxString HitLabel() const;
   wxString SizeLabel() const;
@@ -81,6 +87,10 @@ class CPanelFrame : public wxPanel, public fqx::MessageTarget {
   void OnSearchHits(fqx::MsgWParam wParam, fqx::MsgLParam lParam);
   void OnSearchEnd();
   void FitItemColumns();
+  // Measures on for `budget`, setting each column's width once its texts
+  // are measured.
+  void ContinueItemColumnFit(std::chrono::milliseconds budget);
+  void StopItemColumnFit();
   void ApplyItemColumns();
   void ApplyCatalogColumns();
   void ApplyColumns(const hdx::ColumnSetting& setting);
@@ -112,6 +122,15 @@ class CPanelFrame : public wxPanel, public fqx::MessageTarget {
   bool m_appearanceDirty = false;
   wxTimer m_selectionTimer;
   size_t m_selectionIndex = 0;
+  // A column waiting for its width: the longest texts of its kind among the
+  // hits (copies, so a document that changes meanwhile cannot harm them).
+  struct ColumnFit {
+    int position;
+    const wchar_t* name;
+    std::vector<std::wstring> texts;
+  };
+  std::vector<ColumnFit> m_columnFits;  // the first is being measured
+  hdx::IncrementalWidest m_columnFit;
 
   std::function<void(int, const std::wstring&)> m_status;
   std::function<void(uint32_t, fqx::MsgWParam)> m_panes;

@@ -4,14 +4,16 @@
 // N items in C catalogs through File > Open and its loading dialog, click
 // the largest folder and a sample of others in the catalog tree, sort the
 // largest by Size, run a keyword search through the search dialog, save it
-// through File > Save As:
+// through File > Save As, open the saved file over it and let it go with
+// File > New:
 //   scale [--items N] [--catalogs C] [--largest L] [--keyword K]
 // (defaults 1,000,000 items, 200 catalogs, a largest folder of 20,000 files,
 // the keyword "IMG_0012"). Each step is set beside a reference tool on the
 // same work in the same run: the open beside gzip -dc of the document's
 // body, the sort beside `LC_ALL=C sort -n` of that folder's sizes, the
 // search beside `grep -F -c` over every item's name, the save beside
-// gzip -6 of the body. Prints
+// gzip -6 of the body, the reopen beside gzip -dc again (the new document
+// has no reference: its stall is the figure). Prints
 //   figure scale-<step> <s> s, figure scale-<step>-vs-<tool> <ratio> x,
 //   figure scale-<step>-stall-ms <ms> ms  (the longest the UI thread's event
 //       loop went without turning while that step ran: the window froze
@@ -190,6 +192,8 @@ int main(int argc, char** argv) {
   std::printf("note search: the result panel shows \"%s\"; grep -F -c counts %ld\n", report.hits.c_str(),
               CountLine(grepCount));
   step("save", "gzip-6", gzip.compress);
+  step("reopen", "gzip-dc", gzip.decompress);
+  step("new", "", 0);
   std::error_code ec;
   if (!std::filesystem::exists(saved, ec)) std::printf("note: the save wrote no file\n");
   return report.done ? 0 : 1;

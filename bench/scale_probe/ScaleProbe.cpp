@@ -12,7 +12,10 @@
 //             folder shown, until the list is repainted;
 //   search    "検索" in the search dialog, until the dialog has closed and the
 //             result panel shows its hits;
-//   save      the save-as command with its saving dialog.
+//   save      the save-as command with its saving dialog;
+//   reopen    the open command on the saved file over the open document,
+//             until the tree shows the catalogs read anew;
+//   new       the new command, which lets the reopened document go.
 // A timer on the UI thread ticks every 10 ms throughout; a step's stall is
 // the longest gap between two ticks while it ran (and 300 ms after, for
 // work it left queued). Prints, one a line:
@@ -310,13 +313,42 @@ class ScaleProbeApp : public HDXApp {
     return true;
   }
 
+  bool Reopen() {
+    m_prompter.file = Env("HDX_SCALE_SAVE");
+    const hdx::Catalog* before = g_pCurrentDoc->m_catalogs.empty() ? nullptr : g_pCurrentDoc->m_catalogs[0].get();
+    BeginStall();
+    const double start = Now();
+    Command(hdx::ID_FILE_OPEN);
+    CCatalogPane* tree = Frame()->CatalogTree();
+    const bool shown = WaitFor(
+        [&] {
+          return g_pCurrentDoc && !g_pCurrentDoc->m_catalogs.empty() && g_pCurrentDoc->m_catalogs[0].get() != before &&
+                 tree->GetChildrenCount(tree->GetRootItem(), false) > 0;
+        },
+        60);
+    const double seconds = Now() - start;
+    std::printf("step reopen %.4f %.1f\n", seconds, EndStall());
+    if (!shown) Note(L"the reopen showed no catalog");
+    return shown;
+  }
+
+  bool New() {
+    BeginStall();
+    const double start = Now();
+    Command(hdx::ID_FILE_NEW);
+    const double seconds = Now() - start;
+    std::printf("step new %.4f %.1f\n", seconds, EndStall());
+    if (g_pCurrentDoc && !g_pCurrentDoc->m_catalogs.empty()) Note(L"the new document is not empty");
+    return true;
+  }
+
   void Script() {
     if (!WaitFor([this] { return Frame() && Frame()->IsShown(); }, 30)) {
       Note(L"no main window");
       return;
     }
     Settle(0.5);
-    const bool ran = Open() && Clicks() && Sort() && Search() && Save();
+    const bool ran = Open() && Clicks() && Sort() && Search() && Save() && Reopen() && New();
     if (ran) std::printf("done\n");
     std::fflush(stdout);
     Frame()->Close(true);

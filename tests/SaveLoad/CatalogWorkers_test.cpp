@@ -33,6 +33,8 @@ class DialogStandIn : public fqx::MessageTarget {
  public:
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) override {
     messages.emplace_back(msg, static_cast<int>(wParam));
+    // A progress message is sent: the worker waits here until it returns.
+    if (onMessage) onMessage(msg);
     if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_DONE)) ended = 1;
     if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_FAILED)) ended = -1;
     return 0;
@@ -54,6 +56,7 @@ class DialogStandIn : public fqx::MessageTarget {
 
   std::vector<std::pair<uint32_t, int>> messages;
   int ended = 0;
+  std::function<void(uint32_t msg)> onMessage;
 };
 
 class CatalogWorkers : public testing::Test {
@@ -362,6 +365,131 @@ TEST_F(CatalogWorkers, ABrokenStreamFailsTheOpenThatInflatesWhileReading) {
     CLoadCatalogThread loader(job);
     EXPECT_EQ(m_dialog.RunToEnd(m_bridge, loader), -1);
     EXPECT_TRUE(opened.m_catalogs.empty());
+  }
+}
+
+// Cancels come from the dialog while a worker waits in a progress Send:
+// before the worker starts, at its first message, half way and at its last.
+std::vector<int> CancelPoints(int sends) { return {0, 1, std::max(1, sends / 2), sends}; }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The reader stops between chunks, the inflater behind it stops with it,
+// and whatever the reader had added goes again: the document holds what it
+// held before. A cancel is no fault: nothing goes to the error channel.
+TEST_F(CatalogWorkers, ACancelledOpenLeavesTheDocumentAsItWas) {
+  const std::unique_ptr<HDXDoc> doc = ManyItemsDocument(20000);
+  Prepare(doc.get(), nullptr);
+  ASSERT_EQ(Write(), 1);  // the uncompressed form, as an inflated copy
+  ASSERT_EQ(Compress(), 1);
+  LeadingChunks parts;
+  ASSERT_TRUE(ScanLeadingChunks(ReadAll(m_dir.File("doc.hdxc")), &parts));
+  const uint32_t progress = fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_TOTAL);
+
+  struct Form {
+    const char* file;
+    uint64_t bodyOffset;
+  };
+  for (const Form& form : {Form{"HDX.tmp", 0}, Form{"doc.hdxc", parts.bodyOffset}}) {
+    // Cancels at the first percent message at or above `percent` (-1: before
+    // the worker starts); the inflater's pace decides how many come.
+    auto run = [&](HDXDoc& into, int percent, CatalogFileStatus* status) {
+      CatalogLoadJob job;
+      job.document = &into;
+      job.path = m_dir.WFile(form.file);
+      job.bodyOffset = form.bodyOffset;
+      job.bridge = &m_bridge;
+      job.target = m_dialog.TargetId();
+      job.cancel = percent < 0;
+      m_dialog.onMessage = [&](uint32_t msg) {
+        if (msg == progress && m_dialog.messages.back().second >= percent) job.cancel = true;
+      };
+      m_dialog.messages.clear();
+      CLoadCatalogThread loader(job);
+      const int result = m_dialog.RunToEnd(m_bridge, loader);
+      m_dialog.onMessage = nullptr;
+      *status = loader.Status();
+      return result;
+    };
+    for (int percent : {-1, 0, 50, 100}) {
+      SCOPED_TRACE(std::string(form.file) + " cancelled at " + std::to_string(percent) + "%");
+      const std::unique_ptr<HDXDoc> opened = ManyItemsDocument(60);
+      opened->m_catalogs[0]->m_name = L"kept";
+      const std::string before = WriteToBytes(*opened);
+      LogCapture log;
+      CatalogFileStatus status;
+      EXPECT_EQ(run(*opened, percent, &status), -1);
+      EXPECT_EQ(status.code, CatalogFileCode::Cancelled);
+      EXPECT_TRUE(WriteToBytes(*opened) == before);
+      EXPECT_TRUE(log.Errors().empty());
+    }
+  }
+}
+
+// The measuring writer, or the writer and the compression behind it, stop
+// at once; the previous file stays byte for byte, a new one is not made,
+// and the temporary file of the atomic save is gone.
+TEST_F(CatalogWorkers, ACancelledSaveLeavesTheTargetAsItWas) {
+  const std::unique_ptr<HDXDoc> doc = ManyItemsDocument(20000);
+  const uint32_t step = fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_STEP);
+  const uint32_t total = fqx::MessageId(ProgressMessage::WM_APP_PROGRESS_TOTAL);
+  auto prepare = [&](const std::string& target) {
+    Prepare(doc.get(), nullptr, target);
+    m_save.tempPath.clear();  // as the program saves: no uncompressed copy
+    m_save.cancel = false;
+  };
+  // Cancels `m_save` at the `at`-th message of kind `kind` (0: at once).
+  auto cancelAt = [&](uint32_t kind, int at) {
+    m_save.cancel = at == 0;
+    auto seen = std::make_shared<int>(0);
+    m_dialog.onMessage = [this, kind, at, seen](uint32_t msg) {
+      if (msg == kind && ++*seen == at) m_save.cancel = true;
+    };
+  };
+  prepare("whole.hdxc");
+  ASSERT_EQ(Write(), 1);
+  const int measureSends = static_cast<int>(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_STEP).size());
+  m_dialog.messages.clear();
+  ASSERT_EQ(Compress(), 1);
+  const int compressSends = static_cast<int>(m_dialog.Values(ProgressMessage::WM_APP_PROGRESS_TOTAL).size());
+  ASSERT_GT(measureSends, 2);
+  ASSERT_GT(compressSends, 2);
+  ::unlink(m_dir.File("whole.hdxc").c_str());
+
+  for (const bool existed : {true, false}) {
+    for (const int phase : {1, 2}) {
+      for (int at : CancelPoints(phase == 1 ? measureSends : compressSends)) {
+        SCOPED_TRACE(std::string(existed ? "existing" : "new") + " target, phase " + std::to_string(phase) +
+                     ", cancelled at message " + std::to_string(at));
+        if (existed) m_dir.Write("doc.hdxc", "the previous document");
+        prepare("doc.hdxc");
+        LogCapture log;
+        if (phase == 1) {
+          cancelAt(step, at);
+          EXPECT_EQ(Write(), -1);
+          EXPECT_EQ(m_writeStatus.code, CatalogFileCode::Cancelled);
+        } else {
+          ASSERT_EQ(Write(), 1);
+          cancelAt(total, at);
+          EXPECT_EQ(Compress(), -1);
+          EXPECT_EQ(m_compressStatus.code, CatalogFileCode::Cancelled);
+        }
+        m_dialog.onMessage = nullptr;
+        EXPECT_TRUE(log.Errors().empty());
+        if (existed) {
+          EXPECT_EQ(ReadAll(m_dir.File("doc.hdxc")), "the previous document");
+          EXPECT_EQ(FolderEntries(m_dir.path()), std::vector<std::string>{"doc.hdxc"});
+        } else {
+          EXPECT_TRUE(FolderEntries(m_dir.path()).empty());
+        }
+        ::unlink(m_dir.File("doc.hdxc").c_str());
+      }
+    }
   }
 }
 

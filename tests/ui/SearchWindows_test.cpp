@@ -31,11 +31,13 @@
 #include "Search/SearchDlg.h"
 #include "Search/SearchHarness.h"
 #include "Search/SearchingDlg.h"
+#include "View/FileListColumns.h"
 #include "View/PanelFrame.h"
 #include "View/PanelListCtrl.h"
 #include "View/SearchResultPanel.h"
 #include "libfqx/onig/fqx_onig_library.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "support/log_capture.h"
 #include "support/scripted_prompter.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/support/GuiTest.h"
@@ -155,15 +157,19 @@ class SearchWindows : public testing::Test {
   }
 
   // The search dialog, its text set, "検索" clicked; the dialog's result.
+  // Returns once the panel's columns have their widths (measured while idle).
   int Search(const std::wstring& text, const std::function<void(CSearchDlg&)>& more = nullptr) {
     CSearchDlg dialog(m_host, m_bridge, m_doc);
-    return guitest::RunModal(dialog, [&] {
+    const int result = guitest::RunModal(dialog, [&] {
       dialog.FindWindow(CSearchDlg::IDC_TEXT)->SetLabel(text);
       static_cast<wxComboBox*>(dialog.FindWindow(CSearchDlg::IDC_TEXT))->SetValue(text);
       if (more) more(dialog);
       dialog.OnSearch();
       if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
     });
+    for (int round = 0; round < 500 && !m_panel->ItemColumnsFitted(); ++round) guitest::Pump(1);
+    EXPECT_TRUE(m_panel->ItemColumnsFitted());
+    return result;
   }
 
   void ClickColumn(int column) {
@@ -291,6 +297,29 @@ TEST_F(SearchWindows, ZeroHitsAndFoldersShowTheirStatusTexts) {
   EXPECT_EQ(L"Hit: 1  Size: 0 バイト(0)", status.back().second);
   EXPECT_EQ(0, m_panel->List()->GetPosition().y);
   m_panel->SetStatusSink(nullptr);
+}
+
+// The name, catalog and path columns fit the longest of their texts among
+// the hits, measured while the UI thread is idle; a column with a stored
+// width keeps it.
+TEST_F(SearchWindows, ItemColumnsFitTheirLongestTexts) {
+  hdxtest::LogCapture log;
+  ASSERT_EQ(wxID_OK, Search(L"."));
+  CPanelListCtrl* list = m_panel->List();
+  const hdx::ColumnSetting& setting = GetSys().options.SearchResultColumns;
+  int fitted = 0;
+  for (ColumnKind kind : {COL_NAME, COL_CATALOG, COL_PATH}) {
+    const int position = hdx::SlotOfKind(setting, kind);
+    if (position < 0 || setting.m_widths[static_cast<size_t>(kind)] >= 0) continue;
+    int widest = hdx::kMinFittedWidth;
+    for (const std::wstring& text :
+         hdx::LongestColumnTexts(m_panel->Model().CurrentItemHits(), kind, hdx::kMeasuredTexts))
+      widest = std::max(widest, list->TextWidth(text));
+    EXPECT_EQ(widest + hdx::kFittedMargin, list->GetColumnWidth(position)) << kind;
+    EXPECT_TRUE(log.Contains(L"] = " + std::to_wstring(widest)));
+    ++fitted;
+  }
+  EXPECT_GT(fitted, 0);
 }
 
 // The grid lines follow their own setting each time the settings change,

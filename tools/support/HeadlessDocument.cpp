@@ -38,7 +38,7 @@ bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
   return m_ended == 1;
 }
 
-bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
+hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
   ++loads;
   hdx::CatalogLoadJob job;
   job.document = &doc;
@@ -47,10 +47,10 @@ bool HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uin
   job.bridge = &m_bridge;
   job.target = TargetId();
   CLoadCatalogThread reader(job);
-  return RunToEnd(reader);
+  return RunToEnd(reader) ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
 }
 
-bool HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                                      hdx::ThumbChunkSource* thumbs) {
   ++saves;
   hdx::CatalogSaveJob job;
@@ -62,7 +62,7 @@ bool HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, 
   job.thumbs = thumbs;
   {
     CWriteCatalogThread writer(job);
-    if (!RunToEnd(writer)) return false;
+    if (!RunToEnd(writer)) return hdx::FileJobEnd::kFailed;
   }
   if (beforeCompression) beforeCompression();
   bool ok;
@@ -71,7 +71,7 @@ bool HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, 
     ok = RunToEnd(compress);
   }
   if (afterCompression) afterCompression();
-  return ok;
+  return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
 }
 
 }  // namespace hdxtool

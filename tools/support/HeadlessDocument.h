@@ -26,9 +26,9 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
   HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait);
   ~HeadlessDocumentFile() override;
 
-  bool RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
-  bool RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                 hdx::ThumbChunkSource* thumbs) override;
+  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
+  hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
+                            hdx::ThumbChunkSource* thumbs) override;
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
 
   // A worker did not end within the wait.
