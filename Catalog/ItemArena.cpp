@@ -1,6 +1,7 @@
 #include "Catalog/ItemArena.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -33,6 +34,8 @@ size_t RoundUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
 ItemArenaBlock* NewBlock(size_t bytes, uint64_t pieces) {
   void* memory = std::aligned_alloc(ItemArena::kBlockSize, bytes);
   if (!memory) throw std::bad_alloc();
+  // Only a hint: where no huge page is to be had, small pages serve.
+  madvise(memory, bytes, MADV_HUGEPAGE);
   auto* block = new (memory) ItemArenaBlock{};
   block->pieces.store(pieces, std::memory_order_relaxed);
   ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory) + kHeader, bytes - kHeader);

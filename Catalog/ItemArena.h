@@ -24,7 +24,9 @@ struct ItemArenaBlock;
 
 class ItemArena {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
+  // One huge page: a model of millions of items first touches its memory
+  // in a few hundred page faults instead of tens of thousands.
+  static constexpr size_t kBlockSize = 2 * 1024 * 1024;
 
   ItemArena() = default;
   ~ItemArena();

@@ -18,7 +18,8 @@ TEST(ItemArenaTest, BlocksAreFreedWhenTheArenaAndEveryPieceAreGone) {
   {
     ItemArena arena;
     // Enough pieces to fill several blocks.
-    for (int i = 0; i < 10000; ++i) {
+    const size_t count = 4 * ItemArena::kBlockSize / 100 + 100;
+    for (size_t i = 0; i < count; ++i) {
       void* p = arena.Allocate(100, 8);
       std::memset(p, 0xAB, 100);
       pieces.push_back(p);
