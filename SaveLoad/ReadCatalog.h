@@ -126,6 +126,7 @@ class CatalogReader {
   uint32_t m_total = 0;
   uint32_t m_ownEnd = 0;
   std::vector<uint8_t> m_own;
+  std::wstring m_text;  // an item's name or digest as decoded, its room reused
 
   std::vector<OpenChunk> m_open;
   std::vector<CatalogCategory*> m_categories;  // of the open "cate" chunks
