@@ -253,6 +253,7 @@ void CatalogReader::EndCatalogChunk(const OpenChunk& chunk) {
       if (!m_categories.empty()) m_categories.pop_back();
       break;
     case kInCatalog:
+      if (!m_folders.empty()) CloseFolder();
       m_catalog.reset();
       m_folders.clear();
       m_item = nullptr;
@@ -261,11 +262,19 @@ void CatalogReader::EndCatalogChunk(const OpenChunk& chunk) {
       m_item = nullptr;
       break;
     case kInDir:
-      if (m_folders.size() > 1) m_folders.pop_back();
+      if (m_folders.size() > 1) CloseFolder();
       break;
     case kTop:
       break;
   }
+}
+
+void CatalogReader::CloseFolder() {
+  const size_t first = m_firstChild.back();
+  m_folders.back()->AddChildren(std::span<CatalogItemPtr>(m_children).subspan(first));
+  m_children.resize(first);
+  m_firstChild.pop_back();
+  m_folders.pop_back();
 }
 
 std::wstring CatalogReader::Text(const uint8_t* p, size_t size) const {
@@ -354,6 +363,7 @@ bool CatalogReader::LoadCatalogChunk() {
   m_doc.AddCatalogWithId(catalog, fqx::GetU32(r + C::kId));
   m_catalog = catalog;
   m_folders.assign(1, catalog->m_root.get());
+  m_firstChild.assign(1, m_children.size());
   m_item = nullptr;
   return OpenChild(kInCatalog);
 }
@@ -401,6 +411,8 @@ void CatalogReader::Rollback() {
   m_open.clear();
   m_categories.clear();
   m_folders.clear();
+  m_firstChild.clear();
+  m_children.clear();
   m_catalog.reset();
   m_item = nullptr;
 }

@@ -67,6 +67,8 @@ class CatalogReader {
   bool SkipChunkRest();
   void EndCatalogChunk(const OpenChunk& chunk);
   bool OpenChild(State inside);
+  // The innermost open folder takes its gathered children and is closed.
+  void CloseFolder();
   void Progress();
   bool Fail(CatalogFileCode code, const std::wstring& line);
   void LogError(const std::wstring& line);
@@ -131,6 +133,8 @@ class CatalogReader {
   std::vector<OpenChunk> m_open;
   std::vector<CatalogCategory*> m_categories;  // of the open "cate" chunks
   std::vector<CatalogFolder*> m_folders;       // the catalog's root, then the open "dir"s
+  std::vector<size_t> m_firstChild;            // per folder: where its children start in m_children
+  std::vector<CatalogItemPtr> m_children;      // of the open folders, each given its own when it ends
   CatalogPtr m_catalog;
   CatalogItem* m_item = nullptr;  // of the open "file" chunk
   ItemArena m_arena;              // the items read

@@ -87,14 +87,18 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   // its "hash" or "md5" chunk gives a value the item accepts.
   if (v2) item->m_properties = fqx::GetU32(r + I::kProperties) & L::kItemPropertyMask;
 
-  CatalogFolder* parent = m_folders.back();
+  // Gathered until its folder ends, so each child list is allocated once;
+  // its own children take the catalog from it before then.
+  item->m_catalog = m_catalog.get();
+  item->m_id = m_catalog->NewItemId();
   CatalogItem* added = item.get();
-  parent->AddChild(std::move(item), m_catalog->NewItemId());
+  m_children.push_back(std::move(item));
   if (!dir) {
     m_item = added;
     return OpenChild(kInFile);
   }
   m_folders.push_back(static_cast<CatalogFolder*>(added));
+  m_firstChild.push_back(m_children.size());
   return OpenChild(kInDir);
 }
 
