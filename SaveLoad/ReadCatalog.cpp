@@ -1,5 +1,6 @@
 #include "SaveLoad/ReadCatalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "platform/cpu_count.h"
 
 using fqx::GetU16;
 using fqx::GetU32;
@@ -37,7 +39,12 @@ int DigitPair(const uint8_t* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 }  // namespace
 
-CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {}
+CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {
+  // A large document's items are carved while the next blocks' memory is
+  // made ready on the cores the inflation and this reader leave free.
+  const unsigned cores = platform::UsableCores();
+  m_arena.PrepareAhead(std::clamp<unsigned>(cores > 2 ? cores - 2 : 1, 1, 4));
+}
 
 void CatalogReader::SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
   m_bridge = bridge;
