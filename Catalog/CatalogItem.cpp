@@ -231,6 +231,15 @@ void CatalogFolder::AddChild(CatalogItemPtr item, uint32_t id) {
   m_children.push_back(std::move(item));
 }
 
+void CatalogFolder::AddChildren(std::span<CatalogItemPtr> items) {
+  m_children.reserve(m_children.size() + items.size());
+  for (CatalogItemPtr& item : items) {
+    if (!item) continue;
+    const uint32_t id = item->m_id;
+    AddChild(std::move(item), id);
+  }
+}
+
 void CatalogFolder::RemoveChild(uint32_t id) {
   auto it = std::find_if(m_children.begin(), m_children.end(),
                          [id](const CatalogItemPtr& c) { return c->m_id == id; });

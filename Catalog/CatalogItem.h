@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -192,6 +193,10 @@ class CatalogFolder : public CatalogItem {
   // Appends `item` (null is ignored), making this folder its parent and
   // giving it this folder's catalog and the id.
   void AddChild(CatalogItemPtr item, uint32_t id);
+  // Appends `items` in order (moved from, nulls skipped), each keeping the
+  // id it has; the list grows once, to fit (for readers that gather a
+  // folder's children first).
+  void AddChildren(std::span<CatalogItemPtr> items);
   void RemoveChild(uint32_t id);
   void ReplaceChild(CatalogItemPtr item, uint32_t id);
   // The first child folder of that name (archives only with

@@ -11,7 +11,8 @@
 // no pointer back. Released pieces are poisoned under AddressSanitizer.
 //
 // One thread carves from an arena at a time; pieces may be released on any
-// thread.
+// thread. An arena told to prepare blocks ahead runs helper threads of its
+// own, stopped and joined by its destructor.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,11 @@ struct ItemArenaBlock;
 
 class ItemArena {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
+  // Each block's pages are given by the kernel in one call when it is made
+  // (far cheaper than a fault per page as the carving first touches them).
+  static constexpr size_t kBlockSize = 2 * 1024 * 1024;
 
-  ItemArena() = default;
+  ItemArena();
   ~ItemArena();
   ItemArena(const ItemArena&) = delete;
   ItemArena& operator=(const ItemArena&) = delete;
@@ -37,6 +40,13 @@ class ItemArena {
   void* Allocate(size_t bytes, size_t align);
   // Gives back a piece of `bytes` carved by any arena.
   static void Release(void* piece, size_t bytes);
+
+  // From the third block on, up to `count` blocks are made ahead of the
+  // carving, each on a helper thread of its own, and their pages written
+  // once: first touching fresh memory, a large share of building a big
+  // model, then runs beside the work that fills it. Small models never
+  // start the helpers.
+  void PrepareAhead(size_t count);
 
   // A T made in this arena; its control block shares the piece.
   template <class T, class... Args>
@@ -50,10 +60,15 @@ class ItemArena {
   template <class T>
   struct Allocator;
   class Carving;
+  class Preparer;
 
   void Seal();
+  Block* NextBlock();
   static void* AllocateCarving(size_t bytes, size_t align);
 
+  size_t m_prepareAhead = 0;
+  size_t m_blocksMade = 0;
+  std::unique_ptr<Preparer> m_preparer;
   Block* m_block = nullptr;
   char* m_next = nullptr;
   char* m_end = nullptr;

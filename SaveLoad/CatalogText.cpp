@@ -20,31 +20,49 @@ void AppendUtf16Le(std::string& out, std::wstring_view text) {
 
 uint64_t Utf16ByteLength(std::wstring_view text) { return 2 * uint64_t{platform::Utf16Length(text)}; }
 
-std::wstring DecodeUtf16Le(const uint8_t* p, size_t size) {
+void DecodeUtf16Le(const uint8_t* p, size_t size, std::wstring* out) {
   size_t units = 0;
   while (units < size / 2 && (p[2 * units] | p[2 * units + 1]) != 0) ++units;
-  std::wstring out;
-  out.reserve(units);  // names are most of a document: one allocation each
+  out->resize(units);
+  wchar_t* to = out->data();
   for (size_t i = 0; i < units; ++i) {
     const char16_t u = fqx::GetU16(p + 2 * i);
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
       const char16_t low = fqx::GetU16(p + 2 * i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
-        out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+        *to++ = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    out.push_back(static_cast<wchar_t>(u));
+    *to++ = static_cast<wchar_t>(u);
   }
+  out->resize(static_cast<size_t>(to - out->data()));
+}
+
+std::wstring DecodeUtf16Le(const uint8_t* p, size_t size) {
+  std::wstring out;
+  DecodeUtf16Le(p, size, &out);
   return out;
 }
 
-std::wstring DecodeAnsi(const uint8_t* p, size_t size) {
+void DecodeAnsi(const uint8_t* p, size_t size, std::wstring* out) {
   size_t n = 0;
-  while (n < size && p[n] != 0) ++n;
-  if (n == 0) return std::wstring();
-  return platform::Cp932ToWide(std::string_view(reinterpret_cast<const char*>(p), n));
+  uint8_t high = 0;  // any byte of a two-byte character sets the top bit
+  for (; n < size && p[n] != 0; ++n) high |= p[n];
+  if (high & 0x80) {
+    *out = platform::Cp932ToWide(std::string_view(reinterpret_cast<const char*>(p), n));
+    return;
+  }
+  // Below 0x80 CP932 is ASCII, backslash and tilde included.
+  out->resize(n);
+  for (size_t i = 0; i < n; ++i) (*out)[i] = static_cast<wchar_t>(p[i]);
+}
+
+std::wstring DecodeAnsi(const uint8_t* p, size_t size) {
+  std::wstring out;
+  DecodeAnsi(p, size, &out);
+  return out;
 }
 
 SlotResult ReadSlotString(const uint8_t* area, uint64_t areaSize, uint32_t offset, uint32_t length,
@@ -58,7 +76,10 @@ SlotResult ReadSlotString(const uint8_t* area, uint64_t areaSize, uint32_t offse
   for (uint64_t i = offset; i + unit <= areaSize && !nonZero; i += unit)
     nonZero = area[i] != 0 || (unit == 2 && area[i + 1] != 0);
   if (!nonZero) return SlotResult::BadValue;
-  *out = unit == 2 ? DecodeUtf16Le(area + offset, length) : DecodeAnsi(area + offset, length);
+  if (unit == 2)
+    DecodeUtf16Le(area + offset, length, out);
+  else
+    DecodeAnsi(area + offset, length, out);
   return SlotResult::Ok;
 }
 

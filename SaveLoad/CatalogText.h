@@ -20,6 +20,10 @@ uint64_t Utf16ByteLength(std::wstring_view text);
 std::wstring DecodeUtf16Le(const uint8_t* p, size_t size);
 // CP932 bytes up to the first zero byte, at most `size` bytes.
 std::wstring DecodeAnsi(const uint8_t* p, size_t size);
+// The same into `*out`, which is replaced and whose room is reused: a
+// reader decoding millions of names allocates once.
+void DecodeUtf16Le(const uint8_t* p, size_t size, std::wstring* out);
+void DecodeAnsi(const uint8_t* p, size_t size, std::wstring* out);
 
 enum class SlotResult { Ok, BadLength, BadValue, BadEncoding };
 
@@ -27,7 +31,8 @@ enum class SlotResult { Ok, BadLength, BadValue, BadEncoding };
 // is the empty text and not tested. Otherwise the slot must lie inside the
 // area and some unit from the offset to the end of the area must be
 // non-zero; the text ends at its terminator or at the end of its slot,
-// whichever comes first. `encoding` is the header's byte (4 or 1).
+// whichever comes first. `encoding` is the header's byte (4 or 1). The
+// room of `*out` is reused.
 SlotResult ReadSlotString(const uint8_t* area, uint64_t areaSize, uint32_t offset, uint32_t length,
                           uint8_t encoding, std::wstring* out);
 

@@ -1,5 +1,6 @@
 #include "SaveLoad/ReadCatalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "platform/cpu_count.h"
 
 using fqx::GetU16;
 using fqx::GetU32;
@@ -37,7 +39,12 @@ int DigitPair(const uint8_t* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 }  // namespace
 
-CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {}
+CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {
+  // A large document's items are carved while the next blocks' memory is
+  // made ready on the cores the inflation and this reader leave free.
+  const unsigned cores = platform::UsableCores();
+  m_arena.PrepareAhead(std::clamp<unsigned>(cores > 2 ? cores - 2 : 1, 1, 4));
+}
 
 void CatalogReader::SetProgress(fqx::MessageBridge* bridge, fqx::MessageTargetId target) {
   m_bridge = bridge;
@@ -265,6 +272,7 @@ void CatalogReader::EndCatalogChunk(const OpenChunk& chunk) {
       if (!m_categories.empty()) m_categories.pop_back();
       break;
     case kInCatalog:
+      if (!m_folders.empty()) CloseFolder();
       m_catalog.reset();
       m_folders.clear();
       m_item = nullptr;
@@ -273,11 +281,19 @@ void CatalogReader::EndCatalogChunk(const OpenChunk& chunk) {
       m_item = nullptr;
       break;
     case kInDir:
-      if (m_folders.size() > 1) m_folders.pop_back();
+      if (m_folders.size() > 1) CloseFolder();
       break;
     case kTop:
       break;
   }
+}
+
+void CatalogReader::CloseFolder() {
+  const size_t first = m_firstChild.back();
+  m_folders.back()->AddChildren(std::span<CatalogItemPtr>(m_children).subspan(first));
+  m_children.resize(first);
+  m_firstChild.pop_back();
+  m_folders.pop_back();
 }
 
 std::wstring CatalogReader::Text(const uint8_t* p, size_t size) const {
@@ -366,6 +382,7 @@ bool CatalogReader::LoadCatalogChunk() {
   m_doc.AddCatalogWithId(catalog, fqx::GetU32(r + C::kId));
   m_catalog = catalog;
   m_folders.assign(1, catalog->m_root.get());
+  m_firstChild.assign(1, m_children.size());
   m_item = nullptr;
   return OpenChild(kInCatalog);
 }
@@ -413,6 +430,8 @@ void CatalogReader::Rollback() {
   m_open.clear();
   m_categories.clear();
   m_folders.clear();
+  m_firstChild.clear();
+  m_children.clear();
   m_catalog.reset();
   m_item = nullptr;
 }

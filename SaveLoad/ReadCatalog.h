@@ -72,6 +72,8 @@ class CatalogReader {
   bool SkipChunkRest();
   void EndCatalogChunk(const OpenChunk& chunk);
   bool OpenChild(State inside);
+  // The innermost open folder takes its gathered children and is closed.
+  void CloseFolder();
   void Progress();
   bool Fail(CatalogFileCode code, const std::wstring& line);
   // True, with the status set, once the job was cancelled.
@@ -134,10 +136,13 @@ class CatalogReader {
   uint32_t m_total = 0;
   uint32_t m_ownEnd = 0;
   std::vector<uint8_t> m_own;
+  std::wstring m_text;  // an item's name or digest as decoded, its room reused
 
   std::vector<OpenChunk> m_open;
   std::vector<CatalogCategory*> m_categories;  // of the open "cate" chunks
   std::vector<CatalogFolder*> m_folders;       // the catalog's root, then the open "dir"s
+  std::vector<size_t> m_firstChild;            // per folder: where its children start in m_children
+  std::vector<CatalogItemPtr> m_children;      // of the open folders, each given its own when it ends
   CatalogPtr m_catalog;
   CatalogItem* m_item = nullptr;  // of the open "file" chunk
   ItemArena m_arena;              // the items read

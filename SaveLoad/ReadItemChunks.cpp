@@ -29,10 +29,10 @@ constexpr DigestKind kHashKinds[L::kHashTypes] = {DigestKind::Md5, DigestKind::C
 
 // Digest texts are ASCII; each byte becomes one character, so a stray byte
 // makes the setter refuse the text.
-std::wstring WidenAscii(const uint8_t* p, size_t n) {
-  std::wstring text(n, L'\0');
-  for (size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(p[i]);
-  return text;
+const std::wstring& WidenAscii(const uint8_t* p, size_t n, std::wstring* text) {
+  text->resize(n);
+  for (size_t i = 0; i < n; ++i) (*text)[i] = static_cast<wchar_t>(p[i]);
+  return *text;
 }
 
 // Lines split at "\n"; empty lines are dropped.
@@ -60,9 +60,8 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   namespace I = L::item;
   const uint8_t* r = m_own.data();
   const uint32_t nameOffset = fqx::GetU32(r + I::kNameOffset);
-  std::wstring name;
   if (!ReadSlot(r + L::kItemNameBase, m_own.size() - L::kItemNameBase, nameOffset, fqx::GetU32(r + I::kNameLength),
-                m_encoding, lengthLine, valueLine, &name))
+                m_encoding, lengthLine, valueLine, &m_text))
     return false;
   const bool v2 = nameOffset == L::kItemNameOffsetV2;
   if (v2 && m_own.size() < L::kItemRecordSize) return Fail(CatalogFileCode::BadChunk, v2Line);
@@ -77,7 +76,7 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
     item = m_arena.MakeShared<CatalogItem>();
     item->m_kind = ITEM_KIND_FILE;
   }
-  item->SetName(name, m_arena);
+  item->SetName(m_text, m_arena);
   item->m_attributes = fqx::GetU32(r + I::kAttributes);
   item->m_createTime = fqx::GetU64(r + I::kCreateTime);
   item->m_updateTime = fqx::GetU64(r + I::kUpdateTime);
@@ -88,20 +87,24 @@ bool CatalogReader::LoadCatalogItemChunk(bool dir) {
   // its "hash" or "md5" chunk gives a value the item accepts.
   if (v2) item->m_properties = fqx::GetU32(r + I::kProperties) & L::kItemPropertyMask;
 
-  CatalogFolder* parent = m_folders.back();
+  // Gathered until its folder ends, so each child list is allocated once;
+  // its own children take the catalog from it before then.
+  item->m_catalog = m_catalog.get();
+  item->m_id = m_catalog->NewItemId();
   CatalogItem* added = item.get();
-  parent->AddChild(std::move(item), m_catalog->NewItemId());
+  m_children.push_back(std::move(item));
   if (!dir) {
     m_item = added;
     return OpenChild(kInFile);
   }
   m_folders.push_back(static_cast<CatalogFolder*>(added));
+  m_firstChild.push_back(m_children.size());
   return OpenChild(kInDir);
 }
 
 bool CatalogReader::LoadCatalogItemMd5Chunk() {
   if (m_own.size() < L::kMd5TextSize) return Fail(CatalogFileCode::BadChunk, L"Illegal MD5 chunk");
-  if (m_item) m_item->SetMd5(WidenAscii(m_own.data(), L::kMd5TextSize));
+  if (m_item) m_item->SetMd5(WidenAscii(m_own.data(), L::kMd5TextSize, &m_text));
   return true;
 }
 
@@ -114,7 +117,7 @@ bool CatalogReader::LoadCatalogItemHashChunk() {
   CatalogItem* target = m_item ? m_item : CurrentFolder();
   if (type >= L::kHashTypes || !target) return true;
   // The setter sets the digest's bit only for a text it takes.
-  target->SetDigest(kHashKinds[type], WidenAscii(m_own.data() + L::kHashHeadSize, length));
+  target->SetDigest(kHashKinds[type], WidenAscii(m_own.data() + L::kHashHeadSize, length, &m_text));
   return true;
 }
 

@@ -159,6 +159,27 @@ TEST(CatalogItemTest, ReplaceAndRemoveChildrenByDirectId) {
   EXPECT_EQ(t.docs->Children().size(), 1u);
 }
 
+TEST(CatalogItemTest, ChildrenAddedTogetherKeepTheirOrderAndIdsAndAreLinked) {
+  SmallTree t;
+  const size_t before = t.docs->Children().size();
+  std::vector<CatalogItemPtr> batch = {File(L"x"), nullptr, File(L"y"), Folder(L"z")};
+  for (size_t i = 0; i < batch.size(); ++i)
+    if (batch[i]) batch[i]->m_id = static_cast<uint32_t>(100 + i);
+  t.docs->AddChildren(batch);
+  const auto& children = t.docs->Children();
+  ASSERT_EQ(children.size(), before + 3);
+  const wchar_t* names[] = {L"x", L"y", L"z"};
+  const uint32_t ids[] = {100, 102, 103};
+  for (size_t i = 0; i < 3; ++i) {
+    const CatalogItemPtr& child = children[before + i];
+    EXPECT_EQ(child->GetNameView(), names[i]);
+    EXPECT_EQ(child->m_id, ids[i]);
+    EXPECT_EQ(child->m_parent, t.docs);
+    EXPECT_EQ(child->m_catalog, t.docs->m_catalog);
+  }
+  for (const CatalogItemPtr& moved : batch) EXPECT_EQ(moved, nullptr);
+}
+
 // Records the walk and stops at a chosen name.
 class Recorder : public CatalogItemTraverser {
  public:

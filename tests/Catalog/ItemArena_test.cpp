@@ -18,7 +18,8 @@ TEST(ItemArenaTest, BlocksAreFreedWhenTheArenaAndEveryPieceAreGone) {
   {
     ItemArena arena;
     // Enough pieces to fill several blocks.
-    for (int i = 0; i < 10000; ++i) {
+    const size_t count = 4 * ItemArena::kBlockSize / 100 + 100;
+    for (size_t i = 0; i < count; ++i) {
       void* p = arena.Allocate(100, 8);
       std::memset(p, 0xAB, 100);
       pieces.push_back(p);
@@ -48,6 +49,39 @@ TEST(ItemArenaTest, PiecesAreAlignedAndLargeOnesGetABlockOfTheirOwn) {
   }
   // The large pieces' blocks went with them; the arena keeps its current one.
   EXPECT_EQ(ItemArena::LiveBlocks(), before + 1);
+}
+
+TEST(ItemArenaTest, BlocksPreparedAheadServeTheCarvingAndNoneOutlivesIt) {
+  const size_t before = ItemArena::LiveBlocks();
+  std::vector<uint8_t*> pieces;
+  constexpr size_t kPiece = 1000;
+  {
+    // One block's worth: the helpers are never started.
+    ItemArena small;
+    small.PrepareAhead(3);
+    for (int i = 0; i < 100; ++i) pieces.push_back(static_cast<uint8_t*>(small.Allocate(kPiece, 8)));
+    EXPECT_EQ(ItemArena::LiveBlocks(), before + 1);
+  }
+  for (uint8_t* p : pieces) ItemArena::Release(p, kPiece);
+  pieces.clear();
+  {
+    ItemArena arena;
+    arena.PrepareAhead(3);
+    const size_t count = 8 * ItemArena::kBlockSize / kPiece;
+    for (size_t i = 0; i < count; ++i) {
+      auto* p = static_cast<uint8_t*>(arena.Allocate(kPiece, 8));
+      std::memset(p, static_cast<int>(i % 251), kPiece);
+      pieces.push_back(p);
+    }
+    // No piece was handed out twice or overwritten by a later block.
+    for (size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(pieces[i][0], i % 251) << i;
+      ASSERT_EQ(pieces[i][kPiece - 1], i % 251) << i;
+    }
+  }
+  // The arena is gone with the blocks it had ready but never carved.
+  for (uint8_t* p : pieces) ItemArena::Release(p, kPiece);
+  EXPECT_EQ(ItemArena::LiveBlocks(), before);
 }
 
 TEST(ItemArenaTest, ItemsOutliveTheirArenaAndAreReleasedOnAnyThread) {
