@@ -1,5 +1,6 @@
 #include "ui/WxPrompter.h"
 
+#include <wx/app.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>

@@ -3,6 +3,7 @@
 // side in one frame, driven as the user would.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>

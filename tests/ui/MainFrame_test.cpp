@@ -6,6 +6,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 

@@ -1,14 +1,15 @@
 #include "ui/support/ProgramWindows.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "ui/support/GuiTest.h"
+
+// Last: Xlib's macros (None, Bool, Status) break headers read after it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace guitest {
 namespace {

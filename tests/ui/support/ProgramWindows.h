@@ -11,6 +11,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+struct _XDisplay;  // Xlib's Display, whose header would leak its macros
+
 namespace guitest {
 
 class ProgramWindows {
@@ -43,7 +45,7 @@ class ProgramWindows {
   void Sync() const;
 
  private:
-  struct _XDisplay* m_display = nullptr;
+  _XDisplay* m_display = nullptr;
 };
 
 }  // namespace guitest
