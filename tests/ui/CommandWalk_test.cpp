@@ -182,10 +182,7 @@ class CommandWalk : public testing::Test {
     m_previousPrompter = SetPrompter(&m_prompter);
     m_previousBridge = GetPanelRegistry().Bridge();
 
-    m_dir.Write("readme.txt", "hello");
-    m_dir.Write("notes.md", std::string(3000, 'n'));
-    mkdir(m_dir.File("photos").c_str(), 0755);
-    m_dir.Write("photos/a.txt", "a");
+    hdxtest::WriteHolidayFolder(m_dir);
     hdxtest::ScanRun run;
     const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), L"Holiday");
     ASSERT_TRUE(catalog);

@@ -102,10 +102,7 @@ class MainFrameDocument : public testing::Test {
     sys.options.EnableCheckContinue = 0;
     m_previousPrompter = SetPrompter(&m_prompter);
 
-    m_dir.Write("readme.txt", "hello");
-    m_dir.Write("notes.md", std::string(3000, 'n'));
-    mkdir(m_dir.File("photos").c_str(), 0755);
-    m_dir.Write("photos/a.txt", "a");
+    hdxtest::WriteHolidayFolder(m_dir);
     mkdir(m_dir.File("music").c_str(), 0755);
     m_dir.Write("music/song.mp3", std::string(500, 'm'));
 

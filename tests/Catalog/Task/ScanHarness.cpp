@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/LogQueue.h"
 #include "Thumb/ThumbDB.h"
@@ -96,6 +98,13 @@ void ScanRun::ScanFolder(const std::string& root) {
 }
 
 void ScanRun::AddStandardTasks() { hdx::MakeCatalog::AddMakeCatalogTasks(*m_engine, preset, Context().update); }
+
+void WriteHolidayFolder(const TempDir& dir) {
+  dir.Write("readme.txt", "hello");
+  dir.Write("notes.md", std::string(3000, 'n'));
+  mkdir(dir.File("photos").c_str(), 0755);
+  dir.Write("photos/a.txt", "a");
+}
 
 hdx::CatalogPtr ScanCatalog(ScanRun& run, const std::string& root, const std::wstring& name) {
   run.ScanFolder(root);

@@ -17,6 +17,7 @@
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/win_time.h"
 #include "support/fake_clock.h"
+#include "support/temp_dir.h"
 
 namespace hdxtest {
 
@@ -86,6 +87,10 @@ class ScanRun {
 // thumbnails into the program's store; null (and a failure) when the run
 // does not complete.
 hdx::CatalogPtr ScanCatalog(ScanRun& run, const std::string& root, const std::wstring& name);
+
+// The small folder the main-window tests catalog: two files at the top and
+// one in "photos".
+void WriteHolidayFolder(const TempDir& dir);
 
 // The catalog's items as "path|kind" lines in tree order ("/" joined
 // names, kind 0 file, 1 folder, 2 archive).
