@@ -101,7 +101,9 @@ TEST_F(CodecScan, VideosGetBothRecordsByExtension) {
 }
 
 TEST_F(CodecScan, FailedAndTimedOutQueriesLeaveNoRecordAndTheRunGoesOn) {
-  fqx::VideoInfoDll::SetQueryDeadline(300);
+  // Far below the hanging helper's 30 s, and far above what starting the
+  // shell of the good query can take on a loaded machine.
+  fqx::VideoInfoDll::SetQueryDeadline(3000);
   m_dir.Write("1-slow.mp4", "media");
   m_dir.Write("2-broken.avi", "media");
   m_dir.Write("3-fine.mpg", "media");
