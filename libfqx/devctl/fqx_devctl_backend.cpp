@@ -23,6 +23,7 @@ int64_t ReadFully(int fd, uint64_t offset, void* buffer, size_t size) {
   }
   return static_cast<int64_t>(done);
 }
+
 void BuildSatAtaReadCdb(AtaReadKind kind, uint8_t cdb[16]) {
   // ATA PASS-THROUGH (16): PIO data-in, one 512-byte block, the length in
   // the sector count field.
