@@ -3,9 +3,11 @@
 // Prints the device inspector's report of PATH: a device node, an image
 // file (of 512-byte sectors unless --sector-size says otherwise) or, with
 // --replay, a file of recorded device answers. --record writes every answer
-// the device gave, as a replay file, to FILE. Exit 0 when the device opened;
-// else 1 with one line naming PATH and the reason on standard error; 2 for
-// a bad command line.
+// the device gave, as a replay file, to FILE. Exit 0 when the device opened
+// (a line on standard error says so when the kernel refused its SCSI
+// commands and the report holds only what the block device tells); else 1
+// with one line naming PATH and the reason on standard error; 2 for a bad
+// command line.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+  const std::string refusal = libfqx_devctl::DescribePassThroughRefusal(path, report);
+  if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   if (!record.empty()) {
     FILE* out = std::fopen(record.c_str(), "w");
     if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() || std::fclose(out) != 0) {

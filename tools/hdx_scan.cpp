@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/DevctlDvdDeviceQuery.h"
 #include "Catalog/Task/MakeCatalogWizard.h"
 #include "Main/HDXSys.h"
 #include "SaveLoad/DocumentController.h"
@@ -137,7 +138,10 @@ int main(int argc, char** argv) {
   }
   sys.arcMgr = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
   if (sys.arcMgr) sys.arcMgr->RegisterDefaultArchivers();
+  // The dvd module asks the drive through the device layer, as the program's does.
+  hdx::MakeCatalog::SetDvdDeviceQueryFactory(&hdx::MakeCatalog::MakeDevctlDvdDeviceQuery);
   const int status = Scan(line);
+  hdx::MakeCatalog::SetDvdDeviceQueryFactory({});
   sys.TerminateSystem();
   return status;
 }

@@ -112,7 +112,9 @@ std::string InvestigateDrive(const InspectorDrive& drive) {
   if (!report.opened) {
     return libfqx_devctl::DescribeOpenFailure(platform::EncodeOsName(drive.name), report.failure) + "\n";
   }
-  return report.text;
+  // Said before the report, whose sections then lack the unit's own data.
+  const std::string refusal = libfqx_devctl::DescribePassThroughRefusal(platform::EncodeOsName(drive.name), report);
+  return refusal.empty() ? report.text : refusal + "\n" + report.text;
 }
 
 }  // namespace hdx

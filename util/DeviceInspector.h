@@ -51,7 +51,8 @@ std::string FormatDriveLine(const std::wstring& name, const DeviceInquiryDataRec
 // gives no inquiry data gets the short line.
 std::string ProbeDriveLine(const InspectorDrive& drive);
 // The full report; for a drive that does not open, one line naming it, the
-// reason and the group that grants access.
+// reason and the group that grants access. A line saying that the kernel
+// refused the drive's SCSI commands comes before a report without them.
 std::string InvestigateDrive(const InspectorDrive& drive);
 
 }  // namespace hdx

@@ -106,20 +106,8 @@ class LinuxBackend : public DeviceBackend {
 
   bool AtaRead(AtaReadKind kind, uint8_t* out512) override {
     if (!m_scsi) return false;
-    // ATA PASS-THROUGH (16): PIO data-in, one 512-byte block, the length in
-    // the sector count field.
-    uint8_t cdb[16] = {0x85, 4 << 1, 0x0E};
-    cdb[6] = 1;  // sector count
-    cdb[13] = 0xA0;
-    if (kind == AtaReadKind::kIdentify) {
-      cdb[14] = 0xEC;
-    } else {
-      cdb[4] = kind == AtaReadKind::kSmartValues ? 0xD0 : 0xD1;
-      cdb[8] = 1;  // lba low, as the SMART command set asks
-      cdb[10] = 0x4F;
-      cdb[12] = 0xC2;
-      cdb[14] = 0xB0;
-    }
+    uint8_t cdb[16];
+    BuildSatAtaReadCdb(kind, cdb);
     uint8_t data[512] = {};
     ScsiRequest request{cdb, sizeof cdb, ScsiDirection::kFromDevice, data, sizeof data, 30000};
     ScsiResult result;
@@ -178,6 +166,10 @@ class LinuxBackend : public DeviceBackend {
     } else {
       facts.haveAddress = true;  // a unit of its own: 0-0-0
     }
+    facts.vendor = ReadSysText(m_diskDir + "/device/vendor");
+    facts.product = ReadSysText(m_diskDir + "/device/model");
+    facts.revision = ReadSysText(m_diskDir + "/device/rev");
+    if (facts.revision.empty()) facts.revision = ReadSysText(m_diskDir + "/device/firmware_rev");
     uint64_t kb = 0, segments = 0, alignment = 0, depth = 0;
     if (ReadSysNumber(m_diskDir + "/queue/max_hw_sectors_kb", &kb)) {
       facts.haveCapabilities = true;
@@ -239,7 +231,10 @@ class LinuxBackend : public DeviceBackend {
     hdr.mx_sb_len = sizeof sense;
     hdr.sbp = sense;
     hdr.timeout = request.timeoutMs;
-    if (::ioctl(m_fd, SG_IO, &hdr) != 0) return false;
+    if (::ioctl(m_fd, SG_IO, &hdr) != 0) {
+      result->error = errno;
+      return false;
+    }
     if (hdr.host_status != 0) return false;
     const bool driverError = (hdr.driver_status & 0x0F) != 0;  // DRIVER_SENSE is 0x08
     if (driverError && hdr.sb_len_wr == 0) return false;
@@ -258,9 +253,9 @@ class LinuxBackend : public DeviceBackend {
     unit.removable = m_removable;
     unit.sectorSize = facts.haveSize ? facts.sectorSize : 512;
     unit.sectorCount = facts.haveSize && facts.sectorSize ? facts.byteSize / facts.sectorSize : 0;
-    unit.vendor = ReadSysText(m_diskDir + "/device/vendor");
-    unit.product = ReadSysText(m_diskDir + "/device/model");
-    unit.revision = ReadSysText(m_diskDir + "/device/firmware_rev");
+    unit.vendor = facts.vendor;
+    unit.product = facts.product;
+    unit.revision = facts.revision;
     return AnswerSimulatedCommand(
         unit, [this](uint64_t offset, void* buffer, size_t size) { return ReadAt(offset, buffer, size); },
         request, result);
@@ -319,7 +314,7 @@ std::unique_ptr<DeviceBackend> SystemDeviceOpener::Open(const std::string& path,
     if (failure) *failure = OpenFailure{ENODEV, "", ""};
     return nullptr;
   }
-  return std::make_unique<LinuxBackend>(fd, st);
+  return SimulateUnitWhenRefused(std::make_unique<LinuxBackend>(fd, st));
 }
 
 }  // namespace libfqx_devctl

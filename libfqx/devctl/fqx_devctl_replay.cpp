@@ -68,6 +68,27 @@ const char* AtaName(AtaReadKind kind) {
   return "";
 }
 
+const char* KindName(DevicePathKind kind) {
+  switch (kind) {
+    case DEVICE_PATH_PHYSICAL_DRIVE: return "drive";
+    case DEVICE_PATH_VOLUME: return "volume";
+    case DEVICE_PATH_SCSI_PORT: return "port";
+    case DEVICE_PATH_OTHER: break;
+  }
+  return "other";
+}
+
+// Decimal numbers of at most `max` each, one per field from `first`.
+bool ParseNumbers(const std::vector<std::string>& f, size_t first, uint64_t max, std::vector<uint64_t>* out) {
+  out->clear();
+  for (size_t i = first; i < f.size(); ++i) {
+    uint64_t v = 0;
+    if (!ParseNumber(f[i], &v) || v > max) return false;
+    out->push_back(v);
+  }
+  return true;
+}
+
 struct ScsiAnswer {
   uint8_t status = 0;
   std::vector<uint8_t> data;
@@ -108,15 +129,19 @@ class ReplayBackend : public DeviceBackend {
   }
 
   BlockFacts Facts() override {
-    BlockFacts facts;
-    facts.kind = DEVICE_PATH_PHYSICAL_DRIVE;
-    facts.haveAddress = true;
+    BlockFacts facts = m_facts;
     if (m_sectorSize > 0) {
       facts.haveSize = true;
       facts.sectorSize = m_sectorSize;
       facts.byteSize = m_sectorSize * m_sectorCount;
     }
     return facts;
+  }
+
+  bool ListHostUnits(std::vector<HostUnit>* units) override {
+    if (m_units.empty()) return false;
+    *units = m_units;
+    return true;
   }
 
   int64_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
@@ -193,6 +218,99 @@ class ReplayBackend : public DeviceBackend {
       m_sectors[lba] = std::move(data);
       return true;
     }
+    if (what == "device") {
+      static const DevicePathKind kKinds[] = {DEVICE_PATH_PHYSICAL_DRIVE, DEVICE_PATH_VOLUME, DEVICE_PATH_SCSI_PORT,
+                                              DEVICE_PATH_OTHER};
+      bool known = false;
+      for (DevicePathKind kind : kKinds) {
+        if (f.size() >= 2 && f[1] == KindName(kind)) {
+          m_facts.kind = kind;
+          known = true;
+        }
+      }
+      for (size_t i = 2; known && i < f.size(); ++i) {
+        if (f[i] == "removable") {
+          m_facts.removable = true;
+        } else if (f[i] == "optical") {
+          m_facts.optical = true;
+        } else {
+          known = false;
+        }
+      }
+      if (!known) *why = "expected: device drive|volume|port|other [removable] [optical]";
+      return known;
+    }
+    std::vector<uint64_t> n;
+    if (what == "address") {
+      if (f.size() != 5 || !ParseNumbers(f, 1, 255, &n)) {
+        *why = "expected: address HOST CHANNEL TARGET LUN";
+        return false;
+      }
+      m_facts.haveAddress = true;
+      m_facts.host = static_cast<uint32_t>(n[0]);
+      m_facts.channel = static_cast<uint32_t>(n[1]);
+      m_facts.target = static_cast<uint32_t>(n[2]);
+      m_facts.lun = static_cast<uint32_t>(n[3]);
+      return true;
+    }
+    if (what == "geometry") {
+      if (f.size() != 4 || !ParseNumbers(f, 1, UINT32_MAX, &n) || n[1] == 0 || n[2] == 0) {
+        *why = "expected: geometry CYLINDERS HEADS SECTORS-PER-TRACK";
+        return false;
+      }
+      m_facts.haveGeometry = true;
+      m_facts.cylinders = n[0];
+      m_facts.heads = static_cast<uint32_t>(n[1]);
+      m_facts.sectorsPerTrack = static_cast<uint32_t>(n[2]);
+      return true;
+    }
+    if (what == "partition") {
+      if (f.size() != 4 || !ParseNumbers(f, 1, UINT64_MAX, &n) || n[0] > UINT32_MAX || n[2] > 255) {
+        *why = "expected: partition NUMBER START-BYTE TYPE";
+        return false;
+      }
+      m_facts.havePartition = true;
+      m_facts.partitionNumber = static_cast<uint32_t>(n[0]);
+      m_facts.partitionStart = n[1];
+      m_facts.partitionType = static_cast<uint8_t>(n[2]);
+      return true;
+    }
+    if (what == "capabilities") {
+      if (f.size() != 5 || !ParseNumbers(f, 1, UINT32_MAX, &n) || n[3] > 1) {
+        *why = "expected: capabilities MAX-TRANSFER-BYTES SEGMENTS ALIGNMENT-MASK TAGGED";
+        return false;
+      }
+      m_facts.haveCapabilities = true;
+      m_facts.maxTransferBytes = static_cast<uint32_t>(n[0]);
+      m_facts.maxSegments = static_cast<uint32_t>(n[1]);
+      m_facts.alignmentMask = static_cast<uint32_t>(n[2]);
+      m_facts.taggedQueuing = n[3] == 1;
+      return true;
+    }
+    if (what == "refused") {
+      if (f.size() != 2 || !ParseNumbers(f, 1, 4095, &n) || n[0] == 0) {
+        *why = "expected: refused ERRNO";
+        return false;
+      }
+      m_facts.passThroughRefused = static_cast<int>(n[0]);
+      return true;
+    }
+    if (what == "unit") {
+      std::vector<uint8_t> inquiry;
+      if (f.size() < 5 || f.size() > 6 || !ParseNumbers({f.begin(), f.begin() + 5}, 1, 255, &n) || n[3] > 1 ||
+          (f.size() == 6 && !ParseHex(f[5], &inquiry))) {
+        *why = "expected: unit CHANNEL TARGET LUN CLAIMED [INQUIRY]";
+        return false;
+      }
+      HostUnit unit;
+      unit.channel = static_cast<uint32_t>(n[0]);
+      unit.target = static_cast<uint32_t>(n[1]);
+      unit.lun = static_cast<uint32_t>(n[2]);
+      unit.claimed = n[3] == 1;
+      unit.inquiry.assign(inquiry.begin(), inquiry.end());
+      m_units.push_back(std::move(unit));
+      return true;
+    }
     *why = "unknown answer \"" + what + "\"";
     return false;
   }
@@ -204,13 +322,45 @@ class ReplayBackend : public DeviceBackend {
   std::map<uint64_t, std::vector<uint8_t>> m_sectors;
   uint32_t m_sectorSize = 0;
   uint64_t m_sectorCount = 0;
+  BlockFacts m_facts = DefaultFacts();
+  std::vector<HostUnit> m_units;
+
+  static BlockFacts DefaultFacts() {
+    BlockFacts facts;
+    facts.kind = DEVICE_PATH_PHYSICAL_DRIVE;
+    facts.haveAddress = true;
+    return facts;
+  }
 };
 
 class RecordingBackend : public DeviceBackend {
  public:
   RecordingBackend(std::unique_ptr<DeviceBackend> inner, std::string* log)
       : m_inner(std::move(inner)), m_log(log) {
-    Facts();  // the block line comes before any sector
+    // The device's facts come before its answers; the block line before
+    // any sector.
+    const BlockFacts facts = Facts();
+    std::string line = std::string("device ") + KindName(facts.kind);
+    if (facts.removable) line += " removable";
+    if (facts.optical) line += " optical";
+    *m_log += line + "\n";
+    auto number = [](uint64_t v) { return " " + std::to_string(v); };
+    if (facts.haveAddress) {
+      *m_log += "address" + number(facts.host) + number(facts.channel) + number(facts.target) + number(facts.lun) +
+                "\n";
+    }
+    if (facts.haveGeometry) {
+      *m_log += "geometry" + number(facts.cylinders) + number(facts.heads) + number(facts.sectorsPerTrack) + "\n";
+    }
+    if (facts.havePartition) {
+      *m_log += "partition" + number(facts.partitionNumber) + number(facts.partitionStart) +
+                number(facts.partitionType) + "\n";
+    }
+    if (facts.haveCapabilities) {
+      *m_log += "capabilities" + number(facts.maxTransferBytes) + number(facts.maxSegments) +
+                number(facts.alignmentMask) + number(facts.taggedQueuing ? 1 : 0) + "\n";
+    }
+    if (facts.passThroughRefused > 0) *m_log += "refused" + number(static_cast<uint64_t>(facts.passThroughRefused)) + "\n";
   }
 
   bool ScsiCommand(const ScsiRequest& request, ScsiResult* result) override {
@@ -253,11 +403,28 @@ class RecordingBackend : public DeviceBackend {
     }
     return got;
   }
-  bool ListHostUnits(std::vector<HostUnit>* units) override { return m_inner->ListHostUnits(units); }
+  bool ListHostUnits(std::vector<HostUnit>* units) override {
+    if (!m_inner->ListHostUnits(units)) return false;
+    // The host's list is asked at open and again by the query; a replay
+    // keeps one.
+    if (!m_unitsWritten) {
+      m_unitsWritten = true;
+      for (const HostUnit& u : *units) {
+        std::string line = "unit " + std::to_string(u.channel) + " " + std::to_string(u.target) + " " +
+                           std::to_string(u.lun) + (u.claimed ? " 1" : " 0");
+        if (!u.inquiry.empty()) {
+          line += " " + Hex(reinterpret_cast<const uint8_t*>(u.inquiry.data()), u.inquiry.size());
+        }
+        *m_log += line + "\n";
+      }
+    }
+    return true;
+  }
 
  private:
   std::unique_ptr<DeviceBackend> m_inner;
   std::string* m_log;
+  bool m_unitsWritten = false;
   bool m_blockWritten = false;
   uint32_t m_sectorSize = 0;
 };

@@ -160,10 +160,12 @@ int DeviceHandle::Control(DeviceRequest request, void* out, size_t outSize, uint
     }
     case DeviceRequest::SMART_GET_VERSION: {
       // Made up: version 1.1 with the SMART commands, when the device
-      // answers ATA IDENTIFY at all.
+      // answers ATA IDENTIFY at all. ATA data comes through SAT here, from
+      // a disk on a SATA or USB port, so no IDE position is set in the
+      // device map.
       uint8_t identify[512];
       if (!m_backend->AtaRead(AtaReadKind::kIdentify, identify)) return 0;
-      uint8_t v[24] = {1, 1, 0, 0x01};
+      uint8_t v[24] = {1, 1, 0, 0x00};
       fqx::PutU32(v + 4, 0x7);
       return Give(v, sizeof v, out, outSize, returned);
     }

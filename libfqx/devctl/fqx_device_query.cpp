@@ -163,11 +163,11 @@ int DeviceQuery::Open(const DeviceEntry& entry) {
 int DeviceQuery::Query() {
   if (m_receiver == nullptr || !m_device.IsOpen()) return -1;
   ScsiCommandContext ctx = Context();
-  bool haveAddress = false;
+  // Commands reach only the opened node's own unit here, a port node's
+  // too, so every other unit of its host would show that unit's answers.
   uint8_t address[8] = {};
-  if (m_device.Kind() != DEVICE_PATH_SCSI_PORT) {
-    haveAddress = m_device.Control(DeviceRequest::IOCTL_SCSI_GET_ADDRESS, address, sizeof address, nullptr) != 0;
-  }
+  const bool haveAddress =
+      m_device.Control(DeviceRequest::IOCTL_SCSI_GET_ADDRESS, address, sizeof address, nullptr) != 0;
   m_target.entry = nullptr;
   m_target.capacity.reset();
   m_target.sizesKnown = 0;

@@ -28,10 +28,14 @@ const char* MediaClass(uint32_t media) {
   }
 }
 
-// A boot-sector line: label at 4, value ending at 48 ("...H" values at 49).
+// A boot-sector line: label at 4, value ending at 48; a hexadecimal value
+// ends at 49, its "H" past the column. Only the format says which it is: a
+// label or OEM name may end in "H" too.
 void BootLine(ITextStream& out, const char* label, const std::string& value) {
-  const bool hex = !value.empty() && value.back() == 'H';
-  PrintColumns(out, {At(4, label), RightTo(hex ? 49 : 48, value)});
+  PrintColumns(out, {At(4, label), RightTo(48, value)});
+}
+void HexBootLine(ITextStream& out, const char* label, const std::string& value) {
+  PrintColumns(out, {At(4, label), RightTo(49, value)});
 }
 
 }  // namespace
@@ -228,7 +232,7 @@ void DeviceQueryInfoPrinter::PrintFatBootSector(const DeviceQueryRecord& r, bool
   BootLine(out, "FAT Number", u(s[16]));
   if (!fat32) BootLine(out, "Root Entry", u(fqx::GetU16(s + 17)));
   BootLine(out, "Sector Volume", withBytes(fqx::GetU16(s + 19)));
-  BootLine(out, "Media Descriptor", FormatText("%02XH", s[21]));
+  HexBootLine(out, "Media Descriptor", FormatText("%02XH", s[21]));
   if (!fat32) BootLine(out, "FAT Sector", u(fqx::GetU16(s + 22)));
   BootLine(out, "Sector per Track", u(fqx::GetU16(s + 24)));
   BootLine(out, "Head Number", u(fqx::GetU16(s + 26)));
@@ -237,13 +241,13 @@ void DeviceQueryInfoPrinter::PrintFatBootSector(const DeviceQueryRecord& r, bool
   size_t serialAt = 39, labelAt = 43, systemAt = 54;
   if (fat32) {
     BootLine(out, "Big FAT Sector", u(fqx::GetU32(s + 36)));
-    BootLine(out, "Ext Flags", FormatText("%04XH", fqx::GetU16(s + 40)));
-    BootLine(out, "FS Version", FormatText("%04XH", fqx::GetU16(s + 42)));
+    HexBootLine(out, "Ext Flags", FormatText("%04XH", fqx::GetU16(s + 40)));
+    HexBootLine(out, "FS Version", FormatText("%04XH", fqx::GetU16(s + 42)));
     BootLine(out, "Root Cluster", u(fqx::GetU32(s + 44)));
     BootLine(out, "FS Information", u(fqx::GetU16(s + 48)));
     BootLine(out, "Backup Boot Sector", u(fqx::GetU16(s + 50)));
-    BootLine(out, FormatText("Drive No %s", (s[64] & 0x80) ? "(primary)" : "").c_str(), FormatText("%02XH", s[64]));
-    BootLine(out, "Boot Signature", FormatText("%02XH", s[66]));
+    HexBootLine(out, FormatText("Drive No %s", (s[64] & 0x80) ? "(primary)" : "").c_str(), FormatText("%02XH", s[64]));
+    HexBootLine(out, "Boot Signature", FormatText("%02XH", s[66]));
     serialAt = 67;
     labelAt = 71;
     systemAt = 82;
@@ -266,7 +270,7 @@ void DeviceQueryInfoPrinter::PrintNtfsBootSector(const DeviceQueryRecord& r) {
   BootLine(out, "Sector Size", u(bytesPerSector));
   BootLine(out, "Sector per Cluster", FormatText("%10u (%u bytes)", s[13], s[13] * bytesPerSector));
   BootLine(out, "Reserve Sector", u(fqx::GetU16(s + 14)));
-  BootLine(out, "Media Descriptor", FormatText("%02XH", s[21]));
+  HexBootLine(out, "Media Descriptor", FormatText("%02XH", s[21]));
   BootLine(out, "Sector per Track", u(fqx::GetU16(s + 24)));
   BootLine(out, "Head Number", u(fqx::GetU16(s + 26)));
   BootLine(out, "Hidden Sector", u(fqx::GetU32(s + 28)));
@@ -279,7 +283,7 @@ void DeviceQueryInfoPrinter::PrintNtfsBootSector(const DeviceQueryRecord& r) {
   BootLine(out, "File Record Segment", FormatText("%10d", static_cast<int8_t>(s[64])));
   BootLine(out, "Index Block", FormatText("%10d", static_cast<int8_t>(s[68])));
   BootLine(out, "Volume Serial No", FormatText("%08X-%08X", fqx::GetU32(s + 76), fqx::GetU32(s + 72)));
-  BootLine(out, "Checksum", FormatText("%08XH", fqx::GetU32(s + 80)));
+  HexBootLine(out, "Checksum", FormatText("%08XH", fqx::GetU32(s + 80)));
 }
 
 void DeviceQueryInfoPrinter::PrintToc(const DeviceQueryRecord& r) {

@@ -18,6 +18,8 @@ DeviceReport MakeDeviceReport(const DeviceEntry& entry) {
     return report;
   }
   report.opened = true;
+  report.passThroughRefused = query.DeviceFacts().passThroughRefused;
+  report.partition = query.DeviceFacts().kind == DEVICE_PATH_VOLUME;
   StringTextStream text;
   DeviceQueryInfoPrinter printer(&text);
   printer.UseInspectorSettings();
@@ -37,6 +39,15 @@ std::string DescribeOpenFailure(const std::string& name, const OpenFailure& fail
   }
   if (!failure.group.empty()) {
     line += " (members of the group \"" + failure.group + "\" may open it)";
+  }
+  return line;
+}
+
+std::string DescribePassThroughRefusal(const std::string& name, const DeviceReport& report) {
+  if (report.passThroughRefused == 0) return std::string();
+  std::string line = name + ": SCSI pass-through refused: " + std::strerror(report.passThroughRefused);
+  if (report.partition) {
+    line += " (the kernel takes SCSI commands for a partition only from a process with CAP_SYS_RAWIO)";
   }
   return line;
 }

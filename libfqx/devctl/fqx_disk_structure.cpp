@@ -1,6 +1,6 @@
-// Sector 0 of a disk or volume: a FAT boot sector, a master boot record
-// with its chain of extended boot records, an FMR IPL sector, or, failing
-// those, the ECMA-167 volume recognition sequence of a disc.
+// Sector 0 of a disk or volume: a FAT, NTFS or exFAT boot sector, a master
+// boot record with its chain of extended boot records, an FMR IPL sector,
+// or, failing those, the ECMA-167 volume recognition sequence of a disc.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -19,6 +19,11 @@ constexpr uint32_t kMaxVolumeDescriptors = 256;
 bool IsBootSignature(const uint8_t* s) { return s[510] == 0x55 && s[511] == 0xAA; }
 
 bool NoRootEntriesNorFat16(const uint8_t* s) { return fqx::GetU16(s + 17) == 0 && fqx::GetU16(s + 22) == 0; }
+
+// NTFS and exFAT boot sectors also start with a jump and end in the boot
+// signature; their OEM names tell them from FAT's.
+bool IsNtfsBootSector(const uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; }
+bool IsExfatBootSector(const uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; }
 
 }  // namespace
 
@@ -50,7 +55,11 @@ void DeviceQuery::AnalyzeSector0() {
       (m_forcedFormat == 0 && signature && (s[0] == 0xE9 || s[0] == 0xEB))) {
     const uint32_t format = kFormatFatBootSector;
     Send(DQ_SECTOR0_FORMAT, &format, sizeof format);
-    if (NoRootEntriesNorFat16(s) || m_bootSectorAlways) ReportBootSector(0);
+    if (IsNtfsBootSector(s)) {
+      Send(DQ_NTFS_BOOT_SECTOR, s, size);
+    } else if (!IsExfatBootSector(s) && (NoRootEntriesNorFat16(s) || m_bootSectorAlways)) {
+      ReportBootSector(0);
+    }
     return;
   }
   if (m_forcedFormat == kFormatMasterBootRecord || (m_forcedFormat == 0 && signature && size == 512)) {
@@ -110,7 +119,9 @@ void DeviceQuery::WalkPartitionTable(uint64_t tableSector, uint32_t depth, uint6
       case 0x07: {
         if (size < 512 || size > kMaxSectorSize) break;
         std::vector<uint8_t> sector(size, 0);
-        if (ReadSector(tableSector + start, size, sector.data()) == static_cast<int64_t>(size)) {
+        // Type 0x07 serves exFAT too, whose boot sector has no NTFS fields.
+        if (ReadSector(tableSector + start, size, sector.data()) == static_cast<int64_t>(size) &&
+            !IsExfatBootSector(sector.data())) {
           Send(DQ_NTFS_BOOT_SECTOR, sector.data(), size);
         }
         break;

@@ -232,7 +232,8 @@ void DeviceQueryInfoPrinter::PrintDvdStructure(const DeviceQueryRecord& r) {
                              "Allocated Supplemntary Spare blocks"};
     for (int i = 0; i < 3; ++i) {
       const uint32_t blocks = Be32(s + 4 * i);
-      Field(out, labels[i], 40,
+      // Twenty characters, ending at 59 as the other values do.
+      Field(out, labels[i], 39,
             FormatText("%9u (%8s)", blocks, FormatSizeText(m_decimalUnits != 0, uint64_t{blocks} * 2048).c_str()));
     }
     return;

@@ -16,6 +16,13 @@ void PutPadded(uint8_t* out, const std::string& text, size_t width) {
   std::memcpy(out, text.data(), std::min(width, text.size()));
 }
 
+// sysfs gives some units' vendor as the PCI vendor number ("0x1af4" for
+// virtio), which is no name to show.
+bool IsPciIdNumber(const std::string& text) {
+  if (text.size() < 3 || text.compare(0, 2, "0x") != 0) return false;
+  return text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+}
+
 void Give(const uint8_t* bytes, size_t size, const ScsiRequest& request, ScsiResult* result) {
   const size_t n = std::min(size, request.dataLength);
   if (n > 0) std::memcpy(request.data, bytes, n);
@@ -82,7 +89,7 @@ bool AnswerSimulatedCommand(const SimulatedUnitFacts& facts, const ByteReader& r
       data[2] = 0x05;
       data[3] = 0x02;
       data[4] = 31;
-      PutPadded(data + 8, facts.vendor, 8);
+      PutPadded(data + 8, IsPciIdNumber(facts.vendor) ? std::string() : facts.vendor, 8);
       PutPadded(data + 16, facts.product, 16);
       PutPadded(data + 32, facts.revision, 4);
       Give(data, std::min<size_t>(sizeof data, cdb[4]), request, result);

@@ -55,6 +55,21 @@ TEST(DeviceInspector, TheReceiverKeepsTheOpenedUnit) {
   EXPECT_EQ(0u, hdx::InvestigateDrive({L"sr0", L"/dev/sr0"}).find("sr0    0-0-0"));
 }
 
+TEST(DeviceInspector, ARefusedPassThroughIsSaidBeforeTheReport) {
+  ReplayDeviceOpener replays;
+  replays.texts["/dev/sda1"] =
+      "device volume\nblock 512 2048\nrefused 25\n"
+      "scsi 120000002800 00 000000021F000000" + std::string(56, '2') + "\n";
+  replays.texts["/dev/sdb"] = "block 512 2048\nscsi 120000002800 00 000000021F000000\n";
+  hdxtest::ScopedOpener scope(&replays);
+  const std::string refused = hdx::InvestigateDrive({L"sda1", L"/dev/sda1"});
+  EXPECT_EQ(0u, refused.find("sda1: SCSI pass-through refused: Inappropriate ioctl for device (the kernel takes "
+                             "SCSI commands for a partition only from a process with CAP_SYS_RAWIO)\n"
+                             "sda1   0-0-0"))
+      << refused;
+  EXPECT_EQ(0u, hdx::InvestigateDrive({L"sdb", L"/dev/sdb"}).find("sdb    0-0-0"));
+}
+
 TEST(DeviceInspector, ListsTheDrivesBlockDevicesAndEveryOpticalDrive) {
   hdxtest::TempDir sys;
   auto dir = [&](const std::string& path) { ASSERT_EQ(0, ::mkdir((sys.path() + "/" + path).c_str(), 0755)); };

@@ -42,6 +42,7 @@ struct ScsiResult {
   uint8_t status = 0;
   uint8_t sense[kSenseLength] = {};
   size_t transferred = 0;  // bytes the device put into the data buffer
+  int error = 0;           // errno when the command could not be sent
 };
 
 // What the block layer tells of a device besides its SCSI answers.
@@ -68,6 +69,12 @@ struct BlockFacts {
   uint32_t maxSegments = 0;
   uint32_t alignmentMask = 0;
   bool taggedQueuing = false;
+  // What sysfs names the unit; the simulated INQUIRY answers with it.
+  std::string vendor, product, revision;
+  // The errno with which the kernel refused SCSI pass-through (a partition
+  // of a SCSI disk opened without CAP_SYS_RAWIO); the answers then are
+  // those of the simulated unit. 0 when nothing was refused.
+  int passThroughRefused = 0;
 };
 
 // One logical unit on the same SCSI host, as sysfs lists them.
@@ -78,6 +85,10 @@ struct HostUnit {
 };
 
 enum class AtaReadKind { kIdentify, kSmartValues, kSmartThresholds };
+
+// The ATA PASS-THROUGH (16) command that reads `kind` from a disk behind a
+// SCSI-ATA translation layer (SATA and USB disks).
+void BuildSatAtaReadCdb(AtaReadKind kind, uint8_t cdb[16]);
 
 // Reads `size` bytes at `offset` of `fd`, going on after short reads and
 // interruptions; the bytes read (fewer at the end), or -1 when none could be.
@@ -136,6 +147,12 @@ DeviceOpener& GetDeviceOpener();
 // Installs `opener` (null: back to the system one); returns the previous
 // one. The caller keeps ownership. Only while no device is being opened.
 DeviceOpener* SetDeviceOpener(DeviceOpener* opener);
+
+// `inner` as it is when the kernel takes its SCSI commands; when it refuses
+// them (EPERM, EACCES, ENOTTY for a probing INQUIRY), a backend that reads
+// through `inner` but answers as the simulated unit, names no host units,
+// reads no ATA data and tells the refusal in its facts.
+std::unique_ptr<DeviceBackend> SimulateUnitWhenRefused(std::unique_ptr<DeviceBackend> inner);
 
 // An image file as a physical drive of `sectorSize`-byte sectors: SCSI
 // type 5 at 2048, else 0. Null with the reason when it does not open.

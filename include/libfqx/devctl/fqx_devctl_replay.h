@@ -11,7 +11,17 @@
 //   ata identify|smart-values|smart-thresholds DATA   (512 bytes, padded)
 //   block SECTOR-SIZE SECTOR-COUNT
 //   sector LBA DATA          (one sector, padded)
+//   device drive|volume|port|other [removable] [optical]
+//   address HOST CHANNEL TARGET LUN
+//   geometry CYLINDERS HEADS SECTORS-PER-TRACK
+//   partition NUMBER START-BYTE TYPE
+//   capabilities MAX-TRANSFER-BYTES SEGMENTS ALIGNMENT-MASK TAGGED
+//   refused ERRNO            the kernel refused SCSI pass-through
+//   unit CHANNEL TARGET LUN CLAIMED [INQUIRY]   a unit of the device's host,
+//                            in the host's order; CLAIMED and TAGGED 0 or 1
 // Anything not answered fails as a refusing device would: ILLEGAL REQUEST.
+// Without a device line the replay is a physical drive, without an address
+// line the unit 0-0-0, without unit lines a device without a host list.
 #pragma once
 
 #include <map>

@@ -171,6 +171,8 @@ class DeviceQuery {
   int64_t ReadSector(uint64_t sector, uint32_t bytes, uint8_t* buffer);
 
   const OpenFailure& OpenFailureReason() const { return m_device.LastFailure(); }
+  // What the block layer told of the opened device.
+  const BlockFacts& DeviceFacts() const { return m_device.Facts(); }
 
   // Settings: plain fields a caller may change before Open.
   uint32_t m_bootSectorAlways = 0;

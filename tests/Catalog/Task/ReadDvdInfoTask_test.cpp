@@ -160,7 +160,8 @@ TEST_F(DvdTask, AnOpticalDriveIsAskedAndReScansReplaceTheRecords) {
   ASSERT_EQ(1u, physical.size());
   EXPECT_EQ(1u, Records<CatalogExtensionDvdPreRecordedInfoInLeadIn>(*catalog).size());
 
-  // A pressed disc now: one physical record, the new one; no lead-in left.
+  // A pressed disc's answer now: its physical record replaces the old one;
+  // it brings no lead-in record, so the one of the first scan stays.
   m_script.answers = {{0x00, Response(2050, 2048)}};
   m_script.answers[0].second[4] = 0x12;
   Run(L"/media/disc", catalog);

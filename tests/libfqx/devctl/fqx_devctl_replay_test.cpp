@@ -63,6 +63,17 @@ TEST(DeviceReplay, RefusesLinesItCannotRead) {
       {"sector x 00\n", "line 1: expected: sector LBA DATA"},
       {"ata firmware 00\n", "line 1: expected: ata identify|smart-values|smart-thresholds DATA"},
       {"eject\n", "line 1: unknown answer \"eject\""},
+      {"device disk\n", "line 1: expected: device drive|volume|port|other [removable] [optical]"},
+      {"device port spinning\n", "line 1: expected: device drive|volume|port|other [removable] [optical]"},
+      {"address 0 0 0\n", "line 1: expected: address HOST CHANNEL TARGET LUN"},
+      {"address 0 0 256 0\n", "line 1: expected: address HOST CHANNEL TARGET LUN"},
+      {"geometry 10 0 63\n", "line 1: expected: geometry CYLINDERS HEADS SECTORS-PER-TRACK"},
+      {"partition 1 1048576 256\n", "line 1: expected: partition NUMBER START-BYTE TYPE"},
+      {"capabilities 1 2 3 2\n", "line 1: expected: capabilities MAX-TRANSFER-BYTES SEGMENTS ALIGNMENT-MASK TAGGED"},
+      {"refused 0\n", "line 1: expected: refused ERRNO"},
+      {"unit 0 1 0\n", "line 1: expected: unit CHANNEL TARGET LUN CLAIMED [INQUIRY]"},
+      {"unit 0 1 0 2\n", "line 1: expected: unit CHANNEL TARGET LUN CLAIMED [INQUIRY]"},
+      {"unit 0 1 0 1 0G\n", "line 1: expected: unit CHANNEL TARGET LUN CLAIMED [INQUIRY]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,6 +114,68 @@ TEST(DeviceReplay, ARecordReplaysToTheSameReport) {
   hdxtest::ScopedOpener scope(&replays);
   const DeviceReport replayed = MakeDeviceReport(entry);
   ASSERT_TRUE(replayed.opened);
+  EXPECT_EQ(recorded.text, replayed.text);
+}
+
+// A SCSI disk at 2:0:1:0 of a host with three units: the kernel's list
+// names them all, the node answers for its own.
+std::shared_ptr<hdxtest::FakeDeviceState> ScsiDiskOfAHost() {
+  auto disk = std::make_shared<hdxtest::FakeDeviceState>();
+  disk->facts = hdxtest::DiskFacts(512, 64 * 512);
+  disk->facts.host = 2, disk->facts.target = 1;
+  disk->facts.haveGeometry = true;
+  disk->facts.cylinders = 1, disk->facts.heads = 4, disk->facts.sectorsPerTrack = 16;
+  disk->facts.haveCapabilities = true;
+  disk->facts.maxTransferBytes = 1 << 20, disk->facts.maxSegments = 128, disk->facts.alignmentMask = 511;
+  disk->facts.taggedQueuing = true;
+  disk->haveUnits = true;
+  auto inquiry = [](const char* product, uint8_t type) {
+    std::string b(36, ' ');
+    b[0] = static_cast<char>(type), b[1] = 0, b[2] = 5, b[3] = 2, b[4] = 31;
+    b.replace(8, 28, product);
+    return b;
+  };
+  disk->units = {{0, 0, 0, true, inquiry("ACME    BOOT DISK       0001", 0)},
+                 {0, 1, 0, true, inquiry("ACME    DATA DISK       0002", 0)},
+                 {0, 2, 0, false, inquiry("ACME    DVD WRITER      0003", 5)}};
+  disk->Answer(Hex("25000000000000000000"), 0, Hex("0000003F 00000200"));
+  disk->Answer(Hex("000000000000"), 0, {});
+  disk->Answer(Hex("1A003F00FF00"), 0, Hex("0B000000 0806 0000000000000000"));
+  disk->ata[AtaReadKind::kIdentify] = Hex("4000");
+  disk->media.assign(64 * 512, 0);
+  disk->media[510] = 0x55, disk->media[511] = 0xAA;
+  disk->media[446 + 4] = 0x83, disk->media[446 + 8] = 2, disk->media[446 + 12] = 10;
+  return disk;
+}
+
+TEST(DeviceReplay, AUnitWithAHostListReplaysToTheSameReport) {
+  hdxtest::FakeOpener device;
+  device.state = ScsiDiskOfAHost();
+  DeviceEntry entry;
+  entry.path = L"/dev/sdb";
+  entry.name = L"sdb";
+  std::string log;
+  RecordingDeviceOpener recorder(device, &log);
+  DeviceReport recorded;
+  {
+    hdxtest::ScopedOpener scope(&recorder);
+    recorded = MakeDeviceReport(entry);
+  }
+  ASSERT_TRUE(recorded.opened);
+  EXPECT_EQ(0u, recorded.text.find("sdb    0-1-0 ACME    DATA DISK       0002 - Direct access device")) << recorded.text;
+  EXPECT_EQ(std::string::npos, recorded.text.find("BOOT DISK")) << recorded.text;
+  EXPECT_NE(std::string::npos, recorded.text.find("Cylinder/Track/Sector:Size")) << recorded.text;
+  EXPECT_NE(std::string::npos, recorded.text.find("Tagged Queuing")) << recorded.text;
+  EXPECT_NE(std::string::npos, log.find("device drive\naddress 2 0 1 0\ngeometry 1 4 16\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("capabilities 1048576 128 511 1\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("unit 0 2 0 0 05000502")) << log;
+  EXPECT_EQ(log.find("unit 0 0 0 1 "), log.rfind("unit 0 0 0 1 ")) << "the host's list once: " << log;
+
+  ReplayDeviceOpener replays;
+  replays.texts["/dev/sdb"] = log;
+  hdxtest::ScopedOpener scope(&replays);
+  const DeviceReport replayed = MakeDeviceReport(entry);
+  ASSERT_TRUE(replayed.opened) << DescribeOpenFailure("sdb", replayed.failure);
   EXPECT_EQ(recorded.text, replayed.text);
 }
 

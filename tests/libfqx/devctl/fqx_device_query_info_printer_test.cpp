@@ -241,6 +241,61 @@ TEST_F(PrinterTest, DvdPhysicalFormat) {
                           Blanks(79 - 54) + "Format Information of Control Data Zone in the Lead-in\n"));
 }
 
+TEST_F(PrinterTest, DvdSpareAreasEndWhereTheOtherValuesEnd) {
+  Bytes r(4096, 0);
+  const Bytes head = Hex("000E 0000  00000010 00000200 00000400");
+  std::copy(head.begin(), head.end(), r.begin());
+  DvdStructureData data{0, 0x0A, 0, 16, r.data()};
+  const std::string text = Print(DQ_DVD_STRUCTURE, &data, 16);
+  // "%9u (%8s)" is twenty characters, placed at 39 to end at 59 as a
+  // "%10u" value at 49 does; these labels reach past that column, so the
+  // value follows the label.
+  EXPECT_NE(std::string::npos, text.find("               Unused Primary Spare blocks       16 (   32.7k)\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("               Allocated Supplemntary Spare blocks     1024 (    2.0M)\n"))
+      << text;
+}
+
+TEST_F(PrinterTest, LeadInRecordTakesTheExtensionCodeFromTheLowNibble) {
+  Bytes r(4096, 0);
+  Bytes head = Hex("0042 0000  01 0A 0B 012345 21");
+  std::copy(head.begin(), head.end(), r.begin());
+  DvdStructureData data{0, 0x0E, 0, 0x44, r.data()};
+  const std::string text = Print(DQ_DVD_STRUCTURE, &data, 0x44);
+  EXPECT_NE(std::string::npos, text.find("               Extension code" + Blanks(49 - 29) + "         1\n"))
+      << text;
+}
+
+TEST_F(PrinterTest, BootSectorValuesEndAtTheirColumnWhateverTheirLastLetter) {
+  m_target.sectorSize = 512;
+  Bytes s(512, 0);
+  s[0] = 0xEB, s[1] = 0x3C, s[2] = 0x90;
+  std::memcpy(&s[3], "BOOTEACH", 8);
+  s[12] = 2;
+  s[16] = 2;
+  s[17] = 0x00, s[18] = 0x02;  // root entries: FAT16
+  s[21] = 0xF8;
+  std::memcpy(&s[43], "PHOTOS MATH", 11);
+  std::memcpy(&s[54], "FAT16   ", 8);
+  BootSectorData data{s.data(), s.data() + 11};
+  const std::string text = Print(DQ_FAT_BOOT_SECTOR, &data, 512);
+  const struct {
+    const char* label;
+    const char* value;
+    int end;
+  } lines[] = {
+      {"OEM ID", "BOOTEACH", 48},
+      {"Volume Label", "PHOTOS MATH", 48},
+      {"File System", "FAT16   ", 48},
+      {"Media Descriptor", "F8H", 49},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.label);
+    const std::string line = "    " + std::string(l.label) +
+                             Blanks(l.end - 4 - std::strlen(l.label) - std::strlen(l.value)) + l.value + "\n";
+    EXPECT_NE(std::string::npos, text.find(line)) << text;
+  }
+}
+
 TEST_F(PrinterTest, InspectorSettingsSkipOnlyTheVpdPages) {
   for (uint32_t group = 9; group <= 18; ++group) {
     SCOPED_TRACE(group);

@@ -192,6 +192,25 @@ TEST_F(DeviceQueryTest, EachUnitOfAHostGetsItsOwnSizes) {
   EXPECT_EQ(expected, m_recorder.sizes);
 }
 
+TEST_F(DeviceQueryTest, APortNodeQueriesOnlyItsOwnUnit) {
+  // /dev/sg1 is the unit 0:1:0 of a host with three; its commands reach
+  // that unit alone.
+  Device().facts.kind = DEVICE_PATH_SCSI_PORT;
+  Device().facts.target = 1;
+  Device().haveUnits = true;
+  Bytes inquiry = DiskInquiry(0);
+  const std::string unit(inquiry.begin(), inquiry.end());
+  Device().units = {{0, 0, 0, true, unit}, {0, 1, 0, true, unit}, {0, 2, 0, true, unit}};
+  Unit(16, 512);
+  m_recorder.unwanted = {9, 10, 16};
+  ASSERT_EQ(0, m_query.Open(Entry(L"/dev/sg1")));
+  m_recorder.kinds.clear();
+  m_recorder.targets.clear();
+  ASSERT_EQ(0, m_query.Query());
+  EXPECT_EQ(std::vector<uint32_t>{1}, m_recorder.targets);
+  EXPECT_EQ(1u, m_recorder.Count(DQ_CAPACITY));
+}
+
 TEST_F(DeviceQueryTest, AtaRecordsCarryNoEntry) {
   Unit(100, 512);
   Device().ata[AtaReadKind::kIdentify] = Hex("4000");

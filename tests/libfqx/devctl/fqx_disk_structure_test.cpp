@@ -168,6 +168,39 @@ TEST_F(DiskStructureTest, AFatBootSectorAtSectorZero) {
   }
 }
 
+TEST_F(DiskStructureTest, NtfsAndExfatVolumesAreNoFatBootSectors) {
+  // A volume without a partition table (a partition node, an image of one):
+  // each starts with a jump and ends in the boot signature.
+  struct Case {
+    const char* oem;
+    size_t ntfs;
+  } cases[] = {{"NTFS    ", 1}, {"EXFAT   ", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oem);
+    Image disk(m_dir.File("volume.img"), 100 * 512);
+    auto boot = FatBootSector(0, 0);
+    std::memcpy(&boot[3], c.oem, 8);
+    disk.Put(0, boot.data(), 512);
+    const hdxtest::QueryRecorder r = Analyse(disk.path(), 512, 1);
+    EXPECT_EQ(std::vector<uint32_t>{kFormatFatBootSector}, r.formats);
+    EXPECT_EQ(0u, r.Count(DQ_FAT_BOOT_SECTOR));
+    EXPECT_EQ(0u, r.Count(DQ_FAT32_BOOT_SECTOR));
+    EXPECT_EQ(c.ntfs, r.Count(DQ_NTFS_BOOT_SECTOR));
+  }
+  // Partition type 0x07 serves both too.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("partition ") + c.oem);
+    Image disk(m_dir.File("parted.img"), 100 * 512);
+    const auto mbr = Table({{0x07, 10, 50}});
+    disk.Put(0, mbr.data(), 512);
+    auto boot = FatBootSector(0, 0);
+    std::memcpy(&boot[3], c.oem, 8);
+    disk.Put(10 * 512, boot.data(), 512);
+    const hdxtest::QueryRecorder r = Analyse(disk.path());
+    EXPECT_EQ(c.ntfs, r.Count(DQ_NTFS_BOOT_SECTOR));
+  }
+}
+
 TEST_F(DiskStructureTest, DiscsGetTheirVolumeDescriptors) {
   Image disc(m_dir.File("disc.iso"), 40 * 2048);
   std::vector<uint8_t> d(2048, 0);
@@ -218,12 +251,20 @@ TEST_F(DiskStructureTest, ToolMadeImages) {
   EXPECT_EQ(0x0C, r.partitions[0].type);
   EXPECT_EQ(1u, r.Count(DQ_FAT32_BOOT_SECTOR));
 
-  if (RunTool({"/usr/sbin/mkntfs", "-F", "-Q", "-q", "-p", "0", "-s", "512", m_dir.File("ntfs.img"), "8192"}) ||
-      RunTool({"/sbin/mkntfs", "-F", "-Q", "-q", "-p", "0", "-s", "512", m_dir.File("ntfs.img"), "8192"})) {
-    // An NTFS volume's first sector starts with a short jump and ends in
-    // the boot signature, so it is taken for a FAT boot sector.
-    r = Analyse(m_dir.File("ntfs.img"));
+  // mkntfs writes into a file that is there, of the size it is given.
+  Image ntfs(m_dir.File("ntfs.img"), 8192 * 512);
+  if (RunTool({"/usr/sbin/mkntfs", "-F", "-Q", "-q", "-p", "0", "-s", "512", ntfs.path(), "8192"}) ||
+      RunTool({"/sbin/mkntfs", "-F", "-Q", "-q", "-p", "0", "-s", "512", ntfs.path(), "8192"})) {
+    r = Analyse(ntfs.path());
     EXPECT_EQ(std::vector<uint32_t>{kFormatFatBootSector}, r.formats);
+    EXPECT_EQ(1u, r.Count(DQ_NTFS_BOOT_SECTOR));
+    EXPECT_EQ(0u, r.Count(DQ_FAT_BOOT_SECTOR) + r.Count(DQ_FAT32_BOOT_SECTOR));
+  }
+  Image exfat(m_dir.File("exfat.img"), 8ull << 20);
+  if (RunTool({"/usr/sbin/mkfs.exfat", exfat.path()}) || RunTool({"/sbin/mkfs.exfat", exfat.path()})) {
+    r = Analyse(exfat.path());
+    EXPECT_EQ(std::vector<uint32_t>{kFormatFatBootSector}, r.formats);
+    EXPECT_EQ(0u, r.Count(DQ_NTFS_BOOT_SECTOR) + r.Count(DQ_FAT_BOOT_SECTOR) + r.Count(DQ_FAT32_BOOT_SECTOR));
   }
 
   std::ofstream(m_dir.File("hello.txt")) << "hello";

@@ -91,6 +91,9 @@ TEST(HdxDevreport, ReportsAReplayedAtaDisk) {
   ASSERT_EQ(0, run.exitCode) << run.err;
   const std::string& t = run.out;
   EXPECT_NE(std::string::npos, t.find("    S.M.A.R.T. Version" + Blanks(17) + Blanks(19) + "1\n")) << t;
+  // A disk reached through SAT sits at no IDE position.
+  EXPECT_NE(std::string::npos, t.find("        IDE Device map" + Blanks(57 - 22) + "00H\n")) << t;
+  EXPECT_EQ(std::string::npos, t.find("IDE Primary")) << t;
   EXPECT_NE(std::string::npos, t.find("        Model" + Blanks(59 - 13 - 14) + "ACME HARD DISK\n")) << t;
   EXPECT_NE(std::string::npos, t.find("        Serial Number" + Blanks(59 - 21 - 6) + "SN0001\n")) << t;
   EXPECT_NE(std::string::npos, t.find("        Capacity (LBA)" + Blanks(17) + Blanks(15) + "2,048 (   1.0M)\n"))
@@ -114,6 +117,58 @@ TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
   ASSERT_EQ(0, again.exitCode) << again.err;
   // The replay's name differs, and so does the drive line's.
   EXPECT_EQ(run.out.substr(run.out.find('\n')), again.out.substr(again.out.find('\n')));
+}
+
+// Runs the first of `tools` that is installed with `args`; false when none
+// is or it failed.
+bool MakeImage(std::initializer_list<const char*> tools, const std::vector<std::string>& args) {
+  for (const char* tool : tools) {
+    if (::access(tool, X_OK) != 0) continue;
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return hdxtest::RunProgram(argv).exitCode == 0;
+  }
+  return false;
+}
+
+TEST(HdxDevreport, NtfsAndExfatImagesShowNoFatFields) {
+  hdxtest::TempDir dir;
+  const std::string ntfs = dir.Write("ntfs.img", "");
+  ASSERT_EQ(0, ::truncate(ntfs.c_str(), 8192 * 512));
+  if (!MakeImage({"/usr/sbin/mkntfs", "/sbin/mkntfs"}, {"-F", "-Q", "-q", "-p", "0", "-s", "512", ntfs, "8192"})) {
+    GTEST_SKIP() << "no mkntfs";
+  }
+  hdxtest::ProgramRun run = Report({ntfs});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("    OEM ID" + Blanks(48 - 10 - 8) + "NTFS    \n")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("    MFT Logical Cluster")) << run.out;
+  for (const char* fat : {"Root Entry", "FAT Sector", "Big FAT Sector", "File System", "Volume Label"}) {
+    EXPECT_EQ(std::string::npos, run.out.find(fat)) << fat << "\n" << run.out;
+  }
+
+  const std::string exfat = dir.Write("exfat.img", "");
+  ASSERT_EQ(0, ::truncate(exfat.c_str(), 8 << 20));
+  if (!MakeImage({"/usr/sbin/mkfs.exfat", "/sbin/mkfs.exfat"}, {exfat})) GTEST_SKIP() << "no mkfs.exfat";
+  run = Report({exfat});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("  IBM FLOPPY-DISK FORMAT")) << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("Jump Code")) << run.out;
+}
+
+TEST(HdxDevreport, ARefusedPassThroughIsSaidBesideTheReport) {
+  hdxtest::TempDir dir;
+  const std::string replay = "device volume\nblock 512 2048\nrefused 25\npartition 1 1048576 12\n"
+                             "scsi 120000002800 00 000000021F000000" + Hex("ATA     ACME SSD 860    1B6Q") + "\n"
+                             "scsi 25000000000000000000 00 000007FF00000200\n";
+  const std::string path = dir.Write("sda1.replay", replay);
+  const hdxtest::ProgramRun run = Report({"--replay", path});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(path + ": SCSI pass-through refused: Inappropriate ioctl for device (the kernel takes SCSI commands "
+                   "for a partition only from a process with CAP_SYS_RAWIO)\n",
+            run.err);
+  EXPECT_EQ(0u, run.out.find("replay 0-0-0 ATA     ACME SSD 860    1B6Q")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("    Disk Partition Information")) << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("refused")) << run.out;
 }
 
 TEST(HdxDevreport, WhatDoesNotOpenIsOneLine) {

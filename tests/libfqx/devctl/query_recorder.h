@@ -20,7 +20,10 @@ class QueryRecorder : public libfqx_devctl::IDeviceQueryInfoReceiver {
   void Receive(const libfqx_devctl::DeviceQueryRecord& r) override {
     kinds.push_back(r.kind);
     using namespace libfqx_devctl;
-    if (r.kind == DQ_DEVICE && r.target && r.target->entry) units.push_back(r.target->entry->lun);
+    if (r.kind == DQ_DEVICE && r.target && r.target->entry) {
+      units.push_back(r.target->entry->lun);
+      targets.push_back(r.target->entry->targetId);
+    }
     if (r.kind == DQ_SIZES) sizes.push_back({r.target->sectorSize, r.target->sectorCount});
     if (r.kind == DQ_PARTITION_ENTRY) {
       const auto& d = *static_cast<const PartitionEntryData*>(r.data);
@@ -48,7 +51,8 @@ class QueryRecorder : public libfqx_devctl::IDeviceQueryInfoReceiver {
 
   std::set<uint32_t> unwanted;
   std::vector<uint32_t> kinds;
-  std::vector<uint32_t> units;
+  std::vector<uint32_t> units;    // lun of each kind-0 record
+  std::vector<uint32_t> targets;  // and its target id
   std::vector<std::pair<uint32_t, uint64_t>> sizes;
   std::vector<SeenPartition> partitions;
   std::vector<std::pair<uint32_t, uint32_t>> descriptors;
