@@ -32,7 +32,7 @@
 #include "View/FlatSplitterWnd.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
-#include "View/OutputTarget.h"
+#include "Export/OutputTarget.h"
 #include "View/PanelFrame.h"
 #include "View/PropertyPanel.h"
 #include "View/SearchResultPanel.h"

@@ -4,7 +4,7 @@
 
 #include "App/FrameCommandIds.h"
 #include "View/CatalogPane.h"
-#include "View/FileListPrinting.h"
+#include "Print/FileListPrinting.h"
 #include "View/FolderPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "Catalog/HDXDoc.h"
-#include "View/CatalogPrinters.h"
-#include "View/ExportCsv.h"
-#include "View/LineBreaker.h"
+#include "Print/CatalogPrinters.h"
+#include "Export/ExportCsv.h"
+#include "Print/LineBreaker.h"
 #include "platform/codepage.h"
 #include "support/bench_tools.h"
 

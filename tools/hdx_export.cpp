@@ -17,9 +17,9 @@
 
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
-#include "View/ExportCsv.h"
-#include "View/ExportHtml.h"
-#include "View/FileListPrinting.h"
+#include "Export/ExportCsv.h"
+#include "Export/ExportHtml.h"
+#include "Print/FileListPrinting.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 

@@ -8,12 +8,12 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 
-#include "../View/ExportFixture.h"
+#include "../Export/ExportFixture.h"
 #include "Main/HDXSys.h"
 #include "SaveLoad/ImportChoiceDlg.h"
 #include "View/CustomListCtrl.h"
-#include "View/ExportCommands.h"
-#include "View/ExportInfoDlg.h"
+#include "Export/ExportCommands.h"
+#include "Export/ExportInfoDlg.h"
 #include "platform/codepage.h"
 #include "support/GuiTest.h"
 #include "support/scoped_time_zone.h"

@@ -5,14 +5,14 @@
 #include <wx/app.h>
 #include <wx/print.h>
 
-#include "../View/ExportFixture.h"
+#include "../Export/ExportFixture.h"
 #include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
 #include "Main/HDXSys.h"
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/ImportChoiceDlg.h"
-#include "View/ExportInfoDlg.h"
-#include "View/PrintConfigDlg.h"
+#include "Export/ExportInfoDlg.h"
+#include "Print/PrintConfigDlg.h"
 #include "support/scoped_time_zone.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"

@@ -14,12 +14,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "../View/ExportFixture.h"
+#include "../Export/ExportFixture.h"
 #include "Main/HDXSys.h"
-#include "View/ExportInfoDlg.h"
-#include "View/FileListPrinting.h"
-#include "View/PrintCommands.h"
-#include "View/PrintConfigDlg.h"
+#include "Export/ExportInfoDlg.h"
+#include "Print/FileListPrinting.h"
+#include "Print/PrintCommands.h"
+#include "Print/PrintConfigDlg.h"
 #include "platform/codepage.h"
 #include "support/GuiTest.h"
 #include "support/run_program.h"

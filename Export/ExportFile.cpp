@@ -1,4 +1,4 @@
-#include "View/ExportFile.h"
+#include "Export/ExportFile.h"
 
 #include <unistd.h>
 

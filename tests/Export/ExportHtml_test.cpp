@@ -1,13 +1,13 @@
 // The HTML export: golden bytes, the tables and their rows, and the whole
 // document read back by libxml2's HTML parser.
-#include "View/ExportHtml.h"
+#include "Export/ExportHtml.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include "ExportFixture.h"
-#include "View/ExportCells.h"
+#include "Export/ExportCells.h"
 #include "platform/codepage.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"

@@ -1,12 +1,12 @@
-#include "View/ExportHtml.h"
+#include "Export/ExportHtml.h"
 
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/CsvFormat.h"
-#include "View/ExportCells.h"
-#include "View/ExportFile.h"
-#include "View/ExportList.h"
+#include "Export/ExportCells.h"
+#include "Export/ExportFile.h"
+#include "Export/ExportList.h"
 
 namespace hdx {
 

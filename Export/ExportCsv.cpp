@@ -1,10 +1,10 @@
-#include "View/ExportCsv.h"
+#include "Export/ExportCsv.h"
 
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/CsvFormat.h"
-#include "View/ExportCells.h"
-#include "View/ExportFile.h"
-#include "View/ExportList.h"
+#include "Export/ExportCells.h"
+#include "Export/ExportFile.h"
+#include "Export/ExportList.h"
 
 namespace hdx {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "View/ExportSettings.h"
-#include "View/OutputTarget.h"
+#include "Export/ExportSettings.h"
+#include "Export/OutputTarget.h"
 
 class HDXDoc;
 

@@ -1,4 +1,4 @@
-#include "View/FileListPrinting.h"
+#include "Print/FileListPrinting.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -13,8 +13,8 @@
 
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
-#include "View/ExportSettings.h"
-#include "View/WxPrintSurface.h"
+#include "Export/ExportSettings.h"
+#include "Print/WxPrintSurface.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"

@@ -1,4 +1,4 @@
-#include "View/ExportList.h"
+#include "Export/ExportList.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "View/ExportSettings.h"
-#include "View/OutputTarget.h"
+#include "Export/ExportSettings.h"
+#include "Export/OutputTarget.h"
 
 class HDXDoc;
 

@@ -1,4 +1,4 @@
-#include "View/ExportInfoDlg.h"
+#include "Export/ExportInfoDlg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

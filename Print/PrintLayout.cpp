@@ -1,10 +1,10 @@
-#include "View/PrintLayout.h"
+#include "Print/PrintLayout.h"
 
 #include <algorithm>
 
 #include "Catalog/Catalog.h"
-#include "View/ExportCells.h"
-#include "View/LineBreaker.h"
+#include "Export/ExportCells.h"
+#include "Print/LineBreaker.h"
 
 namespace hdx {
 

@@ -1,11 +1,11 @@
-#include "View/PrintCommands.h"
+#include "Print/PrintCommands.h"
 
 #include <wx/defs.h>
 
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
-#include "View/ExportInfoDlg.h"
-#include "View/PrintConfigDlg.h"
+#include "Export/ExportInfoDlg.h"
+#include "Print/PrintConfigDlg.h"
 #include "libfqx/log/fqx_logging.h"
 
 namespace hdx {

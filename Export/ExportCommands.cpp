@@ -1,13 +1,13 @@
-#include "View/ExportCommands.h"
+#include "Export/ExportCommands.h"
 
 #include <wx/defs.h>
 
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/ImportChoiceDlg.h"
-#include "View/ExportCsv.h"
-#include "View/ExportHtml.h"
-#include "View/ExportInfoDlg.h"
+#include "Export/ExportCsv.h"
+#include "Export/ExportHtml.h"
+#include "Export/ExportInfoDlg.h"
 
 namespace hdx {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Catalog/CatalogItem.h"
-#include "View/PrintLayout.h"
+#include "Print/PrintLayout.h"
 
 class HDXDoc;
 

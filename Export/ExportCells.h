@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "View/ExportSettings.h"
+#include "Export/ExportSettings.h"
 #include "platform/win_time.h"
 
 class HDXDoc;

@@ -8,7 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 
-#include "View/PrintSurface.h"
+#include "Print/PrintSurface.h"
 
 class wxDC;
 struct LogFontW;

@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "View/ExportSettings.h"
-#include "View/OutputTarget.h"
+#include "Export/ExportSettings.h"
+#include "Export/OutputTarget.h"
 #include "ui/DialogBase.h"
 
 class CCustomListCtrl;

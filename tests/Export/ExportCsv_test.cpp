@@ -1,6 +1,6 @@
 // The CSV export: golden bytes of a small document, the targets, the
 // encoding, failures, and a round trip through the CSV import.
-#include "View/ExportCsv.h"
+#include "Export/ExportCsv.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

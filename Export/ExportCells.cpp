@@ -1,4 +1,4 @@
-#include "View/ExportCells.h"
+#include "Export/ExportCells.h"
 
 #include <cstdio>
 

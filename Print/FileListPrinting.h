@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "View/CatalogPrinters.h"
-#include "View/OutputTarget.h"
+#include "Print/CatalogPrinters.h"
+#include "Export/OutputTarget.h"
 
 class HDXDoc;
 class WxPrintSurface;

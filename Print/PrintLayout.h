@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "View/PrintSurface.h"
+#include "Print/PrintSurface.h"
 
 namespace hdx {
 

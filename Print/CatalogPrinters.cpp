@@ -1,10 +1,10 @@
-#include "View/CatalogPrinters.h"
+#include "Print/CatalogPrinters.h"
 
 #include <algorithm>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/HDXDoc.h"
-#include "View/ExportList.h"
+#include "Export/ExportList.h"
 #include "util/TextCompare.h"
 
 namespace hdx {

@@ -1,8 +1,8 @@
-#include "View/LineBreaker.h"
+#include "Print/LineBreaker.h"
 
 #include <cstdint>
 
-#include "View/PrintSurface.h"
+#include "Print/PrintSurface.h"
 
 namespace hdx {
 

@@ -1,4 +1,4 @@
-#include "View/PrintConfigDlg.h"
+#include "Print/PrintConfigDlg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Main/Options.h"
-#include "View/FileListPrinting.h"
+#include "Print/FileListPrinting.h"
 
 int32_t ParseMarginText(const std::wstring& text) {
   int64_t value = 0;

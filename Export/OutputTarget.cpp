@@ -1,4 +1,4 @@
-#include "View/OutputTarget.h"
+#include "Export/OutputTarget.h"
 
 #include "Main/HDXSys.h"
 

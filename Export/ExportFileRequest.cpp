@@ -1,4 +1,4 @@
-#include "View/ExportFileRequest.h"
+#include "Export/ExportFileRequest.h"
 
 #include "platform/posix_file.h"
 

@@ -1,13 +1,13 @@
 // The printers' layout on a surface with fixed metrics: every character
 // 100 twips wide (CJK 200), the normal font 200 twips high, the title 400.
 // The surface records what is drawn, one line per call.
-#include "View/PrintLayout.h"
+#include "Print/PrintLayout.h"
 
 #include <gtest/gtest.h>
 
-#include "ExportFixture.h"
-#include "View/CatalogPrinters.h"
-#include "View/LineBreaker.h"
+#include "../Export/ExportFixture.h"
+#include "Print/CatalogPrinters.h"
+#include "Print/LineBreaker.h"
 #include "platform/codepage.h"
 #include "support/scoped_time_zone.h"
 

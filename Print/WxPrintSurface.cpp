@@ -1,4 +1,4 @@
-#include "View/WxPrintSurface.h"
+#include "Print/WxPrintSurface.h"
 
 #include <wx/dc.h>
 
