@@ -343,7 +343,9 @@ TEST_F(FileListPanes, ThumbnailModeRendersEveryCellInTheListsOrder) {
   m_view->SortByColumn(sizeColumn);
   m_view->SortByColumn(sizeColumn);
   const std::vector<std::wstring> reportOrder = ShownNames(*m_view);
-  ASSERT_NE(reportOrder, (std::vector<std::wstring>{L"2011", L"blue.jpg", L"green.jpg", L"red.jpg"}));
+  std::vector<std::wstring> folderOrder;
+  for (const CatalogItem* item : m_view->Model().AllItems()) folderOrder.push_back(item->GetName());
+  ASSERT_NE(reportOrder, folderOrder);
   m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
   m_view->WaitForThumbnails();
   guitest::Pump(20);
