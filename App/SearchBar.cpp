@@ -20,11 +20,14 @@ CSearchBar::CSearchBar(wxWindow* parent, fqx::MessageTargetId frame, const MRUSt
   Realize();
 
   m_combo->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { RequestQuickSearch(); });
-  m_combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
-    RefillHistory();
-    event.Skip();
-  });
   m_combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { RequestQuickSearch(); });
+  // The drop-down event comes after GTK has shown the list: filling it
+  // then would show an empty strip.
+  RefillHistory();
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    event.Skip();
+    if (m_listed != m_history.Items()) RefillHistory();
+  });
 }
 
 std::wstring CSearchBar::GetSearchText() const {
@@ -41,7 +44,8 @@ void CSearchBar::FocusSearchText() {
 void CSearchBar::RefillHistory() {
   const wxString text = m_combo->GetValue();
   m_combo->Clear();
-  for (const std::wstring& entry : m_history.Items()) m_combo->Append(entry);
+  m_listed = m_history.Items();
+  for (const std::wstring& entry : m_listed) m_combo->Append(entry);
   m_combo->SetSelection(wxNOT_FOUND);
   m_combo->ChangeValue(text);
 }

@@ -1,5 +1,6 @@
 // The search bar: an editable combo box whose list is the search history,
-// refilled each time it drops down, and the buttons "次を検索" and
+// kept filled before it drops down (GTK sizes the list it shows before it
+// reports the drop-down), and the buttons "次を検索" and
 // "オプション". Enter in the field, or choosing an entry of the list, asks
 // the main frame for the quick search (WM_APP_QUICK_SEARCH). UI thread only.
 #pragma once
@@ -7,6 +8,7 @@
 #include <wx/aui/auibar.h>
 
 #include <string>
+#include <vector>
 
 #include "libfqx/thread/fqx_message_target.h"
 
@@ -27,13 +29,15 @@ class CSearchBar : public wxAuiToolBar {
   // Selects the whole text and gives the field the focus.
   void FocusSearchText();
   wxComboBox* Combo() const { return m_combo; }
-  // Empties the list and fills it from the history, newest first.
+  // Empties the list and fills it from the history, newest first. The bar
+  // does so itself when the history has changed, once the UI is idle.
   void RefillHistory();
 
  private:
   void RequestQuickSearch();
 
   wxComboBox* m_combo = nullptr;
+  std::vector<std::wstring> m_listed;  // the history as the list shows it
   fqx::MessageTargetId m_frame;
   const MRUStringList& m_history;
 };

@@ -93,6 +93,12 @@ CCustomListCtrl::CCustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
   m_header->Bind(wxEVT_HEADER_RIGHT_CLICK, [this](wxHeaderCtrlEvent& e) {
     SendListEvent(wxEVT_LIST_COL_RIGHT_CLICK, -1, e.GetColumn(), ScreenToClient(wxGetMousePosition()));
   });
+  // The header reports clicks on its columns only; the blank part right of
+  // the last one is the header too.
+  m_header->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
+    e.Skip();
+    if (HeaderColumnAt(e.GetX()) < 0) SendListEvent(wxEVT_LIST_COL_RIGHT_CLICK, -1, -1, e.GetPosition());
+  });
   auto resize = [this](wxHeaderCtrlEvent& e) {
     const int column = e.GetColumn();
     if (column < 0 || column >= GetColumnCount()) return;
@@ -201,6 +207,15 @@ void CCustomListCtrl::HeaderColumnChanged(int column) {
   m_header->UpdateColumn(static_cast<unsigned>(column));
   UpdateScrollbars();
   RefreshRows();
+}
+
+int CCustomListCtrl::HeaderColumnAt(int headerX) const {
+  int right = -m_scrollX;
+  for (int column : GetColumnsOrder()) {
+    right += m_columns[static_cast<size_t>(column)]->GetWidth();
+    if (headerX < right) return column;
+  }
+  return -1;
 }
 
 std::vector<int> CCustomListCtrl::GetColumnsOrder() const {

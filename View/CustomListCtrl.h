@@ -19,7 +19,11 @@
 // after the user changed the selection, wxEVT_LIST_ITEM_DESELECTED (index
 // -1) when the user cleared it, wxEVT_LIST_ITEM_FOCUSED,
 // wxEVT_LIST_ITEM_ACTIVATED, wxEVT_LIST_ITEM_RIGHT_CLICK,
-// wxEVT_LIST_BEGIN_DRAG and wxEVT_LIST_KEY_DOWN.
+// wxEVT_LIST_BEGIN_DRAG and wxEVT_LIST_KEY_DOWN. A right click on the
+// header beyond the last column sends wxEVT_LIST_COL_RIGHT_CLICK with
+// column -1. wxEVT_LIST_KEY_DOWN comes before the list acts on the key and
+// carries the key's modifiers (wxMOD_*) as its extra long; an owner that
+// acts on the key itself vetoes the event, and the list then leaves it.
 //
 // UI thread only.
 #pragma once
@@ -84,6 +88,7 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   // their order; selection and focus stay with their rows.
   void SortItems(int (*compare)(wxUIntPtr, wxUIntPtr, wxIntPtr), wxIntPtr sortData);
   wxString GetItemText(long row, int column = 0) const { return OnGetItemText(row, column); }
+  int GetItemImage(long row) const { return OnGetItemImage(row); }
   // Check boxes of stored rows, drawn before the first column's text. A
   // click on a box or the space bar on the focused row turns it over and
   // sends wxEVT_LIST_ITEM_CHECKED or wxEVT_LIST_ITEM_UNCHECKED.
@@ -215,6 +220,8 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void PaintBody(wxDC& dc);
   void DrawReportRow(wxDC& dc, long row, const wxRect& rect, const std::vector<int>& order);
   void HeaderColumnChanged(int column);
+  // The column whose header spans a point of the header; -1 beyond the last.
+  int HeaderColumnAt(int headerX) const;
 
   // What the user did, with the events it sends.
   void UserClick(long row, bool shift, bool control);

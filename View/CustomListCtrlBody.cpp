@@ -146,7 +146,9 @@ void CCustomListCtrl::Body::OnKeyDown(wxKeyEvent& e) {
     key.SetEventObject(&list);
     key.SetKeyCode(e.GetKeyCode());
     key.SetIndex(list.GetFocusedItem());
+    key.SetExtraLong(e.GetModifiers());
     list.GetEventHandler()->ProcessEvent(key);
+    if (!key.IsAllowed()) return;
   }
   if (e.GetKeyCode() == WXK_SPACE && list.HasCheckBoxes() && list.GetFocusedItem() >= 0) {
     list.ToggleCheck(list.GetFocusedItem());

@@ -118,7 +118,7 @@ void FileListModel::Reload() {
 void FileListModel::SortItems() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_shownItems = m_allItems;
-  if (m_thumbnails || m_shownItems.empty()) return;
+  if (m_shownItems.empty()) return;
   CatalogItem** first = m_shownItems.data();
   CatalogItem** last = first + m_shownItems.size();
   if (m_sortKind == COL_NAME && m_currentFolder && (m_currentFolder->m_state & ITEM_STATE_ORDERED)) {

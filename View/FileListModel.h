@@ -56,17 +56,14 @@ class FileListModel {
   // Collects the current folder's children into the all-items vector in
   // folder order, clears their thumbnail bits and builds the shown items.
   void Reload();
-  // The shown items again from all items: in report mode in the order of
-  // the column kind (by order index for the name of an ordered folder; the
-  // folder's order for a kind without comparator), in thumbnail mode in the
-  // folder's order.
+  // The shown items again from all items, in the order of the column kind
+  // (by order index for the name of an ordered folder; the folder's order
+  // for a kind without comparator). Thumbnails show the same order.
   void SortItems();
   void SetSort(ColumnKind kind, bool ascending) {
     m_sortKind = kind;
     m_sortAscending = ascending;
   }
-  void SetThumbnailMode(bool on) { m_thumbnails = on; }
-  bool ThumbnailMode() const { return m_thumbnails; }
   ColumnKind SortKind() const { return m_sortKind; }
   bool SortAscending() const { return m_sortAscending; }
 
@@ -111,7 +108,6 @@ class FileListModel {
   std::vector<std::wstring> m_history;
   ColumnKind m_sortKind = COL_NAME;
   bool m_sortAscending = true;
-  bool m_thumbnails = false;
   std::mutex m_lock;
 };
 

@@ -1,5 +1,6 @@
 #include "View/HDXView.h"
 
+#include <wx/artprov.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -61,7 +62,7 @@ HDXView::HDXView(wxWindow* parent, HDXDoc* doc)
     if (m_nameFit.Running()) e.RequestMore();
   });
   Bind(wxEVT_LIST_COL_RIGHT_CLICK, [this](wxListEvent&) { OnHeaderContextMenu(); });
-  Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { OnItemContextMenu(); });
+  Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) { OnItemContextMenu(e.GetIndex()); });
   GetHeader()->Bind(wxEVT_HEADER_SEPARATOR_DCLICK, &HDXView::OnHeaderSeparatorDClick, this);
   GetHeader()->Bind(wxEVT_HEADER_END_REORDER, [this](wxHeaderCtrlEvent& e) {
     e.Skip();
@@ -96,7 +97,12 @@ void HDXView::OnInitialUpdate() {
     m_thumbWidth = Opts().ThumbDispWidth;
     m_thumbHeight = Opts().ThumbDispHeight;
     GetIconDB().AttachSystemImageLists();
-    SetImageList(GetIconDB().GetSmallImageList());
+    const wxArtID kinds[] = {wxART_NORMAL_FILE, wxART_FOLDER, wxART_EXECUTABLE_FILE};
+    for (const wxArtID& id : kinds) {
+      const wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_OTHER, wxSize(16, 16));
+      m_kindImages.Add(bitmap.IsOk() ? bitmap : wxBitmap(16, 16));
+    }
+    ApplyIconSet();
     m_font = FontFromLogFont(Opts().FontFileListPane);
     if (m_font.IsOk()) SetFont(m_font);
     m_initialized = true;
@@ -120,7 +126,11 @@ void HDXView::OnUpdate(hdx::DocumentView* sender, int hint, const void*) {
   }
   switch (m_model.OnUpdate(hint, catalogId, folderId)) {
     case hdx::FileListHintAction::kCatalogCount: ShowCatalogCount(); break;
-    case hdx::FileListHintAction::kCleared: ShowItemCount(); break;
+    case hdx::FileListHintAction::kCleared:
+      // A catalog went, or all of them.
+      ShowCatalogCount();
+      ShowItemCount();
+      break;
     case hdx::FileListHintAction::kShown: ShowRows(false); break;
     case hdx::FileListHintAction::kNone: break;
   }
@@ -146,8 +156,13 @@ fqx::MsgResult HDXView::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::M
   }
 }
 
+void HDXView::ApplyIconSet() {
+  SetImageList(Opts().EnableSimpleIcon ? &m_kindImages : GetIconDB().GetSmallImageList());
+}
+
 void HDXView::ApplySettings() {
   const Options& o = Opts();
+  ApplyIconSet();
   m_font = FontFromLogFont(o.FontFileListPane);
   if (m_font.IsOk()) SetFont(m_font);
   SetBackgroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].back));
@@ -183,7 +198,6 @@ void HDXView::SetViewMode(ViewMode mode, bool force) {
   if (m_viewMode == VIEW_MODE_THUMBNAIL) StopThumbnails();
   SetItemCount(0);
   m_viewMode = mode;
-  m_model.SetThumbnailMode(mode == VIEW_MODE_THUMBNAIL);
   if (mode == VIEW_MODE_REPORT) {
     CCustomListCtrl::SetViewMode(ListViewMode::Report);
     ResetColumns();
@@ -231,6 +245,8 @@ void HDXView::ShowRows(bool reload) {
   Thaw();
   GetBody()->Refresh();
   ShowItemCount();
+  // New rows, none of them selected.
+  SetStatus(3, L"");
   if (m_viewMode == VIEW_MODE_THUMBNAIL) StartRenderer();
 }
 
@@ -242,6 +258,7 @@ void HDXView::ClearList() {
   m_selIndex = -1;
   SetItemCount(0);
   m_find.Reset();
+  SetStatus(3, L"");
 }
 
 void HDXView::AfterFolderEntered() {
@@ -275,6 +292,7 @@ void HDXView::SelectOnly(long row, bool focus) {
   if (focus) SetFocusedItem(row);
   m_bulkSelect = false;
   EnsureVisible(row);
+  ShowSelectionSummary();
 }
 
 void HDXView::SelectChildByName(const std::wstring& name) {
@@ -303,19 +321,30 @@ std::vector<long> HDXView::SelectedRows() const {
   return rows;
 }
 
-void HDXView::OnActivated(wxListEvent&) {
+void HDXView::OpenSelectedOrGoUp() {
   const long row = GetNextSelected(-1);
   if (row >= 0) OpenItem(row);
   else GoUp();
 }
 
+void HDXView::OnActivated(wxListEvent&) { OpenSelectedOrGoUp(); }
+
 void HDXView::OnKey(wxListEvent& e) {
+  const bool control = (e.GetExtraLong() & wxMOD_CONTROL) != 0;
   switch (e.GetKeyCode()) {
     case WXK_BACK: GoUp(); break;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-      // With a focused row the list itself reports the activation.
-      if (GetFocusedItem() < 0 || GetNextSelected(-1) < 0) GoUp();
+      // Once, as a double click: the list would activate the focused row too.
+      e.Veto();
+      OpenSelectedOrGoUp();
+      break;
+    case 'A':
+    case 'a':
+      if (!control) break;
+      // Not the list's own: that would announce the focused row later.
+      e.Veto();
+      SelectAll();
       break;
     default: break;
   }
@@ -358,13 +387,14 @@ wxString HDXView::OnGetItemText(long row, long column) const {
 int HDXView::OnGetItemImage(long row) const {
   const hdx::CatalogItem* item = m_model.ItemAt(row);
   if (!item) return -1;
+  // The simple icons are the list's own, by kind.
+  if (Opts().EnableSimpleIcon) return item->m_kind <= hdx::ITEM_KIND_ARCHIVE ? static_cast<int>(item->m_kind) : 0;
   CIconDB& icons = GetIconDB();
   if (item->m_kind == hdx::ITEM_KIND_FOLDER) {
     icons.PrepareFolderIcon();
     const int folder = icons.GetSmallFolderIndex();
     return folder >= 0 ? folder : CIconDB::kGenericFileIndex;
   }
-  if (Opts().EnableSimpleIcon) return CIconDB::kGenericFileIndex;
   const int index = icons.GetIconIndex(hdx::IconExtensionOf(item->GetName()));
   return index >= 0 ? index : CIconDB::kGenericFileIndex;
 }
@@ -577,11 +607,13 @@ bool HDXView::FindNext() {
   switch (m_find.FindNext(m_model.ShownItems(), &row)) {
     case hdx::QuickFind::Result::kFound:
       DeselectAll();
-      m_bulkSelect = true;
+      // The match is announced as a row the user picked.
       SelectItem(row, true);
-      m_bulkSelect = false;
+      SetFocusedItem(row);
       EnsureVisible(row);
       GetBody()->SetFocus();
+      ShowSelectionSummary();
+      StartSelectionTimer();
       return true;
     case hdx::QuickFind::Result::kNotFound:
       hdx::GetPrompter().Message(hdx::kQuickFindNotFound, hdx::kQuickFindCaption, hdx::MessageButtons::Ok,
@@ -594,12 +626,8 @@ bool HDXView::FindNext() {
 
 // --- item commands
 
-void HDXView::OnItemContextMenu() {
-  long row = GetFocusedItem();
-  const wxPoint mouse = GetBody()->ScreenToClient(wxGetMousePosition());
-  const long under = HitTest(mouse);
-  if (under >= 0) row = under;
-  else row = GetNextSelected(-1);
+void HDXView::OnItemContextMenu(long clickedRow) {
+  const long row = clickedRow >= 0 && clickedRow < m_model.RowCount() ? clickedRow : GetNextSelected(-1);
   if (row < 0) return;
   {
     std::lock_guard<std::mutex> hold(m_model.Lock());
@@ -622,23 +650,26 @@ void HDXView::OnItemContextMenu() {
       hdx::MenuSeparator(),
       hdx::MenuCommand(hdx::kEditItem, L"編集..."),
   };
-  RunItemCommand(hdx::GetPrompter().PopupMenu(menu));
+  RunItemCommand(hdx::GetPrompter().PopupMenu(menu), row);
 }
 
-std::wstring HDXView::CopyTextOfSelection(int command) const {
+std::optional<std::wstring> HDXView::CopyTextOfSelection(int command) const {
   std::vector<hdx::MountedVolume> volumes;
   if (command == hdx::kCopyPath) volumes = hdx::ReadMountedVolumes();
   std::vector<std::wstring> lines;
   for (long row : SelectedRows()) {
     if (const hdx::CatalogItem* item = m_model.ItemAt(row)) lines.push_back(hdx::GetCopyText(item, command, volumes));
   }
+  if (lines.empty()) return std::nullopt;
   return hdx::AssembleCopyText(lines);
 }
 
-void HDXView::RunItemCommand(int command) {
+void HDXView::RunItemCommand(int command, long row) {
   if (command >= hdx::kCopyName && command <= hdx::kCopySha512) {
-    const std::wstring text = CopyTextOfSelection(command);
-    if (!text.empty()) CopyTextToClipboard(text.size(), text);
+    // Every row gives a line, so an item without the text gives an empty
+    // one, and one row alone an empty text.
+    if (const std::optional<std::wstring> text = CopyTextOfSelection(command))
+      CopyTextToClipboard(text->size(), *text);
     return;
   }
   if (command == hdx::kShowTotalSize) {
@@ -646,7 +677,7 @@ void HDXView::RunItemCommand(int command) {
     return;
   }
   if (command == hdx::kEditItem) {
-    EditItem();
+    EditItem(row);
     return;
   }
   if (command == hdx::kRemoveThumbnails) {
@@ -683,13 +714,18 @@ bool HDXView::MakeCatalog(const std::wstring& drivePath) {
   return true;
 }
 
-void HDXView::EditItem() {
-  const long row = GetNextSelected(-1);
+void HDXView::EditItem(long row) {
+  if (row < 0) row = GetNextSelected(-1);
   hdx::CatalogItem* item = row >= 0 ? m_model.ItemAt(row) : nullptr;
   if (!item || item->m_kind > hdx::ITEM_KIND_ARCHIVE) return;
+  // The dialog writes the name, digests and comment the renderer reads.
+  const bool rendering = m_viewMode == VIEW_MODE_THUMBNAIL;
+  StopThumbnails();
   CCatalogItemEditDlg dialog(wxGetTopLevelParent(this));
   dialog.m_item = item;
-  if (dialog.ShowModal() != wxID_OK) return;
+  const bool changed = dialog.ShowModal() == wxID_OK;
+  if (rendering && m_viewMode == VIEW_MODE_THUMBNAIL) RestartThumbnails();
+  if (!changed) return;
   GetBody()->RefreshRect(GetRowRect(row));
   // The panels showing the item show its new values.
   GetPanelRegistry().DocumentEvent(hdx::DOCUMENT_EVENT_ITEM_SELECTED, item);
@@ -787,8 +823,6 @@ void HDXView::StopThumbnails() {
   m_thumbThread->Stop();
   m_thumbThread.reset();
 }
-
-bool HDXView::IsRendering() const { return m_thumbThread && !const_cast<hdx::CreateThumbThread&>(*m_thumbThread).WaitFor(0); }
 
 void HDXView::WaitForThumbnails() {
   if (m_thumbThread) m_thumbThread->Wait();

@@ -13,11 +13,13 @@
 #include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/headerctrl.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ class HDXView : public CCustomListCtrl,
   void ClearList();
   void OpenItem(long row);
   void GoUp();
+  // A double click, and Enter: opens the first selected row, or goes up
+  // when none is selected.
+  void OpenSelectedOrGoUp();
   void SelectChildByName(const std::wstring& name);
   void SelectAll();
   void DeselectAll();
@@ -90,9 +95,15 @@ class HDXView : public CCustomListCtrl,
   bool FindNext();
 
   // Item commands (numbers of hdx::FileListCommand) on the selected rows.
-  void OnItemContextMenu();
-  void RunItemCommand(int command);
-  std::wstring CopyTextOfSelection(int command) const;
+  // The menu is for the row right-clicked; -1 (not on a row): the first
+  // selected row stands for it.
+  void OnItemContextMenu(long clickedRow = -1);
+  // `row` is the menu's row, which the edit command edits; -1: the first
+  // selected row.
+  void RunItemCommand(int command, long row = -1);
+  // The text a copy command puts on the clipboard; nothing without a
+  // selected row.
+  std::optional<std::wstring> CopyTextOfSelection(int command) const;
   void ShowTotalFileSize();
   // Making catalogs runs the make-catalog controller, which the program
   // installs (it lives above this folder): `drivePath` is a mount point or
@@ -103,9 +114,10 @@ class HDXView : public CCustomListCtrl,
   void SetMakeCatalogRunner(MakeCatalogRunner runner) { m_makeCatalog = std::move(runner); }
   bool CanMakeCatalog() const { return static_cast<bool>(m_makeCatalog); }
   bool MakeCatalog(const std::wstring& drivePath);
-  // The item dialog on the first selected row; after OK the row is drawn
-  // again and the document marked modified.
-  void EditItem();
+  // The item dialog on `row` (-1: the first selected row), which it changes
+  // in place: the renderer is stopped first and started again after. After
+  // OK the row is drawn again and the document marked modified.
+  void EditItem(long row = -1);
   // Runs the catalog sheet for the menu command `id` (the frame routes it
   // to the panes), enabled while there is a document.
   void BindCatalogsheetCommand(int id);
@@ -115,7 +127,8 @@ class HDXView : public CCustomListCtrl,
   void RestartThumbnails();
   void OnThumbScale(unsigned percent);
   int ThumbGeneration() const { return m_thumbGeneration; }
-  bool IsRendering() const;
+  // A renderer is held, running or done; none once StopThumbnails ran.
+  bool HoldsRenderer() const { return m_thumbThread != nullptr; }
   // For tests: waits until the renderer has ended and its cells are in.
   void WaitForThumbnails();
 
@@ -145,6 +158,7 @@ class HDXView : public CCustomListCtrl,
   // navigation just left them.
   void ShowRows(bool reload);
   void ApplySettings();
+  void ApplyIconSet();
   void SetStatus(int pane, const std::wstring& text);
   void StartSelectionTimer();
   void OnSelectionTimer();
@@ -170,6 +184,8 @@ class HDXView : public CCustomListCtrl,
   long m_selIndex = -1;
   wxTimer m_selTimer;
   wxFont m_font;
+  // The file, folder and archive pictures of the simple icons, by item kind.
+  wxImageList m_kindImages{16, 16, true};
   hdx::IncrementalWidest m_nameFit;
 
   std::unique_ptr<hdx::CreateThumbThread> m_thumbThread;

@@ -35,11 +35,9 @@ TEST_F(FileListModelTest, ShowsTheRootInNameOrderFoldersFirst) {
   EXPECT_EQ(model.CatalogCountText(), L"Catalogs : 1");
 }
 
-TEST_F(FileListModelTest, ThumbnailModeKeepsTheFolderOrderAndReloadClearsThumbBits) {
+TEST_F(FileListModelTest, ReloadClearsThumbBits) {
   fixture.photo->m_state |= hdx::ITEM_STATE_THUMB_RENDERED | hdx::ITEM_STATE_THUMB_HELD | hdx::ITEM_STATE_ORDERED;
-  model.SetThumbnailMode(true);
   ASSERT_TRUE(model.SetCatalog(CatalogId(), 0));
-  EXPECT_EQ(Names(model.ShownItems()), Names(model.AllItems()));
   EXPECT_EQ(fixture.photo->m_state, hdx::ITEM_STATE_ORDERED);
 }
 

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "Catalog/CatalogExtension.h"
 #include "Thumb/Image.h"
@@ -179,23 +183,79 @@ TEST(CreateThumbThread, SlotsFollowPicturesAndTemporaryFilesGo) {
   for (const std::string& file : host.made) EXPECT_NE(stat(file.c_str(), &st), 0) << file;
 }
 
-TEST(CreateThumbThread, AnEmptyListEndsAtOnceAndStopIsPrompt) {
-  hdxtest::TempDir dir;
-  RecordingHost host(dir.path());
+// Holds the renderer inside its first finished cell until the renderer is
+// asked to stop, and records the rows of the cells it was handed.
+class HoldingHost : public ThumbRenderHost {
+ public:
+  bool GetThumbFile(uint32_t, std::wstring*) override {
+    ++files;
+    return false;
+  }
+  void ThumbReady(int, long row, int, RgbBuffer) override {
+    rows.push_back(row);
+    if (rows.size() != 1) return;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_inFirstCell = true;
+    }
+    m_changed.notify_all();
+    // Bounded, so a renderer that is never told to stop fails the test
+    // instead of hanging it.
+    for (int i = 0; i < 10000 && !renderer->m_cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void WaitForFirstCell() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [this] { return m_inFirstCell; });
+  }
+
+  CreateThumbThread* renderer = nullptr;
+  std::atomic<int> files{0};
+  std::vector<long> rows;  // written by the renderer, read after it ended
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_inFirstCell = false;
+};
+
+TEST(CreateThumbThread, AnEmptyOrFinishedListEndsAfterOnePass) {
+  HoldingHost host;
   std::vector<CatalogItem*> none;
   CreateThumbThread empty(host, none, 1, 75, 75, kColors, {});
   ASSERT_TRUE(empty.Start());
-  empty.Wait();
-  EXPECT_TRUE(host.cells.empty());
-  EXPECT_TRUE(empty.RenderPass());
+  ASSERT_TRUE(empty.WaitFor(10000)) << "an empty list kept the renderer going";
+  EXPECT_EQ(0, host.files);
+  EXPECT_TRUE(host.rows.empty());
 
+  // Every item marked by an earlier pass: nothing is drawn again, and the
+  // pass that skipped them all ends the work.
+  viewtest::FileListDoc f;
+  std::vector<CatalogItem*> done;
+  for (const auto& child : f.root->Children()) {
+    child->m_state |= ITEM_STATE_THUMB_RENDERED;
+    done.push_back(child.get());
+  }
+  ASSERT_FALSE(done.empty());
+  CreateThumbThread again(host, done, 2, 75, 75, kColors, {});
+  ASSERT_TRUE(again.Start());
+  ASSERT_TRUE(again.WaitFor(10000)) << "a rendered list kept the renderer going";
+  EXPECT_TRUE(host.rows.empty());
+  EXPECT_EQ(0, host.files);
+}
+
+TEST(CreateThumbThread, StopEndsTheRendererBeforeItsNextItem) {
   viewtest::FileListDoc f;
   std::vector<CatalogItem*> many;
-  for (int i = 0; i < 2000; ++i) many.push_back(f.File(f.root, L"f" + std::to_wstring(i), 1));
-  CreateThumbThread busy(host, many, 2, 150, 150, kColors, {});
+  for (int i = 0; i < 50; ++i) many.push_back(f.File(f.root, L"f" + std::to_wstring(i), 1));
+  HoldingHost host;
+  CreateThumbThread busy(host, many, 2, 16, 16, kColors, {});
+  host.renderer = &busy;
   ASSERT_TRUE(busy.Start());
-  busy.Stop();
-  EXPECT_LE(host.cells.size(), many.size());
+  host.WaitForFirstCell();
+  busy.Stop();  // returns once the thread has ended
+  EXPECT_EQ(std::vector<long>{0}, host.rows);
+  EXPECT_TRUE(many[0]->m_state & ITEM_STATE_THUMB_RENDERED);
+  for (size_t i = 1; i < many.size(); ++i) EXPECT_FALSE(many[i]->m_state & ITEM_STATE_THUMB_RENDERED) << i;
 }
 
 TEST(CreateThumbThread, IconExtension) {

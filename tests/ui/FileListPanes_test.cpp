@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogItemEditDlg.h"
 #include "Catalog/CatalogPropertyDlg.h"
 #include "Catalog/HDXDoc.h"
@@ -21,6 +24,7 @@
 #include "Main/Prompter.h"
 #include "Thumb/Image.h"
 #include "Thumb/ThumbDB.h"
+#include "View/AppHelpers.h"
 #include "View/CatalogPane.h"
 #include "View/CatalogsheetDlg.h"
 #include "Columns/ColumnSort.h"
@@ -154,6 +158,48 @@ class FileListPanes : public testing::Test {
     m_view->SetFocusedItem(row);
   }
 
+  long Row(const wchar_t* name) const { return m_view->Model().FindRow(name); }
+
+  // What the user does: keys and clicks reach the list's windows as the
+  // toolkit delivers them.
+  void Key(int code, int modifiers = wxMOD_NONE) {
+    wxWindow* body = m_view->GetBody();
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.SetEventObject(body);
+    event.m_keyCode = code;
+    event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    event.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+    body->GetEventHandler()->ProcessEvent(event);
+  }
+  static void Mouse(wxWindow* window, wxEventType type, const wxPoint& at, bool control = false) {
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetPosition(at);
+    event.SetControlDown(control);
+    event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+    event.SetRightDown(type == wxEVT_RIGHT_DOWN);
+    window->GetEventHandler()->ProcessEvent(event);
+  }
+  wxPoint RowPoint(long row) const {
+    const wxRect rect = m_view->GetRowRect(row);
+    return wxPoint(rect.x + std::min(24, rect.width / 2), rect.y + rect.height / 2);
+  }
+  void ClickRow(long row, bool control = false) {
+    m_view->EnsureVisible(row);
+    Mouse(m_view->GetBody(), wxEVT_LEFT_DOWN, RowPoint(row), control);
+    Mouse(m_view->GetBody(), wxEVT_LEFT_UP, RowPoint(row), control);
+  }
+  void RightClickRow(long row) {
+    m_view->EnsureVisible(row);
+    Mouse(m_view->GetBody(), wxEVT_RIGHT_DOWN, RowPoint(row));
+    Mouse(m_view->GetBody(), wxEVT_RIGHT_UP, RowPoint(row));
+  }
+  // Lets the selection timer fire.
+  static void WaitForAnnouncement() {
+    wxMilliSleep(250);
+    guitest::Pump(20);
+  }
+
   void Shot(const std::string& name) {
     guitest::Repaint(m_frame);
     const std::string path = guitest::SaveScreenshot(guitest::Grab(m_frame), name);
@@ -213,6 +259,14 @@ TEST_F(FileListPanes, BrowseDownAndUpWithThePanesAgreeing) {
   ASSERT_FALSE(m_panel->Window()->Rows().empty());
   EXPECT_EQ(m_panel->Window()->Rows()[0], (PropertyRow{L"Name", L"notes.md"}));
   EXPECT_EQ(bar->GetStatusText(3), L"2.92 KB (3,000)");
+
+  // Another folder's rows have no selection, so no size; going back
+  // selects the folder left, whose own size is not counted.
+  m_view->OpenItem(Row(L"photos"));
+  EXPECT_EQ(bar->GetStatusText(2), L"items : 4");
+  EXPECT_EQ(bar->GetStatusText(3), L"");
+  m_view->GoUp();
+  EXPECT_EQ(bar->GetStatusText(3), L"0 バイト (0)");
 }
 
 TEST_F(FileListPanes, ASearchHitOpensItsFolderAndAnEmptySelectionChangesNothing) {
@@ -280,16 +334,28 @@ TEST_F(FileListPanes, GridLinesFollowTheFileListSetting) {
   }
 }
 
-TEST_F(FileListPanes, ThumbnailModeRendersEveryCell) {
+TEST_F(FileListPanes, ThumbnailModeRendersEveryCellInTheListsOrder) {
   ShowCatalog(Holiday());
   m_view->OpenItem(m_view->Model().FindRow(L"photos"));
+  // Largest first, as the report was sorted last.
+  const int sizeColumn = hdx::SlotOfKind(GetSys().options.FileListColumns, COL_SIZE);
+  ASSERT_GE(sizeColumn, 0);
+  m_view->SortByColumn(sizeColumn);
+  m_view->SortByColumn(sizeColumn);
+  const std::vector<std::wstring> reportOrder = ShownNames(*m_view);
+  std::vector<std::wstring> folderOrder;
+  for (const CatalogItem* item : m_view->Model().AllItems()) folderOrder.push_back(item->GetName());
+  ASSERT_NE(reportOrder, folderOrder);
   m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
   m_view->WaitForThumbnails();
   guitest::Pump(20);
-  // Folder order, not sorted.
-  std::vector<std::wstring> folderOrder;
-  for (const CatalogItem* item : m_view->Model().AllItems()) folderOrder.push_back(item->GetName());
-  EXPECT_EQ(ShownNames(*m_view), folderOrder);
+  EXPECT_EQ(ShownNames(*m_view), reportOrder);
+  // Going into a folder and back keeps that order.
+  m_view->OpenItem(Row(L"2011"));
+  m_view->GoUp();
+  m_view->WaitForThumbnails();
+  guitest::Pump(20);
+  EXPECT_EQ(ShownNames(*m_view), reportOrder);
   for (const CatalogItem* item : m_view->Model().ShownItems()) {
     SCOPED_TRACE(std::string(item->m_name.begin(), item->m_name.end()));
     ASSERT_TRUE(item->m_state & ITEM_STATE_THUMB_HELD);
@@ -373,18 +439,196 @@ TEST_F(FileListPanes, CopyCommandsPutTheTextsOnTheClipboard) {
   Shot("filelist-report");
 }
 
+// A thumbnail record that notes, when it is dropped, whether the list held
+// a renderer at that moment (or the renderer itself dropped it).
+class WatchedThumb : public CatalogExtensionThumb {
+ public:
+  enum State { kKept, kDroppedWithoutRenderer, kDroppedWhileRendering };
+  WatchedThumb(const HDXView& view, std::shared_ptr<std::atomic<int>> state)
+      : m_view(view), m_state(std::move(state)), m_uiThread(std::this_thread::get_id()) {}
+  ~WatchedThumb() override {
+    const bool renderer = std::this_thread::get_id() != m_uiThread || m_view.HoldsRenderer();
+    *m_state = renderer ? kDroppedWhileRendering : kDroppedWithoutRenderer;
+  }
+
+ private:
+  const HDXView& m_view;
+  std::shared_ptr<std::atomic<int>> m_state;
+  std::thread::id m_uiThread;
+};
+
 TEST_F(FileListPanes, RemovingThumbnailsStopsTheRendererFirst) {
   ShowCatalog(Holiday());
   m_view->OpenItem(m_view->Model().FindRow(L"photos"));
   m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
-  m_view->SelectAll();
+  ASSERT_TRUE(m_view->HoldsRenderer());
+  std::vector<std::shared_ptr<std::atomic<int>>> states;
+  for (CatalogItem* item : m_view->Model().ShownItems()) {
+    states.push_back(std::make_shared<std::atomic<int>>(WatchedThumb::kKept));
+    item->AddExtension(std::make_shared<WatchedThumb>(*m_view, states.back()));
+  }
+  Key('A', wxMOD_CONTROL);
+  m_prompter.AnswerMenu(kRemoveThumbnails);
   m_prompter.AnswerMessage(MessageAnswer::Yes);
   m_prompter.AnswerMessage(MessageAnswer::Ok);
-  m_view->RunItemCommand(kRemoveThumbnails);
+  RightClickRow(Row(L"red.jpg"));
+  ASSERT_TRUE(m_prompter.AllAnswered());
+  for (const auto& state : states) EXPECT_EQ(WatchedThumb::kDroppedWithoutRenderer, *state);
+  EXPECT_TRUE(m_view->HoldsRenderer());  // started again for what is left
   m_view->WaitForThumbnails();
   for (const CatalogItem* item : m_view->Model().ShownItems()) EXPECT_EQ(item->FindExtension(L"Thumbnail"), nullptr);
   EXPECT_TRUE(m_doc.m_thumbRebuildNeeded);
   EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The item menu is the clicked row's: 編集... edits that row even where
+// another row is selected before it. The dialog changes what the renderer
+// reads, so no renderer is held while it is open.
+TEST_F(FileListPanes, EditFromTheMenuEditsTheRowClickedWithTheRendererStopped) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(Row(L"photos"));
+  ClickRow(Row(L"blue.jpg"));
+  ClickRow(Row(L"red.jpg"), true);
+  ASSERT_EQ((std::vector<long>{Row(L"blue.jpg"), Row(L"red.jpg")}), m_view->SelectedRows());
+  m_prompter.AnswerMenu(kEditItem);
+  std::wstring edited;
+  guitest::OnNextModal<CCatalogItemEditDlg>(m_frame, [&](CCatalogItemEditDlg& dialog) {
+    edited = guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->GetValue().ToStdWstring();
+    guitest::Click(&dialog, wxID_CANCEL);
+  });
+  RightClickRow(Row(L"red.jpg"));
+  EXPECT_EQ(L"red.jpg", edited);
+  // A right click within the selection keeps it.
+  EXPECT_EQ((std::vector<long>{Row(L"blue.jpg"), Row(L"red.jpg")}), m_view->SelectedRows());
+
+  m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
+  ASSERT_TRUE(m_view->HoldsRenderer());
+  const int generation = m_view->ThumbGeneration();
+  m_prompter.AnswerMenu(kEditItem);
+  bool heldInDialog = true;
+  guitest::OnNextModal<CCatalogItemEditDlg>(m_frame, [&](CCatalogItemEditDlg& dialog) {
+    heldInDialog = m_view->HoldsRenderer();
+    edited = guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_NAME)->GetValue().ToStdWstring();
+    guitest::TextCtrl(&dialog, CCatalogItemEditDlg::IDC_COMMENT)->SetValue(L"sea");
+    guitest::Click(&dialog, wxID_OK);
+  });
+  RightClickRow(Row(L"green.jpg"));
+  EXPECT_FALSE(heldInDialog);
+  EXPECT_EQ(L"green.jpg", edited);
+  EXPECT_EQ(L"sea", m_view->Model().ItemAt(Row(L"green.jpg"))->GetComment());
+  // Drawn again afterwards.
+  EXPECT_GT(m_view->ThumbGeneration(), generation);
+  m_view->WaitForThumbnails();
+  guitest::Pump(20);
+  for (const CatalogItem* item : m_view->Model().ShownItems()) EXPECT_TRUE(item->m_state & ITEM_STATE_THUMB_HELD);
+}
+
+// Ctrl+A selects through the list's own SelectAll: pane 3 shows the total
+// at once and no single row is announced.
+TEST_F(FileListPanes, CtrlASelectsEveryRowAndShowsTheirSizeAtOnce) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(Row(L"photos"));
+  ClickRow(Row(L"red.jpg"));
+  WaitForAnnouncement();
+  ASSERT_FALSE(m_view->SelectionTimerRunning());
+  wxStatusBar* bar = m_frame->GetStatusBar();
+  const std::wstring oneFile = bar->GetStatusText(3).ToStdWstring();
+  Key('A', wxMOD_CONTROL);
+  EXPECT_EQ(static_cast<size_t>(m_view->GetItemCount()), m_view->SelectedRows().size());
+  const std::wstring all = m_view->Model().SelectionSummaryText(m_view->SelectedRows());
+  EXPECT_NE(oneFile, all);
+  EXPECT_EQ(all, bar->GetStatusText(3));
+  EXPECT_FALSE(m_view->SelectionTimerRunning());
+  // A alone selects nothing.
+  ClickRow(Row(L"red.jpg"));
+  Key('A');
+  EXPECT_EQ(std::vector<long>{Row(L"red.jpg")}, m_view->SelectedRows());
+}
+
+// Enter is a double click: the first selected row opens; with none
+// selected, even with a focused row, the list goes up once.
+TEST_F(FileListPanes, EnterOpensOrGoesUpOnce) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(Row(L"photos"));
+  CatalogFolder* photos = m_view->Model().CurrentFolder();
+  m_view->OpenItem(Row(L"2011"));
+  CatalogFolder* folder2011 = m_view->Model().CurrentFolder();
+  ClickRow(0);
+  ClickRow(0, true);  // Ctrl+click: the focus stays, the selection goes
+  ASSERT_TRUE(m_view->SelectedRows().empty());
+  ASSERT_EQ(0, m_view->GetFocusedItem());
+  Key(WXK_RETURN);
+  EXPECT_EQ(photos, m_view->Model().CurrentFolder());
+  EXPECT_EQ(std::vector<long>{Row(L"2011")}, m_view->SelectedRows());
+  Key(WXK_RETURN);  // the folder left is selected: it opens
+  EXPECT_EQ(folder2011, m_view->Model().CurrentFolder());
+  Key(WXK_NUMPAD_ENTER);  // nothing selected, nothing focused
+  EXPECT_EQ(photos, m_view->Model().CurrentFolder());
+}
+
+// The column menu opens from any point of the header, also right of the
+// last column, once per click.
+TEST_F(FileListPanes, TheHeaderMenuOpensRightOfTheLastColumn) {
+  ShowCatalog(Holiday());
+  wxWindow* header = m_view->GetHeader();
+  int columns = 0;
+  for (int column = 0; column < m_view->GetColumnCount(); ++column) columns += m_view->GetColumnWidth(column);
+  ASSERT_LT(columns + 20, header->GetClientSize().x);
+  const auto rightClick = [&](int x) {
+    const size_t before = m_prompter.asked().size();
+    m_prompter.AnswerMenu(0);  // dismissed
+    Mouse(header, wxEVT_RIGHT_DOWN, wxPoint(x, 5));
+    Mouse(header, wxEVT_RIGHT_UP, wxPoint(x, 5));
+    EXPECT_TRUE(m_prompter.AllAnswered());
+    EXPECT_EQ(before + 1, m_prompter.asked().size());
+    if (m_prompter.asked().size() <= before) return std::wstring();
+    const ScriptedPrompter::Asked& menu = m_prompter.asked().back();
+    EXPECT_EQ(ScriptedPrompter::Kind::PopupMenu, menu.kind);
+    return menu.menu.empty() ? std::wstring() : menu.menu.front().label;
+  };
+  const std::wstring first = rightClick(columns + 10);
+  EXPECT_EQ(first, rightClick(10));  // the same menu as on a column
+  EXPECT_FALSE(first.empty());
+}
+
+// With simple icons each kind has its picture: an archive is no file.
+TEST_F(FileListPanes, SimpleIconsByKind) {
+  auto bundle = std::make_shared<CatalogFolder>();
+  bundle->SetName(L"bundle.zip");
+  bundle->m_kind = ITEM_KIND_ARCHIVE;
+  Holiday()->GetRootFolder()->AddChild(bundle, Holiday()->NewItemId());
+  GetSys().options.EnableSimpleIcon = 1;
+  m_view->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED), 0, 0);
+  ShowCatalog(Holiday());
+  const int file = m_view->GetItemImage(Row(L"notes.md"));
+  const int folder = m_view->GetItemImage(Row(L"photos"));
+  const int archive = m_view->GetItemImage(Row(L"bundle.zip"));
+  EXPECT_EQ(file, m_view->GetItemImage(Row(L"readme.txt")));  // every file alike
+  EXPECT_EQ(folder, m_view->GetItemImage(Row(L"music")));
+  EXPECT_NE(file, archive);
+  EXPECT_NE(folder, archive);
+  EXPECT_NE(file, folder);
+  Shot("filelist-simple-icons");
+}
+
+// Copying a digest the items lack: one row gives an empty text, several
+// rows one empty line each; the clipboard is replaced either way.
+TEST_F(FileListPanes, CopyingADigestTheItemsLackPutsEmptyLines) {
+  ShowCatalog(Holiday());
+  m_view->OpenItem(Row(L"photos"));
+  ClickRow(Row(L"red.jpg"));
+  ASSERT_TRUE(CopyTextToClipboard(1, L"-"));
+  m_view->RunItemCommand(kCopySha1);
+  EXPECT_EQ(L"", guitest::ClipboardText());
+  ClickRow(Row(L"blue.jpg"), true);
+  ASSERT_TRUE(CopyTextToClipboard(1, L"-"));
+  m_view->RunItemCommand(kCopySha1);
+  EXPECT_EQ(L"\r\n\r\n", guitest::ClipboardText());
+  // Without a selected row nothing is copied.
+  m_view->DeselectAll();
+  ASSERT_TRUE(CopyTextToClipboard(1, L"-"));
+  m_view->RunItemCommand(kCopyName);
+  EXPECT_EQ(L"-", guitest::ClipboardText());
 }
 
 TEST_F(FileListPanes, MakingACatalogRunsTheControllerWithTheRendererStopped) {
@@ -393,8 +637,9 @@ TEST_F(FileListPanes, MakingACatalogRunsTheControllerWithTheRendererStopped) {
   m_view->OpenItem(m_view->Model().FindRow(L"photos"));
   m_view->SetViewMode(VIEW_MODE_THUMBNAIL);
   std::vector<std::wstring> drives;
+  ASSERT_TRUE(m_view->HoldsRenderer());
   m_view->SetMakeCatalogRunner([&](const std::wstring& drive) {
-    EXPECT_FALSE(m_view->IsRendering());
+    EXPECT_FALSE(m_view->HoldsRenderer());
     drives.push_back(drive);
   });
   const int before = m_view->ThumbGeneration();
@@ -414,6 +659,10 @@ TEST_F(FileListPanes, RenameAndDeleteACatalog) {
   // Delete from a folder below the catalog: the catalog it lies in goes.
   m_view->OpenItem(m_view->Model().FindRow(L"photos"));
   ASSERT_EQ(m_tree->GetItemText(m_tree->GetSelection()), L"photos");
+  ClickRow(Row(L"red.jpg"));
+  WaitForAnnouncement();
+  ASSERT_NE(L"", m_frame->GetStatusBar()->GetStatusText(3));
+  ASSERT_EQ(L"Catalogs : 2", m_frame->GetStatusBar()->GetStatusText(1));
   const uint32_t id = Holiday()->m_id;
   m_prompter.AnswerMessage(MessageAnswer::No);
   m_tree->DeleteCatalog();
@@ -424,6 +673,10 @@ TEST_F(FileListPanes, RenameAndDeleteACatalog) {
   m_tree->DeleteCatalog();
   ASSERT_EQ(m_doc.m_catalogs.size(), 1u);
   EXPECT_EQ(m_doc.FindCatalogById(id), nullptr);
+  wxStatusBar* bar = m_frame->GetStatusBar();
+  EXPECT_EQ(L"Catalogs : 1", bar->GetStatusText(1));
+  EXPECT_EQ(L"items : 0", bar->GetStatusText(2));
+  EXPECT_EQ(L"", bar->GetStatusText(3));
   EXPECT_EQ(m_view->Model().CurrentFolder(), nullptr);
   EXPECT_TRUE(m_view->Model().ShownItems().empty());
   EXPECT_EQ(m_folders->GetItemText(m_folders->AllCatalogsRoot()), L"全てのカタログ (1)");
