@@ -11,7 +11,7 @@ namespace hdxtool {
 using fqx::ProgressMessage;
 
 HeadlessDocumentFile::HeadlessDocumentFile()
-    : m_ownBridge(std::make_unique<fqx::HeadlessBridge>()),
+    : m_ownBridge(std::make_unique<fqx::HeadlessBridge>(fqx::HeadlessBridge::Recording::kNone)),
       m_bridge(*m_ownBridge),
       m_wait(std::chrono::hours(24)),
       m_previous(hdx::SetDocumentFileDialogs(this)) {}
