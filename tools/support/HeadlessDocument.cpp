@@ -51,7 +51,7 @@ hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring
 }
 
 hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                                     hdx::ThumbChunkSource* thumbs) {
+                                     hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) {
   ++saves;
   hdx::CatalogSaveJob job;
   job.document = &doc;
@@ -62,13 +62,16 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   job.thumbs = thumbs;
   {
     CWriteCatalogThread writer(job);
-    if (!RunToEnd(writer)) return hdx::FileJobEnd::kFailed;
+    const bool written = RunToEnd(writer);
+    if (status) *status = writer.Status();
+    if (!written) return hdx::FileJobEnd::kFailed;
   }
   if (beforeCompression) beforeCompression();
   bool ok;
   {
     CCompressThread compress(job);
     ok = RunToEnd(compress);
+    if (status) *status = compress.Status();
   }
   if (afterCompression) afterCompression();
   return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
