@@ -1,5 +1,6 @@
 // The search tool end to end: a folder the test makes, scanned, saved,
 // opened again and searched by the built program.
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Catalog/HDXDoc.h"
+#include "libfqx/text/fqx_format.h"
+#include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbTestSupport.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -115,6 +122,73 @@ TEST_F(HdxSearchTool, QueriesRunAsQueries) {
     EXPECT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(c.lines, Sorted(Lines(run.out))) << c.args.back();
   }
+}
+
+// A scanned catalog has what a catalog made by hdx-scan has: its root
+// folder, volume, time and disk sizes, which the catalog queries find.
+TEST_F(HdxSearchTool, AScannedCatalogHasTheValuesOfTheScanTool) {
+  const std::string searched = dir.File("searched.hdxc"), scanned = dir.File("scanned.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", searched, "x"}).exitCode);
+  ProgramRun scan = RunProgram({HDX_SCAN_TOOL_PATH, scanned, tree});
+  ASSERT_EQ(0, scan.exitCode) << scan.err;
+  for (const std::vector<std::string>& source : {std::vector<std::string>{"--scan", tree}, {searched}}) {
+    for (const char* query : {"CATALOG $.Root FIND Trip", "CATALOG $.DiskSpace.Total > 0", "CATALOG $.Time > 2020/01/01"}) {
+      std::vector<std::string> args = {"--query"};
+      args.insert(args.end(), source.begin(), source.end());
+      args.push_back(query);
+      ProgramRun run = Run(args);
+      EXPECT_EQ(0, run.exitCode) << run.err;
+      EXPECT_EQ("Trip\n", run.out) << query << " " << source.back();
+    }
+  }
+
+  EnsureSystemTempFolder();
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc fromSearch, fromScan;
+  ASSERT_TRUE(fromSearch.OnOpenDocument(platform::DecodeOsName(searched)));
+  ASSERT_TRUE(fromScan.OnOpenDocument(platform::DecodeOsName(scanned)));
+  ASSERT_EQ(1u, fromSearch.m_catalogs.size());
+  ASSERT_EQ(1u, fromScan.m_catalogs.size());
+  const hdx::Catalog& a = *fromSearch.m_catalogs[0];
+  const hdx::Catalog& b = *fromScan.m_catalogs[0];
+  EXPECT_EQ(b.m_properties, a.m_properties);
+  EXPECT_EQ(b.m_rootPath, a.m_rootPath);
+  EXPECT_EQ(b.m_volumeName, a.m_volumeName);
+  EXPECT_EQ(b.m_volumeSerial, a.m_volumeSerial);
+  EXPECT_EQ(b.m_diskType, a.m_diskType);
+  EXPECT_EQ(b.m_diskTotal, a.m_diskTotal);
+  EXPECT_NE(0, a.m_time.wYear);
+  EXPECT_NE(0u, a.m_diskTotal);
+  fromSearch.OnCloseDocument();
+  fromScan.OnCloseDocument();
+  GetThumbDB().Close();
+}
+
+// A save that is refused says why, as the save dialog does.
+TEST_F(HdxSearchTool, ARefusedSaveSaysWhy) {
+  const std::string readOnly = dir.File("kept.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", readOnly, "x"}).exitCode);
+  ASSERT_EQ(0, chmod(readOnly.c_str(), 0444));
+  ProgramRun refused = Run({"--scan", tree, "--save", readOnly, "x"});
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_EQ("hdx-search: cannot save " + readOnly + "\n" + readOnly + " は読み取り専用のため保存できません。\n",
+            refused.err);
+
+  // No room: the file system takes no more than a part of the file (and
+  // of what the tool says, which the test reads from a file).
+  for (int i = 0; i < 300; ++i) dir.Write("Trip/many " + std::to_string(i) + ".txt", "x");
+  const std::string full = dir.File("full.hdxc");
+  ProgramRun failed;
+  {
+    FileSizeLimit limit(2048);
+    failed = Run({"--scan", tree, "--save", full, "x"});
+  }
+  EXPECT_EQ(1, failed.exitCode);
+  EXPECT_EQ("hdx-search: cannot save " + full + "\n" + full + "\nファイルの書き込みに失敗しました。\n(" +
+                platform::EncodeOsName(fqx::FormatSystemMessage(EFBIG)) + ")\n",
+            failed.err);
+  struct stat st;
+  EXPECT_NE(0, stat(full.c_str(), &st));
 }
 
 TEST_F(HdxSearchTool, ARefusedQuerySaysSoAndFails) {
