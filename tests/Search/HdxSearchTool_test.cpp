@@ -1,11 +1,17 @@
 // The search tool end to end: a folder the test makes, scanned, saved,
 // opened again and searched by the built program.
+#include <dirent.h>
 #include <errno.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +195,58 @@ TEST_F(HdxSearchTool, ARefusedSaveSaysWhy) {
             failed.err);
   struct stat st;
   EXPECT_NE(0, stat(full.c_str(), &st));
+}
+
+// An interrupted tool takes its private temporary folder with it and ends
+// by the signal. The run waits on a FIFO named as its document, its folder
+// made.
+TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
+  const std::string fifo = dir.File("waiting.hdxc");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string base = dir.File("tmp" + std::to_string(sig));
+    ASSERT_EQ(0, mkdir(base.c_str(), 0700));
+    std::vector<std::string> env = {"TMPDIR=" + base};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = HDX_SEARCH_TOOL_PATH, text = "x";
+    std::string document = fifo;
+    char* argv[] = {program.data(), document.data(), text.data(), nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigemptyset(&none);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data()));
+    posix_spawnattr_destroy(&attr);
+    // Its folder is there once the tool can be interrupted cleanly.
+    std::string folder;
+    for (int wait = 0; wait < 1000 && folder.empty(); ++wait) {
+      if (DIR* d = opendir(base.c_str())) {
+        while (const dirent* e = readdir(d))
+          if (std::strncmp(e->d_name, "hdx-", 4) == 0) folder = base + "/" + e->d_name;
+        closedir(d);
+      }
+      if (folder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(0, folder.rfind(base + "/hdx-" + std::to_string(pid) + "-", 0)) << folder;
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(sig, WTERMSIG(status));
+    struct stat st;
+    EXPECT_NE(0, stat(folder.c_str(), &st)) << folder;
+  }
 }
 
 TEST_F(HdxSearchTool, ARefusedQuerySaysSoAndFails) {
