@@ -205,17 +205,32 @@ void CatalogItem::CopyValuesFrom(const CatalogItem& other) {
 }
 
 CatalogFolder::~CatalogFolder() {
-  // Release the subtree from a work list instead of recursive destructors.
-  std::vector<CatalogItemPtr> pending = std::move(m_children);
-  while (!pending.empty()) {
-    CatalogItemPtr item = std::move(pending.back());
-    pending.pop_back();
-    if (item.use_count() == 1 && item->IsFolderKind()) {
-      if (auto* folder = dynamic_cast<CatalogFolder*>(item.get())) {
-        for (CatalogItemPtr& child : folder->m_children) pending.push_back(std::move(child));
-        folder->m_children.clear();
-      }
+  // Releases the subtree without recursion and without allocating, so a
+  // tree can go while an out-of-memory exception unwinds. The child lists
+  // themselves hold the way back: going down into a folder, the rest of the
+  // level above moves into that folder's list, with the folder above at its
+  // back, in the place the folder itself left.
+  std::vector<CatalogItemPtr> level = std::move(m_children);
+  CatalogItemPtr up;  // the folder whose list holds the level above
+  for (;;) {
+    if (level.empty()) {
+      if (!up) return;
+      CatalogItemPtr done = std::move(up);
+      auto* folder = static_cast<CatalogFolder*>(done.get());
+      level.swap(folder->m_children);
+      up = std::move(level.back());
+      level.pop_back();
+      continue;  // `done`, empty now, goes here
     }
+    CatalogItemPtr item = std::move(level.back());
+    level.pop_back();
+    CatalogFolder* folder = item.use_count() == 1 && item->IsFolderKind() ? dynamic_cast<CatalogFolder*>(item.get())
+                                                                          : nullptr;
+    if (!folder || folder->m_children.empty()) continue;
+    // The slot `item` left takes the link up: no growth.
+    level.push_back(std::move(up));
+    level.swap(folder->m_children);
+    up = std::move(item);
   }
 }
 

@@ -27,6 +27,7 @@ struct CatalogFileStatus {
   uint64_t offset = 0;  // of the chunk (or header) concerned
   uint32_t tag = 0;     // its tag; 0 for the file header
   std::wstring line;    // the first error line logged
+  int error = 0;        // the system's error number when a file call failed
 
   bool ok() const { return code == CatalogFileCode::Ok; }
 };

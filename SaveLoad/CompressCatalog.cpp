@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -214,11 +215,13 @@ uint32_t CCompressThread::Run() {
       if (m_status.ok() && m_job.cancel.load()) m_status.code = hdx::CatalogFileCode::Cancelled;
       return m_status.ok();
     });
+    const int error = saved ? 0 : errno;
     if (!opened) {
       fail(CatalogFileCode::OpenFailed, L"Compress> Could not open output file.");
     } else if (m_status.ok() && !saved) {
       fail(CatalogFileCode::WriteFailed, L"Compress> Could not save output file.");
     }
+    if (!m_status.ok()) m_status.error = error;
   };
   try {
     if (m_job.tempPath.empty()) {

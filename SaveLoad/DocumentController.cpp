@@ -74,8 +74,8 @@ bool DocumentController::SaveDocumentAs() {
   return SaveDocumentTo(path);
 }
 
-bool DocumentController::SaveDocumentTo(const std::wstring& path) {
-  if (!SaveDocumentFile(m_doc, path)) return false;
+bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* why) {
+  if (!SaveDocumentFile(m_doc, path, why)) return false;
   SetPathName(path);
   return true;
 }

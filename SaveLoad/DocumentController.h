@@ -39,7 +39,8 @@ class DocumentController {
   bool SaveDocument();
   // Asks for a file, starting from the current one, and saves there.
   bool SaveDocumentAs();
-  bool SaveDocumentTo(const std::wstring& path);
+  // `*why` (may be null): as SaveDocumentFile tells it.
+  bool SaveDocumentTo(const std::wstring& path, std::wstring* why = nullptr);
   void CloseDocument();
 
   // Told the path of every file opened or saved (the recent-file list).

@@ -13,6 +13,7 @@ class HDXDoc;
 namespace hdx {
 
 class ThumbChunkSource;
+struct CatalogFileStatus;
 
 // How a run ended: kDone only when the dialog ended with OK; kCancelled
 // when the user stopped it, which is no failure to report.
@@ -28,9 +29,10 @@ class DocumentFileDialogs {
   virtual FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) = 0;
   // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
   // then compresses that into `targetPath`; kDone only when the target was
-  // written whole, otherwise it is as it was.
+  // written whole, otherwise it is as it was. How the last worker ended
+  // goes to `*status` (may be null).
   virtual FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                               ThumbChunkSource* thumbs) = 0;
+                               ThumbChunkSource* thumbs, CatalogFileStatus* status) = 0;
 };
 
 }  // namespace hdx

@@ -62,7 +62,8 @@ bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
 class NoDialogs : public DocumentFileDialogs {
  public:
   FileJobEnd RunLoading(HDXDoc&, const std::wstring&, uint64_t) override { return FileJobEnd::kFailed; }
-  FileJobEnd RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*) override {
+  FileJobEnd RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*,
+                       CatalogFileStatus*) override {
     return FileJobEnd::kFailed;
   }
 };
@@ -251,15 +252,32 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
   return true;
 }
 
-bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
+std::wstring ReadOnlySaveText(const std::wstring& path) {
+  return fqx::FormatString(L"%s は読み取り専用のため保存できません。", path.c_str());
+}
+
+std::wstring SaveFailureText(const std::wstring& path, const CatalogFileStatus& status) {
+  std::wstring text = path + L"\nファイルの書き込みに失敗しました。";
+  std::wstring reason = status.error ? fqx::FormatSystemMessage(static_cast<unsigned>(status.error)) : std::wstring();
+  if (reason.empty() && status.code == CatalogFileCode::NoMemory) reason = L"メモリが足りません";
+  if (!reason.empty()) text += L"\n(" + reason + L")";
+  return text;
+}
+
+bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) {
+  auto failed = [why](const std::wstring& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (why) why->clear();
   Trace(fqx::FormatString(L"SavePathName = %s", path.c_str()));
   // The file could not be replaced anyway (the save refuses it too): say so
   // before any work, and before the thumbnail store is moved.
   if (platform::IsReadOnlyFile(platform::EncodeOsName(path))) {
-    const std::wstring text = fqx::FormatString(L"%s は読み取り専用のため保存できません。", path.c_str());
+    const std::wstring text = ReadOnlySaveText(path);
     LogError(text);
     ShowError(text, L"Harrowdex");
-    return false;
+    return failed(text);
   }
   // The store must not live inside the file about to be replaced.
   CThumbDB& store = GetThumbDB();
@@ -267,25 +285,29 @@ bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path) {
     Trace(L"Save> RebuildThumbDatabase");
     if (!RebuildThumbStore(store, &doc)) {
       LogError(L"サムネイルデータベースの再構築に失敗しました。");
-      return false;
+      return failed(L"サムネイルデータベースの再構築に失敗しました。");
     }
   } else if (!store.DetachThumbArea()) {
     LogError(L"サムネイルデータベースを作成できませんでした。");
-    return false;
+    return failed(L"サムネイルデータベースを作成できませんでした。");
   }
 
   Trace(L"Save> writing data...");
   // Only a dialog that ended with OK wrote the file; anything else left the
   // previous file as it was. No temporary path: the writer feeds the
   // compression directly, and no uncompressed copy touches the disk.
-  const FileJobEnd end = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store);
+  CatalogFileStatus status;
+  const FileJobEnd end = GetDocumentFileDialogs().RunSaving(doc, std::wstring(), path, &store, &status);
   if (end == FileJobEnd::kCancelled) {
     LibraryLogLine(LOG_CHANNEL_INFO, L"Save> cancelled.");
     return false;
   }
   if (end != FileJobEnd::kDone) {
     LogError(L"ファイルの書き込みに失敗しました。");
-    return false;
+    // Unsaid, a failed save would look like a finished one.
+    const std::wstring text = SaveFailureText(path, status);
+    ShowError(text, L"Harrowdex");
+    return failed(text);
   }
   doc.SetModifiedFlag(false);
   doc.m_thumbRebuildNeeded = 0;

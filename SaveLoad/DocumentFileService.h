@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Catalog/DocumentFile.h"
+#include "SaveLoad/CatalogFileStatus.h"
 
 class HDXDoc;
 
@@ -38,9 +39,17 @@ bool BodyInflates(const std::wstring& path, uint64_t bodyOffset);
 bool ReportInflation(int rc);
 
 // The commands Open and Save on `doc`; false when nothing was opened or
-// saved (the user has been told).
+// saved (the user has been told). A save that failed tells `*why` (may be
+// null) what it told the user or the log; empty after a cancel.
 bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path);
-bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path);
+bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
+
+// What the user is told when the document could not be written to `path`:
+// the path, the failure, and the reason the system gave (no room, no
+// permission, ...) when it gave one.
+std::wstring SaveFailureText(const std::wstring& path, const CatalogFileStatus& status);
+// What the user is told when `path` is a read-only file.
+std::wstring ReadOnlySaveText(const std::wstring& path);
 
 // The dialogs opening and saving run. Before any are installed every run
 // fails, as if its dialog had been cancelled.

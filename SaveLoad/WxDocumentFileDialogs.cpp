@@ -29,12 +29,13 @@ hdx::FileJobEnd WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstrin
 }
 
 hdx::FileJobEnd WxDocumentFileDialogs::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                                      hdx::ThumbChunkSource* thumbs) {
+                                      hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) {
   CSavingDlg dialog(Parent(), m_bridge);
   dialog.m_document = &doc;
   dialog.m_tempPath = tempPath;
   dialog.m_targetPath = targetPath;
   dialog.m_thumbs = thumbs;
   const int result = dialog.ShowModal();
+  if (status) *status = dialog.LastStatus();
   return EndOf(result, dialog.LastStatus());
 }

@@ -19,7 +19,7 @@ class WxDocumentFileDialogs : public hdx::DocumentFileDialogs {
 
   hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
   hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                            hdx::ThumbChunkSource* thumbs) override;
+                            hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) override;
 
  private:
   wxWindow* Parent() const;

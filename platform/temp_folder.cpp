@@ -3,11 +3,17 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -80,6 +86,113 @@ std::string RandomPart() {
   return part;
 }
 
+constexpr char kNamePrefix[] = "hdx-";
+
+// The process id in a private folder's name, "hdx-<pid>-XXXXXX"; 0 when
+// the name is not one of ours.
+pid_t OwnerOfName(const char* name) {
+  if (std::strncmp(name, kNamePrefix, sizeof kNamePrefix - 1) != 0) return 0;
+  const char* p = name + sizeof kNamePrefix - 1;
+  long pid = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && pid < 1L << 30) pid = pid * 10 + (*p++ - '0');
+  if (p == digits || *p != '-' || std::strlen(p + 1) != 6) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the private folders in `base` that this user's processes left
+// behind when they were killed: recognised by their name, owned by the
+// user, their process gone, and no process holding their lock (a process
+// of the same id in another pid namespace still holds it).
+void RemoveStaleFolders(const std::string& base) {
+  const int baseFd = ::open(base.c_str(), kDirFlags);
+  if (baseFd < 0) return;
+  DIR* dir = ::fdopendir(baseFd);
+  if (dir == nullptr) {
+    ::close(baseFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const struct dirent* e = ::readdir(dir)) {
+    const pid_t pid = OwnerOfName(e->d_name);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st;
+    if (::fstatat(baseFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(e->d_name);
+  }
+  for (const std::string& name : stale) {
+    const int fd = ::openat(baseFd, name.c_str(), kDirFlags);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    RemoveContents(fd);
+    ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+  }
+  ::closedir(dir);
+}
+
+// Interruptions: SIGINT, SIGTERM and SIGHUP end the process as they would,
+// after the process folder is removed. The handler only writes the signal
+// into a pipe; a thread of its own reads it, removes the folder and ends
+// the process by the same signal.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+int g_interruptPipe[2] = {-1, -1};
+pid_t g_watchingPid = 0;
+
+void DieBy(int sig) {
+  ::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
+
+void OnInterruption(int sig) {
+  // A forked child has no watcher: it ends as it would have.
+  if (::getpid() != g_watchingPid) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    return;
+  }
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  if (::write(g_interruptPipe[1], &byte, 1) != 1) DieBy(sig);
+  errno = saved;
+}
+
+void WatchInterruptions() {
+  if (::pipe2(g_interruptPipe, O_CLOEXEC) != 0) return;
+  g_watchingPid = ::getpid();
+  try {
+    std::thread([] {
+      unsigned char byte = 0;
+      while (::read(g_interruptPipe[0], &byte, 1) != 1) {
+        if (errno != EINTR) return;
+      }
+      ProcessTempFolder().CloseForExit();
+      DieBy(byte);
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread: signals keep their default, and the folder stays
+  }
+  for (int sig : kInterruptions) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;  // nohup's choice stays
+    struct sigaction action {};
+    action.sa_handler = OnInterruption;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(sig, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 PrivateTempFolder::PrivateTempFolder() = default;
@@ -103,8 +216,17 @@ std::string PrivateTempFolder::EnsureLocked() {
   } else if (env != nullptr && IsAbsoluteFolder(WithoutTrailingSlashes(env))) {
     base = WithoutTrailingSlashes(env);
   }
-  std::string pattern = (base == "/" ? "" : base) + "/hdx-XXXXXX";
+  if (m_closed) return {};
+  RemoveStaleFolders(base);
+  std::string pattern = (base == "/" ? "" : base) + "/" + kNamePrefix + std::to_string(::getpid()) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
+  // Held while the process lives, so no other process takes the folder
+  // for a stale one.
+  m_lock = ::open(pattern.c_str(), kDirFlags);
+  if (m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(m_lock);
+    m_lock = -1;
+  }
   m_path = pattern;
   m_owner = ::getpid();
   return m_path;
@@ -192,19 +314,35 @@ bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
 
 void PrivateTempFolder::Cleanup() {
   std::lock_guard<std::mutex> lock(m_mutex);
+  CleanupLocked();
+}
+
+void PrivateTempFolder::CloseForExit() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_closed = true;
+  CleanupLocked();
+}
+
+void PrivateTempFolder::CleanupLocked() {
   if (m_path.empty() || m_owner != ::getpid()) return;
-  const int fd = ::open(m_path.c_str(), kDirFlags);
-  if (fd >= 0) RemoveContents(fd);
-  ::rmdir(m_path.c_str());
+  // Other threads may still be writing into it: a few rounds.
+  for (int round = 0; round < 3; ++round) {
+    const int fd = ::open(m_path.c_str(), kDirFlags);
+    if (fd >= 0) RemoveContents(fd);
+    if (::rmdir(m_path.c_str()) == 0 || errno == ENOENT) break;
+  }
+  if (m_lock >= 0) ::close(m_lock);
+  m_lock = -1;
   m_path.clear();
 }
 
 PrivateTempFolder& ProcessTempFolder() {
   // Never destroyed, so late users during exit find a valid object; the
-  // folder itself goes at exit through the handler.
+  // folder itself goes at exit through the handler, or on an interruption.
   static PrivateTempFolder* const folder = [] {
     auto* f = new PrivateTempFolder;
     ::atexit([] { ProcessTempFolder().Cleanup(); });
+    WatchInterruptions();
     return f;
   }();
   return *folder;

@@ -1,6 +1,9 @@
 // The process's private temporary folder: made on first use with mkdtemp
-// (0700) inside the base folder, and holding every temporary file and folder
-// the program makes. All members are thread-safe.
+// (0700) inside the base folder as "hdx-<pid>-XXXXXX", locked (flock) while
+// the process lives, and holding every temporary file and folder the
+// program makes. Making one first removes the folders in the same base
+// that this user's killed processes left (ours by name and owner, their
+// process gone, their lock free). All members are thread-safe.
 #pragma once
 
 #include <mutex>
@@ -43,18 +46,25 @@ class PrivateTempFolder {
   // Removes the private folder and all in it; the next use makes a new one.
   // Does nothing in a forked child, which must not take its parent's folder.
   void Cleanup();
+  // Removes it for good: the process is ending, nothing makes another.
+  void CloseForExit();
 
  private:
   std::string EnsureLocked();
+  void CleanupLocked();
   std::string MakeUniqueLocked(std::wstring_view prefix, bool folder);
 
   std::mutex m_mutex;
   std::string m_base;  // native, from SetBase
   std::string m_path;  // native; empty until made
   int m_owner = 0;     // pid that made m_path
+  int m_lock = -1;     // m_path open and locked while it exists
+  bool m_closed = false;
 };
 
-// The one folder of this process, removed at normal exit. Any thread.
+// The one folder of this process, removed at normal exit, and on SIGINT,
+// SIGTERM and SIGHUP, after which the process ends by that signal (unless
+// it was ignored when the folder was first asked for). Any thread.
 PrivateTempFolder& ProcessTempFolder();
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/ImportThread.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
     return 1;
   }
-  if (!doc.OnSaveDocument(output)) {
-    std::fprintf(stderr, "hdx-import: cannot save %s\n", argv[3]);
+  // The reason the save dialog gives, in its words.
+  std::wstring why;
+  if (!hdx::SaveDocumentFile(doc, output, &why)) {
+    std::fprintf(stderr, "hdx-import: cannot save %s\n%s\n", argv[3], platform::EncodeOsName(why).c_str());
     return 1;
   }
   std::printf("catalogs %zu\nitems %llu\ndropped %llu\n", run.Catalogs(),

@@ -14,23 +14,21 @@
 // a bad command line).
 #include <sys/stat.h>
 
-#include <climits>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DevctlDvdDeviceQuery.h"
-#include "Catalog/Task/MakeCatalogWizard.h"
 #include "Main/HDXSys.h"
 #include "SaveLoad/DocumentController.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
-#include "Catalog/Task/DriveOfFolder.h"
 #include "support/HeadlessMakeCatalog.h"
+#include "support/HeadlessScan.h"
 
 namespace {
 
@@ -75,52 +73,40 @@ int Fail(const std::wstring& why) {
 }
 
 int Scan(const CommandLine& line) {
-  hdxtool::HeadlessMakeCatalogDialogs dialogs;
   MakeCatalogPreset preset;
   if (!hdxtool::PresetWithModules(line.modules, &preset)) return Usage();
-  if (!line.update || line.modulesGiven) dialogs.preset = preset;
-
-  char resolved[PATH_MAX];
-  struct stat st;
-  if (!realpath(line.folder.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode))
-    return Fail(L"hdx-scan: no folder " + platform::DecodeOsName(line.folder));
-  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder))
-    return Fail(L"hdx-scan: no drive holds " + platform::DecodeOsName(resolved));
+  std::optional<MakeCatalogPreset> modules;
+  if (!line.update || line.modulesGiven) modules = preset;
 
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
   hdx::DocumentController controller(doc);
   const std::wstring documentPath = platform::DecodeOsName(line.document);
+  const std::wstring folder = platform::DecodeOsName(line.folder);
+  struct stat st;
   const bool exists = stat(line.document.c_str(), &st) == 0;
   if (exists ? !controller.OpenDocument(documentPath) : !controller.NewDocument())
     return Fail(L"hdx-scan: cannot open " + documentPath);
 
-  hdx::MakeCatalogWizard wizard(dialogs, &doc, dialogs.drive.m_root);
-  wizard.m_saveDocument = [&] { return controller.SaveDocumentTo(documentPath); };
-  if (line.update) {
-    // The catalog the catalog tree would re-scan: the folder's volume and root.
-    hdx::CatalogPtr target;
-    for (const hdx::CatalogPtr& c : doc.m_catalogs)
-      if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
-          c->m_rootPath == dialogs.rootFolder) {
-        target = c;
-        break;
-      }
-    if (!target) return Fail(L"hdx-scan: no catalog of " + platform::DecodeOsName(resolved));
-    if ((target->m_properties & hdx::kRescanProperties) != hdx::kRescanProperties)
-      return Fail(L"カタログの更新に必要な情報が不足しています。");
-    if (!wizard.SetUpdateMode(target)) return Fail(L"カタログの元になったディスクが見つかりませんでした。");
+  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.folder, modules, line.update);
+  switch (scan.end) {
+    case hdxtool::ScanEnd::kCreated:
+    case hdxtool::ScanEnd::kUpdated:
+      break;
+    case hdxtool::ScanEnd::kNoFolder:
+      return Fail(L"hdx-scan: no folder " + folder);
+    case hdxtool::ScanEnd::kNoDrive:
+      return Fail(L"hdx-scan: no drive holds " + folder);
+    case hdxtool::ScanEnd::kNoCatalog:
+      return Fail(L"hdx-scan: no catalog of " + folder);
+    case hdxtool::ScanEnd::kStopped:
+      return Fail(scan.why);
   }
-  if (!wizard.Run()) {
-    const std::wstring& why = wizard.GetFailure();
-    return Fail(why.empty() ? std::wstring(line.update ? L"カタログの更新を中止しました。"
-                                                        : L"カタログの作成を中止しました。")
-                            : why);
-  }
-  if (!controller.SaveDocumentTo(documentPath)) return Fail(L"hdx-scan: cannot save " + documentPath);
-  std::printf("%s\n", platform::EncodeOsName(wizard.GetResult() == hdx::MakeCatalogWizard::kUpdated
-                                                 ? L"カタログを更新しました。"
-                                                 : L"カタログを作成しました。")
+  // The reason the save dialog gives, in its words.
+  std::wstring why;
+  if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
+  std::printf("%s\n", platform::EncodeOsName(scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。"
+                                                                                      : L"カタログを作成しました。")
                           .c_str());
   return 0;
 }

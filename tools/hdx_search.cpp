@@ -3,9 +3,10 @@
 // hdx-search --query {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT
 //
 // Searches a catalog document, or a folder first scanned into a catalog
-// (metadata only; named after the folder), with the switches a first start
-// searches with (names, files, folders, archives and their insides, width
-// ignored, case counted) changed by the options, through the same worker
+// (metadata only, with the catalog values hdx-scan gives; named after the
+// folder), with the switches a first start searches with (names, files,
+// folders, archives and their insides, width ignored, case counted)
+// changed by the options, through the same worker
 // the search dialog runs. Prints one line per hit in delivery order: the
 // catalog's name, a TAB and the item's path below the catalog root joined
 // by "/"; for --catalogs, the catalog's name alone. A text the search
@@ -16,8 +17,6 @@
 // query that begins with CATALOG finds catalogs, printed as --catalogs
 // prints them); the keyword switches do not apply to it. A query that does
 // not parse prints "構文エラー" on standard error; exit 1.
-#include <sys/stat.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/HDXSys.h"
 #include "Main/SearchSettingsIni.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "Search/QueryParser.h"
 #include "Search/QuerySearchThread.h"
 #include "Search/SearchRequest.h"
@@ -123,19 +123,19 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
     std::fprintf(stderr, "hdx-search: cannot open %s\n", line.document.c_str());
     return false;
   }
-  struct stat st;
-  const MakeCatalogPreset metadata = hdx::MakeCatalog::MetadataOnlyPreset();
-  hdxtool::ScanResult scan;
-  // The engine takes a missing folder for an empty one.
-  if (stat(line.scan.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) scan = hdxtool::ScanFolder(line.scan, metadata);
-  if (!scan.catalog) {
+  // Made as hdx-scan makes it, so its volume, root, time and sizes are there.
+  const hdxtool::ScanResult scan =
+      hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset());
+  if (!scan.ok()) {
     std::fprintf(stderr, "hdx-search: cannot scan %s\n", line.scan.c_str());
+    if (scan.end == hdxtool::ScanEnd::kStopped) std::fprintf(stderr, "%s\n", platform::EncodeOsName(scan.why).c_str());
     return false;
   }
   scan.catalog->m_name = platform::DecodeOsName(BaseName(line.scan));
-  doc.AddCatalog(scan.catalog);
-  if (!line.save.empty() && !doc.OnSaveDocument(platform::DecodeOsName(line.save))) {
-    std::fprintf(stderr, "hdx-search: cannot save %s\n", line.save.c_str());
+  // The reason the save dialog gives, in its words.
+  std::wstring why;
+  if (!line.save.empty() && !hdx::SaveDocumentFile(doc, platform::DecodeOsName(line.save), &why)) {
+    std::fprintf(stderr, "hdx-search: cannot save %s\n%s\n", line.save.c_str(), platform::EncodeOsName(why).c_str());
     return false;
   }
   return true;

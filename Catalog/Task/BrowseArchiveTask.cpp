@@ -9,6 +9,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
 #include "Catalog/Task/EnumFileTask.h"
+#include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Catalog/Task/OrderedWorkPool.h"
@@ -19,6 +20,7 @@
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
 #include "platform/posix_file.h"
 
 namespace hdx::MakeCatalog {
@@ -178,8 +180,13 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(fqx::FqxArcMgr* arcMgr, const Ca
   // A link named like an archive may point out of the scanned tree, which
   // the scan never follows; a FIFO or device is not opened to see what it
   // is (a FIFO would block, a tape would rewind). They stay as they are.
-  if (!platform::IsRegularFile(path)) return nullptr;
-  if (!arcMgr->OpenArchive(index, path)) {
+  // A file deeper than one system call takes is opened below its folder.
+  platform::PosixFile folder;
+  const std::string native = platform::EncodeOsName(path);
+  const std::string shortPath = ShortFilePath(native, &folder);
+  const std::wstring reachable = shortPath == native ? path : platform::DecodeOsName(shortPath);
+  if (!platform::IsRegularFile(reachable)) return nullptr;
+  if (!arcMgr->OpenArchive(index, reachable)) {
     QueueLogLine(fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str()));
     return nullptr;
   }

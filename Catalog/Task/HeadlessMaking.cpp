@@ -26,7 +26,7 @@ class EndWaiter : public fqx::MessageTarget {
 
 MakingOutcome RunMakingHeadless(const std::function<void(CMakeCatalogThread2&)>& prepare, std::wstring* why,
                                 const std::function<void(CMakeCatalogThread2&)>& finished) {
-  fqx::HeadlessBridge bridge;
+  fqx::HeadlessBridge bridge(fqx::HeadlessBridge::Recording::kNone);
   EndWaiter waiter;
   auto engine = std::make_unique<CMakeCatalogThread2>(bridge);
   prepare(*engine);

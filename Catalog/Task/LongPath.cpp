@@ -50,7 +50,9 @@ std::string ShortFilePath(const std::string& path, platform::PosixFile* folder) 
   if (path.size() < kSegment || slash == std::string::npos || slash == 0) return path;
   *folder = platform::PosixFile(OpenDirectory(path.substr(0, slash)));
   if (!folder->IsOpen()) return path;
-  return "/proc/self/fd/" + std::to_string(folder->fd()) + path.substr(slash);
+  // By process id rather than "self": the programs a module starts with
+  // the path reach the folder through this process too.
+  return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(folder->fd()) + path.substr(slash);
 }
 
 int OpenDirectory(const std::string& path) {

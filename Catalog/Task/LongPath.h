@@ -14,8 +14,9 @@ int OpenDirectory(const std::string& path);
 
 // A path to the file at `path` that the kernel takes in one call: `path`
 // itself when it is short enough, else the file's name below the open
-// descriptor of its folder (through /proc/self/fd), which `*folder` keeps
-// open while the path is used. `path` unchanged when the folder cannot be
+// descriptor of its folder (through /proc/<pid>/fd, so child processes
+// given the path reach it too), which `*folder` keeps open while the path
+// is used. `path` unchanged when the folder cannot be
 // opened, so the caller's open fails as it would have.
 std::string ShortFilePath(const std::string& path, platform::PosixFile* folder);
 

@@ -5,6 +5,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogTraversers.h"
 #include "Catalog/CorrespondingItemIndex.h"
+#include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Main/LibraryLog.h"
@@ -140,7 +141,7 @@ int ReadFileItem::PrepareFile() {
   if (archiver && archiver->m_id == fqx::ARCHIVER_UNZIP) fqx::ReplaceAll(memberPath, L"[", memberPath, L"\\[");
   arcMgr->m_quiet = 1;
   arcMgr->m_lastError = 0;
-  if (!arcMgr->Extract(index, fqx::QuoteW(archivePath), fqx::QuoteW(folder), fqx::QuoteW(memberPath)))
+  if (!arcMgr->Extract(index, fqx::QuoteW(ReachablePath(archivePath)), fqx::QuoteW(folder), fqx::QuoteW(memberPath)))
     return ExtractFailed(trace, arcMgr->m_lastError);
   m_localPath = folder;
   if (m_localPath.back() != L'/') m_localPath += L'/';
@@ -162,6 +163,12 @@ void ReadFileItem::ReportReadFailure(const std::wstring& reason) {
   if (m_failureReported) return;
   m_failureReported = 1;
   QueueLogLine(FileNotReadLine(ShownPath(), reason));
+}
+
+std::wstring ReadFileItem::ReachablePath(const std::wstring& path) {
+  const std::string native = platform::EncodeOsName(path);
+  const std::string reachable = ShortFilePath(native, &m_folder);
+  return reachable == native ? path : platform::DecodeOsName(reachable);
 }
 
 std::wstring ReadFileItem::ShownPath() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Catalog/Task/ReadFileModule.h"
+#include "platform/posix_file.h"
 
 namespace fqx {
 class FqxArcMgr;
@@ -84,6 +85,7 @@ class ReadFileItem : public IReadFileItem {
   void Progress() override;
   const std::atomic<bool>* CancelFlag() override;
   void ReportReadFailure(const std::wstring& reason) override;
+  std::wstring ReachablePath(const std::wstring& path) override;
 
  private:
   void RemoveCopy();
@@ -101,6 +103,7 @@ class ReadFileItem : public IReadFileItem {
   MakeCatalogContext* m_context;
   ReadFileWorker* m_worker;
   std::wstring m_localPath;
+  platform::PosixFile m_folder;  // a deep file's folder, while its name below it is used
   int m_extracted = 0;
   int m_extractFailed = 0;  // tried once, not again for the next module
   int m_failureReported = 0;

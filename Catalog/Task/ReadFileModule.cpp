@@ -16,7 +16,7 @@ namespace hdx::MakeCatalog {
 bool ChooseReadPath(IReadFileItem* file, int archiveOption, std::wstring* path) {
   const CatalogItem& item = *file->GetItem();
   if (!item.HasArchiveAncestor()) {
-    *path = item.GetLocalPath();
+    *path = item.GetLocalPath().empty() ? std::wstring() : file->ReachablePath(item.GetLocalPath());
     return !path->empty();
   }
   const MakeCatalogContext* context = file->GetContext();

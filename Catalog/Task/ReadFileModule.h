@@ -48,6 +48,11 @@ class IReadFileItem {
   // A module could not read the file, for `reason`: the log panel gets one
   // line naming the file, however many modules fail on it.
   virtual void ReportReadFailure(const std::wstring& reason) = 0;
+  // A path to the scan-time file at `path` that the kernel takes in one
+  // call, for the modules and the programs they start: `path` itself, or
+  // for a file deeper than that its name below its open folder, which
+  // stays open while the item lives.
+  virtual std::wstring ReachablePath(const std::wstring& path) { return path; }
 };
 
 class IReadFileModule {
@@ -65,8 +70,8 @@ class IReadFileModule {
 
 using ReadFileModulePtr = std::shared_ptr<IReadFileModule>;
 
-// The path a module reads the file at: the scan-time path, or for an
-// archive member the extracted copy. False (the module leaves the item
+// The path a module reads the file at: the scan-time path (reachable
+// whatever its depth), or for an archive member the extracted copy. False (the module leaves the item
 // alone) for a member that is encrypted while the preset ignores encrypted
 // members, that cannot be extracted, whose module has its archive option
 // off (`archiveOption` 0), or whose extraction fails.

@@ -4,7 +4,8 @@
 
 namespace fqx {
 
-HeadlessBridge::HeadlessBridge() : m_uiThread(std::this_thread::get_id()) {}
+HeadlessBridge::HeadlessBridge(Recording recording)
+    : m_uiThread(std::this_thread::get_id()), m_keepRecords(recording == Recording::kKeep) {}
 
 HeadlessBridge::~HeadlessBridge() { Close(); }
 
@@ -38,7 +39,7 @@ MsgResult HeadlessBridge::DoSend(MessageTargetId target, uint32_t msg, MsgWParam
 void HeadlessBridge::Run(Queued& item) {
   Record& r = item.record;
   r.delivered = DeliverMessage(r.target, r.msg, r.wParam, r.lParam, &r.result);
-  m_records.push_back(r);
+  if (m_keepRecords) m_records.push_back(r);
   if (item.waiter) item.waiter->Complete(r.result);
 }
 

@@ -3,6 +3,7 @@
 #include "Catalog/DocumentFile.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -17,11 +18,13 @@
 #include "CatalogFixtures.h"
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/DocumentController.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/LeadingChunks.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "ZlibBody.h"
 #include "libfqx/io/fqx_little_endian.h"
+#include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "platform/codepage.h"
@@ -394,11 +397,21 @@ TEST_F(DocumentFile, FailedSaveLeavesTheOldFileAndTheDocumentModified) {
   m_dialogs.beforeCompression = [&] { full = std::make_unique<FileSizeLimit>(64); };
   m_dialogs.afterCompression = [&] { full.reset(); };
 
-  EXPECT_FALSE(m_doc.OnSaveDocument(m_dir.WFile("doc.hdxc")));
+  const size_t boxes = m_prompter.asked().size();
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  std::wstring why;
+  EXPECT_FALSE(hdx::SaveDocumentFile(m_doc, m_dir.WFile("doc.hdxc"), &why));
   EXPECT_EQ(m_dialogs.saves, 2);
   EXPECT_EQ(FileBytes(m_dir.WFile("doc.hdxc")), old);
   EXPECT_TRUE(m_doc.IsModified());
   EXPECT_TRUE(m_log.Contains(L"ファイルの書き込みに失敗しました。"));
+  // The user is told why, and a caller gets the same text.
+  const std::wstring told = m_dir.WFile("doc.hdxc") + L"\nファイルの書き込みに失敗しました。\n(" +
+                            fqx::FormatSystemMessage(EFBIG) + L")";
+  ASSERT_EQ(m_prompter.asked().size(), boxes + 1);
+  EXPECT_EQ(m_prompter.asked().back().text, told);
+  EXPECT_EQ(m_prompter.asked().back().icon, MessageIcon::Error);
+  EXPECT_EQ(why, told);
   // Nothing but the document in its folder: no half-written copy.
   DIR* d = ::opendir(m_dir.path().c_str());
   std::vector<std::string> names;

@@ -1,14 +1,27 @@
 // The search tool end to end: a folder the test makes, scanned, saved,
 // opened again and searched by the built program.
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Catalog/HDXDoc.h"
+#include "libfqx/text/fqx_format.h"
+#include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbTestSupport.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -114,6 +127,125 @@ TEST_F(HdxSearchTool, QueriesRunAsQueries) {
     ProgramRun run = Run(c.args);
     EXPECT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(c.lines, Sorted(Lines(run.out))) << c.args.back();
+  }
+}
+
+// A scanned catalog has what a catalog made by hdx-scan has: its root
+// folder, volume, time and disk sizes, which the catalog queries find.
+TEST_F(HdxSearchTool, AScannedCatalogHasTheValuesOfTheScanTool) {
+  const std::string searched = dir.File("searched.hdxc"), scanned = dir.File("scanned.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", searched, "x"}).exitCode);
+  ProgramRun scan = RunProgram({HDX_SCAN_TOOL_PATH, scanned, tree});
+  ASSERT_EQ(0, scan.exitCode) << scan.err;
+  for (const std::vector<std::string>& source : {std::vector<std::string>{"--scan", tree}, {searched}}) {
+    for (const char* query : {"CATALOG $.Root FIND Trip", "CATALOG $.DiskSpace.Total > 0", "CATALOG $.Time > 2020/01/01"}) {
+      std::vector<std::string> args = {"--query"};
+      args.insert(args.end(), source.begin(), source.end());
+      args.push_back(query);
+      ProgramRun run = Run(args);
+      EXPECT_EQ(0, run.exitCode) << run.err;
+      EXPECT_EQ("Trip\n", run.out) << query << " " << source.back();
+    }
+  }
+
+  EnsureSystemTempFolder();
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc fromSearch, fromScan;
+  ASSERT_TRUE(fromSearch.OnOpenDocument(platform::DecodeOsName(searched)));
+  ASSERT_TRUE(fromScan.OnOpenDocument(platform::DecodeOsName(scanned)));
+  ASSERT_EQ(1u, fromSearch.m_catalogs.size());
+  ASSERT_EQ(1u, fromScan.m_catalogs.size());
+  const hdx::Catalog& a = *fromSearch.m_catalogs[0];
+  const hdx::Catalog& b = *fromScan.m_catalogs[0];
+  EXPECT_EQ(b.m_properties, a.m_properties);
+  EXPECT_EQ(b.m_rootPath, a.m_rootPath);
+  EXPECT_EQ(b.m_volumeName, a.m_volumeName);
+  EXPECT_EQ(b.m_volumeSerial, a.m_volumeSerial);
+  EXPECT_EQ(b.m_diskType, a.m_diskType);
+  EXPECT_EQ(b.m_diskTotal, a.m_diskTotal);
+  EXPECT_NE(0, a.m_time.wYear);
+  EXPECT_NE(0u, a.m_diskTotal);
+  fromSearch.OnCloseDocument();
+  fromScan.OnCloseDocument();
+  GetThumbDB().Close();
+}
+
+// A save that is refused says why, as the save dialog does.
+TEST_F(HdxSearchTool, ARefusedSaveSaysWhy) {
+  const std::string readOnly = dir.File("kept.hdxc");
+  ASSERT_EQ(0, Run({"--scan", tree, "--save", readOnly, "x"}).exitCode);
+  ASSERT_EQ(0, chmod(readOnly.c_str(), 0444));
+  ProgramRun refused = Run({"--scan", tree, "--save", readOnly, "x"});
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_EQ("hdx-search: cannot save " + readOnly + "\n" + readOnly + " は読み取り専用のため保存できません。\n",
+            refused.err);
+
+  // No room: the file system takes no more than a part of the file (and
+  // of what the tool says, which the test reads from a file).
+  for (int i = 0; i < 300; ++i) dir.Write("Trip/many " + std::to_string(i) + ".txt", "x");
+  const std::string full = dir.File("full.hdxc");
+  ProgramRun failed;
+  {
+    FileSizeLimit limit(2048);
+    failed = Run({"--scan", tree, "--save", full, "x"});
+  }
+  EXPECT_EQ(1, failed.exitCode);
+  EXPECT_EQ("hdx-search: cannot save " + full + "\n" + full + "\nファイルの書き込みに失敗しました。\n(" +
+                platform::EncodeOsName(fqx::FormatSystemMessage(EFBIG)) + ")\n",
+            failed.err);
+  struct stat st;
+  EXPECT_NE(0, stat(full.c_str(), &st));
+}
+
+// An interrupted tool takes its private temporary folder with it and ends
+// by the signal. The run waits on a FIFO named as its document, its folder
+// made.
+TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
+  const std::string fifo = dir.File("waiting.hdxc");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string base = dir.File("tmp" + std::to_string(sig));
+    ASSERT_EQ(0, mkdir(base.c_str(), 0700));
+    std::vector<std::string> env = {"TMPDIR=" + base};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = HDX_SEARCH_TOOL_PATH, text = "x";
+    std::string document = fifo;
+    char* argv[] = {program.data(), document.data(), text.data(), nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigemptyset(&none);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data()));
+    posix_spawnattr_destroy(&attr);
+    // Its folder is there once the tool can be interrupted cleanly.
+    std::string folder;
+    for (int wait = 0; wait < 1000 && folder.empty(); ++wait) {
+      if (DIR* d = opendir(base.c_str())) {
+        while (const dirent* e = readdir(d))
+          if (std::strncmp(e->d_name, "hdx-", 4) == 0) folder = base + "/" + e->d_name;
+        closedir(d);
+      }
+      if (folder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(0, folder.rfind(base + "/hdx-" + std::to_string(pid) + "-", 0)) << folder;
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(sig, WTERMSIG(status));
+    struct stat st;
+    EXPECT_NE(0, stat(folder.c_str(), &st)) << folder;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "SearchHarness.h"
 #include "libfqx/onig/fqx_onig_library.h"
 #include "platform/codepage.h"
+#include "support/HeadlessSearch.h"
 #include "util/MRUStringList.h"
 
 namespace hdxtest {
@@ -67,6 +68,25 @@ class SearchWorkers : public testing::Test {
   hdx::CatalogCategoryPtr photos;
   SearchSettings settings;
 };
+
+// The tools' search keeps the hits it prints, and none of the messages
+// that brought them.
+TEST_F(SearchWorkers, AToolsSearchKeepsNoDeliveredMessage) {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 3000; ++i) paths.push_back(L"many/trip" + std::to_wstring(i) + L".jpg");
+  Add(MakeCatalog(L"Many", paths), 0, L"");
+  settings.m_text = L"trip";
+  SearchRequest request;
+  request.m_document = &doc;
+  ASSERT_TRUE(CreateFinder(request, settings));
+  hdxtool::HeadlessSearch search;
+  CSearchThread worker(search.Bridge(), search.Dialog());
+  worker.SetRequest(request);
+  ASSERT_TRUE(search.Run(worker));
+  EXPECT_EQ(worker.HitCount(), search.hits.size());
+  EXPECT_GT(search.hits.size(), 3000u);
+  EXPECT_TRUE(static_cast<fqx::HeadlessBridge&>(search.Bridge()).Records().empty());
+}
 
 TEST_F(SearchWorkers, MessagesGoInOrderAndDoneIsPostedLast) {
   EXPECT_EQ((std::vector<std::string>{"begin 0 0", "name Vol1", "hit trip.jpg", "hit docs/trip.txt", "hit a.zip/trip2.jpg",

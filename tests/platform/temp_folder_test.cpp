@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,6 +218,93 @@ TEST(ProcessTempFolder, RemovedAtNormalExit) {
   const std::string root = report.substr(0, report.size() - 1);
   EXPECT_TRUE(StartsWith(root, base.path() + "/")) << root;
   EXPECT_FALSE(Exists(root));
+}
+
+// A child that makes its process folder in `base` with an extracted
+// member inside, tells its path and waits to be stopped.
+struct WaitingChild {
+  pid_t pid = -1;
+  std::string root;  // empty when the child failed
+};
+
+WaitingChild StartWaitingChild(const std::string& base) {
+  WaitingChild child;
+  int fds[2];
+  if (::pipe(fds) != 0) return child;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::close(fds[0]);
+    ::setenv("TMPDIR", base.c_str(), 1);
+    PrivateTempFolder& folder = ProcessTempFolder();
+    const std::string member = EncodeOsName(folder.MakeTempFolder(L"HDXTHUMB"));
+    const bool made = !member.empty() && std::ofstream(member + "/member.jpg") << "bytes";
+    const std::string report = EncodeOsName(folder.Path()) + (made ? "\n" : "!\n");
+    (void)!::write(fds[1], report.data(), report.size());
+    ::close(fds[1]);
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; report.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    report.append(buf, n);
+  ::close(fds[0]);
+  if (report.size() > 1 && report[report.size() - 2] != '!') child.root = report.substr(0, report.size() - 1);
+  return child;
+}
+
+TEST(ProcessTempFolder, RemovedWhenTheProcessIsInterrupted) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchFolder base;
+    WaitingChild child = StartWaitingChild(base.path());
+    ASSERT_GT(child.pid, 0);
+    EXPECT_TRUE(StartsWith(child.root, base.path() + "/hdx-" + std::to_string(child.pid) + "-")) << child.root;
+    ASSERT_EQ(0, ::kill(child.pid, sig));
+    int status = 0;
+    ASSERT_EQ(child.pid, ::waitpid(child.pid, &status, 0));
+    // Ended by the signal, as it would have been without the clean-up.
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(sig, WTERMSIG(status));
+    EXPECT_FALSE(child.root.empty() || Exists(child.root));
+  }
+}
+
+TEST(ProcessTempFolder, StartRemovesOnlyOurOwnStaleFolders) {
+  ScratchFolder base;
+  // A process that is gone.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
+  const std::string prefix = base.path() + "/hdx-" + std::to_string(gone) + "-";
+  const std::string stale = prefix + "AbC123", otherUser = prefix + "Other1", link = prefix + "Link01";
+  const std::string alive = base.path() + "/hdx-" + std::to_string(::getpid()) + "-Alive1";
+  const std::string oldName = base.path() + "/hdx-Old123", oddName = prefix + "toolong";
+  for (const std::string& folder : {stale, otherUser, alive, oldName, oddName}) {
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700)) << folder;
+    std::ofstream(folder + "/left.jpg") << "bytes";
+  }
+  ASSERT_EQ(0, ::mkdir((stale + "/HDXTHUMB0").c_str(), 0700));
+  std::ofstream(stale + "/HDXTHUMB0/member.jpg") << "bytes";
+  ASSERT_EQ(0, ::chown(otherUser.c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::symlink(alive.c_str(), link.c_str()));
+
+  WaitingChild child = StartWaitingChild(base.path());
+  ASSERT_GT(child.pid, 0);
+  ::kill(child.pid, SIGKILL);
+  ::waitpid(child.pid, nullptr, 0);
+  ASSERT_FALSE(child.root.empty());
+  EXPECT_FALSE(Exists(stale));
+  for (const std::string& kept : {otherUser, alive, link, oldName, oddName}) EXPECT_TRUE(Exists(kept)) << kept;
+  EXPECT_TRUE(Exists(alive + "/left.jpg"));
+  // Killed outright, the child left its own; the next start takes it.
+  EXPECT_TRUE(Exists(child.root));
+  WaitingChild next = StartWaitingChild(base.path());
+  ASSERT_GT(next.pid, 0);
+  ::kill(next.pid, SIGTERM);
+  ::waitpid(next.pid, nullptr, 0);
+  EXPECT_FALSE(Exists(child.root));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class HeadlessCompare {
 
  private:
   class Receiver;
-  fqx::HeadlessBridge m_bridge;
+  fqx::HeadlessBridge m_bridge{fqx::HeadlessBridge::Recording::kNone};
   std::unique_ptr<Receiver> m_receiver;
   int m_ended = 0;  // 1 done, -1 cancelled
 };

@@ -11,7 +11,7 @@ namespace hdxtool {
 using fqx::ProgressMessage;
 
 HeadlessDocumentFile::HeadlessDocumentFile()
-    : m_ownBridge(std::make_unique<fqx::HeadlessBridge>()),
+    : m_ownBridge(std::make_unique<fqx::HeadlessBridge>(fqx::HeadlessBridge::Recording::kNone)),
       m_bridge(*m_ownBridge),
       m_wait(std::chrono::hours(24)),
       m_previous(hdx::SetDocumentFileDialogs(this)) {}
@@ -51,7 +51,7 @@ hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring
 }
 
 hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                                     hdx::ThumbChunkSource* thumbs) {
+                                     hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) {
   ++saves;
   hdx::CatalogSaveJob job;
   job.document = &doc;
@@ -62,13 +62,16 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   job.thumbs = thumbs;
   {
     CWriteCatalogThread writer(job);
-    if (!RunToEnd(writer)) return hdx::FileJobEnd::kFailed;
+    const bool written = RunToEnd(writer);
+    if (status) *status = writer.Status();
+    if (!written) return hdx::FileJobEnd::kFailed;
   }
   if (beforeCompression) beforeCompression();
   bool ok;
   {
     CCompressThread compress(job);
     ok = RunToEnd(compress);
+    if (status) *status = compress.Status();
   }
   if (afterCompression) afterCompression();
   return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;

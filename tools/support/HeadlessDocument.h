@@ -28,7 +28,7 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
 
   hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
   hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
-                            hdx::ThumbChunkSource* thumbs) override;
+                            hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) override;
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
 
   // A worker did not end within the wait.

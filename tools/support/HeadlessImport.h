@@ -37,7 +37,7 @@ class HeadlessImport : public fqx::MessageTarget {
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
 
  private:
-  fqx::HeadlessBridge m_bridge;
+  fqx::HeadlessBridge m_bridge{fqx::HeadlessBridge::Recording::kNone};
   bool m_ended = false;
   int m_percent = 0;
   size_t m_catalogs = 0;

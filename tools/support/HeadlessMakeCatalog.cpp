@@ -40,7 +40,7 @@ hdx::DuplicateChoice HeadlessMakeCatalogDialogs::RunDuplicateDialog(HDXDoc&, hdx
 hdx::MakingOutcome HeadlessMakeCatalogDialogs::RunMaking(bool,
                                                          const std::function<void(CMakeCatalogThread2&)>& prepare,
                                                          std::wstring* why) {
-  return hdx::RunMakingHeadless(prepare, why);
+  return hdx::RunMakingHeadless(prepare, why, finished);
 }
 
 bool PresetWithModules(const std::string& list, MakeCatalogPreset* preset) {

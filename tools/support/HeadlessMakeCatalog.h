@@ -5,6 +5,7 @@
 // calling thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,8 @@ class HeadlessMakeCatalogDialogs : public hdx::MakeCatalogDialogs {
   std::wstring rootFolder;  // below the drive's mount point
   // The modules of the run; for a re-scan unset keeps the catalog's own.
   std::optional<MakeCatalogPreset> preset;
+  // Sees the engine after its thread ended (may be empty).
+  std::function<void(CMakeCatalogThread2&)> finished;
 };
 
 // The default preset with exactly the listed modules on: a comma-separated

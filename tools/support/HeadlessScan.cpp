@@ -1,40 +1,82 @@
 #include "support/HeadlessScan.h"
 
-#include <memory>
+#include <sys/stat.h>
 
-#include "Catalog/Task/HeadlessMaking.h"
-#include "Catalog/Task/MakeCatalogTasks.h"
+#include <climits>
+#include <cstdlib>
+
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/DriveOfFolder.h"
+#include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
+#include "Catalog/Task/MakeCatalogWizard.h"
 #include "Main/LogQueue.h"
-#include "platform/codepage.h"
+#include "support/HeadlessMakeCatalog.h"
 
 namespace hdxtool {
 
-ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset, const ScanSettings& settings) {
+ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,
+                          bool update, const ScanSettings& settings) {
   ScanResult result;
-  hdx::CatalogPtr catalog = std::make_shared<hdx::Catalog>();
-  uint64_t items = 0;
-  const hdx::MakingOutcome outcome = hdx::RunMakingHeadless(
-      [&](CMakeCatalogThread2& engine) {
-        MakeCatalogContext& context = engine.Context();
-        context.catalog = catalog;
-        context.rootPath = platform::DecodeOsName(root.empty() || root.back() == '/' ? root : root + "/");
-        context.preset = &preset;
-        context.arcMgr = settings.arcMgr;
-        context.extractFolder = settings.extractFolder;
-        context.workers = settings.workers;
-        hdx::MakeCatalog::AddMakeCatalogTasks(engine, preset, 0);
-      },
-      nullptr,
-      [&](CMakeCatalogThread2& engine) {
-        items = engine.Context().fileCount.load() + engine.Context().folderCount.load();
-      });
-  if (outcome == hdx::MakingOutcome::kCompleted) {
-    result.catalog = catalog;
-    result.items = items;
+  HeadlessMakeCatalogDialogs dialogs;
+  if (!update || preset) dialogs.preset = preset;
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (!realpath(folder.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    result.end = ScanEnd::kNoFolder;
+    return result;
   }
+  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder)) {
+    result.end = ScanEnd::kNoDrive;
+    return result;
+  }
+
+  hdx::MakeCatalogWizard wizard(dialogs, &doc, dialogs.drive.m_root);
+  wizard.m_onContext = [&](MakeCatalogContext& context) {
+    if (settings.arcMgr) context.arcMgr = settings.arcMgr;
+    if (!settings.extractFolder.empty()) context.extractFolder = settings.extractFolder;
+    context.workers = settings.workers;
+  };
+  dialogs.finished = [&](CMakeCatalogThread2& engine) {
+    result.items = engine.Context().fileCount.load() + engine.Context().folderCount.load();
+  };
+  if (update) {
+    // The catalog the catalog tree would re-scan: the folder's volume and root.
+    hdx::CatalogPtr target;
+    for (const hdx::CatalogPtr& c : doc.m_catalogs)
+      if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
+          c->m_rootPath == dialogs.rootFolder) {
+        target = c;
+        break;
+      }
+    if (!target) {
+      result.end = ScanEnd::kNoCatalog;
+      return result;
+    }
+    if ((target->m_properties & hdx::kRescanProperties) != hdx::kRescanProperties) {
+      result.why = L"カタログの更新に必要な情報が不足しています。";
+      return result;
+    }
+    if (!wizard.SetUpdateMode(target)) {
+      result.why = L"カタログの元になったディスクが見つかりませんでした。";
+      return result;
+    }
+  }
+  const bool done = wizard.Run();
   hdx::GetLogQueue().Flush(nullptr);
+  if (!done) {
+    result.why = wizard.GetFailure();
+    if (result.why.empty()) result.why = update ? L"カタログの更新を中止しました。" : L"カタログの作成を中止しました。";
+    return result;
+  }
+  result.end = wizard.GetResult() == hdx::MakeCatalogWizard::kUpdated ? ScanEnd::kUpdated : ScanEnd::kCreated;
+  result.catalog = wizard.Setup().target;
   return result;
+}
+
+ScanResult ScanFolder(const std::string& folder, const MakeCatalogPreset& preset, const ScanSettings& settings) {
+  HDXDoc doc;
+  return ScanFolderInto(doc, folder, preset, false, settings);
 }
 
 }  // namespace hdxtool

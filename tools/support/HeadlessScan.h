@@ -1,13 +1,19 @@
-// One make-catalog run over a folder without a display: the build engine
-// with the preset's tasks, the calling thread playing the UI thread. The
-// per-file log lines go where the program puts them (the text log).
+// The one headless scan of the tools and benchmarks: a folder made into a
+// catalog (or its catalog re-scanned) by the program's make-catalog
+// controller and engine, the dialogs answered as HeadlessMakeCatalogDialogs
+// answers them, so every tool's catalog has the values the make command
+// gives: the volume's label, serial number and sizes, the root folder
+// below its mount point, the time of the scan.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Catalog/Catalog.h"
 #include "Main/MakeCatalogPreset.h"
+
+class HDXDoc;
 
 namespace fqx {
 class FqxArcMgr;
@@ -17,19 +23,39 @@ namespace hdxtool {
 
 // What the run may use beyond the preset.
 struct ScanSettings {
-  fqx::FqxArcMgr* arcMgr = nullptr;  // null: archives are not looked into
-  std::wstring extractFolder;        // where members are extracted, ends with "/"
+  fqx::FqxArcMgr* arcMgr = nullptr;  // null: the program's archivers
+  std::wstring extractFolder;        // where members are extracted, ends with "/"; empty: the program's
   unsigned workers = 0;              // 0: one per core
 };
 
-struct ScanResult {
-  hdx::CatalogPtr catalog;  // null unless the run completed
-  uint64_t items = 0;       // files and folders read
+enum class ScanEnd {
+  kCreated,
+  kUpdated,
+  kNoFolder,   // the path names no folder
+  kNoDrive,    // no mounted volume holds it
+  kNoCatalog,  // a re-scan: the document has no catalog of the folder
+  kStopped,    // the program refused or the run failed; `why` holds its message
 };
 
-// Scans the native folder `root` into a new catalog; its name and root
-// path are left to the caller.
-ScanResult ScanFolder(const std::string& root, const MakeCatalogPreset& preset,
+struct ScanResult {
+  ScanEnd end = ScanEnd::kStopped;
+  hdx::CatalogPtr catalog;  // the catalog made or re-scanned, null otherwise
+  uint64_t items = 0;       // files and folders read
+  std::wstring why;         // kStopped: the program's message
+
+  bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
+};
+
+// Makes a catalog of the native folder `folder` in `doc`, with exactly the
+// modules of `preset` on; with `update`, re-scans the catalog of the
+// folder's volume and root folder instead, with the catalog's own preset
+// when `preset` is unset. Another catalog of the same volume is kept, the
+// new one added beside it. UI thread.
+ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,
+                          bool update = false, const ScanSettings& settings = ScanSettings());
+
+// The same into a document of its own; the catalog outlives it.
+ScanResult ScanFolder(const std::string& folder, const MakeCatalogPreset& preset,
                       const ScanSettings& settings = ScanSettings());
 
 }  // namespace hdxtool

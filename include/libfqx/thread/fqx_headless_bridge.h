@@ -1,6 +1,7 @@
 // The message bridge without a display: the thread that made it stands in
-// for the UI thread and runs queued messages when it pumps. Every message is
-// recorded, so tests drive workers and check what reached the windows.
+// for the UI thread and runs queued messages when it pumps. A tests' bridge
+// records every message, so tests drive workers and check what reached the
+// windows; a tool's keeps none, so its memory does not grow with the work.
 #pragma once
 
 #include <chrono>
@@ -29,8 +30,10 @@ class HeadlessBridge : public MessageBridge {
     MsgResult result = 0;
   };
 
+  enum class Recording { kKeep, kNone };
+
   // The calling thread becomes the UI thread.
-  HeadlessBridge();
+  explicit HeadlessBridge(Recording recording = Recording::kKeep);
   ~HeadlessBridge() override;
 
   // Runs the messages queued when it was called, in order; returns how many.
@@ -44,7 +47,8 @@ class HeadlessBridge : public MessageBridge {
   // waiting are answered 0, so no worker stays blocked. Any thread.
   void Close();
 
-  // What ran so far, in order. UI thread only.
+  // What ran so far, in order (nothing without Recording::kKeep). UI
+  // thread only.
   const std::vector<Record>& Records() const { return m_records; }
   bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
 
@@ -61,6 +65,7 @@ class HeadlessBridge : public MessageBridge {
   void Run(Queued& item);
 
   const std::thread::id m_uiThread;
+  const bool m_keepRecords;
   std::mutex m_lock;  // guards m_queue and m_closed
   std::condition_variable m_arrived;
   std::deque<Queued> m_queue;

@@ -15,6 +15,8 @@
 #include "Thumb/ThumbTestSupport.h"
 #include "platform/codepage.h"
 #include "support/archive_writer.h"
+#include "support/audio_fixtures.h"
+#include "support/deep_folder.h"
 #include "support/temp_dir.h"
 #ifdef HDX_HAVE_VIDEO_FIXTURE
 #include "Framepick/VideoFixture.h"
@@ -117,6 +119,40 @@ class ThumbScan : public testing::Test {
   CThumbDB m_store;
   std::wstring m_framepickPath;
 };
+
+// Files deeper than one system call takes are read as the listing reads
+// their folders: digests, tags, pictures, a video through the frame
+// grabber's process, an archive and its members.
+TEST_F(ThumbScan, FilesBeyondThePathLimitAreRead) {
+  hdxtest::DeepFolder deep(m_dir.path(), 24);  // about 4,800 bytes
+  ASSERT_TRUE(deep.Made());
+  ASSERT_TRUE(deep.Write("photo.jpg", AsString(hdxtest::JpegFile(300, 150, 3, 90))));
+  ASSERT_TRUE(deep.Write("notes.txt", "notes"));
+  ASSERT_TRUE(deep.Write("song.mp3", hdxtest::Id3v2Tag({{"TIT2", hdxtest::Id3Utf16(L"歌")}}) + hdxtest::Mp3Frames(60)));
+  ASSERT_TRUE(deep.Write("clip.avi", "frames=2\n"));
+  ASSERT_TRUE(deep.Write("pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("in/m.txt", "member")})));
+  std::unique_ptr<ScanRun> run = Scan([](ScanRun& r) {
+    r.preset.HashMD5 = 1;
+    r.preset.OptionMp3Tag = 1;
+    r.preset.ThumbVideo = 1;
+    r.preset.ThumbVideoExts = L"avi";
+    r.preset.ThumbCount = 2;
+    r.Context().programFolder = platform::DecodeOsName(HDX_TUNEWICK_DIR);
+  });
+  const CatalogFolder& root = *run->Context().catalog->GetRootFolder();
+  const std::wstring bottom = deep.CatalogPath();
+  for (const char* line : {"notes.txt", "photo.jpg", "song.mp3", "clip.avi", "pack.zip", "pack.zip/in/m.txt"})
+    ASSERT_NE(nullptr, ItemAt(root, bottom + platform::DecodeOsName(line))) << line;
+  EXPECT_EQ(L"4358b5009c67d0e31d7fbf1663fcd3bf", ItemAt(root, bottom + L"notes.txt")->GetMd5());
+  EXPECT_EQ(L"aa08769cdcb26674c6706093503ff0a3", ItemAt(root, bottom + L"pack.zip/in/m.txt")->GetMd5());
+  EXPECT_EQ(1u, Offsets(ItemAt(root, bottom + L"photo.jpg")).size());
+  EXPECT_EQ(2u, Offsets(ItemAt(root, bottom + L"clip.avi")).size());
+  const CatalogExtensionMp3Tag* song = GetMp3TagExtension(ItemAt(root, bottom + L"song.mp3"));
+  ASSERT_NE(nullptr, song);
+  EXPECT_EQ(L"歌", song->GetTrack());
+  for (const std::wstring& line : run->mainWindow.lines)
+    EXPECT_EQ(std::wstring::npos, line.find(L"error")) << platform::EncodeOsName(line);
+}
 
 TEST_F(ThumbScan, PicturesGetThumbnailsInTheStore) {
   m_dir.Write("photo.jpg", AsString(hdxtest::JpegFile(300, 150, 3, 90)));

@@ -164,6 +164,26 @@ TEST(HeadlessBridge, SendOnTheUiThreadRunsInlineAheadOfQueuedPosts) {
   EXPECT_FALSE(bridge.Records()[1].sent);
 }
 
+// A tool's bridge runs for as long as the tool works: it delivers what a
+// worker posts and sends, and keeps none of it.
+TEST(HeadlessBridge, WithoutRecordingNothingDeliveredIsKept) {
+  HeadlessBridge bridge(HeadlessBridge::Recording::kNone);
+  RecordingTarget dialog(1);
+  const uint32_t done = MessageId(WM::WM_APP_WORKER_DONE);
+  std::vector<Step> steps;
+  for (MsgWParam i = 0; i < 5000; ++i) steps.push_back({i % 2 == 0, dialog.TargetId(), 0x8004, i, 0});
+  steps.push_back({false, dialog.TargetId(), done, 0, 0});
+  ScriptWorker worker(bridge, steps);
+  ASSERT_TRUE(worker.Start());
+  ASSERT_TRUE(bridge.PumpUntil([&] { return !dialog.seen.empty() && dialog.seen.back().msg == done; }));
+  worker.Wait();
+  EXPECT_EQ(dialog.seen.size(), steps.size());
+  EXPECT_EQ(worker.sendResults.size(), 2500u);
+  EXPECT_EQ(worker.sendResults.back(), 4999);
+  EXPECT_EQ(bridge.Send(dialog.TargetId(), 0x8004, 1), 2);  // inline on the UI thread
+  EXPECT_TRUE(bridge.Records().empty());
+}
+
 TEST(HeadlessBridge, MessagesToADestroyedTargetAreDropped) {
   HeadlessBridge bridge;
   auto dialog = std::make_unique<RecordingTarget>();

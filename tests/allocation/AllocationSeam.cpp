@@ -1,0 +1,70 @@
+#include "allocation/AllocationSeam.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+struct Seam {
+  bool armed = false;
+  bool failing = false;
+  uint64_t failAt = 0;
+  uint64_t count = 0;
+};
+
+thread_local Seam t_seam;
+
+// False when this allocation must fail.
+bool MayAllocate() {
+  Seam& seam = t_seam;
+  if (!seam.armed) return true;
+  if (seam.failing) return false;
+  if (++seam.count < seam.failAt) return true;
+  seam.failing = true;
+  return false;
+}
+
+void* Allocate(std::size_t size) {
+  if (!MayAllocate()) throw std::bad_alloc();
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+  if (!MayAllocate()) throw std::bad_alloc();
+  const std::size_t a = static_cast<std::size_t>(align);
+  void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+namespace hdxtest {
+
+void ArmAllocationFailure(uint64_t n) { t_seam = Seam{true, false, n, 0}; }
+void DisarmAllocationFailure() { t_seam.armed = false; }
+bool AllocationFailed() { return t_seam.failing; }
+uint64_t AllocationsSinceArmed() { return t_seam.count; }
+
+}  // namespace hdxtest
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return MayAllocate() ? std::malloc(size ? size : 1) : nullptr;
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return MayAllocate() ? std::malloc(size ? size : 1) : nullptr;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }

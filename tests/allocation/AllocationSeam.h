@@ -1,0 +1,20 @@
+// Fails the allocations of one thread on demand, as memory running out
+// would. This program replaces the global operator new (and delete) with
+// versions over malloc that consult the calling thread's seam.
+#pragma once
+
+#include <cstdint>
+
+namespace hdxtest {
+
+// Armed with n, the n-th operator new of the calling thread (counted from
+// the arming) throws std::bad_alloc, and so does every later one until
+// Disarm: memory that has run out does not come back by itself.
+void ArmAllocationFailure(uint64_t n);
+void DisarmAllocationFailure();
+// Whether an allocation failed on this thread since it was last armed.
+bool AllocationFailed();
+// Allocations counted on this thread since it was armed.
+uint64_t AllocationsSinceArmed();
+
+}  // namespace hdxtest
