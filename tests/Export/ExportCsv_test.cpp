@@ -133,6 +133,20 @@ TEST_F(ExportCsvTest, TextsCp932CannotHoldMakeTheFileUtf8) {
   EXPECT_EQ(Export(names, Catalogs({2})), platform::WideToCp932(L"Dir,Name,\r\n\"\",\"wave\uFF5Edash.txt\",\r\n"));
 }
 
+// The format has no escape for a spreadsheet's formulas: a name that looks
+// like one is written as it is (the README says so).
+TEST_F(ExportCsvTest, FormulaLikeNamesAreWrittenAsTheyAre) {
+  ExportSettings names;
+  names.fields.fill(0);
+  names.fields[EXPORT_NAME] = 1;
+  for (const wchar_t* name : {L"=1+1", L"+A1", L"-2", L"@SUM(A1)"}) {
+    SCOPED_TRACE(platform::WideToUtf8Lossy(name));
+    m_doc.x->SetName(name);
+    const std::string bytes = Export(names, Catalogs({2}));
+    EXPECT_EQ(bytes, platform::WideToCp932(L"Dir,Name,\r\n\"\",\"" + std::wstring(name) + L"\",\r\n"));
+  }
+}
+
 TEST_F(ExportCsvTest, AFailureKeepsTheEarlierFileAndSaysWhy) {
   const std::string earlier = m_dir.Write("kept.csv", "earlier");
   // A file size limit: every write fails, in a child so the limit stays there.
