@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -43,7 +44,7 @@ PrintFontSpec PrintFontFromLogFont(const LogFontW& record, PointRounding roundin
     spec.points = kDefaultPoints;
   }
   if (spec.points <= 0) spec.points = kDefaultPoints;
-  spec.weight = record.lfWeight > 0 ? record.lfWeight : 400;
+  spec.weight = record.lfWeight > 0 ? std::clamp(record.lfWeight, 100, 1000) : 400;  // Pango's range
   spec.italic = record.lfItalic != 0;
   return spec;
 }
