@@ -33,11 +33,10 @@ void ExportLineSink::Line(std::wstring_view text) {
   } else if (m_utf8) {
     m_buffer += platform::WideToUtf8Lossy(text);
   } else {
-    const std::string bytes = platform::WideToCp932(text);
-    // A character CP932 has no form for comes out as "?", and "?" is never
-    // the second byte of a double-byte character: more of them than the
-    // text holds means a loss.
-    if (std::count(bytes.begin(), bytes.end(), '?') != std::count(text.begin(), text.end(), L'?')) {
+    // A character CP932 has no form for comes out as "?", and a few come
+    // back as another character: only a text that survives stays CP932.
+    std::string bytes;
+    if (!platform::WideToCp932Exactly(text, &bytes)) {
       m_needsUtf8 = true;
       return;
     }

@@ -79,6 +79,10 @@ std::wstring EscapeHtml(std::wstring_view text) {
       out += L"&lt;";
     else if (c == L'>')
       out += L"&gt;";
+    else if (c == L'\r')
+      out += L"&#13;";
+    else if (c == L'\n')
+      out += L"&#10;";
     else
       out += c;
   }

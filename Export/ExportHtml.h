@@ -17,6 +17,9 @@ namespace hdx {
 class CatalogItem;
 
 // "&" to "&amp;" first, then "<" to "&lt;" and ">" to "&gt;"; quotes stay.
+// CR and LF become "&#13;" and "&#10;": a line end in the source is only
+// white space to HTML, and the import drops it, so a name holding one comes
+// back only through the character reference.
 std::wstring EscapeHtml(std::wstring_view text);
 // "<tag>text</tag>", or "<tag class="cls">text</tag>" with a class; the text
 // escaped when `escape` is set.

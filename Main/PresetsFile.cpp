@@ -8,9 +8,7 @@
 
 namespace {
 
-bool SurvivesCp932(const std::wstring& text) {
-  return platform::Cp932ToWide(platform::WideToCp932(text)) == text;
-}
+bool SurvivesCp932(const std::wstring& text) { return platform::IsCp932Representable(text); }
 
 bool AllTextsSurviveCp932(const MakeCatalogPreset& preset) {
   if (!SurvivesCp932(preset.Name)) return false;

@@ -19,14 +19,16 @@ bool BreakBefore(std::wstring_view text, size_t i) {
   return text[i - 1] == L' ' || IsCjkCharacter(text[i - 1]) || IsCjkCharacter(text[i]);
 }
 
-}  // namespace
-
-std::vector<std::wstring> BreakLines(PrintSurface& surface, std::wstring_view text, int width) {
+// Appends the lines of one paragraph (a text without line ends).
+void BreakParagraph(PrintSurface& surface, std::wstring_view text, int width, std::vector<std::wstring>& lines) {
   const auto trimmed = [](std::wstring_view line) {
     while (!line.empty() && line.back() == L' ') line.remove_suffix(1);
     return std::wstring(line);
   };
-  std::vector<std::wstring> lines;
+  if (text.empty()) {
+    lines.emplace_back();
+    return;
+  }
   size_t start = 0;
   while (start < text.size()) {
     // The longest run from `start` that fits, at least one character.
@@ -53,7 +55,22 @@ std::vector<std::wstring> BreakLines(PrintSurface& surface, std::wstring_view te
     start = end;
     while (start < text.size() && text[start] == L' ') ++start;
   }
-  if (lines.empty()) lines.emplace_back();
+}
+
+}  // namespace
+
+std::vector<std::wstring> BreakLines(PrintSurface& surface, std::wstring_view text, int width) {
+  // A line end in the text (CR LF, CR or LF) ends a line; it is neither
+  // measured nor drawn.
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find_first_of(L"\r\n", start);
+    BreakParagraph(surface, text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start),
+                   width, lines);
+    if (end == std::wstring_view::npos) break;
+    start = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
+  }
   return lines;
 }
 

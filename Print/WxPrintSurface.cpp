@@ -8,38 +8,19 @@
 #include "Main/LibraryLog.h"
 #include "libfqx/log/fqx_logging.h"
 #include "util/FontConvert.h"
-#include "util/FontFaces.h"
 
-namespace {
-
-// Text is measured at this many times its size, for finer extents.
-constexpr int kMeasureScale = 4;
-constexpr int kMeasurePpi = 96;
-
-}  // namespace
-
-WxPrintSurface::WxPrintSurface(const LogFontW& record, PointRounding rounding) {
-  m_measureBitmap.Create(8, 8);
-  m_measure.SelectObject(m_measureBitmap);
+WxPrintSurface::WxPrintSurface(const LogFontW& record, hdx::PointRounding rounding)
+    : m_text(hdx::PrintFontFromLogFont(record, rounding)) {
   m_normal = FontFromLogFont(record);
   if (!m_normal.IsOk()) {
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"フォントの作成に失敗！！");
     m_normal = *wxNORMAL_FONT;
   }
-  if (record.lfHeight < 0) {
-    m_points = rounding == PointRounding::kNearest ? FontHeightToPointsAt(record.lfHeight, kMeasurePpi)
-                                                   : -record.lfHeight * 72 / kMeasurePpi;
-  } else if (record.lfHeight > 0) {
-    m_points = record.lfHeight * 72 / kMeasurePpi;
-  } else {
-    m_points = m_normal.GetPointSize();
-  }
-  if (m_points <= 0) m_points = 10;
-  m_normal.SetPointSize(m_points * kMeasureScale);
+  const int points = m_text.Normal().points;
+  m_normal.SetPointSize(points);
   m_title = m_normal;
-  m_title.SetPointSize((m_points + 8) * kMeasureScale);
+  m_title.SetPointSize(points + 8);
   m_title.SetWeight(wxFONTWEIGHT_BOLD);
-  m_measure.SetFont(m_normal);
 }
 
 void WxPrintSurface::SetTarget(wxDC* dc, int ppi, hdx::TwipSize page) {
@@ -57,7 +38,6 @@ void WxPrintSurface::FitTargetFont() {
   const auto fit = [this](const wxFont& measured) {
     const int wanted = ToDevice(Measure(L"8").height);
     wxFont font = measured;
-    font.SetFractionalPointSize(measured.GetFractionalPointSize() / kMeasureScale);
     m_target->SetFont(font);
     const int got = m_target->GetTextExtent(L"8").GetHeight();
     if (got > 0 && wanted > 0) font.SetFractionalPointSize(font.GetFractionalPointSize() * wanted / got);
@@ -73,20 +53,11 @@ void WxPrintSurface::FitTargetFont() {
 
 void WxPrintSurface::SelectFont(hdx::PrintFont font) {
   m_font = font;
-  m_measure.SetFont(font == hdx::PrintFont::kTitle ? m_title : m_normal);
   if (m_target && m_targetNormal.IsOk())
     m_target->SetFont(font == hdx::PrintFont::kTitle ? m_targetTitle : m_targetNormal);
 }
 
-hdx::TwipSize WxPrintSurface::Measure(std::wstring_view text) {
-  wxCoord w = 0, h = 0;
-  m_measure.GetTextExtent(wxString(text.data(), text.size()), &w, &h);
-  if (text.empty()) m_measure.GetTextExtent(L"8", nullptr, &h);
-  const auto twips = [](wxCoord v) {
-    return static_cast<int>(std::lround(static_cast<double>(v) * hdx::kTwipsPerInch / (kMeasurePpi * kMeasureScale)));
-  };
-  return {twips(w), twips(h)};
-}
+hdx::TwipSize WxPrintSurface::Measure(std::wstring_view text) { return m_text.Measure(m_font, text); }
 
 int WxPrintSurface::ToDevice(int twips) const {
   return static_cast<int>(std::lround(static_cast<double>(twips) * m_ppi / hdx::kTwipsPerInch));
@@ -95,7 +66,8 @@ int WxPrintSurface::ToDevice(int twips) const {
 void WxPrintSurface::DrawText(const hdx::TwipRect& box, std::wstring_view text, hdx::PrintAlign align) {
   if (!m_target) return;
   const wxString line(text.data(), text.size());
-  const int width = m_target->GetTextExtent(line).GetWidth();
+  // Aligned by the measured width, as the layout and a PDF place it.
+  const int width = ToDevice(Measure(text).width);
   int x = ToDevice(box.left);
   if (align == hdx::PrintAlign::kRight) x = ToDevice(box.right) - width;
   if (align == hdx::PrintAlign::kCentre) x = (ToDevice(box.left) + ToDevice(box.right) - width) / 2;

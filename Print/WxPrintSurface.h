@@ -1,23 +1,21 @@
-// The printers' surface on a wx device context. Text is measured on a
-// memory context of its own, so counting the pages and drawing them (on a
-// printer, a preview or a PDF page, whatever their resolution) lay out
-// alike; drawing maps twips to the target's units and sizes the fonts to
-// the heights measured. UI thread only.
+// The printers' surface on a wx device context. Text is measured by
+// PrintText, as a PDF measures it, so counting the pages and drawing them
+// (on a printer or a preview, whatever their resolution, or into a PDF) lay
+// out alike; drawing maps twips to the target's units and sizes the fonts
+// to the heights measured. UI thread only.
 #pragma once
 
-#include <wx/dcmemory.h>
 #include <wx/font.h>
 
-#include "Print/PrintSurface.h"
+#include "Print/PrintText.h"
 
 class wxDC;
 struct LogFontW;
 
 class WxPrintSurface : public hdx::PrintSurface {
  public:
-  enum class PointRounding { kNearest, kTruncate };
   // `font` is the list's font record; the title is 8 points larger and bold.
-  WxPrintSurface(const LogFontW& font, PointRounding rounding);
+  WxPrintSurface(const LogFontW& font, hdx::PointRounding rounding);
 
   // Where drawing goes: `dc` with `ppi` units per inch, on a page `page`
   // twips big. Null: measuring only.
@@ -30,17 +28,15 @@ class WxPrintSurface : public hdx::PrintSurface {
   void DrawRule(int left, int y, int right) override;
   void Fill(const hdx::TwipRect& rect) override;
 
-  int NormalPoints() const { return m_points; }
+  int NormalPoints() const { return m_text.Normal().points; }
 
  private:
   int ToDevice(int twips) const;
   void FitTargetFont();
 
-  wxMemoryDC m_measure;
-  wxBitmap m_measureBitmap;
+  hdx::PrintText m_text;
   wxFont m_normal;
   wxFont m_title;
-  int m_points = 10;
   hdx::PrintFont m_font = hdx::PrintFont::kNormal;
   wxDC* m_target = nullptr;
   int m_ppi = 1440;

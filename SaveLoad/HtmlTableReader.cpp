@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +16,10 @@ namespace {
 // Elements nested deeper than this inside a table are left out of its tree,
 // so a hostile document cannot grow the stack without bound.
 constexpr size_t kMaxTableDepth = 256;
+
+// Marks a line end in a text run that came from a character reference and
+// is kept; libxml2 delivers valid UTF-8 only, so the byte is never text.
+constexpr char kKeptBreak = '\xFF';
 
 std::wstring Wide(const xmlChar* text, int length) {
   return platform::Utf8ToWideLossy(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
@@ -38,8 +43,13 @@ struct HtmlTableReader::Parser {
     }
     std::string text;
     text.reserve(run.size());
-    for (char c : run)
-      if (c != '\n' && c != '\r') text += c;
+    for (size_t i = 0; i < run.size(); ++i) {
+      if (run[i] == kKeptBreak && i + 1 < run.size()) {
+        text += run[++i];
+      } else if (run[i] != '\n' && run[i] != '\r') {
+        text += run[i];
+      }
+    }
     run.clear();
     if (!text.empty() && skipped == 0) stack.back()->m_text = platform::Utf8ToWideLossy(text);
   }
@@ -87,7 +97,36 @@ struct HtmlTableReader::Parser {
   static void OnEnd(void* self, const xmlChar*) { static_cast<Parser*>(self)->End(); }
   static void OnCharacters(void* self, const xmlChar* text, int length) {
     auto* p = static_cast<Parser*>(self);
-    if (p->going && !p->stack.empty()) p->run.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+    if (!p->going || p->stack.empty()) return;
+    if (length == 1 && (text[0] == '\n' || text[0] == '\r') && p->FromCharacterReference(text[0]))
+      p->run += kKeptBreak;
+    p->run.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  }
+
+  // Whether the line end just delivered is the decoded "&#13;" or "&#10;"
+  // (also in hex, with leading zeros) that the input ends with: libxml2
+  // hands a character reference over on its own, right after reading it.
+  bool FromCharacterReference(xmlChar c) const {
+    const xmlParserInputPtr in = ctxt ? ctxt->input : nullptr;
+    if (!in || !in->base || !in->cur || in->cur <= in->base || in->cur[-1] != ';') return false;
+    const xmlChar* p = in->cur - 1;
+    const size_t most = std::min<size_t>(static_cast<size_t>(p - in->base), 16);
+    size_t n = 0;
+    while (n < most && p[-1 - static_cast<std::ptrdiff_t>(n)] != '#') ++n;
+    if (n == most || n == 0) return false;
+    const xmlChar* digits = p - n;  // between "#" and ";"
+    if (digits - 2 < in->base || digits[-2] != '&') return false;
+    unsigned value = 0;
+    const bool hex = digits[0] == 'x' || digits[0] == 'X';
+    for (const xmlChar* d = digits + (hex ? 1 : 0); d < p; ++d) {
+      int v = -1;
+      if (*d >= '0' && *d <= '9') v = *d - '0';
+      if (hex && *d >= 'a' && *d <= 'f') v = *d - 'a' + 10;
+      if (hex && *d >= 'A' && *d <= 'F') v = *d - 'A' + 10;
+      if (v < 0 || value > 0xFFFF) return false;
+      value = value * (hex ? 16 : 10) + static_cast<unsigned>(v);
+    }
+    return value == c;
   }
 };
 

@@ -19,7 +19,8 @@ namespace hdx {
 struct HtmlTagNode {
   std::wstring m_name;  // lower case
   // The last non-empty run of character data met directly inside the
-  // element, line ends removed, entities decoded.
+  // element, entities decoded; line ends of the source removed, those
+  // written as character references ("&#13;", "&#10;") kept.
   std::wstring m_text;
   std::vector<std::shared_ptr<HtmlTagNode>> m_children;
 };

@@ -202,14 +202,14 @@ std::string WideToCp932(std::wstring_view text) {
   return out;
 }
 
+bool WideToCp932Exactly(std::wstring_view text, std::string* bytes) {
+  *bytes = WideToCp932(text);
+  return Cp932ToWide(*bytes) == text;
+}
+
 bool IsCp932Representable(std::wstring_view text) {
-  for (wchar_t c : text) {
-    if (static_cast<uint32_t>(c) < 0x80) continue;
-    std::wstring one(1, c);
-    std::string enc = WideToCp932(one);
-    if (enc == "?") return false;
-  }
-  return true;
+  std::string bytes;
+  return WideToCp932Exactly(text, &bytes);
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -15,8 +15,13 @@ namespace platform {
 std::wstring Cp932ToWide(std::string_view bytes);
 std::string WideToCp932(std::wstring_view text);
 
-// True when every character has a CP932 form.
+// True when the text comes back unchanged from CP932. Having a CP932 form is
+// not enough: some characters (U+301C, U+2212, U+00A5, ...) convert to the
+// bytes of another character and come back as that one.
 bool IsCp932Representable(std::wstring_view text);
+// The CP932 bytes of `text` into `*bytes`; false when they do not give the
+// text back (the bytes are then those WideToCp932 gives).
+bool WideToCp932Exactly(std::wstring_view text, std::string* bytes);
 
 // UTF-8 as Windows converts it: invalid sequences and lone surrogates become
 // U+FFFD.

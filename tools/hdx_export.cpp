@@ -4,11 +4,8 @@
 // commands do, or prints them on A4 into a PDF. BITS are 17 digits 0 or 1
 // in the order of the export switches (default all 1). Exit 0; on failure
 // 1 with the reason on standard error and OUTPUT untouched; 2 for a bad
-// command line. The PDF is drawn through the toolkit's fonts, so pdf needs
-// a display (an X server such as Xvfb).
-#include <wx/app.h>
-#include <wx/init.h>
-
+// command line. No display is needed: the PDF has the pages of the print
+// preview, drawn with Pango on cairo.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +16,7 @@
 #include "Main/HDXSys.h"
 #include "Export/ExportCsv.h"
 #include "Export/ExportHtml.h"
-#include "Print/FileListPrinting.h"
+#include "Print/PdfPrinting.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 
@@ -53,14 +50,6 @@ int Fail(const std::wstring& reason) {
 }
 
 }  // namespace
-
-// Sets up the toolkit for the PDF's fonts; nothing runs in it.
-class ExportToolApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-wxIMPLEMENT_APP_NO_MAIN(ExportToolApp);
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -117,8 +106,6 @@ int main(int argc, char** argv) {
   } else if (format == "html") {
     ok = hdx::ExportHtml(output, doc, settings, target, &error);
   } else {
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) return Fail(L"pdf needs a display");
-    std::setlocale(LC_NUMERIC, "C");
     hdx::PrintPageSetup setup;
     if (!margins.empty()) {
       setup.marginTop = static_cast<int>(margins[0]);
@@ -130,8 +117,7 @@ int main(int argc, char** argv) {
     setup.size = settings.On(hdx::EXPORT_SIZE);
     setup.updateTime = settings.On(hdx::EXPORT_UPDATE_TIME);
     setup.dateOnly = settings.On(hdx::EXPORT_DATE_ONLY);
-    ok = PrintDocumentToPdf(output, doc, target, setup, &error);
-    wxEntryCleanup();
+    ok = hdx::PrintDocumentToPdf(output, doc, target, setup, &error);
   }
   doc.OnCloseDocument();
   if (!ok) return Fail(L"エクスポート出来ませんでした。 " + error);

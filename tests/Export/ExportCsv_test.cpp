@@ -125,6 +125,26 @@ TEST_F(ExportCsvTest, TextsCp932CannotHoldMakeTheFileUtf8) {
   EXPECT_EQ(Export(names, Catalogs({2})), platform::WideToCp932(L"Dir,Name,\r\n\"\",\"表\",\r\n"));
   m_doc.x->SetName(L"한글 ü");
   EXPECT_EQ(Export(names, Catalogs({2})), "\xEF\xBB\xBF" + platform::WideToUtf8Lossy(L"Dir,Name,\r\n\"\",\"한글 ü\",\r\n"));
+  // Characters CP932 has bytes for that decode as other characters.
+  m_doc.x->SetName(L"wave\u301Cdash.txt");
+  EXPECT_EQ(Export(names, Catalogs({2})),
+            "\xEF\xBB\xBF" + platform::WideToUtf8Lossy(L"Dir,Name,\r\n\"\",\"wave\u301Cdash.txt\",\r\n"));
+  m_doc.x->SetName(L"wave\uFF5Edash.txt");
+  EXPECT_EQ(Export(names, Catalogs({2})), platform::WideToCp932(L"Dir,Name,\r\n\"\",\"wave\uFF5Edash.txt\",\r\n"));
+}
+
+// The format has no escape for a spreadsheet's formulas: a name that looks
+// like one is written as it is (the README says so).
+TEST_F(ExportCsvTest, FormulaLikeNamesAreWrittenAsTheyAre) {
+  ExportSettings names;
+  names.fields.fill(0);
+  names.fields[EXPORT_NAME] = 1;
+  for (const wchar_t* name : {L"=1+1", L"+A1", L"-2", L"@SUM(A1)"}) {
+    SCOPED_TRACE(platform::WideToUtf8Lossy(name));
+    m_doc.x->SetName(name);
+    const std::string bytes = Export(names, Catalogs({2}));
+    EXPECT_EQ(bytes, platform::WideToCp932(L"Dir,Name,\r\n\"\",\"" + std::wstring(name) + L"\",\r\n"));
+  }
 }
 
 TEST_F(ExportCsvTest, AFailureKeepsTheEarlierFileAndSaysWhy) {
@@ -160,6 +180,8 @@ TEST_F(ExportCsvTest, RoundTripThroughTheImport) {
       {"quotes, separators and a backslash", L"docs", L"q\"uo,te\\back\t한", L"\"quoted\"", L"Disc \"1\", ü"},
       {"line breaks", L"do\r\ncs\n", L"a\nb, \"c\"\r\rd\r", L"\r\n", L"Disc \"1\", ü"},
       {"line breaks in CP932", L"写\n真", L"\n海\r\n.jpg", L"\"\n\"", L"ディスク"},
+      {"characters CP932 turns into others", L"wave\u301Cdash", L"\u00A2\u00A3\u00A5\u00AC\u2014\u2016\u203E\u2212.txt",
+       L"wave\u301Cdash.txt", L"Disc \u2212 1"},
   };
   CatalogItem* a = m_doc.docs->Children()[0].get();
   a->SetComment(L"line1\r\nline2 \"x\", \\y\\");

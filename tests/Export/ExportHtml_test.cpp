@@ -6,8 +6,10 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include "../SaveLoad/ImportTestSupport.h"
 #include "ExportFixture.h"
 #include "Export/ExportCells.h"
+#include "SaveLoad/ImportHtml.h"
 #include "platform/codepage.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
@@ -80,6 +82,7 @@ class ExportHtmlTest : public ::testing::Test {
 
 TEST(ExportHtmlText, EscapesAndElements) {
   EXPECT_EQ(EscapeHtml(L"a&b <DIR> \"q\" 'x' &amp;"), L"a&amp;b &lt;DIR&gt; \"q\" 'x' &amp;amp;");
+  EXPECT_EQ(EscapeHtml(L"line1\r\nline2\n\r"), L"line1&#13;&#10;line2&#10;&#13;");
   EXPECT_EQ(MakeHtmlElement(L"td", L"<x>", true, L""), L"<td>&lt;x&gt;</td>");
   EXPECT_EQ(MakeHtmlElement(L"td", L"<x>", false, L"right"), L"<td class=\"right\"><x></td>");
 }
@@ -92,7 +95,7 @@ TEST_F(ExportHtmlTest, GoldenBytesOfTwoCatalogs) {
       L"<tr class=\"dir_even\"><td></td><td>docs</td><td class=\"right\">&lt;DIR&gt;</td><td>2011/03/04 14:06</td>"
       L"<td></td></tr>",
       L"<tr class=\"odd\"><td>docs</td><td>a&amp;b &lt;1&gt;.txt</td><td class=\"right\">100</td>"
-      L"<td>2011/03/05 00:30</td><td>say \"hi\"\\now\nnext</td></tr>",
+      L"<td>2011/03/05 00:30</td><td>say \"hi\"\\now&#10;next</td></tr>",
       L"<tr class=\"even\"><td></td><td>bundle.zip</td><td class=\"right\">300</td><td></td><td></td></tr>",
       L"<tr class=\"odd\"><td>bundle.zip</td><td>inner.txt</td><td class=\"right\">7</td><td>2010/01/02 03:04</td>"
       L"<td></td></tr>",
@@ -201,6 +204,40 @@ TEST_F(ExportHtmlTest, ParsedByLibxml2WithTheModelsTexts) {
     SCOPED_TRACE(platform::WideToUtf8Lossy(item->m_name));
     ASSERT_EQ(rows[row].size(), columns.size());
     for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(rows[row][i], texts.Cell(columns[i], *item).text) << i;
+  }
+}
+
+// Export, then the HTML import: names with line ends, and characters that
+// CP932 would turn into others, come back as they were.
+TEST_F(ExportHtmlTest, NamesComeBackThroughTheImport) {
+  const struct {
+    const char* name;
+    const wchar_t* folder;
+    const wchar_t* file;
+    bool utf8;
+  } kCases[] = {
+      {"line breaks", L"do\r\ncs", L"line1\nline2.txt\r", false},
+      {"wave dash", L"docs", L"wave\u301Cdash.txt", true},
+      {"the characters CP932 changes", L"\u00A2\u00A3\u00A5\u00AC", L"\u2014\u2016\u203E\u2212\u301C.txt", true},
+      {"their CP932 forms", L"\uFFE0\uFFE1\uFFE2", L"\u2015\u2225~\uFF0D\uFF5E.txt", false},
+  };
+  CatalogItem* a = m_doc.docs->Children()[0].get();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_doc.docs->SetName(c.folder);
+    a->SetName(c.file);
+    const std::string bytes = Export(Only({EXPORT_NAME, EXPORT_SIZE, EXPORT_CATALOG}), Catalogs({1}));
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, c.utf8);
+    ImportHtmlThread worker(ImportOwner{}, nullptr, L"");
+    hdxtest::RunImport(worker, bytes);
+    ASSERT_EQ(worker.m_success, 1);
+    EXPECT_EQ(worker.DroppedLines(), 0u);
+    ASSERT_EQ(worker.m_importedCatalogs.size(), 1u);
+    std::string items, expected;
+    hdxtest::DumpItems(*worker.m_importedCatalogs[0]->GetRootFolder(), 1, &items);
+    hdxtest::DumpItems(*m_doc.first->GetRootFolder(), 1, &expected);
+    EXPECT_EQ(items, expected);
+    EXPECT_NE(hdxtest::ItemAt(*worker.m_importedCatalogs[0], std::wstring(c.folder) + L"/" + c.file), nullptr);
   }
 }
 

@@ -2,9 +2,18 @@
 // back as CSV and HTML by the built program.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "../Print/PageRecorder.h"
+#include "../Thumb/ThumbTestSupport.h"
+#include "Catalog/HDXDoc.h"
+#include "Main/HDXSys.h"
+#include "Print/CairoPrintSurface.h"
+#include "Print/PdfPrinting.h"
 #include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +89,89 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
   ProgramRun missing = RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("none/out.csv")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+// Unsets a variable of the environment for as long as it lives.
+class WithoutEnv {
+ public:
+  explicit WithoutEnv(const char* name) : m_name(name) {
+    if (const char* value = std::getenv(name)) m_value = value;
+    unsetenv(name);
+  }
+  ~WithoutEnv() {
+    if (m_value) setenv(m_name, m_value->c_str(), 1);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_value;
+};
+
+// The PDF is made without a display, and its pages are the print preview's:
+// the preview lays out with the same text measures (PrintText), so the
+// recorded pages of that layout are what each PDF page must show.
+TEST_F(HdxExportTool, APdfWithoutADisplayHasThePreviewsPages) {
+  std::wstring csv = L"Dir,Name,Size,Update Time,Catalog,CatalogID,\r\n";
+  for (int i = 0; i < 90; ++i)
+    csv += L"\"\",\"row" + std::to_wstring(100 + i) + L"-" + std::wstring(static_cast<size_t>(i % 7) * 9, L'x') +
+           L".dat\"," + std::to_wstring(i * 1234) + L",2011/03/04 05:06,\"大きい\",1,\r\n";
+  csv += L"\"\",\"写真.jpg\",3,2012/01/02 03:04,\"二\",2,\r\n";
+  const std::string big = m_dir.File("big.hdxc");
+  ProgramRun made = RunProgram({ToolPath("hdx-import"), "csv", m_dir.Write("big.csv", platform::WideToCp932(csv)), big});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+
+  const std::string pdf = m_dir.File("out.pdf");
+  {
+    WithoutEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    ProgramRun run = RunProgram({ToolPath("hdx-export"), "--switches", "11001000000000000", "--margins", "15,20,15,20",
+                                 "--pageno", "pdf", big, pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  ProgramRun toText = RunProgram({"/usr/bin/pdftotext", "-layout", pdf, pdf + ".txt"});
+  ASSERT_EQ(toText.exitCode, 0) << toText.err;
+  std::vector<std::string> pdfPages;
+  {
+    std::string all = ReadAll(pdf + ".txt");
+    size_t start = 0;
+    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
+      pdfPages.push_back(all.substr(start, ff - start));
+  }
+
+  // The preview's layout of the same document and settings.
+  EnsureSystemTempFolder();
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(big)));
+  hdx::OutputTarget target;
+  for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  hdx::PrintPageSetup setup;
+  setup.marginTop = setup.marginBottom = 15;
+  setup.marginLeft = setup.marginRight = 20;
+  setup.pageNumbers = setup.size = setup.updateTime = true;
+  hdx::PrintJob job(doc, target, setup);
+  hdx::PrintText text(hdx::PrintFontFromLogFont(GetSys().options.FontFileListPane, job.Rounding()));
+  hdx::CairoPrintSurface measure(text, hdx::kA4Page);
+  job.Prepare(measure);
+  const auto pages = printtest::Pages(job, measure);
+  ASSERT_GT(pages.size(), 1u);
+  ASSERT_EQ(pdfPages.size(), pages.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    // Every text of the page, in the order drawn (top to bottom, left to
+    // right within a row), and nothing of another page.
+    size_t at = 0, texts = 0;
+    for (const std::string& drawn : pages[p]) {
+      const std::string what = drawn.substr(drawn.find(' ') + 1);
+      if (what == "rule" || what == "bar") continue;
+      ++texts;
+      const size_t found = pdfPages[p].find(what, at);
+      ASSERT_NE(found, std::string::npos) << what << " after " << at << " in\n" << pdfPages[p];
+      at = found + what.size();
+    }
+    EXPECT_GT(texts, 10u);
+    EXPECT_NE(pdfPages[p].find("- " + std::to_string(p + 1) + " -"), std::string::npos);
+  }
+  doc.OnCloseDocument();
 }
 
 }  // namespace

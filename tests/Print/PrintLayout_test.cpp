@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../Export/ExportFixture.h"
 #include "Print/CatalogPrinters.h"
 #include "Print/LineBreaker.h"
@@ -20,10 +22,20 @@ class FakeSurface : public PrintSurface {
   explicit FakeSurface(TwipSize page = {6000, 8000}) : m_page(page) {}
   TwipSize PageSize() override { return m_page; }
   void SelectFont(PrintFont font) override { m_font = font; }
+  // A text with line ends measures as the toolkit's do: the widest line,
+  // one line's height per line.
   TwipSize Measure(std::wstring_view text) override {
-    int width = 0;
-    for (wchar_t c : text) width += IsCjkCharacter(c) ? 200 : 100;
-    return {width, m_font == PrintFont::kTitle ? 400 : 200};
+    int width = 0, widest = 0, lines = 1;
+    for (wchar_t c : text) {
+      if (c == L'\n') {
+        ++lines;
+        width = 0;
+        continue;
+      }
+      width += IsCjkCharacter(c) ? 200 : 100;
+      widest = std::max(widest, width);
+    }
+    return {widest, lines * (m_font == PrintFont::kTitle ? 400 : 200)};
   }
   void DrawText(const TwipRect& box, std::wstring_view text, PrintAlign align) override {
     const char* a = align == PrintAlign::kLeft ? "L" : align == PrintAlign::kRight ? "R" : "C";
@@ -69,6 +81,12 @@ TEST(LineBreaker, BreaksAtBlanksBetweenCjkAndInsideLongRuns) {
       {L"ab日本", 300, {L"ab", L"日", L"本"}},
       {L"dir/写真 2011/x", 800, {L"dir/写真", L"2011/x"}},
       {L"日", 100, {L"日"}},  // a character wider than the column stands alone
+      {L"line1\nline2.txt", 10000, {L"line1", L"line2.txt"}},
+      {L"a\r\nb\rc\n\nd", 10000, {L"a", L"b", L"c", L"", L"d"}},
+      {L"x\r\n", 10000, {L"x", L""}},
+      {L"\n", 10000, {L"", L""}},
+      {L"abc def\nghi", 500, {L"abc", L"def", L"ghi"}},
+      {L"abcdef\rgh", 300, {L"abc", L"def", L"gh"}},
   };
   FakeSurface surface;
   for (const auto& c : kCases) {
@@ -122,6 +140,32 @@ TEST(PrintLayout, TitleBarRowsAndRules) {
                                "rule 567," + std::to_string(rowTop + 400) + "-5433",
                            }))
       << "column " << g.name;
+}
+
+// A name holding line ends takes a line per part, and the next row starts
+// below it; no line handed to the surface holds a line end.
+TEST(PrintLayout, ANameWithLineBreaksTakesItsLines) {
+  Files files(2);
+  const_cast<CatalogItem*>(files.items[0])->SetName(L"line1\nline2\r\nend.txt");
+  FakeSurface surface;
+  PrintLayout layout;
+  layout.Begin(surface, Margins10(), {files.Group()}, 0);
+  ASSERT_EQ(layout.PageCount(), 1);
+  layout.DrawPage(surface, 1);
+  const int rowTop = 567 + 400 + 57 + 57;
+  const auto line = [](int top, const std::string& text) {
+    return "text L 567," + std::to_string(top) + ",5433," + std::to_string(top + 200) + "|" + text;
+  };
+  EXPECT_EQ(surface.calls, (std::vector<std::string>{
+                               "text C 567,567,5433,967|Cat",
+                               "fill 567,967,5433,1024",
+                               line(rowTop, "line1"),
+                               line(rowTop + 200, "line2"),
+                               line(rowTop + 400, "end.txt"),
+                               "rule 567," + std::to_string(rowTop + 600) + "-5433",
+                               line(rowTop + 600 + 57, "f1"),
+                               "rule 567," + std::to_string(rowTop + 600 + 57 + 200) + "-5433",
+                           }));
 }
 
 TEST(PrintLayout, ColumnsBesideTheName) {

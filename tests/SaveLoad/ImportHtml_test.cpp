@@ -90,6 +90,31 @@ TEST(ImportHtml, MarkupIsReadAsHtml) {
   }
 }
 
+// A line end of the source is white space and dropped; one written as a
+// character reference (as the HTML export writes CR and LF) is kept.
+TEST(ImportHtml, LineEndsInNamesComeOnlyFromCharacterReferences) {
+  const struct {
+    const char* cell;
+    const wchar_t* name;
+  } kCases[] = {
+      {"line1\nline2.txt", L"line1line2.txt"},
+      {"line1&#10;line2.txt", L"line1\nline2.txt"},
+      {"a&#13;&#10;b&#x0D;c&#XA;d&#0010;", L"a\r\nb\rc\nd\n"},
+      {"end&#10;\nnext", L"end\nnext"},
+      {"&amp;\n&#59;\nx", L"&;x"},
+      {"&#10;", L"\n"},
+      {"semi;\nx&#32;y", L"semi;x y"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    auto w = Import(Doc(std::string("<table><tr><th>Name</th></tr>\n<tr><td>") + c.cell + "</td></tr></table>"));
+    ASSERT_EQ(w->m_importedCatalogs.size(), 1u);
+    const auto& children = w->m_importedCatalogs[0]->GetRootFolder()->Children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->m_name, c.name);
+  }
+}
+
 TEST(ImportHtml, CellsFillTheItem) {
   auto w = Import(Doc(
       "<table><tr><th>Name</th><th>Attr</th><th>Update Time</th><th>CRC32</th><th>Comment</th><th>Category</th>"

@@ -54,6 +54,31 @@ TEST(Cp932, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_TRUE(IsCp932Representable(L"漢字ｶﾅ"));
 }
 
+// These have CP932 bytes, but the bytes are another character's: a text
+// holding one does not survive CP932.
+TEST(Cp932, CharactersThatComeBackAsAnotherAreNotRepresentable) {
+  const wchar_t kCases[] = {L'\u00A2', L'\u00A3', L'\u00A5', L'\u00AC', L'\u2014',
+                            L'\u2016', L'\u203E', L'\u2212', L'\u301C'};
+  for (const wchar_t c : kCases) {
+    const std::wstring text = std::wstring(L"wave") + c + L"dash.txt";
+    SCOPED_TRACE(platform::WideToUtf8Lossy(text));
+    const std::string bytes = WideToCp932(text);
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+    const std::wstring back = Cp932ToWide(bytes);
+    EXPECT_NE(back, text);
+    EXPECT_EQ(back.find(c), std::wstring::npos);
+    EXPECT_FALSE(IsCp932Representable(text));
+    std::string exact;
+    EXPECT_FALSE(WideToCp932Exactly(text, &exact));
+    EXPECT_EQ(exact, bytes);
+    // What they come back as survives.
+    EXPECT_TRUE(IsCp932Representable(back));
+    EXPECT_TRUE(WideToCp932Exactly(back, &exact));
+  }
+  EXPECT_TRUE(IsCp932Representable(L""));
+  EXPECT_TRUE(IsCp932Representable(L"a?b\u0080\uF8F0"));
+}
+
 TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToWideLossy("a\xFF" "b"), L"a\uFFFDb");
   EXPECT_EQ(Utf8ToWideLossy("\xC0\xAF"), L"\uFFFD\uFFFD");          // overlong

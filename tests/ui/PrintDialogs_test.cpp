@@ -1,6 +1,5 @@
 // The print settings dialog, the print settings command with its preview
-// flag, the preview frame, and printouts drawn into PDF files (read back
-// with pdftotext).
+// flag, the preview frame, and the preview's pages against a PDF's.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -11,18 +10,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "../Export/ExportFixture.h"
-#include "Main/HDXSys.h"
+#include "../Print/PageRecorder.h"
 #include "Export/ExportInfoDlg.h"
+#include "Main/HDXSys.h"
+#include "Print/CairoPrintSurface.h"
 #include "Print/FileListPrinting.h"
+#include "Print/PdfPrinting.h"
 #include "Print/PrintCommands.h"
 #include "Print/PrintConfigDlg.h"
+#include "Print/WxPrintSurface.h"
 #include "platform/codepage.h"
 #include "support/GuiTest.h"
-#include "support/run_program.h"
 #include "support/scoped_time_zone.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -214,53 +214,41 @@ TEST_F(PrintDialogs, ThePreviewShowsThePagesAndItsClosingReopensTheSettings) {
   EXPECT_EQ(closed, 1);
 }
 
-std::string PdfText(const std::string& pdf) {
-  const std::string txt = pdf + ".txt";
-  const hdxtest::ProgramRun r = hdxtest::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, txt});
-  EXPECT_EQ(r.exitCode, 0);
-  std::ifstream in(txt);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A real PDF of a 300-item catalog has every row once, on numbered pages.
-TEST_F(PrintDialogs, APdfOfThreeHundredItemsHasEveryRowOnceOnNumberedPages) {
+// The preview lays out with the text measures of a PDF made without a
+// display, so its pages are the PDF's: the same texts at the same places.
+TEST_F(PrintDialogs, ThePreviewsPagesAreThoseOfAPdf) {
   auto catalog = exporttest::ExportDoc::NewCatalog(L"Big");
-  for (int i = 0; i < 300; ++i)
-    exporttest::ExportDoc::File(catalog, catalog->GetRootFolder().get(), L"row" + std::to_wstring(1000 + i) + L".dat",
+  for (int i = 0; i < 120; ++i)
+    exporttest::ExportDoc::File(catalog, catalog->GetRootFolder().get(),
+                                L"row" + std::to_wstring(1000 + i) + std::wstring(static_cast<size_t>(i % 9) * 7, L'w') +
+                                    (i % 10 == 0 ? L"\n改行" : L""),
                                 static_cast<uint64_t>(i) * 1000);
   m_doc.doc.AddCatalogWithId(catalog, 9);
   OutputTarget target;
-  target.catalogIds = {9};
+  target.catalogIds = {1, 9, 2};
   PrintPageSetup setup;
   setup.marginTop = setup.marginLeft = setup.marginBottom = setup.marginRight = 15;
-  setup.pageNumbers = true;
-  setup.size = true;
-  const std::string pdf = m_dir.File("big.pdf");
-  std::wstring error;
-  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), m_doc.doc, target, setup, &error))
-      << platform::WideToUtf8Lossy(error);
-  const std::string text = PdfText(pdf);
-  for (int i = 0; i < 300; ++i) {
-    const std::string row = "row" + std::to_string(1000 + i) + ".dat";
-    const size_t first = text.find(row);
-    ASSERT_NE(first, std::string::npos) << row;
-    EXPECT_EQ(text.find(row, first + 1), std::string::npos) << row << " twice";
-  }
-  // Pages are separated by form feeds; each carries its number.
-  int pages = 1;
-  for (char c : text) pages += c == '\f';
-  if (!text.empty() && text.back() == '\f') --pages;
-  ASSERT_GT(pages, 1);
-  for (int page = 1; page <= pages; ++page)
-    EXPECT_NE(text.find("- " + std::to_string(page) + " -"), std::string::npos) << "page " << page;
-  EXPECT_NE(text.find("299,000"), std::string::npos);
+  setup.pageNumbers = setup.size = setup.updateTime = true;
+  for (bool results : {false, true}) {
+    SCOPED_TRACE(results ? "search result" : "catalogs");
+    if (results) {
+      target.searchResults = true;
+      target.itemHits.clear();
+      for (const auto& child : catalog->GetRootFolder()->Children()) target.itemHits.push_back(child.get());
+      target.itemHits.push_back(m_doc.x);
+    }
+    CFileListPrintout preview(m_doc.doc, target, setup);
+    preview.Prepare(kA4Page);
+    ASSERT_NE(preview.Surface(), nullptr);
+    const auto previewPages = printtest::Pages(preview.Job(), *preview.Surface());
 
-  // A failed PDF keeps the earlier file.
-  const std::string kept = m_dir.Write("kept.pdf", "earlier");
-  EXPECT_FALSE(PrintDocumentToPdf(m_dir.WFile("none/x.pdf"), m_doc.doc, target, setup, &error));
-  EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
+    PrintJob pdf(m_doc.doc, target, setup);
+    PrintText text(PrintFontFromLogFont(GetSys().options.FontFileListPane, pdf.Rounding()));
+    CairoPrintSurface pdfSurface(text, kA4Page);
+    pdf.Prepare(pdfSurface);
+    EXPECT_GT(previewPages.size(), 1u);
+    EXPECT_EQ(printtest::Pages(pdf, pdfSurface), previewPages);
+  }
 }
 
 }  // namespace
