@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -422,7 +423,15 @@ TEST_F(MainFrameDocument, MakeAndReScanRunUnderOneGuardAndDropMediaArrivingMeanw
       RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
       guitest::Click(&start, wxID_CANCEL);
     });
-    RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+    // Ctrl+M, as the user presses it.
+    m_frame->Raise();
+    m_frame->FileList()->SetFocus();
+    guitest::Pump(5);
+    wxUIActionSimulator keys;
+    keys.MouseMove(m_frame->GetScreenRect().GetPosition() + wxPoint(500, 300));
+    guitest::Pump(3);
+    keys.Char('m', wxMOD_CONTROL);
+    for (int i = 0; i < 300 && steps.Done() < 3; ++i) guitest::Pump(1);
   }
   {
     ModalCloser late([](wxDialog* d) { return dynamic_cast<CMakeCatalogPageStart*>(d) != nullptr; });
