@@ -107,6 +107,8 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
 // folder is recorded as a folder and not entered.
 TEST(HdxScanTool, AScanDoesNotEnterAnotherMountedVolume) {
   if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "needs root and unshare";
+  const hdxtest::ProgramRun own = hdxtest::RunProgram({"/usr/bin/unshare", "--mount", "/bin/true"});
+  if (own.exitCode != 0) GTEST_SKIP() << "no mount namespace of its own here: " << own.err;
   hdxtest::TempDir dir;
   const std::string tree = dir.File("Disk");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
