@@ -234,7 +234,13 @@ void CMainFrame::SetMakeCatalogStarter(MakeCatalogStarter starter) {
 }
 
 void CMainFrame::SetRescanRunner(std::function<void(const CatalogPtr&)> runner) {
-  m_catalogTree->SetRescanRunner(std::move(runner));
+  if (!runner) {
+    m_catalogTree->SetRescanRunner({});
+    return;
+  }
+  m_catalogTree->SetRescanRunner([this, runner = std::move(runner)](const CatalogPtr& catalog) {
+    m_make.Rescan([&] { runner(catalog); });
+  });
 }
 
 void CMainFrame::SetSavedQueryRunner(std::function<void(const QueryItem&)> runner) {

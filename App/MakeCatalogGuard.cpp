@@ -8,6 +8,7 @@
 namespace hdx {
 
 bool MakeCatalogGuard::NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect) {
+  if (m_busy) return false;
   m_detected = std::move(mountPoint);
   const bool arrived = (event & (fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED)) != 0;
   return arrived && autoDetect;
@@ -29,13 +30,23 @@ bool MakeCatalogGuard::Run(const std::wstring& path) {
     LibraryLogLine(LOG_CHANNEL_ERROR, L"HDX> no make-catalog controller; nothing made for \"" + path + L"\"");
     return false;
   }
+  RunBusy([this, &path] { m_starter(path); });
+  return true;
+}
+
+bool MakeCatalogGuard::Rescan(const std::function<void()>& rescan) {
+  if (m_busy || !rescan) return false;
+  RunBusy(rescan);
+  return true;
+}
+
+void MakeCatalogGuard::RunBusy(const std::function<void()>& work) {
   m_busy = true;
   struct Clear {
     bool& flag;
     ~Clear() { flag = false; }
   } clear{m_busy};
-  m_starter(path);
-  return true;
+  work();
 }
 
 }  // namespace hdx

@@ -1,5 +1,5 @@
-// Starting a catalog from the main frame: one make at a time, and the
-// medium or drive the mount watcher saw last. The make-catalog controller
+// Starting a catalog from the main frame: one make or re-scan at a time,
+// and the medium or drive the mount watcher saw last. The make-catalog controller
 // is reached through the starter the application installs; without one a
 // make command is refused with a log line. UI thread only.
 #pragma once
@@ -25,8 +25,9 @@ class MakeCatalogGuard {
   const std::wstring& DetectedPath() const { return m_detected; }
   void SetDetectedPath(std::wstring path) { m_detected = std::move(path); }
 
-  // A media notification from the watcher: the path is kept whatever the
-  // event. True when it is a medium inserted or a drive added and
+  // A media notification from the watcher. While a make or re-scan runs
+  // (its dialogs open) it is dropped. Otherwise the path is kept whatever
+  // the event; true when it is a medium inserted or a drive added and
   // detection is on: the caller then posts the detected make, which runs
   // once the notification has been answered.
   bool NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect);
@@ -37,9 +38,13 @@ class MakeCatalogGuard {
   // After a medium was inserted: when no make runs, a path was detected and
   // that drive is switched on, makes a catalog of it. False when nothing ran.
   bool MakeDetected(const DriveSwitches& drives);
+  // The catalog tree's re-scan: ignored while a make or re-scan runs;
+  // otherwise runs `rescan` under the guard. False when nothing ran.
+  bool Rescan(const std::function<void()>& rescan);
 
  private:
   bool Run(const std::wstring& path);
+  void RunBusy(const std::function<void()>& work);
 
   MakeCatalogStarter m_starter;
   std::wstring m_detected;

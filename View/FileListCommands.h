@@ -35,8 +35,9 @@ struct MountedVolume {
   uint32_t serial = 0;
 };
 
-// The mounted drives in mount-point order with their labels and serial
-// numbers from libblkid; drives that cannot be probed are left out.
+// The mounted drives in mount-point order, RAM disks included, with their
+// labels and serial numbers as the make-catalog dialogs read them; drives
+// whose volume cannot be read are left out.
 std::vector<MountedVolume> ReadMountedVolumes();
 
 // The name without its last extension: from the last "." of the last path

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 
@@ -38,6 +39,18 @@ std::string KernelName(const std::string& sysRoot, uint32_t major, uint32_t mino
   return real.substr(real.rfind('/') + 1);
 }
 
+// btrfs shows numbers of its own (0:N); its source names the device. A
+// name sysfs does not know is no device.
+std::string SourceKernelName(const std::string& sysRoot, const std::string& source) {
+  if (source.rfind("/dev/", 0) != 0) return std::string();
+  char buffer[PATH_MAX];
+  const std::string device = ::realpath(source.c_str(), buffer) ? std::string(buffer) : source;
+  const std::string name = device.substr(device.rfind('/') + 1);
+  struct stat st;
+  if (name.empty() || ::stat((sysRoot + "/class/block/" + name).c_str(), &st) != 0) return std::string();
+  return name;
+}
+
 bool IsOptical(const std::string& sysRoot, const std::string& name) {
   if (name.rfind("sr", 0) == 0) return true;
   std::ifstream type(sysRoot + "/block/" + name + "/device/type");
@@ -58,8 +71,8 @@ std::vector<InspectorDrive> ListInspectorDrives(const std::string& mountInfo, co
     drives.push_back({wide, platform::DecodeOsName("/dev/" + name)});
   };
   for (const fqx::FqxMountEntry& mount : fqx::DriveMounts(fqx::ParseMountInfo(mountInfo))) {
-    if (fqx::IsNetworkFileSystem(mount.fsType) || mount.major == 0) continue;
-    add(KernelName(sysRoot, mount.major, mount.minor));
+    if (fqx::IsNetworkMount(mount)) continue;
+    add(mount.major != 0 ? KernelName(sysRoot, mount.major, mount.minor) : SourceKernelName(sysRoot, mount.source));
   }
   std::vector<std::string> optical;
   if (DIR* dir = ::opendir((sysRoot + "/block").c_str())) {

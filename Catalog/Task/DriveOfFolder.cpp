@@ -23,8 +23,7 @@ bool DriveOfFolder(const std::string& path, fqx::FqxDriveInfo* drive, std::wstri
   }
   if (!best) return false;
   *drive = *best;
-  drive->UpdateVolumeInformation();
-  drive->UpdateFreeSpace();
+  if (!drive->UpdateVolumeInformation() || !drive->UpdateFreeSpace()) return false;
   std::string rest = bestLength <= 1 ? path.substr(1) : path.substr(std::min(path.size(), bestLength + 1));
   while (!rest.empty() && rest.back() == '/') rest.pop_back();
   *below = platform::DecodeOsName(rest);

@@ -45,25 +45,32 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
   for (const FqxMountEntry& m : mounts)
     if (m.mountPoint == root) mount = &m;
   if (!mount) return false;
+  // Whatever can be read is a volume, whether or not its device can.
+  uint64_t callerFree = 0, total = 0, totalFree = 0;
+  if (!system.FreeSpace(root, &callerFree, &total, &totalFree)) return false;
 
-  if (IsNetworkFileSystem(mount->fsType)) {
+  if (IsNetworkMount(*mount)) {
     m_volumeLabel.clear();
     m_volumeSerialNumber = 0;
     m_fileSystemName = platform::DecodeOsName(mount->fsType);
     return true;
   }
   FqxVolumeProbe probe;
-  if (!system.ProbeVolume(*mount, &probe)) return false;
-  uint32_t serial = VolumeSerialFromUuid(probe.type, probe.uuid);
-  if (probe.type == "iso9660" || probe.type == "udf") {
+  const bool probed = system.ProbeVolume(*mount, &probe);
+  FqxKernelVolumeFacts kernel;
+  const bool stated = system.KernelVolume(*mount, &kernel);
+  const FqxVolumeIdentity identity =
+      VolumeIdentity(*mount, probed ? &probe : nullptr, stated ? &kernel : nullptr);
+  uint32_t serial = identity.serial;
+  if (identity.type == "iso9660" || identity.type == "udf") {
     uint8_t descriptor[kIsoDescriptorSize];
     if (system.ReadDevice(*mount, kIsoDescriptorOffset, descriptor, sizeof descriptor)) {
-      if (const uint32_t optical = OpticalVolumeSerial(descriptor, probe.type == "udf")) serial = optical;
+      if (const uint32_t optical = OpticalVolumeSerial(descriptor, identity.type == "udf")) serial = optical;
     }
   }
-  m_volumeLabel = DecodeLabel(probe.label);
+  m_volumeLabel = DecodeLabel(identity.label);
   m_volumeSerialNumber = serial;
-  m_fileSystemName = WindowsFileSystemName(probe.type, probe.version);
+  m_fileSystemName = WindowsFileSystemName(identity.type, identity.version);
   return true;
 }
 

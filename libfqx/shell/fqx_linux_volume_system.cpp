@@ -1,11 +1,18 @@
 #include <blkid/blkid.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -137,6 +144,101 @@ bool ProbeWithUdev(uint32_t major, uint32_t minor, FqxVolumeProbe* out) {
   return !out->type.empty();
 }
 
+// The UUID ioctls newer than the build's kernel headers.
+struct GenericFsUuid {
+  uint8_t length;
+  uint8_t uuid[16];
+};
+constexpr unsigned long kGenericGetUuid = _IOR(0x15, 0, GenericFsUuid);
+struct Ext4FsUuidHead {
+  uint32_t length;
+  uint32_t flags;
+};
+constexpr unsigned long kExt4GetUuid = _IOR('f', 44, Ext4FsUuidHead);
+
+// 16 bytes as libblkid writes a UUID; empty when all are zero (no UUID).
+std::string UuidText(const uint8_t* bytes) {
+  bool any = false;
+  for (int i = 0; i < 16; ++i) any = any || bytes[i] != 0;
+  if (!any) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
+
+// The name of the link in `folder` that leads to the block device, udev's
+// escapes undone; false when none does.
+bool DiskLinkName(const std::string& folder, dev_t device, std::string* name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat st;
+    if (stat((folder + "/" + entry->d_name).c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == device) {
+      *name = UnescapeUdev(entry->d_name);
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// btrfs lists each file system in /sys/fs/btrfs/<UUID> with its devices.
+bool BtrfsFromSys(const std::string& source, std::string* uuid, std::string* label) {
+  const std::string device = RealPath(source);
+  if (device.empty()) return false;
+  const std::string name = device.substr(device.find_last_of('/') + 1);
+  DIR* dir = opendir("/sys/fs/btrfs");
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string fs = std::string("/sys/fs/btrfs/") + entry->d_name;
+    struct stat st;
+    if (entry->d_name[0] == '.' || lstat((fs + "/devices/" + name).c_str(), &st) != 0) continue;
+    *uuid = entry->d_name;
+    *label = FirstLine(fs + "/label");
+    found = true;
+    break;
+  }
+  closedir(dir);
+  return found;
+}
+
+void FromIoctls(int fd, const FqxMountEntry& mount, FqxKernelVolumeFacts* out) {
+  if (!out->hasLabel) {
+    char label[FSLABEL_MAX] = {};
+    if (ioctl(fd, FS_IOC_GETFSLABEL, label) == 0) {
+      out->label.assign(label, strnlen(label, sizeof label));
+      out->hasLabel = true;
+    }
+  }
+  if (!out->uuid.empty()) return;
+  // The numbers of these ioctls belong to other drivers elsewhere.
+  const std::string& type = mount.fsType;
+  if (type == "ext4" || type == "ext3" || type == "ext2") {
+    struct {
+      Ext4FsUuidHead head;
+      uint8_t uuid[16];
+    } ext4 = {{16, 0}, {}};
+    if (ioctl(fd, kExt4GetUuid, &ext4) == 0 && ext4.head.length == 16) out->uuid = UuidText(ext4.uuid);
+  } else if (type == "vfat" || type == "msdos") {
+    uint32_t id = 0;
+    if (ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &id) == 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%04X-%04X", id >> 16, id & 0xFFFF);
+      out->uuid = text;
+    }
+  }
+  if (out->uuid.empty()) {
+    GenericFsUuid generic = {};
+    if (ioctl(fd, kGenericGetUuid, &generic) == 0 && generic.length == 16) out->uuid = UuidText(generic.uuid);
+  }
+}
+
 class LinuxSystem final : public FqxVolumeSystem {
  public:
   std::string ReadMountInfo() override { return ReadSmallFile("/proc/self/mountinfo"); }
@@ -182,6 +284,46 @@ class LinuxSystem final : public FqxVolumeSystem {
     uint32_t major = 0, minor = 0;
     DeviceNumbers(mount, &major, &minor);
     return ProbeWithUdev(major, minor, out);
+  }
+
+  bool KernelVolume(const FqxMountEntry& mount, FqxKernelVolumeFacts* out) override {
+    struct statfs fs;
+    if (statfs(mount.mountPoint.c_str(), &fs) != 0) return false;
+    uint32_t words[2];
+    static_assert(sizeof words == sizeof fs.f_fsid);
+    std::memcpy(words, &fs.f_fsid, sizeof words);
+    out->fsid = uint64_t{words[1]} << 32 | words[0];
+    uint32_t major = 0, minor = 0;
+    DeviceNumbers(mount, &major, &minor);
+    if (major != 0) {
+      const dev_t device = makedev(major, minor);
+      out->hasLabel = DiskLinkName("/dev/disk/by-label", device, &out->label);
+      DiskLinkName("/dev/disk/by-uuid", device, &out->uuid);
+    }
+    if (mount.fsType == "btrfs" && (!out->hasLabel || out->uuid.empty())) {
+      std::string uuid, label;
+      if (BtrfsFromSys(mount.source, &uuid, &label)) {
+        if (out->uuid.empty()) out->uuid = uuid;
+        if (!out->hasLabel) out->label = label;
+        out->hasLabel = true;
+      }
+    }
+    // ntfs3 gives the volume serial as its fsid; libblkid writes it as the UUID.
+    if ((mount.fsType == "ntfs3" || mount.fsType == "ntfs") && out->uuid.empty() && out->fsid != 0) {
+      char text[20];
+      std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(out->fsid));
+      out->uuid = text;
+    }
+    // A dataset is named by its pool and path, and has no device.
+    if (mount.fsType == "zfs" && !out->hasLabel) {
+      out->label = mount.source;
+      out->hasLabel = true;
+    }
+    if (!out->hasLabel || out->uuid.empty()) {
+      platform::PosixFile root;
+      if (root.OpenNative(mount.mountPoint, O_RDONLY | O_DIRECTORY)) FromIoctls(root.fd(), mount, out);
+    }
+    return true;
   }
 
   bool ReadDevice(const FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace fqx {
@@ -79,22 +80,90 @@ std::vector<FqxMountEntry> ParseMountInfo(std::string_view text) {
   return mounts;
 }
 
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The part after "fuse." ("sshfs" of "fuse.sshfs"); empty for other types.
+std::string_view FuseSubtype(std::string_view fsType) {
+  return StartsWith(fsType, "fuse.") ? fsType.substr(5) : std::string_view();
+}
+
+bool IsFuse(std::string_view fsType) { return fsType == "fuse" || StartsWith(fsType, "fuse."); }
+
+// FUSE file systems that serve a remote store. davfs and the like mount as
+// plain "fuse" with the address as their source.
+bool IsRemoteFuse(const FqxMountEntry& mount) {
+  static constexpr std::string_view kRemote[] = {"sshfs",    "rclone",   "s3fs",      "gcsfuse",   "goofys",
+                                                 "blobfuse", "blobfuse2", "glusterfs", "ceph-fuse", "curlftpfs",
+                                                 "davfs",    "smbnetfs", "afpfs"};
+  const std::string_view subtype = FuseSubtype(mount.fsType);
+  if (std::find(std::begin(kRemote), std::end(kRemote), subtype) != std::end(kRemote)) return true;
+  return IsFuse(mount.fsType) && mount.source.find("://") != std::string::npos;
+}
+
+// The kernel's views of itself, and read-only images of files (snaps, live
+// systems): never a drive, whatever their device numbers.
+bool IsPseudoFileSystem(std::string_view fsType) {
+  static constexpr std::string_view kPseudo[] = {
+      "proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",    "cgroup2",   "securityfs", "debugfs",
+      "tracefs",  "configfs", "pstore",  "bpf",        "mqueue",    "hugetlbfs", "autofs",     "binfmt_misc",
+      "fusectl",  "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs",    "pipefs",    "sockfs",     "nfsd",
+      "ramfs",    "tmpfs",   "squashfs", "erofs",      "overlay",   "aufs",      "cramfs",     "zonefs"};
+  return std::find(std::begin(kPseudo), std::end(kPseudo), fsType) != std::end(kPseudo);
+}
+
+bool IsDevicePath(std::string_view source) { return StartsWith(source, "/dev/"); }
+
+}  // namespace
+
 bool IsNetworkFileSystem(std::string_view fsType) {
-  static constexpr std::string_view kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs"};
+  static constexpr std::string_view kNetwork[] = {"nfs",  "nfs4", "cifs", "smb3",     "smbfs",
+                                                  "ceph", "afs",  "9p",   "virtiofs", "sshfs"};
   return std::find(std::begin(kNetwork), std::end(kNetwork), fsType) != std::end(kNetwork);
 }
 
+bool IsNetworkMount(const FqxMountEntry& mount) { return IsNetworkFileSystem(mount.fsType) || IsRemoteFuse(mount); }
+
+bool IsRamDisk(const FqxMountEntry& mount) { return mount.fsType == "tmpfs" || mount.fsType == "ramfs"; }
+
 bool IsDriveMount(const FqxMountEntry& mount) {
-  if (IsNetworkFileSystem(mount.fsType)) return true;
+  if (IsNetworkMount(mount) || IsRamDisk(mount)) return true;
   // Pools name their datasets, not a device.
   if (mount.fsType == "zfs") return true;
-  if (mount.source.compare(0, 5, "/dev/") != 0) return false;
-  // Snaps and live-system images.
-  return mount.fsType != "squashfs";
+  // A container's system drive.
+  if (mount.fsType == "overlay") return mount.mountPoint == "/";
+  // A device served in user space (NTFS, exFAT); not the desktop's helpers
+  // (gvfsd-fuse, the document portal), which serve other volumes.
+  if (mount.fsType == "fuseblk") return true;
+  if (IsFuse(mount.fsType)) return IsDevicePath(mount.source);
+  if (IsPseudoFileSystem(mount.fsType)) return false;
+  // btrfs and the like show their own device numbers (0:N) beside the
+  // device they are on.
+  return mount.major != 0 || IsDevicePath(mount.source);
+}
+
+uint64_t BtrfsSubvolumeId(const FqxMountEntry& mount) {
+  if (mount.fsType != "btrfs") return 0;
+  std::string_view options = mount.superOptions;
+  while (!options.empty()) {
+    const size_t comma = options.find(',');
+    const std::string_view option = options.substr(0, comma);
+    if (StartsWith(option, "subvolid=")) {
+      uint64_t id = 0;
+      const std::string_view digits = option.substr(9);
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+      return error == std::errc() && end == digits.data() + digits.size() ? id : 0;
+    }
+    if (comma == std::string_view::npos) break;
+    options.remove_prefix(comma + 1);
+  }
+  return 0;
 }
 
 uint32_t DriveTypeOf(const FqxMountEntry& mount, const FqxBlockDeviceFacts& facts) {
-  if (IsNetworkFileSystem(mount.fsType)) return DRIVE_REMOTE;
+  if (IsNetworkMount(mount)) return DRIVE_REMOTE;
+  if (IsRamDisk(mount)) return DRIVE_RAMDISK;
   if (facts.optical || mount.fsType == "iso9660" || mount.fsType == "udf") return DRIVE_CDROM;
   if (facts.removable || facts.usb) return DRIVE_REMOVABLE;
   return DRIVE_FIXED;
@@ -105,12 +174,13 @@ std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts)
   std::map<std::string, size_t> byMountPoint;
   for (size_t i = 0; i < mounts.size(); ++i) byMountPoint[mounts[i].mountPoint] = i;
 
-  std::map<std::pair<uint32_t, uint32_t>, size_t> byDevice;
+  // Each btrfs subvolume is a volume of its own on the one device.
+  std::map<std::tuple<uint32_t, uint32_t, uint64_t>, size_t> byDevice;
   for (const auto& [mountPoint, i] : byMountPoint) {
     (void)mountPoint;
     const FqxMountEntry& m = mounts[i];
     if (!IsDriveMount(m)) continue;
-    auto [it, inserted] = byDevice.emplace(std::make_pair(m.major, m.minor), i);
+    auto [it, inserted] = byDevice.emplace(std::make_tuple(m.major, m.minor, BtrfsSubvolumeId(m)), i);
     if (inserted) continue;
     const FqxMountEntry& kept = mounts[it->second];
     if (m.root.size() < kept.root.size() || (m.root.size() == kept.root.size() && i < it->second)) it->second = i;

@@ -88,6 +88,8 @@ std::vector<FqxMountedDrive> ReadMountedDrives() {
   FqxVolumeSystem& system = GetVolumeSystem();
   std::vector<FqxMountedDrive> drives;
   for (const FqxMountEntry& mount : DriveMounts(ParseMountInfo(system.ReadMountInfo()))) {
+    // Nothing is ever made of a RAM disk, and the system mounts them often.
+    if (IsRamDisk(mount)) continue;
     FqxMountedDrive drive;
     drive.mountPoint = mount.mountPoint;
     drive.major = mount.major;

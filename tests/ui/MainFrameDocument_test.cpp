@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,6 +33,7 @@
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
 #include "libfqx/shell/fake_volume_system.h"
+#include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
@@ -368,6 +370,99 @@ TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersAResca
     if (entry.id == ID_CATALOG_UPDATE) offered = entry.enabled;
   EXPECT_TRUE(offered);
   EXPECT_EQ(std::vector<Catalog*>{made.get()}, rescanned);
+}
+
+// One make or re-scan at a time, however it starts: the make command with
+// its "continue?" follow-up, and the catalog tree's 最新に更新.... A medium
+// or drive arriving meanwhile, while their dialogs are open, is dropped:
+// no second make follows, then or once the first has ended.
+TEST_F(MainFrameDocument, MakeAndReScanRunUnderOneGuardAndDropMediaArrivingMeanwhile) {
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = "23 1 8:2 / " + m_dir.path() + " rw - ext4 /dev/sdz1 rw\n";
+  volumes.probes["/dev/sdz1"] = {"ext4", "1.0", "DATA", "12345678-0000-0000-0000-000000000000"};
+  volumes.space[m_dir.path()] = {1, 2, 3};
+  Options& options = GetSys().options;
+  options.EnableAutoDetect = 1;
+  options.EnableAllDrives = 1;
+  options.EnableCheckContinue = 1;
+  MakeCatalogLauncher launcher(m_frame, m_bridge, m_frame->TargetId(), m_doc, {});
+  int makes = 0, rescans = 0;
+  m_frame->SetMakeCatalogStarter([&](const std::wstring& drive) {
+    ++makes;
+    launcher.Make(drive);
+  });
+  m_frame->SetRescanRunner([&](const CatalogPtr& catalog) {
+    ++rescans;
+    launcher.Rescan(catalog);
+  });
+  ASSERT_TRUE(m_documents.NewDocument());
+  auto arrives = [&](fqx::MediaEvent event, const wchar_t* where) {
+    EXPECT_TRUE(m_frame->MakeGuard().IsBusy());
+    fqx::DeliverMediaNotification(m_bridge, {event, where});
+    // Kept, it would start a second make once the posted command runs.
+    EXPECT_EQ(L"", m_frame->MakeGuard().DetectedPath());
+    m_frame->MakeGuard().SetDetectedPath(L"");
+    guitest::Pump(3);
+    EXPECT_FALSE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
+  };
+
+  m_prompter.AnswerMessage(MessageAnswer::Yes);  // go on making catalogs
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([&](CMakeCatalogPageStart& start) {
+      arrives(fqx::MEDIA_EVENT_DRIVE_ADDED, L"/media/u/NEW");
+      guitest::Click(&start, wxID_OK);
+    });
+    steps.Then<hdx::CMakeCatalogSheet>([&](hdx::CMakeCatalogSheet& sheet) {
+      arrives(fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC");
+      guitest::Click(&sheet, wxID_OK);
+    });
+    // The follow-up's start dialog: the command again is ignored.
+    steps.Then<CMakeCatalogPageStart>([&](CMakeCatalogPageStart& start) {
+      arrives(fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC");
+      RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+      guitest::Click(&start, wxID_CANCEL);
+    });
+    // Ctrl+M, as the user presses it.
+    m_frame->Raise();
+    m_frame->FileList()->SetFocus();
+    guitest::Pump(5);
+    wxUIActionSimulator keys;
+    keys.MouseMove(m_frame->GetScreenRect().GetPosition() + wxPoint(500, 300));
+    guitest::Pump(3);
+    keys.Char('m', wxMOD_CONTROL);
+    for (int i = 0; i < 300 && steps.Done() < 3; ++i) guitest::Pump(1);
+  }
+  {
+    ModalCloser late([](wxDialog* d) { return dynamic_cast<CMakeCatalogPageStart*>(d) != nullptr; });
+    guitest::Pump(20);
+    EXPECT_EQ(0, late.closed);
+  }
+  EXPECT_EQ(1, makes);
+  ASSERT_EQ(1u, m_doc.m_catalogs.size());
+  EXPECT_FALSE(m_frame->MakeGuard().IsBusy());
+
+  const CatalogPtr made = m_doc.m_catalogs[0];
+  m_frame->CatalogTree()->SelectItem(m_frame->CatalogTree()->FindCatalogItem(made->m_id));
+  m_prompter.AnswerMenu(ID_CATALOG_UPDATE);
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([&](CMakeCatalogPageStart& start) {
+      arrives(fqx::MEDIA_EVENT_DRIVE_ADDED, L"/media/u/NEW");
+      RunCommand(m_frame, ID_EDIT_MAKE_CATALOG);
+      guitest::Click(&start, wxID_CANCEL);
+    });
+    m_frame->CatalogTree()->ShowContextMenu();
+  }
+  {
+    ModalCloser later([](wxDialog* d) { return dynamic_cast<CMakeCatalogPageStart*>(d) != nullptr; });
+    guitest::Pump(20);
+    EXPECT_EQ(0, later.closed);
+  }
+  EXPECT_EQ(1, rescans);
+  EXPECT_EQ(1, makes);
+  EXPECT_FALSE(m_frame->MakeGuard().IsBusy());
+  EXPECT_TRUE(IsEnabled(m_frame, ID_EDIT_MAKE_CATALOG));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "View/WxMakeCatalogDialogs.h"
 #include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/shell/fqx_media_notify.h"
+#include "libfqx/shell/fqx_mount_table.h"
+#include "libfqx/shell/fqx_volume_system.h"
 #include "platform/codepage.h"
 #include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
@@ -359,6 +362,58 @@ TEST_F(MakeCatalogDialogsTest, MakesACatalogThroughStartDialogSheetAndMakingDial
   EXPECT_EQ(L"a.txt", children[0]->m_name);
   EXPECT_EQ(L"900150983cd24fb0d6963f7d28e17f72", children[0]->GetMd5());
   EXPECT_EQ(8, GetSys().sequenceNumber);
+}
+
+// This machine as it is, no fixture: the system drive is listed, and choosing
+// it reads its volume whether or not its device can be probed (a VM's disk
+// often cannot be opened, not even by root).
+TEST(MakeCatalogStartOnThisMachine, TheSystemDriveIsReadAndOkEnabled) {
+  VantrelSys& sys = GetSys();
+  const Options saved = sys.options;
+  sys.options = Options();
+  sys.options.EnableAllDrives = 1;
+  sys.options.EnableAutoDetect = 0;
+  MakeCatalogSetup setup;
+  {
+    CMakeCatalogPageStart dialog(nullptr, setup);
+    auto* drives = Control<wxChoice>(&dialog, CMakeCatalogPageStart::IDC_DRIVE_LIST);
+    int system = wxNOT_FOUND;
+    for (unsigned i = 0; i < drives->GetCount(); ++i)
+      if (drives->GetString(i).StartsWith("/ ")) system = static_cast<int>(i);
+    ASSERT_NE(wxNOT_FOUND, system) << "the system drive is not listed";
+    const int result = guitest::RunModal(dialog, [&] {
+      guitest::ShowAndPaint(&dialog);
+      guitest::Choose(&dialog, CMakeCatalogPageStart::IDC_DRIVE_LIST, system);
+      const std::wstring serial = guitest::TextCtrl(&dialog, CMakeCatalogPageStart::IDC_SERIAL)->GetValue().ToStdWstring();
+      EXPECT_EQ(9u, serial.size());
+      EXPECT_EQ(L'-', serial.size() == 9 ? serial[4] : L' ');
+      EXPECT_FALSE(guitest::TextCtrl(&dialog, CMakeCatalogPageStart::IDC_TOTAL)->GetValue().empty());
+      EXPECT_FALSE(guitest::TextCtrl(&dialog, CMakeCatalogPageStart::IDC_FREE)->GetValue().empty());
+      EXPECT_TRUE(dialog.FindWindow(CMakeCatalogPageStart::IDC_ROOT_CHECK)->IsEnabled());
+      EXPECT_TRUE(dialog.FindWindow(wxID_OK)->IsEnabled());
+      // Where the kernel tells the file system's UUID, the serial is its
+      // first four bytes, as libblkid's would give.
+      for (const fqx::FqxMountEntry& mount :
+           fqx::DriveMounts(fqx::ParseMountInfo(fqx::LinuxVolumeSystem().ReadMountInfo()))) {
+        fqx::FqxKernelVolumeFacts kernel;
+        if (mount.mountPoint != "/" || !fqx::LinuxVolumeSystem().KernelVolume(mount, &kernel)) continue;
+        if (kernel.uuid.size() == 36 && fqx::BtrfsSubvolumeId(mount) == 0) {
+          std::wstring expected = platform::DecodeOsName(kernel.uuid.substr(0, 4) + "-" + kernel.uuid.substr(4, 4));
+          for (wchar_t& c : expected) c = static_cast<wchar_t>(std::towupper(c));
+          EXPECT_EQ(expected, serial);
+        }
+        if (kernel.hasLabel) {
+          EXPECT_EQ(platform::DecodeOsName(kernel.label),
+                    guitest::TextCtrl(&dialog, CMakeCatalogPageStart::IDC_VOLUME_LABEL)->GetValue().ToStdWstring());
+        }
+      }
+      guitest::Click(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, result);
+  }
+  EXPECT_EQ(L"/", setup.drive.m_root);
+  EXPECT_GT(setup.drive.m_totalBytes, 0u);
+  sys.options = saved;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ constexpr char kMounts[] =
     "23 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
     "27 23 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro\n"
     "28 23 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n"
-    "30 23 0:45 / /mnt/nfs rw - nfs4 server:/export rw\n";
+    "30 23 0:45 / /mnt/nfs rw - nfs4 server:/export rw\n"
+    "31 23 0:46 / /tmp rw - tmpfs tmpfs rw\n";
 
 class OptionSheetTest : public testing::Test {
  protected:
@@ -114,7 +115,7 @@ TEST_F(OptionSheetTest, DrivePageListsLocalDrivesAndStoresTheirBoxes) {
     Show(sheet, OptionPage::Drives);
     auto* page = static_cast<COptionDrivePage*>(sheet.Page(OptionPage::Drives));
     wxListCtrl* list = page->DriveList();
-    ASSERT_EQ(3, list->GetItemCount());  // the share is no drive of this page
+    ASSERT_EQ(3, list->GetItemCount());  // the share and the RAM disk are no drives of this page
     EXPECT_EQ(L"/ HDD", list->GetItemText(0).ToStdWstring());
     EXPECT_EQ(L"/media/u/DISC CD/DVD", list->GetItemText(1).ToStdWstring());
     EXPECT_EQ(L"/media/u/STICK REMOVABLE", list->GetItemText(2).ToStdWstring());

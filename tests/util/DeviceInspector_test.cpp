@@ -90,20 +90,31 @@ TEST(DeviceInspector, ListsTheDrivesBlockDevicesAndEveryOpticalDrive) {
   link("8:1", "block/sda/sda1");
   link("11:0", "block/sr0");
   link("259:0", "block/nvme0n1");
+  dir("block/sdc");
+  dir("block/sdc/sdc2");
+  dir("class");
+  dir("class/block");
+  ASSERT_EQ(0, ::symlink((sys.path() + "/block/sdc/sdc2").c_str(), (sys.path() + "/class/block/sdc2").c_str()));
   const std::string mountInfo =
       "21 1 259:0 / / rw - ext4 /dev/nvme0n1 rw\n"
       "30 21 8:1 / /mnt/usb rw - vfat /dev/sda1 rw\n"
       "31 21 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n"
       "32 21 0:40 / /mnt/share rw - nfs server:/export rw\n"
-      "33 21 0:41 / /proc rw - proc proc rw\n";
+      "33 21 0:41 / /proc rw - proc proc rw\n"
+      // btrfs shows numbers of its own; the device is its source.
+      "34 21 0:42 /@data /data rw - btrfs /dev/sdc2 rw,subvolid=256\n"
+      "35 21 0:43 / /mnt/gone rw - btrfs /dev/sdq9 rw,subvolid=5\n"
+      "36 21 0:44 / /tank rw - zfs tank rw\n"
+      "37 21 0:45 / /tmp rw - tmpfs tmpfs rw\n";
   const std::vector<hdx::InspectorDrive> drives = hdx::ListInspectorDrives(mountInfo, sys.path());
   std::vector<std::wstring> names, paths;
   for (const auto& d : drives) {
     names.push_back(d.name);
     paths.push_back(d.path);
   }
-  EXPECT_EQ((std::vector<std::wstring>{L"nvme0n1", L"sr0", L"sda1", L"sdb", L"sr1"}), names);
-  EXPECT_EQ(L"/dev/sda1", paths[2]);
+  EXPECT_EQ((std::vector<std::wstring>{L"nvme0n1", L"sdc2", L"sr0", L"sda1", L"sdb", L"sr1"}), names);
+  EXPECT_EQ(L"/dev/sdc2", paths[1]);
+  EXPECT_EQ(L"/dev/sda1", paths[3]);
 }
 
 }  // namespace

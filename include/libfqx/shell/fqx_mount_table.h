@@ -1,7 +1,10 @@
 // The mounts of /proc/self/mountinfo and which of them are drives. Here a
-// drive is a mounted file system named by its mount point; pseudo file
-// systems, read-only images (snaps) and bind mounts of a volume already
-// listed are left out.
+// drive is a mounted file system named by its mount point: block-backed
+// file systems (btrfs subvolumes each a drive of their own), network
+// shares, FUSE file systems that serve a device or a remote store, ZFS
+// datasets, RAM disks (tmpfs, ramfs) and a container's overlay root. The
+// kernel's pseudo file systems, read-only images (snaps), the desktop's
+// FUSE helpers and bind mounts of a volume already listed are left out.
 //
 // Pure functions over the file's text; any thread.
 #pragma once
@@ -48,18 +51,27 @@ struct FqxBlockDeviceFacts {
   bool optical = false;    // an sr device, or SCSI type 5
 };
 
+// Kernel network file systems (nfs, cifs, 9p, virtiofs, ...).
 bool IsNetworkFileSystem(std::string_view fsType);
+// Those and the FUSE file systems of remote stores (sshfs, rclone, ...).
+bool IsNetworkMount(const FqxMountEntry& mount);
+// tmpfs and ramfs: drives for finding where a path lies, but never offered
+// for making a catalog.
+bool IsRamDisk(const FqxMountEntry& mount);
 
-// A block-device file system (but no squashfs image) or a network share.
 bool IsDriveMount(const FqxMountEntry& mount);
 
-// DRIVE_REMOTE for network shares; DRIVE_CDROM for optical devices and
-// iso9660/udf; DRIVE_REMOVABLE when removable or on USB; else DRIVE_FIXED.
+// The "subvolid=" of a btrfs mount; 0 for other file systems.
+uint64_t BtrfsSubvolumeId(const FqxMountEntry& mount);
+
+// DRIVE_REMOTE for network shares; DRIVE_RAMDISK for RAM disks;
+// DRIVE_CDROM for optical devices and iso9660/udf; DRIVE_REMOVABLE when
+// removable or on USB; else DRIVE_FIXED.
 uint32_t DriveTypeOf(const FqxMountEntry& mount, const FqxBlockDeviceFacts& facts);
 
 // The drive mounts in mount-point order. Of several mounts of one volume
-// (same device numbers) the one showing the most of it (shortest root)
-// stays, the first of equals.
+// (same device numbers, and for btrfs the same subvolume) the one showing
+// the most of it (shortest root) stays, the first of equals.
 std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts);
 
 }  // namespace fqx

@@ -47,7 +47,8 @@ struct FqxMountedDrive {
   }
 };
 
-// The drives of the volume system in use, in mount-point order.
+// The drives of the volume system in use but RAM disks, in mount-point
+// order.
 std::vector<FqxMountedDrive> ReadMountedDrives();
 
 // What changed from `before` to `after` (both in mount-point order): the

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "libfqx/shell/fqx_volume_system.h"
+
 namespace fqx {
 
 // From libblkid's TYPE and UUID: the FAT and exFAT volume id ("ABCD-1234"),
@@ -28,5 +30,23 @@ std::wstring FormatVolumeSerial(uint32_t serial);
 // The name Windows gives the file system: "FAT32", "FAT", "NTFS", "exFAT",
 // "CDFS", "UDF"; others keep their Linux name.
 std::wstring WindowsFileSystemName(std::string_view type, std::string_view version);
+
+// A volume's identity as the drives show it.
+struct FqxVolumeIdentity {
+  std::string type;     // libblkid's name of the file system
+  std::string version;
+  std::string label;    // bytes
+  uint32_t serial = 0;  // before the optical volumes' own rule
+};
+
+// One rule, whichever source answered, so root (whose probe reads the
+// device) and a user (whose probe is refused) see the same volume: type and
+// label from libblkid or udev (`probe`) when they answered, else from the
+// mount and what the kernel tells (`kernel`); the serial from the file
+// system's UUID wherever either gives it, else folded from f_fsid. A btrfs
+// subvolume other than the top one has its id mixed into the serial, so
+// each is a volume of its own. Either source may be null.
+FqxVolumeIdentity VolumeIdentity(const FqxMountEntry& mount, const FqxVolumeProbe* probe,
+                                 const FqxKernelVolumeFacts* kernel);
 
 }  // namespace fqx

@@ -19,6 +19,16 @@ struct FqxVolumeProbe {
   std::string uuid;     // UUID
 };
 
+// What the kernel tells any user about a mounted file system without its
+// device being opened: udev's /dev/disk links, the file system's own
+// ioctls, /sys, and statfs.
+struct FqxKernelVolumeFacts {
+  bool hasLabel = false;
+  std::string label;
+  std::string uuid;   // as libblkid writes it; empty when unknown
+  uint64_t fsid = 0;  // statfs' f_fsid, its first word low
+};
+
 class FqxVolumeSystem {
  public:
   virtual ~FqxVolumeSystem() = default;
@@ -32,6 +42,8 @@ class FqxVolumeSystem {
                          uint64_t* totalFree) = 0;
   // The volume's tags. False when nothing could be learnt.
   virtual bool ProbeVolume(const FqxMountEntry& mount, FqxVolumeProbe* out) = 0;
+  // False when statfs of the mount point fails.
+  virtual bool KernelVolume(const FqxMountEntry& mount, FqxKernelVolumeFacts* out) = 0;
   // Reads `size` bytes at `offset` of the volume's device. False when the
   // device cannot be read (no permission is the common case).
   virtual bool ReadDevice(const FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) = 0;
@@ -45,7 +57,9 @@ FqxVolumeSystem* SetVolumeSystem(FqxVolumeSystem* system);
 
 // The real one: /proc, /sys, statvfs, libblkid (low-level probe when the
 // device may be read, else blkid's cache, else the udev database, which
-// holds the same tags and is readable without privileges).
+// holds the same tags and is readable without privileges), and for the
+// kernel's facts the /dev/disk links, FS_IOC_GETFSLABEL, the UUID ioctls
+// of the generic layer, ext4 and FAT, /sys/fs/btrfs and statfs.
 FqxVolumeSystem& LinuxVolumeSystem();
 
 }  // namespace fqx

@@ -2,6 +2,7 @@
 // document, a comment is written in, and the re-scan of the unchanged
 // folder keeps the comment and every record.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/DriveOfFolder.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "support/HeadlessDocument.h"
 #include "Thumb/ImageFixtures.h"
@@ -79,19 +79,9 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
   EXPECT_EQ(1, none.exitCode);
   EXPECT_EQ(2, Scan({"--modules", "bogus", document, tree}).exitCode);
 
+  // The volume is found again by its label and serial number, also where
+  // its device cannot be probed.
   hdxtest::ProgramRun again = Scan({"--update", document, tree});
-  // A re-scan finds the volume by its label and serial number: where the
-  // machine does not tell them (no device or udev data to read), the volume
-  // is not found again, and the tool says so.
-  fqx::FqxDriveInfo drive;
-  std::wstring below;
-  ASSERT_TRUE(DriveOfFolder(tree, &drive, &below));
-  fqx::FqxDriveInfo probed = drive;
-  if (!probed.UpdateVolumeInformation()) {
-    EXPECT_EQ(1, again.exitCode);
-    EXPECT_EQ("カタログの元になったディスクが見つかりませんでした。\n", again.err);
-    GTEST_SKIP() << "the volume of " << tree << " cannot be identified here";
-  }
   ASSERT_EQ(0, again.exitCode) << again.err;
   EXPECT_EQ("カタログを更新しました。\n", again.out);
   HDXDoc doc;
@@ -111,7 +101,67 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
   doc.OnCloseDocument();
   GetThumbDB().Close();
   g_pCurrentDoc = nullptr;
+}
 
+// One catalog is one volume: a file system mounted inside the scanned
+// folder is recorded as a folder and not entered.
+TEST(HdxScanTool, AScanDoesNotEnterAnotherMountedVolume) {
+  if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "needs root and unshare";
+  const hdxtest::ProgramRun own = hdxtest::RunProgram({"/usr/bin/unshare", "--mount", "/bin/true"});
+  if (own.exitCode != 0) GTEST_SKIP() << "no mount namespace of its own here: " << own.err;
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/inner").c_str(), 0755));
+  dir.Write("Disk/outside.txt", "o");
+  dir.Write("Disk/inner/covered.txt", "c");
+  const std::string document = dir.File("disk.hdxc");
+  // The mount lives in a namespace of the scan's own, seen by nobody else.
+  const hdxtest::ProgramRun run = hdxtest::RunProgram(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+       "mount -t tmpfs none \"$1\" || exit 77; echo x > \"$1/other.txt\" && exec \"$2\" \"$3\" \"$4\"", "sh",
+       tree + "/inner", HDX_SCAN_TOOL_PATH, document, tree});
+  if (run.exitCode == 77) GTEST_SKIP() << "no mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+
+  hdxtest::EnsureSystemTempFolder();
+  GetThumbDB().Close();
+  fqx::HeadlessBridge bridge;
+  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  HDXDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  ASSERT_EQ(1u, doc.m_catalogs.size());
+  const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
+  EXPECT_NE(nullptr, ItemAt(root, L"outside.txt"));
+  const CatalogItem* inner = ItemAt(root, L"inner");
+  ASSERT_NE(nullptr, inner);
+  ASSERT_EQ(ITEM_KIND_FOLDER, inner->m_kind);
+  // Neither the other volume's file nor the one it covers.
+  EXPECT_TRUE(static_cast<const CatalogFolder*>(inner)->Children().empty());
+  doc.OnCloseDocument();
+  GetThumbDB().Close();
+  g_pCurrentDoc = nullptr;
+}
+
+// A catalog root made (whose probe may read the device) re-scans for a
+// user whose probe is refused: both read the volume by the one rule.
+TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Shared/a.txt", "a");
+  const std::string document = dir.File("shared.hdxc");
+  hdxtest::ProgramRun made = Scan({document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ::chmod(document.c_str(), 0666);
+
+  const hdxtest::ProgramRun user = hdxtest::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                       "--clear-groups", HDX_SCAN_TOOL_PATH, "--update", document,
+                                                       tree});
+  ASSERT_EQ(0, user.exitCode) << user.err;
+  EXPECT_EQ("カタログを更新しました。\n", user.out);
 }
 
 }  // namespace

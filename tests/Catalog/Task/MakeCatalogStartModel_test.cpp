@@ -52,8 +52,8 @@ class StartModelTest : public testing::Test {
     m_volumes.facts["/media/u/DISC"] = {true, true, false, true};
     m_volumes.probes["/dev/sda1"] = {"ext4", "1.0", "system", "0a1b2c3d-0000-0000-0000-000000000000"};
     m_volumes.probes["/dev/sdb1"] = {"vfat", "FAT32", "STICK", "ABCD-1234"};
-    for (const char* root : {"/", "/media/u/STICK", "/media/u/DISC", "/mnt/nfs"})
-      m_volumes.space[root] = {1000, 1234567, 2000};
+    // The disc drive's statvfs fails: it cannot be read.
+    for (const char* root : {"/", "/media/u/STICK", "/mnt/nfs"}) m_volumes.space[root] = {1000, 1234567, 2000};
   }
   void TearDown() override {
     VantrelSys& sys = GetSys();
@@ -119,6 +119,30 @@ TEST_F(StartModelTest, ListsEnabledDrivesWithKindAndLabel) {
     EXPECT_EQ(-1, model.State().driveIndex);
     EXPECT_FALSE(model.State().okEnabled);
   }
+}
+
+// A VM's disk no probe may open is read from what the kernel tells; a RAM
+// disk is a drive, but none to make a catalog of.
+TEST_F(StartModelTest, ADriveNoProbeCanOpenIsReadAndRamDisksAreNotListed) {
+  m_mounts.push_back("30 1 254:0 / /vm rw - ext4 /dev/vda rw\n");
+  m_mounts.push_back("31 1 0:40 / /tmp rw - tmpfs tmpfs rw\n");
+  Remount();
+  m_volumes.space["/vm"] = {5, 6000, 7};
+  m_volumes.space["/tmp"] = {1, 2, 3};
+  m_volumes.kernel["/vm"] = {true, "vmroot", "b650a96d-2141-43e6-b6d8-cdde8d9e221f", 0xF961DFACB3648800u};
+  MakeCatalogStartModel model(m_setup, GetSys());
+  model.Start();
+  const StartDialogState& s = model.State();
+  EXPECT_EQ((std::vector<std::wstring>{L"/ HDD [system]", L"/media/u/DISC CD/DVD", L"/media/u/STICK REMOVABLE [STICK]",
+                                       L"/mnt/nfs NETWORK []", L"/vm HDD [vmroot]"}),
+            Texts(s));
+  model.SelectDrive(4);
+  EXPECT_EQ(L"vmroot", s.label);
+  EXPECT_EQ(L"B650-A96D", s.serial);
+  EXPECT_EQ(L"6,000", s.total);
+  EXPECT_TRUE(s.okEnabled);
+  EXPECT_TRUE(s.rootBoxEnabled);
+  EXPECT_EQ(0xB650A96Du, m_setup.drive.m_volumeSerialNumber);
 }
 
 TEST_F(StartModelTest, ReadsTheChosenDriveAndEmptiesItsFieldsWhenItCannotBeRead) {
@@ -275,6 +299,7 @@ TEST_F(StartModelTest, FollowsMediaAndDrives) {
   EXPECT_EQ(L"STICK", s.label);
   // Its medium taken out: read again, which fails.
   m_volumes.probes.erase("/dev/sdb1");
+  m_volumes.space.erase("/media/u/STICK");
   model.OnMediaNotification({fqx::MEDIA_EVENT_MEDIA_REMOVED, L"/media/u/DISC"});
   EXPECT_EQ(L"STICK", s.label);  // another drive: nothing happens
   model.OnMediaNotification({fqx::MEDIA_EVENT_MEDIA_REMOVED, L"/media/u/STICK"});
@@ -283,6 +308,7 @@ TEST_F(StartModelTest, FollowsMediaAndDrives) {
 
   // A new mount is chosen at once.
   m_volumes.probes["/dev/sdb1"] = {"vfat", "FAT32", "STICK", "ABCD-1234"};
+  m_volumes.space["/media/u/STICK"] = {1000, 1234567, 2000};
   m_mounts.push_back(MountLine(26, "/media/u/NEW", "vfat", "/dev/sdc1"));
   m_volumes.probes["/dev/sdc1"] = {"vfat", "FAT32", "NEW", "1111-2222"};
   m_volumes.space["/media/u/NEW"] = {1, 2, 3};

@@ -17,7 +17,6 @@
 #include "App/MainFrame.h"
 #include "App/StartDialogs.h"
 #include "Main/Prompter.h"
-#include "libfqx/shell/fqx_volume_system.h"
 #include "ui/support/ProgramWindows.h"
 
 namespace e2e {
@@ -44,30 +43,6 @@ void EmptyProgramFolder() {
   for (const fs::path& path : extra) fs::remove_all(path, ec);
 }
 
-// The machine's drives, with a fixed identity for a volume the machine
-// cannot probe.
-class IdentifiedVolumes : public fqx::FqxVolumeSystem {
- public:
-  std::string ReadMountInfo() override { return Real().ReadMountInfo(); }
-  fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override { return Real().BlockDevice(mount); }
-  bool FreeSpace(const std::string& mountPoint, uint64_t* callerFree, uint64_t* total, uint64_t* totalFree) override {
-    return Real().FreeSpace(mountPoint, callerFree, total, totalFree);
-  }
-  bool ProbeVolume(const fqx::FqxMountEntry& mount, fqx::FqxVolumeProbe* out) override {
-    if (Real().ProbeVolume(mount, out)) return true;
-    *out = fqx::FqxVolumeProbe{mount.fsType, "", "E2E-DISK", "e2e0cafe-0000-4000-8000-000000000001"};
-    return true;
-  }
-  bool ReadDevice(const fqx::FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) override {
-    return Real().ReadDevice(mount, offset, buffer, size);
-  }
-
- private:
-  static fqx::FqxVolumeSystem& Real() { return fqx::LinuxVolumeSystem(); }
-};
-
-IdentifiedVolumes g_volumes;
-
 }  // namespace
 
 void SetProgramFolder(const std::string& folder) { ProgramFolderStore() = folder; }
@@ -93,12 +68,10 @@ void E2ETest::SetUp() {
   setenv("XDG_CONFIG_HOME", m_root.File("config").c_str(), 1);
   setenv("XDG_DATA_HOME", m_root.File("data").c_str(), 1);
   setenv("XDG_CACHE_HOME", m_root.File("cache").c_str(), 1);
-  fqx::SetVolumeSystem(&g_volumes);
 }
 
 void E2ETest::TearDown() {
   if (m_running) EndProgram();
-  fqx::SetVolumeSystem(nullptr);
 }
 
 void E2ETest::ClickToClose(wxDialog& dialog, int id) {

@@ -23,6 +23,9 @@ class FakeVolumeSystem : public fqx::FqxVolumeSystem {
   std::map<std::string, Space> space;                 // by mount point
   std::map<std::string, fqx::FqxVolumeProbe> probes;      // by device
   std::map<std::string, std::string> devices;             // device bytes, by device
+  // By mount point; a mount point with free space and no entry here tells
+  // nothing more.
+  std::map<std::string, fqx::FqxKernelVolumeFacts> kernel;
 
   std::string ReadMountInfo() override { return mountInfo; }
   fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override {
@@ -43,6 +46,14 @@ class FakeVolumeSystem : public fqx::FqxVolumeSystem {
     if (it == probes.end()) return false;
     *out = it->second;
     return true;
+  }
+  bool KernelVolume(const fqx::FqxMountEntry& mount, fqx::FqxKernelVolumeFacts* out) override {
+    auto it = kernel.find(mount.mountPoint);
+    if (it != kernel.end()) {
+      *out = it->second;
+      return true;
+    }
+    return space.count(mount.mountPoint) != 0;
   }
   bool ReadDevice(const fqx::FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) override {
     auto it = devices.find(mount.source);

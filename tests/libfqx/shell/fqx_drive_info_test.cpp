@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ TEST_F(DriveTest, ListsDrivesWithKindsAndRemovableFlagsInMountPointOrder) {
       {L"/mnt/over", fqx::DRIVE_FIXED, 0},
       {L"/mnt/share", fqx::DRIVE_REMOTE, 0},
       {L"/mnt/ssh", fqx::DRIVE_REMOTE, 0},
+      {L"/run", fqx::DRIVE_RAMDISK, 0},
   };
   std::vector<FqxDriveInfo> drives(1);
   drives[0].m_root = L"kept";
@@ -123,8 +125,8 @@ TEST_F(DriveTest, TheWalkGoesFromTheLastDriveToTheFirst) {
     EXPECT_TRUE(d.m_volumeLabel.empty());
   }
   EXPECT_FALSE(walk.Next(d));
-  ASSERT_EQ(10u, roots.size());
-  EXPECT_EQ(L"/mnt/ssh", roots.front());
+  ASSERT_EQ(11u, roots.size());
+  EXPECT_EQ(L"/run", roots.front());
   EXPECT_EQ(L"/", roots.back());
 
   system.mountInfo = "21 27 0:20 / /proc rw - proc proc rw\n";
@@ -195,6 +197,9 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
   system.probes["/dev/sr0"] = {"iso9660", "Joliet Extension", "MY DISC", "2023-01-02-03-04-05-00"};
   system.probes["/dev/loop2"] = {"iso9660", "", "IMAGE", "2023-01-02-03-04-05-00"};
   system.devices["/dev/sr0"] = std::string(fqx::kIsoDescriptorOffset, '\0') + Descriptor();
+  for (const char* root : {"/media/u/STICK", "/home", "/media/u/Backup", "/media/u/MY DISC", "/mnt/image.iso",
+                           "/mnt/nfs"})
+    system.space[root] = {1, 2, 3};
   struct Expected {
     const wchar_t* root;
     const wchar_t* label;
@@ -220,6 +225,7 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
     EXPECT_EQ(e.serial, d.m_volumeSerialNumber);
     EXPECT_EQ(e.fileSystem, d.m_fileSystemName);
   }
+  // Nothing mounted there, or statvfs fails.
   for (const wchar_t* root : {L"/mnt/over", L"/nowhere", L"/media/u/MY"}) {
     FqxDriveInfo d;
     d.m_root = root;
@@ -231,6 +237,116 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
   }
 }
 
+// One volume, read once as root (libblkid reads the device) and once as a
+// user (the probe is refused, the kernel's facts answer): label and serial
+// agree wherever the kernel tells the same UUID and label.
+TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
+  struct Case {
+    const char* name;
+    const char* line;
+    fqx::FqxVolumeProbe probe;
+    fqx::FqxKernelVolumeFacts kernel;
+    const wchar_t* label;  // both ways
+    uint32_t serial;       // both ways
+    const wchar_t* fileSystem;
+  } const cases[] = {
+      {"ext4 through its UUID ioctl and FS_IOC_GETFSLABEL",
+       "1 0 254:0 / /vol rw - ext4 /dev/vda rw",
+       {"ext4", "1.0", "system", "b650a96d-2141-43e6-b6d8-cdde8d9e221f"},
+       {true, "system", "b650a96d-2141-43e6-b6d8-cdde8d9e221f", 0xF961DFACB3648800u},
+       L"system", 0xB650A96Du, L"ext4"},
+      {"FAT's volume id ioctl",
+       "1 0 8:17 / /vol rw - vfat /dev/sdb1 rw",
+       {"vfat", "FAT32", "", "1A2B-3C4D"},
+       {false, "", "1A2B-3C4D", 0x811u},
+       L"", 0x1A2B3C4Du, nullptr},
+      {"ntfs3's fsid is the NTFS serial",
+       "1 0 8:33 / /vol rw - ntfs3 /dev/sdc1 rw",
+       {"ntfs", "", "Backup", "0123456789ABCDEF"},
+       {true, "Backup", "0123456789ABCDEF", 0x0123456789ABCDEFu},
+       L"Backup", 0x89ABCDEFu, L"NTFS"},
+      {"ntfs-3g through udev's links: the UUID's shape tells NTFS",
+       "1 0 8:34 / /vol rw - fuseblk /dev/sdc2 rw",
+       {"ntfs", "", "Win", "00112233AABBCCDD"},
+       {true, "Win", "00112233AABBCCDD", 0},
+       L"Win", 0xAABBCCDDu, nullptr},
+      {"a btrfs subvolume from /sys/fs/btrfs",
+       "1 0 0:31 /@home /vol rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home",
+       {"btrfs", "", "pool", "0123abcd-0000-4000-8000-000000000001"},
+       {true, "pool", "0123abcd-0000-4000-8000-000000000001", 0x5555u},
+       L"pool", 0x0123ABCDu ^ 257u, L"btrfs"},
+      {"a ZFS dataset, which no probe knows",
+       "1 0 0:50 / /vol rw - zfs tank/photos rw",
+       {},
+       {true, "tank/photos", "", 0x1122334455667788u},
+       L"tank/photos", 0x11223344u ^ 0x55667788u, L"zfs"},
+      {"nothing but statfs",
+       "1 0 0:51 / /vol rw - ext4 /dev/vdb rw",
+       {},
+       {false, "", "", 0x00000001ABCD0000u},
+       L"", 0xABCD0001u, L"ext4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shelltest::FakeVolumeSystem system;
+    system.mountInfo = c.line;
+    system.space["/vol"] = {1, 2, 3};
+    system.kernel["/vol"] = c.kernel;
+    const bool probes = !c.probe.type.empty();
+    for (const bool root : {true, false}) {
+      SCOPED_TRACE(root ? "root" : "user");
+      if (root && probes) system.probes[fqx::ParseMountInfo(c.line)[0].source] = c.probe;
+      if (!root) system.probes.clear();
+      FqxDriveInfo d;
+      d.m_root = L"/vol";
+      ASSERT_TRUE(d.UpdateVolumeInformation());
+      EXPECT_EQ(c.label, d.m_volumeLabel);
+      EXPECT_EQ(c.serial, d.m_volumeSerialNumber);
+      if (c.fileSystem && (root || !probes)) {
+        EXPECT_EQ(c.fileSystem, d.m_fileSystemName);
+      }
+    }
+  }
+}
+
+// Where the kernel does not tell what libblkid reads from the device, the
+// user's volume differs from root's; it still is a volume.
+TEST(FqxVolumeIdentity, WhereTheKernelTellsLessTheUserStillGetsAVolume) {
+  struct Case {
+    const char* line;
+    fqx::FqxVolumeProbe probe;
+    fqx::FqxKernelVolumeFacts kernel;
+    const wchar_t* rootLabel;
+    uint32_t rootSerial;
+    const wchar_t* userLabel;
+    uint32_t userSerial;
+  } const cases[] = {
+      // FAT keeps its label where only libblkid and udev look.
+      {"1 0 8:17 / /vol rw - vfat /dev/sdb1 rw", {"vfat", "FAT32", "STICK", "1A2B-3C4D"}, {false, "", "1A2B-3C4D", 0},
+       L"STICK", 0x1A2B3C4Du, L"", 0x1A2B3C4Du},
+      // exFAT tells neither; its fsid is the device's numbers.
+      {"1 0 8:18 / /vol rw - exfat /dev/sdb2 rw", {"exfat", "1.0", "CARD", "A1B2-C3D4"}, {false, "", "", 0x0000000800000012u},
+       L"CARD", 0xA1B2C3D4u, L"", 0x0000001Au},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    shelltest::FakeVolumeSystem system;
+    system.mountInfo = c.line;
+    system.space["/vol"] = {1, 2, 3};
+    system.kernel["/vol"] = c.kernel;
+    system.probes[fqx::ParseMountInfo(c.line)[0].source] = c.probe;
+    FqxDriveInfo d;
+    d.m_root = L"/vol";
+    ASSERT_TRUE(d.UpdateVolumeInformation());
+    EXPECT_EQ(c.rootLabel, d.m_volumeLabel);
+    EXPECT_EQ(c.rootSerial, d.m_volumeSerialNumber);
+    system.probes.clear();
+    ASSERT_TRUE(d.UpdateVolumeInformation());
+    EXPECT_EQ(c.userLabel, d.m_volumeLabel);
+    EXPECT_EQ(c.userSerial, d.m_volumeSerialNumber);
+  }
+}
+
 TEST(FqxDriveInfoOnThisSystem, EveryListedDriveHasATypeAndFreeSpace) {
   EXPECT_FALSE(fqx::ParseMountInfo(fqx::LinuxVolumeSystem().ReadMountInfo()).empty());
   std::vector<FqxDriveInfo> drives;
@@ -239,12 +355,43 @@ TEST(FqxDriveInfoOnThisSystem, EveryListedDriveHasATypeAndFreeSpace) {
     SCOPED_TRACE(testing::Message() << d.m_root.size());
     ASSERT_FALSE(d.m_root.empty());
     EXPECT_EQ(L'/', d.m_root[0]);
-    EXPECT_TRUE(d.m_driveType >= fqx::DRIVE_REMOVABLE && d.m_driveType <= fqx::DRIVE_CDROM);
+    EXPECT_TRUE(d.m_driveType >= fqx::DRIVE_REMOVABLE && d.m_driveType <= fqx::DRIVE_RAMDISK);
     if (d.m_driveType == fqx::DRIVE_REMOTE) continue;  // a share may hang or refuse
     ASSERT_TRUE(d.UpdateFreeSpace());
     EXPECT_GE(d.m_totalBytes, d.m_totalFreeBytes);
     EXPECT_GE(d.m_totalFreeBytes, d.m_freeBytesAvailable);
     d.UpdateVolumeInformation();  // may lack permission; must not crash
+  }
+}
+
+// On this machine, whose disk may be one no probe can open: the system drive
+// is a volume, and where libblkid answers as well, the kernel tells the same.
+TEST(FqxDriveInfoOnThisSystem, TheSystemDriveIsAVolumeAndTheSourcesAgree) {
+  fqx::FqxVolumeSystem& real = fqx::LinuxVolumeSystem();
+  const fqx::FqxMountEntry* system = nullptr;
+  const auto mounts = fqx::DriveMounts(fqx::ParseMountInfo(real.ReadMountInfo()));
+  for (const fqx::FqxMountEntry& m : mounts)
+    if (m.mountPoint == "/") system = &m;
+  ASSERT_NE(nullptr, system) << "/ is no drive";
+  FqxDriveInfo d;
+  d.m_root = L"/";
+  ASSERT_TRUE(d.UpdateVolumeInformation());
+  ASSERT_TRUE(d.UpdateFreeSpace());
+  EXPECT_GT(d.m_totalBytes, 0u);
+  fqx::FqxKernelVolumeFacts kernel;
+  ASSERT_TRUE(real.KernelVolume(*system, &kernel));
+  fqx::FqxVolumeProbe probe;
+  if (real.ProbeVolume(*system, &probe)) {
+    auto lower = [](std::string text) {
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    };
+    if (!kernel.uuid.empty()) {
+      EXPECT_EQ(lower(probe.uuid), lower(kernel.uuid));
+    }
+    if (kernel.hasLabel) {
+      EXPECT_EQ(probe.label, kernel.label);
+    }
   }
 }
 

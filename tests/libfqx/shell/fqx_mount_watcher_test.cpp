@@ -111,6 +111,8 @@ class MediaReceiver : public MessageTarget {
 constexpr char kRoot[] = "23 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
 constexpr char kStick[] = "28 23 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n";
 constexpr char kDisk[] = "29 23 8:33 / /mnt/backup rw - ext4 /dev/sdc1 rw\n";
+// The system mounts RAM disks at every login; nothing is made of them.
+constexpr char kRam[] = "30 23 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n";
 
 TEST(FqxMountWatcher, DeliversEachChangeOfTheMountTableToTheReceiversOfItsEvent) {
   shelltest::FakeVolumeSystem system;
@@ -127,7 +129,7 @@ TEST(FqxMountWatcher, DeliversEachChangeOfTheMountTableToTheReceiversOfItsEvent)
 
   // The table at the start is the baseline: the root drive is no news.
   changes->AwaitWaiting(1);
-  system.mountInfo = std::string(kRoot) + kStick + kDisk;
+  system.mountInfo = std::string(kRoot) + kStick + kDisk + kRam;
   changes->Change();
   ASSERT_TRUE(bridge.PumpUntil([&] { return all.seen.size() == 2; }));
   changes->AwaitWaiting(2);

@@ -1,0 +1,109 @@
+#include "libfqx/shell/fqx_mount_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fqx::FqxBlockDeviceFacts;
+using fqx::FqxMountEntry;
+
+constexpr uint32_t kNotADrive = 99;
+
+FqxMountEntry One(const std::string& line) {
+  const std::vector<FqxMountEntry> mounts = fqx::ParseMountInfo(line);
+  EXPECT_EQ(1u, mounts.size()) << line;
+  return mounts.empty() ? FqxMountEntry() : mounts[0];
+}
+
+TEST(FqxMountTable, WhichMountsAreDrivesAndOfWhatKind) {
+  const FqxBlockDeviceFacts none;
+  const FqxBlockDeviceFacts usb{true, false, true, false};
+  const FqxBlockDeviceFacts optical{true, true, false, true};
+  struct Case {
+    const char* line;
+    FqxBlockDeviceFacts facts;
+    uint32_t type;  // kNotADrive: left out
+  } const cases[] = {
+      // Block-backed file systems, whatever their device numbers.
+      {"1 0 254:0 / / rw - ext4 /dev/vda rw", none, fqx::DRIVE_FIXED},
+      {"2 1 253:0 / /srv rw - xfs /dev/mapper/vg-srv rw", none, fqx::DRIVE_FIXED},
+      {"3 1 0:31 /@home /home rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home", none, fqx::DRIVE_FIXED},
+      {"4 1 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw", usb, fqx::DRIVE_REMOVABLE},
+      {"5 1 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro", optical, fqx::DRIVE_CDROM},
+      {"6 1 0:52 / /mnt/bcache rw - bcachefs /dev/sdd rw", none, fqx::DRIVE_FIXED},
+      // ZFS datasets name their pool, not a device.
+      {"7 1 0:50 / /tank/photos rw - zfs tank/photos rw,xattr", none, fqx::DRIVE_FIXED},
+      // FUSE serving a device or a remote store.
+      {"8 1 8:33 / /media/u/WIN rw - fuseblk /dev/sdc1 rw,user_id=0", none, fqx::DRIVE_FIXED},
+      {"9 1 0:60 / /mnt/ntfs rw - fuse.ntfs-3g /dev/sdc2 rw", none, fqx::DRIVE_FIXED},
+      {"10 1 0:61 / /mnt/ssh rw - fuse.sshfs u@host:/data rw", none, fqx::DRIVE_REMOTE},
+      {"11 1 0:62 / /mnt/drive rw - fuse.rclone gdrive: rw", none, fqx::DRIVE_REMOTE},
+      {"12 1 0:63 / /mnt/bucket rw - fuse.s3fs s3fs rw", none, fqx::DRIVE_REMOTE},
+      {"13 1 0:64 / /mnt/dav rw - fuse https://dav.example.org/files rw", none, fqx::DRIVE_REMOTE},
+      // Network file systems.
+      {"14 1 0:45 / /mnt/nfs rw - nfs4 server:/export rw", none, fqx::DRIVE_REMOTE},
+      {"15 1 0:46 / /mnt/share rw - cifs //nas/share rw", none, fqx::DRIVE_REMOTE},
+      {"16 1 0:47 / /mnt/host rw - virtiofs hostshare rw", none, fqx::DRIVE_REMOTE},
+      // RAM disks: drives for the path lookup only.
+      {"17 1 0:30 / /tmp rw - tmpfs tmpfs rw", none, fqx::DRIVE_RAMDISK},
+      {"18 1 0:31 / /mnt/ram rw - ramfs ramfs rw", none, fqx::DRIVE_RAMDISK},
+      // A container's system drive; other overlays are views of volumes.
+      {"19 0 0:40 / / rw - overlay overlay rw,lowerdir=/a", none, fqx::DRIVE_FIXED},
+      {"20 1 0:41 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw", none, kNotADrive},
+      // The desktop's helpers and other FUSE views.
+      {"21 1 0:70 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw", none, kNotADrive},
+      {"22 1 0:71 / /run/user/1000/doc rw - fuse.portal portal rw", none, kNotADrive},
+      {"23 1 0:72 / /var/lib/lxcfs rw - fuse.lxcfs lxcfs rw", none, kNotADrive},
+      {"24 1 0:73 / /snap/x/1 ro - fuse.snapfuse /var/lib/snapd/snaps/x_1.snap ro", none, kNotADrive},
+      // Images of files.
+      {"25 1 7:1 / /snap/core/123 ro - squashfs /dev/loop1 ro", none, kNotADrive},
+      {"26 1 7:2 / /usr/lib/img ro - erofs /dev/loop2 ro", none, kNotADrive},
+      // The kernel's pseudo file systems, a device-looking source or not.
+      {"27 1 0:20 / /proc rw - proc proc rw", none, kNotADrive},
+      {"28 1 0:21 / /sys rw - sysfs sysfs rw", none, kNotADrive},
+      {"29 1 0:6 / /dev rw - devtmpfs devtmpfs rw", none, kNotADrive},
+      {"30 1 0:24 / /dev/pts rw - devpts devpts rw", none, kNotADrive},
+      {"31 1 0:25 / /dev/mqueue rw - mqueue mqueue rw", none, kNotADrive},
+      {"32 1 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw", none, kNotADrive},
+      {"33 1 0:27 / /sys/kernel/debug rw - debugfs debugfs rw", none, kNotADrive},
+      {"34 1 0:28 / /sys/fs/bpf rw - bpf bpf rw", none, kNotADrive},
+      {"35 1 0:29 / /sys/fs/fuse/connections rw - fusectl fusectl rw", none, kNotADrive},
+      {"36 1 0:32 / /proc/sys/fs/binfmt_misc rw - autofs systemd-1 rw", none, kNotADrive},
+      {"37 1 0:33 / /dev/hugepages rw - hugetlbfs hugetlbfs rw", none, kNotADrive},
+      {"38 1 0:34 / /sys/firmware/efi/efivars rw - efivarfs efivarfs rw", none, kNotADrive},
+      {"39 1 0:35 / /sys/kernel/security rw - securityfs /dev/none rw", none, kNotADrive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const FqxMountEntry mount = One(c.line);
+    const bool drive = fqx::IsDriveMount(mount);
+    EXPECT_EQ(c.type != kNotADrive, drive);
+    if (drive) {
+      EXPECT_EQ(c.type, fqx::DriveTypeOf(mount, c.facts));
+    }
+  }
+}
+
+TEST(FqxMountTable, EachBtrfsSubvolumeIsADriveAndBindMountsAreNot) {
+  const std::vector<FqxMountEntry> mounts = fqx::ParseMountInfo(
+      "1 0 0:31 /@ / rw - btrfs /dev/sda2 rw,ssd,subvolid=256,subvol=/@\n"
+      "2 1 0:31 /@home /home rw - btrfs /dev/sda2 rw,ssd,subvolid=257,subvol=/@home\n"
+      // A folder of @home bound elsewhere: the same volume again.
+      "3 1 0:31 /@home/u/music /srv/music rw - btrfs /dev/sda2 rw,ssd,subvolid=257,subvol=/@home\n"
+      "4 1 0:31 / /mnt/top rw - btrfs /dev/sda2 rw,ssd,subvolid=5,subvol=/\n"
+      "5 1 8:3 / /data rw - ext4 /dev/sda3 rw\n"
+      "6 1 8:3 /photos /srv/photos rw - ext4 /dev/sda3 rw\n");
+  std::vector<std::string> points;
+  for (const FqxMountEntry& m : fqx::DriveMounts(mounts)) points.push_back(m.mountPoint);
+  EXPECT_EQ((std::vector<std::string>{"/", "/data", "/home", "/mnt/top"}), points);
+
+  EXPECT_EQ(256u, fqx::BtrfsSubvolumeId(mounts[0]));
+  EXPECT_EQ(5u, fqx::BtrfsSubvolumeId(mounts[3]));
+  EXPECT_EQ(0u, fqx::BtrfsSubvolumeId(mounts[4]));
+  EXPECT_EQ(0u, fqx::BtrfsSubvolumeId(One("1 0 0:31 / /x rw - btrfs /dev/sda2 rw,subvolid=12a")));
+}
+
+}  // namespace
