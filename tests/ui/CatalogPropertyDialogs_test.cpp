@@ -176,4 +176,26 @@ TEST_F(CatalogPropertyDialogsTest, CatalogDialogEditsCategoryCommentTagsAndDiskT
   EXPECT_EQ(0u, catalog->m_categoryId);
 }
 
+TEST_F(CatalogPropertyDialogsTest, ACategoryDeletedInTheChooserIsStoredAsNone) {
+  catalog->m_categoryId = music->m_id;
+  prompter.AnswerMessage(MessageAnswer::Yes);  // should the delete ask
+  CCatalogPropertyDlg dialog(nullptr);
+  dialog.m_doc = &doc;
+  dialog.m_catalog = catalog;
+  const int result = guitest::RunModal(dialog, [&] {
+    EXPECT_EQ(L"Music", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_CATEGORY)->GetValue().ToStdWstring());
+    // The chooser opens on Music; the user deletes it and cancels.
+    guitest::OnNextModal<CSelectCategoryDlg>(&dialog, [](CSelectCategoryDlg& chooser) {
+      ASSERT_TRUE(chooser.SelectedItem().IsOk());
+      chooser.RunCommand(CSelectCategoryDlg::ID_SELCATEGORY_DELETE);
+      guitest::Click(&chooser, wxID_CANCEL);
+    });
+    guitest::Click(&dialog, CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY);
+    guitest::Click(&dialog, wxID_OK);
+  });
+  EXPECT_EQ(wxID_OK, result);
+  EXPECT_EQ(nullptr, doc.FindCategory(music->m_id));
+  EXPECT_EQ(0u, catalog->m_categoryId);
+}
+
 }  // namespace
