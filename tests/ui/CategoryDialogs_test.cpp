@@ -1,5 +1,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -238,13 +239,15 @@ TEST_F(CategoryDialogsTest, ARightClickOnTheBlankAreaReallyClearsTheSelection) {
     wxTreeCtrl* tree = dialog.Tree();
     ASSERT_EQ(music->m_id, dialog.ItemCategory(tree->GetSelection()));
     const wxPoint blank = tree->ClientToScreen(wxPoint(tree->GetClientSize().x / 2, tree->GetClientSize().y - 10));
-    const auto rightClick = [&] {
-      user.MouseMove(blank);
+    const auto rightClick = [&](int lower) {
+      // Apart in time and place, so a second click is no double click.
+      wxMilliSleep(600);
+      user.MouseMove(blank - wxPoint(0, lower));
       guitest::Pump(3);
       user.MouseClick(wxMOUSE_BTN_RIGHT);
       for (int i = 0; i < 20 && prompter.asked().empty(); ++i) guitest::Pump(2);
     };
-    rightClick();
+    rightClick(0);
     ASSERT_EQ(1u, prompter.asked().size());
     EXPECT_EQ(1u, prompter.asked()[0].menu.size());  // "new" alone
     EXPECT_FALSE(dialog.SelectedItem().IsOk());
@@ -252,7 +255,7 @@ TEST_F(CategoryDialogsTest, ARightClickOnTheBlankAreaReallyClearsTheSelection) {
     ASSERT_TRUE(dialog.IsModal());
     EXPECT_EQ(L"カテゴリを選択してください。", prompter.asked().back().text);
 
-    rightClick();
+    rightClick(4);
     for (int i = 0; i < 20 && prompter.asked().size() < 3; ++i) guitest::Pump(2);
     ASSERT_EQ(3u, prompter.asked().size());
     wxTextCtrl* edit = tree->GetEditControl();
