@@ -1,5 +1,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -77,6 +78,16 @@ TEST_F(CatalogPropertyDialogsTest, ItemDialogRefusesBadValuesAndStoresGoodOnes) 
     int hour = 0, minute = 0, second = 0;
     ASSERT_TRUE(time->GetTime(&hour, &minute, &second));
     EXPECT_EQ(12, hour);  // shown in local time
+    // Dates as the program writes them, whatever the locale's short date.
+    wxComboCtrl* date = nullptr;
+    for (wxWindow* child : dialog.FindWindow(CCatalogItemEditDlg::IDC_UPDATE_DATE)->GetChildren())
+      if (auto* combo = dynamic_cast<wxComboCtrl*>(child)) date = combo;
+    ASSERT_NE(nullptr, date);
+    EXPECT_EQ(L"2024/07/01", date->GetValue().ToStdWstring());
+    date->SetValue(L"2024/07/02");  // as typed
+    auto* picker = static_cast<wxDatePickerCtrl*>(dialog.FindWindow(CCatalogItemEditDlg::IDC_UPDATE_DATE));
+    EXPECT_EQ(2, picker->GetValue().GetDay());
+    date->SetValue(L"2024/07/01");
 
     name->SetValue(L"b.txt");
     guitest::Click(&dialog, wxID_OK);

@@ -244,8 +244,10 @@ TEST_F(OptionSheetTest, ColourPageAsksForAPairAndAppliesThemes) {
   Run(model, [&](COptionSheet& sheet) {
     Show(sheet, OptionPage::Colors);
     wxWindow* page = sheet.Page(OptionPage::Colors);
-    guitest::Click(page, COptionColorPage::IDC_TEXT_COLOR);  // nothing chosen: the warning
     auto* pairs = Control<wxListBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_PAIR_LIST);
+    // GTK selects a list's first row when the list takes the focus.
+    pairs->SetSelection(wxNOT_FOUND);
+    guitest::Click(page, COptionColorPage::IDC_TEXT_COLOR);  // nothing chosen: the warning
     ASSERT_EQ(19u, pairs->GetCount());
     pairs->SetSelection(6);  // "奇数行": its text colour is not edited here
     wxCommandEvent select(wxEVT_LISTBOX, COptionColorPage::IDC_PAIR_LIST);
