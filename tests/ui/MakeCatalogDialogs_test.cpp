@@ -288,6 +288,10 @@ TEST_F(MakeCatalogDialogsTest, PresetManagerAddsThroughTheEditorAndSavesOnOk) {
       ASSERT_NE(nullptr, control) << c.id;
       EXPECT_EQ(c.label, control->GetLabel().ToStdWstring()) << c.id;
     }
+    // The archive boxes stay usable whatever the listing box shows.
+    guitest::SetCheck(sheet.Page(hdx::kPageTarget), ids.browseArchive, false);
+    for (int id : {ids.archiveHash, ids.archiveThumb, ids.archiveIgnoreEncrypt})
+      EXPECT_TRUE(sheet.Page(hdx::kPageTarget)->FindWindow(id)->IsEnabled()) << id;
     EXPECT_NE(nullptr, sheet.Page(hdx::kPageFilter)->FindWindow(1180));
     EXPECT_NE(nullptr, sheet.Page(hdx::kPageThumb)->FindWindow(1282));
     EXPECT_EQ(1132, ids.md5);

@@ -146,7 +146,7 @@ TEST_F(TreesAndPanels, ADiskTypeChangedInThePropertiesChangesTheIcon) {
   EXPECT_EQ(DISK_TYPE_DISC, Holiday()->m_diskType);
   const wxTreeItemId item = m_tree->FindCatalogItem(Holiday()->m_id);
   EXPECT_NE(hardDisk, m_tree->GetItemImage(item));
-  EXPECT_EQ(m_tree->GetItemImage(m_tree->FindCatalogItem(m_doc.m_catalogs[1]->m_id)) == hardDisk, true);
+  EXPECT_EQ(hardDisk, m_tree->GetItemImage(m_tree->FindCatalogItem(m_doc.m_catalogs[1]->m_id)));
   EXPECT_EQ(m_tree->GetItemImage(item), m_tree->GetItemImage(item, wxTreeItemIcon_Selected));
 }
 
