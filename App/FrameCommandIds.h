@@ -1,7 +1,8 @@
 // The main window's command ids. wx takes ids below 32767 only, so each of
 // the menu's own commands and bars is its settings-file number less
 // kIdOffset (kMfcId gives the number back); the standard commands are wx's
-// standard ids.
+// standard ids, except those whose GTK stock item would bring a key of its
+// own into the menu (Save As, Exit, Help).
 #pragma once
 
 #include <wx/defs.h>
@@ -15,13 +16,13 @@ enum FrameCommand : int {
   ID_FILE_NEW = wxID_NEW,
   ID_FILE_OPEN = wxID_OPEN,
   ID_FILE_SAVE = wxID_SAVE,
-  ID_FILE_SAVE_AS = wxID_SAVEAS,
+  ID_FILE_SAVE_AS = 57604 - kIdOffset,
   ID_FILE_MRU_FILE1 = wxID_FILE1,
-  ID_APP_EXIT = wxID_EXIT,
+  ID_APP_EXIT = 57665 - kIdOffset,
   ID_APP_ABOUT = wxID_ABOUT,
   ID_FILE_PRINT = wxID_PRINT,
   ID_FILE_PRINT_PREVIEW = wxID_PREVIEW,
-  ID_HELP_INDEX = wxID_HELP,
+  ID_HELP_INDEX = 57666 - kIdOffset,
 
   ID_FILE_PRINT_SETTING = 32802 - kIdOffset,
   ID_FILE_IMPORT_CSV = 32837 - kIdOffset,

@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr wchar_t kOpenFailedMessage[] = L"ファイルを開けませんでした。\n\n";
-
 void Report(const std::wstring& text) {
   std::fprintf(stderr, "Harrowdex: %s\n", platform::EncodeOsName(text).c_str());
   hdx::GetPrompter().Message(text, L"Harrowdex", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
@@ -123,6 +121,7 @@ bool HDXApp::OnInit() {
   m_documents->m_onRecentFile = [this](const std::wstring& path) {
     m_fileHistory->AddFileToHistory(path);
     SaveRecentFiles();
+    if (m_frame) m_frame->RefreshRecentFiles();
   };
 
   if (sys.options.EnableRegistory) {
@@ -144,12 +143,11 @@ bool HDXApp::OnInit() {
   SetTopWindow(m_frame);
   StartMountWatcher();
 
-  // The document of the command line; one that cannot be read is
-  // reported and the program starts with an empty document.
+  // The document of the command line; one that cannot be read was told
+  // by the open itself, and the program starts with an empty document.
   m_documents->NewDocument();
   if (!m_commandLineDocument.empty() && !m_frame->OpenDocumentFile(m_commandLineDocument)) {
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"HDX> cannot open " + m_commandLineDocument);
-    Report(kOpenFailedMessage + m_commandLineDocument);
     m_documents->NewDocument();
   }
 

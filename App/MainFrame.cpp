@@ -36,7 +36,9 @@
 #include "View/PanelFrame.h"
 #include "View/PropertyPanel.h"
 #include "View/SearchResultPanel.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_format.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
@@ -45,6 +47,7 @@ using fqx::FrameMessage;
 
 namespace {
 
+constexpr wchar_t kAppTitle[] = L"Harrowdex";
 constexpr wchar_t kBarStateSection[] = L"BarState";
 constexpr wchar_t kBarStateKey[] = L"Layout";
 constexpr int kStatusWidths[4] = {-1, 120, 120, 200};
@@ -81,7 +84,7 @@ const ToolButton kToolButtons[] = {
 }  // namespace
 
 CMainFrame::CMainFrame(HDXDoc& doc)
-    : wxFrame(nullptr, wxID_ANY, "Harrowdex", wxDefaultPosition, wxSize(1000, 700)),
+    : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition, wxSize(1000, 700)),
       m_options(GetSys().options),
       m_doc(doc) {
   LibraryLogLine(LOG_CHANNEL_INFO, L"CMainFrame.OnCreate");
@@ -101,6 +104,7 @@ CMainFrame::CMainFrame(HDXDoc& doc)
   m_aui.Update();
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+  AppendArchiverLines();
   fqx::RegisterMediaNotify(TargetId(), fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED);
   GetPanelRegistry().RegisterPanel(TargetId());
   // Exports and the search-result printer read the hits the panel shows.
@@ -114,8 +118,10 @@ CMainFrame::~CMainFrame() {
   SetItemHitsProvider({});
   fqx::UnregisterMediaNotify(TargetId());
   GetPanelRegistry().UnregisterPanel(TargetId());
-  if (m_documents) m_documents->m_onDocumentReplaced = nullptr;
-  if (m_fileHistory && m_recentMenu) m_fileHistory->RemoveMenu(m_recentMenu);
+  if (m_documents) {
+    m_documents->m_onDocumentReplaced = nullptr;
+    m_documents->m_onTitleChanged = nullptr;
+  }
   m_aui.UnInit();
 }
 
@@ -219,9 +225,20 @@ void CMainFrame::SetStatusField(int pane, const std::wstring& text) {
 }
 
 void CMainFrame::SetDocumentController(DocumentController* documents) {
-  if (m_documents) m_documents->m_onDocumentReplaced = nullptr;
+  if (m_documents) {
+    m_documents->m_onDocumentReplaced = nullptr;
+    m_documents->m_onTitleChanged = nullptr;
+  }
   m_documents = documents;
-  if (m_documents) m_documents->m_onDocumentReplaced = [this] { InitialUpdatePanes(); };
+  if (m_documents) {
+    m_documents->m_onDocumentReplaced = [this] { InitialUpdatePanes(); };
+    m_documents->m_onTitleChanged = [this] { UpdateTitle(); };
+  }
+  UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+  SetTitle(m_documents ? m_documents->GetTitle() + L" - " + kAppTitle : std::wstring(kAppTitle));
 }
 
 void CMainFrame::SetMakeCatalogStarter(MakeCatalogStarter starter) {
@@ -321,6 +338,20 @@ void CMainFrame::ApplyToolBarGrippers() {
   m_aui.Update();
 }
 
+// Which archivers the program found, for the user reading the log.
+void CMainFrame::AppendArchiverLines() {
+  const fqx::FqxPtr<fqx::FqxArcMgr>& archivers = GetSys().arcMgr;
+  if (!archivers) return;
+  for (size_t i = 0; i < archivers->GetArchiverCount(); ++i) {
+    const fqx::FqxArcMgr::Archiver* archiver = archivers->GetArchiver(static_cast<int>(i));
+    if (!archiver) continue;
+    const auto& version = archiver->Entries().getVersion;
+    const int number = version ? version() : 0;
+    AppendLogPanelLine(fqx::FormatString(L"[%s] loaded. version=%d.%d", archiver->m_libraryFileName.c_str(),
+                                         number / 100, number % 100));
+  }
+}
+
 void CMainFrame::BroadcastToFramePanes(uint32_t msg, fqx::MsgWParam wParam) {
   std::vector<wxWindow*> order = {m_splitter, m_panes[0], m_panes[1], m_panes[2],
                                   m_resultPanel, m_logPanel, m_propertyPanel, m_scaleBar};
@@ -366,7 +397,7 @@ void CMainFrame::OnQuickSearch() {
       SearchRequest request;
       request.m_document = &m_doc;
       if (!CreateFinder(request, QuickSearchSettings(GetSys().lastSearch, text))) {
-        GetPrompter().Message(kInvalidSearchTextMessage, L"Warning", MessageButtons::Ok, MessageIcon::Warning);
+        GetPrompter().Message(kInvalidSearchTextMessage, kSearchErrorCaption, MessageButtons::Ok, MessageIcon::Error);
         break;
       }
       if (RunSearch(this, *m_bridge, request)) FocusTargetPane(FocusTarget::SearchResults);

@@ -74,6 +74,9 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   void SetDocumentController(hdx::DocumentController* documents);
   void SetMessageBridge(fqx::MessageBridge* bridge) { m_bridge = bridge; }
   void SetFileHistory(wxFileHistory* history);
+  // Lays the recent files out in the File menu again, after the history
+  // changed (the frame does it after its own opens and saves).
+  void RefreshRecentFiles();
   // The make-catalog controller, run through the file list.
   void SetMakeCatalogStarter(hdx::MakeCatalogStarter starter);
   void SetRescanRunner(std::function<void(const hdx::CatalogPtr&)> runner);
@@ -126,6 +129,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   void SetStatusField(int pane, const std::wstring& text);
   void CreatePanels();
   void CreateMainMenu();
+  void UpdateTitle();
+  void AppendArchiverLines();
   void RestoreBarState();
   wxWindow* PanelWindow(int index) const;
   void TogglePane(wxWindow* window);
@@ -183,6 +188,8 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   hdx::DocumentController* m_documents = nullptr;
   fqx::MessageBridge* m_bridge = nullptr;
   wxFileHistory* m_fileHistory = nullptr;
-  wxMenu* m_recentMenu = nullptr;
+  wxMenu* m_fileMenu = nullptr;
+  size_t m_recentPosition = 0;  // of the first recent entry in the File menu
+  size_t m_recentCount = 0;     // entries there now, the placeholder included
   Opener m_opener;
 };

@@ -10,6 +10,7 @@
 #include "App/HelpPage.h"
 #include "App/MainFrame.h"
 #include "App/OptionSheet.h"
+#include "App/RecentFileList.h"
 #include "App/SearchBar.h"
 #include "App/SearchOptionsMenu.h"
 #include "App/StartDialogs.h"
@@ -94,10 +95,12 @@ void CMainFrame::CreateMainMenu() {
             {ID_FILE_EXPORT_HTML, L"html形式..."},
             {-2, nullptr},
             {0, nullptr}});
-  m_recentMenu = new wxMenu;
-  file->AppendSubMenu(m_recentMenu, L"最近使ったファイル");
+  // The recent files stand here, in the menu itself (RefreshRecentFiles).
+  m_fileMenu = file;
+  m_recentPosition = file->GetMenuItemCount();
   file->AppendSeparator();
   m_mainMenu.Append(file, ID_APP_EXIT, L"アプリケーションの終了(&X)");
+  RefreshRecentFiles();
   bar->Append(file, L"ファイル(&F)");
 
   auto* edit = new wxMenu;
@@ -160,12 +163,30 @@ void CMainFrame::CreateMainMenu() {
 }
 
 void CMainFrame::SetFileHistory(wxFileHistory* history) {
-  if (m_fileHistory && m_recentMenu) m_fileHistory->RemoveMenu(m_recentMenu);
   m_fileHistory = history;
-  if (m_fileHistory && m_recentMenu) {
-    m_fileHistory->UseMenu(m_recentMenu);
-    m_fileHistory->AddFilesToMenu(m_recentMenu);
+  RefreshRecentFiles();
+}
+
+// The list's own menu handling appends after the last item, past the exit:
+// the entries are laid out here instead, with the disabled placeholder
+// standing in for an empty list.
+void CMainFrame::RefreshRecentFiles() {
+  if (!m_fileMenu) return;
+  for (size_t i = 0; i < m_recentCount; ++i) m_fileMenu->Destroy(m_fileMenu->FindItemByPosition(m_recentPosition));
+  const size_t count = m_fileHistory ? std::min<size_t>(m_fileHistory->GetCount(), kRecentFileCount) : 0;
+  if (count == 0) {
+    m_fileMenu->Insert(m_recentPosition, ID_FILE_MRU_FILE1, L"最近使ったファイル");
+    m_fileMenu->Enable(ID_FILE_MRU_FILE1, false);
+    m_recentCount = 1;
+    return;
   }
+  for (size_t i = 0; i < count; ++i) {
+    wxString path = m_fileHistory->GetHistoryFile(i);
+    path.Replace(L"&", L"&&");
+    m_fileMenu->Insert(m_recentPosition + i, ID_FILE_MRU_FILE1 + static_cast<int>(i),
+                       wxString::Format(L"&%zu %s", i + 1, path));
+  }
+  m_recentCount = count;
 }
 
 void CMainFrame::BindCommands() {
@@ -282,6 +303,10 @@ bool CMainFrame::ChooseExportFile(ImportFileKind kind, std::wstring* path) { ret
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
   const int id = event.GetId();
+  if (id >= wxID_FILE1 && id <= wxID_FILE9) {
+    event.Enable(m_fileHistory && m_documents && static_cast<size_t>(id - wxID_FILE1) < m_fileHistory->GetCount());
+    return;
+  }
   if (IsFileListCommand(id)) {
     OnUpdateFileListCommand(event);
     return;
@@ -444,8 +469,8 @@ void CMainFrame::OnFileOpen() {
 
 bool CMainFrame::OpenDocumentFile(const std::wstring& path) {
   if (!m_documents) return false;
-  if (m_documents->OpenDocument(path)) return true;
-  if (m_fileHistory) {
+  const bool opened = m_documents->OpenDocument(path);
+  if (!opened && m_fileHistory) {
     for (size_t i = 0; i < m_fileHistory->GetCount(); ++i) {
       if (m_fileHistory->GetHistoryFile(i).ToStdWstring() == path) {
         m_fileHistory->RemoveFileFromHistory(i);
@@ -453,7 +478,8 @@ bool CMainFrame::OpenDocumentFile(const std::wstring& path) {
       }
     }
   }
-  return false;
+  RefreshRecentFiles();
+  return opened;
 }
 
 void CMainFrame::OnSetPassword() {

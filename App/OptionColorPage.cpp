@@ -95,8 +95,8 @@ void COptionColorPage::OnApplyTheme() {
   m_preview->Refresh();
 }
 
-// Both halves in the pair's back colour where this page edits it; the
-// others stand on the odd and even row colours, as they do in the list.
+// Both halves in the pair's back colour, or odd above and even below for
+// the pairs drawn on list rows.
 void COptionColorPage::PaintPreview() {
   wxAutoBufferedPaintDC dc(m_preview);
   const wxRect client = m_preview->GetClientRect().Deflate(1);
@@ -110,9 +110,9 @@ void COptionColorPage::PaintPreview() {
   wxRect lower = client;
   lower.y = upper.GetBottom() + 1;
   lower.height = client.height - upper.height;
-  const bool ownBack = IsBackColorEditable(pair);
-  const COLORREF upperBack = ownBack ? set[pair].back : set[kOddRows].back;
-  const COLORREF lowerBack = ownBack ? set[pair].back : set[kEvenRows].back;
+  const bool rows = PreviewShowsRowColors(pair);
+  const COLORREF upperBack = rows ? set[kOddRows].back : set[pair].back;
+  const COLORREF lowerBack = rows ? set[kEvenRows].back : set[pair].back;
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToWxColour(upperBack)));
   dc.DrawRectangle(upper);

@@ -6,6 +6,7 @@
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -59,8 +60,8 @@ COptionDrivePage::COptionDrivePage(wxWindow* parent, OptionSheetModel& model) : 
       m_rows.push_back(drive.m_root);
     }
   }
-  m_list->Enable(!m_all->GetValue());
-  m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_list->Enable(!m_all->GetValue()); });
+  EnableDriveList(!m_all->GetValue());
+  m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { EnableDriveList(!m_all->GetValue()); });
   m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     m_list->SetColumnWidth(0, std::max(20, m_list->GetClientSize().x - 10));
     event.Skip();
@@ -68,6 +69,15 @@ COptionDrivePage::COptionDrivePage(wxWindow* parent, OptionSheetModel& model) : 
   auto* outer = new wxBoxSizer(wxVERTICAL);
   outer->Add(sizer, 1, wxEXPAND | wxALL, 10);
   SetSizer(outer);
+}
+
+// This list draws its rows itself and ignores its own state: a disabled
+// one is given the desktop's disabled colours.
+void COptionDrivePage::EnableDriveList(bool on) {
+  m_list->Enable(on);
+  m_list->SetTextColour(wxSystemSettings::GetColour(on ? wxSYS_COLOUR_LISTBOXTEXT : wxSYS_COLOUR_GRAYTEXT));
+  m_list->SetBackgroundColour(wxSystemSettings::GetColour(on ? wxSYS_COLOUR_LISTBOX : wxSYS_COLOUR_BTNFACE));
+  m_list->Refresh();
 }
 
 bool COptionDrivePage::StoreFields() {

@@ -52,7 +52,8 @@ COptionGeneralPage::COptionGeneralPage(wxWindow* parent, OptionSheetModel& model
   temp->Add(new wxStaticText(this, wxID_ANY, L"Temp Path:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   m_tempPath = new wxTextCtrl(this, IDC_TEMP_PATH, data.tempDir);
   temp->Add(m_tempPath, 1, wxALIGN_CENTER_VERTICAL);
-  auto* browse = new wxButton(this, IDC_TEMP_BROWSE, L"...", wxDefaultPosition, wxSize(32, -1));
+  // As small as its label allows, and never smaller.
+  auto* browse = new wxButton(this, IDC_TEMP_BROWSE, L"...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
   temp->Add(browse, 0, wxLEFT, 4);
   sizer->Add(temp, 0, wxEXPAND | wxTOP | wxBOTTOM, 6);
 

@@ -147,6 +147,8 @@ class COptionDrivePage : public COptionPage {
   const std::vector<std::wstring>& Rows() const { return m_rows; }
 
  private:
+  void EnableDriveList(bool on);
+
   wxCheckBox* m_all = nullptr;
   wxListCtrl* m_list = nullptr;
   std::vector<std::wstring> m_rows;

@@ -44,6 +44,10 @@ bool IsBackColorEditable(int pair) {
   return pair == 0 || pair == 1 || pair == 5 || (pair >= 6 && pair <= 11) || (pair >= 13 && pair < COLOR_SET_COUNT);
 }
 
+bool PreviewShowsRowColors(int pair) {
+  return (pair >= 2 && pair <= 4) || pair == 6 || pair == 7 || pair == 12;
+}
+
 void ViewPageData::ResetWidths() {
   for (auto& array : widths) array.fill(-1);
 }

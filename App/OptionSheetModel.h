@@ -37,6 +37,10 @@ inline constexpr const wchar_t* kFontNames[6] = {L"フォルダーペイン", L"
 extern const wchar_t* const kColorPairNames[COLOR_SET_COUNT];
 bool IsTextColorEditable(int pair);
 bool IsBackColorEditable(int pair);
+// Whether the preview shows a pair on the odd rows' back colour (upper
+// half) and the even rows' (lower half) instead of its own back colour:
+// the pairs drawn on list rows, the odd and even rows themselves included.
+bool PreviewShowsRowColors(int pair);
 
 inline constexpr const wchar_t* kThemeNames[2] = {L"Harrowdex 2.*", L"Harrowdex 1.*"};
 

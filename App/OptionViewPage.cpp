@@ -1,5 +1,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gdicmn.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -8,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -20,6 +22,8 @@
 using namespace hdx;
 
 namespace {
+
+constexpr int kMaxFontPoints = 30;
 
 struct CheckLine {
   int id;
@@ -153,6 +157,12 @@ void COptionViewSettingPage::OnChooseFont() {
   if (selected < 0) return;
   LogFontW font = m_model.view.fonts[static_cast<size_t>(selected)];
   if (!GetPrompter().ChooseFont(&font)) return;
+  // The sizes offered end at 30 points; this desktop's dialog offers more,
+  // and a larger choice is held to that.
+  if (FontHeightToPoints(-std::abs(font.lfHeight)) > kMaxFontPoints) {
+    const double pixels = kMaxFontPoints * wxGetDisplayPPI().y / 72.0;
+    font.lfHeight = -static_cast<decltype(font.lfHeight)>(std::lround(pixels));
+  }
   m_model.view.fonts[static_cast<size_t>(selected)] = font;
   ShowFont();
 }

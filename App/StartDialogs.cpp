@@ -55,7 +55,18 @@ CAnnounceDlg::CAnnounceDlg(wxWindow* parent, std::vector<std::wstring> lines)
     for (size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) text.replace(at, 2, L"\n");
     m_text->AppendText(text);
   }
-  m_text->ShowPosition(0);
+  // Each line is appended with the caret brought into view, so the dialog
+  // opens at the end of the text; once shown, as a field laid out only
+  // then scrolls only then.
+  const auto toEnd = [this] {
+    m_text->SetInsertionPointEnd();
+    m_text->ShowPosition(m_text->GetLastPosition());
+  };
+  toEnd();
+  Bind(wxEVT_SHOW, [this, toEnd](wxShowEvent& e) {
+    e.Skip();
+    if (e.IsShown()) CallAfter(toEnd);
+  });
   FinishLayout(wxSize(300, 150));
 }
 

@@ -1,6 +1,9 @@
 #include "Catalog/CatalogItemEditDlg.h"
 
+#include <wx/calctrl.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
+#include <wx/dateevt.h>
 #include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -12,6 +15,48 @@
 #include "Main/Prompter.h"
 
 using namespace hdx;
+
+namespace {
+
+constexpr wchar_t kDateFormat[] = L"%Y/%m/%d";
+
+wxComboCtrl* DateText(wxDatePickerCtrl* picker) {
+  for (wxWindow* child : picker->GetChildren())
+    if (auto* combo = dynamic_cast<wxComboCtrl*>(child)) return combo;
+  return nullptr;
+}
+
+void ShowProgramDate(wxDatePickerCtrl* picker) {
+  wxComboCtrl* text = DateText(picker);
+  const wxDateTime date = picker->GetValue();
+  if (text) text->SetText(date.IsValid() ? date.Format(kDateFormat) : wxString());
+}
+
+// This desktop's date picker writes and reads the locale's short date; it
+// is made to show the program's dates ("2011/03/24") and to read those.
+void UseProgramDateFormat(wxDatePickerCtrl* picker) {
+  wxComboCtrl* text = DateText(picker);
+  if (!text) return;
+  picker->Bind(wxEVT_DATE_CHANGED, [picker](wxDateEvent& e) {
+    e.Skip();
+    picker->CallAfter([picker] { ShowProgramDate(picker); });
+  });
+  // Typed text is read here; the picker's own reading would refuse it.
+  picker->Bind(wxEVT_TEXT, [picker, text](wxCommandEvent&) {
+    const wxString typed = text->GetValue();
+    wxDateTime date;
+    wxString::const_iterator end;
+    if (date.ParseFormat(typed, kDateFormat, &end) && end == typed.end()) picker->GetCalendar()->SetDate(date);
+  });
+  if (wxWindow* edit = text->GetTextCtrl()) {
+    edit->Bind(wxEVT_KILL_FOCUS, [picker](wxFocusEvent& e) {
+      e.Skip();
+      picker->CallAfter([picker] { ShowProgramDate(picker); });
+    });
+  }
+}
+
+}  // namespace
 
 CCatalogItemEditDlg::CCatalogItemEditDlg(wxWindow* parent) : DialogBase(parent, L"アイテムの編集", false) {
   auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
@@ -46,6 +91,7 @@ CCatalogItemEditDlg::CCatalogItemEditDlg(wxWindow* parent) : DialogBase(parent, 
     out->date = new wxDatePickerCtrl(this, dateId, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     out->time = new wxTimePickerCtrl(this, timeId);
+    UseProgramDateFormat(out->date);
     row->Add(out->date);
     row->Add(out->time, 0, wxLEFT, 6);
     grid->Add(row);
@@ -82,6 +128,7 @@ void CCatalogItemEditDlg::ShowTime(const TimePickers& pickers, const ItemEditTim
   const wxDateTime value(t.wDay, static_cast<wxDateTime::Month>(t.wMonth - 1), t.wYear, t.wHour, t.wMinute, t.wSecond);
   if (!value.IsValid()) return;
   pickers.date->SetValue(value);
+  ShowProgramDate(pickers.date);
   pickers.time->SetValue(value);
 }
 

@@ -137,7 +137,9 @@ void CCatalogPropertyDlg::OnOk(wxCommandEvent&) {
     CatalogPropertyValues v;
     v.name = m_name->GetValue().ToStdWstring();
     v.hasCategory = m_hasCategory->GetValue();
-    v.categoryId = m_categoryId;
+    // A category deleted in the chooser meanwhile is no category.
+    const bool gone = m_categoryId != 0 && m_doc && !m_doc->FindCategory(m_categoryId);
+    v.categoryId = gone ? 0 : m_categoryId;
     v.comment = m_comment->GetValue().ToStdWstring();
     v.tags = m_tags->GetValue().ToStdWstring();
     v.diskType = m_diskType->GetSelection();

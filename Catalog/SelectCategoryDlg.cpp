@@ -52,6 +52,14 @@ uint32_t CSelectCategoryDlg::ItemCategory(const wxTreeItemId& item) const {
   return data ? data->m_id : 0;
 }
 
+wxTreeItemId CSelectCategoryDlg::SelectedItem() const {
+  // The control keeps its current item after UnselectAll, and the hidden
+  // root may count as selected: only a highlighted category counts.
+  const wxTreeItemId item = m_tree->GetSelection();
+  if (!item.IsOk() || item == m_tree->GetRootItem() || !m_tree->IsSelected(item)) return {};
+  return item;
+}
+
 void CSelectCategoryDlg::AddChildren(const wxTreeItemId& item, const CatalogCategory& category) {
   for (const CatalogCategoryPtr& child : category.m_children) {
     AddChildren(m_tree->AppendItem(item, child->m_name, -1, -1, new CategoryData(child->m_id)), *child);
@@ -86,9 +94,8 @@ void CSelectCategoryDlg::OnOk(wxCommandEvent&) {
     m_tree->EndEditLabel(m_tree->GetFocusedItem(), false);
     return;
   }
-  const wxTreeItemId item = m_tree->GetSelection();
-  // The hidden root may count as selected in the control; it is no category.
-  if (!item.IsOk() || item == m_tree->GetRootItem()) {
+  const wxTreeItemId item = SelectedItem();
+  if (!item.IsOk()) {
     GetPrompter().Message(L"カテゴリを選択してください。", L"Warning", MessageButtons::Ok, MessageIcon::Warning);
     return;
   }
@@ -131,7 +138,7 @@ void CSelectCategoryDlg::RunCommand(int id) {
 }
 
 void CSelectCategoryDlg::NewCategory() {
-  wxTreeItemId parentItem = m_tree->GetSelection();
+  wxTreeItemId parentItem = SelectedItem();
   if (!parentItem.IsOk()) parentItem = m_tree->GetRootItem();
   const CatalogCategoryPtr parent =
       parentItem == m_tree->GetRootItem() ? m_doc->GetRootCategory() : m_doc->FindCategory(ItemCategory(parentItem));
@@ -150,7 +157,7 @@ void CSelectCategoryDlg::NewCategory() {
 }
 
 void CSelectCategoryDlg::DeleteCategory() {
-  const wxTreeItemId item = m_tree->GetSelection();
+  const wxTreeItemId item = SelectedItem();
   if (!item.IsOk()) return;
   const uint32_t id = ItemCategory(item);
   const CatalogCategoryPtr category = id == 0 ? nullptr : m_doc->FindCategory(id);
@@ -162,7 +169,7 @@ void CSelectCategoryDlg::DeleteCategory() {
 }
 
 void CSelectCategoryDlg::RenameCategory() {
-  const wxTreeItemId item = m_tree->GetSelection();
+  const wxTreeItemId item = SelectedItem();
   if (!item.IsOk()) return;
   m_tree->SetFocus();
   m_tree->EditLabel(item);

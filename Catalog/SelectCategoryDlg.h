@@ -41,6 +41,8 @@ class CSelectCategoryDlg : public DialogBase {
   void RunCommand(int id);
   // The category id an item carries.
   uint32_t ItemCategory(const wxTreeItemId& item) const;
+  // The category item the user sees selected; not ok when none is.
+  wxTreeItemId SelectedItem() const;
 
  private:
   void FillTree();

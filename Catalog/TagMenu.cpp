@@ -72,6 +72,8 @@ std::wstring ToggleTag(const std::wstring& tagText, const std::wstring& tag) {
 std::wstring PickTagFromMenu(const std::wstring& tagText) {
   const std::vector<std::wstring> none;
   const std::vector<std::wstring>& tags = g_pCurrentDoc ? g_pCurrentDoc->m_tagList : none;
+  // An empty menu shows nothing and chooses nothing.
+  if (tags.empty()) return WithBlanks(tagText);
   const int chosen = hdx::GetPrompter().PopupMenu(TagMenuEntries(tagText, tags));
   if (chosen < 1 || static_cast<size_t>(chosen) > tags.size()) return WithBlanks(tagText);
   return ToggleTag(tagText, tags[static_cast<size_t>(chosen) - 1]);

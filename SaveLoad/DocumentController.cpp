@@ -30,6 +30,7 @@ std::wstring DocumentController::GetTitle() const { return m_path.empty() ? kUnt
 void DocumentController::SetPathName(const std::wstring& path) {
   m_path = path;
   if (!path.empty() && m_onRecentFile) m_onRecentFile(path);
+  if (m_onTitleChanged) m_onTitleChanged();
 }
 
 bool DocumentController::SaveModified() {
@@ -46,6 +47,7 @@ bool DocumentController::NewDocument() {
   if (!SaveModified()) return false;
   if (!m_doc.OnNewDocument()) return false;
   m_path.clear();
+  if (m_onTitleChanged) m_onTitleChanged();
   if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;
 }
@@ -83,6 +85,7 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
 void DocumentController::CloseDocument() {
   m_doc.OnCloseDocument();
   m_path.clear();
+  if (m_onTitleChanged) m_onTitleChanged();
 }
 
 }  // namespace hdx

@@ -48,6 +48,9 @@ class DocumentController {
   // Told after a new document was made or a document was opened (the
   // views' initial update).
   std::function<void()> m_onDocumentReplaced;
+  // Told whenever GetTitle may have changed (new, open, saved elsewhere,
+  // closed): the main window's title names the document.
+  std::function<void()> m_onTitleChanged;
 
  private:
   void SetPathName(const std::wstring& path);

@@ -26,7 +26,8 @@ CImportProgressDlg::CImportProgressDlg(wxWindow* parent, fqx::MessageBridge& bri
     if (event.CanVeto()) event.Veto();
     OnCancel();
   });
-  SetEscapeId(wxID_NONE);
+  // Escape clicks Cancel, so it cancels as the close box does.
+  SetEscapeId(wxID_CANCEL);
 }
 
 CImportProgressDlg::~CImportProgressDlg() {

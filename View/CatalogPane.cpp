@@ -14,6 +14,7 @@
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/win_time.h"
+#include "ui/TreeButtons.h"
 #include "ui/WxColours.h"
 #include "util/FontConvert.h"
 
@@ -60,9 +61,10 @@ CCatalogPane::CCatalogPane(wxWindow* parent, HDXDoc* doc)
     if (GetItemParent(e.GetItem()) != GetRootItem()) e.Veto();
   });
   Bind(wxEVT_TREE_END_LABEL_EDIT, [this](wxTreeEvent& e) {
-    if (e.IsEditCancelled() || e.GetLabel().empty()) return;
-    e.Veto();  // the pane sets the text itself
-    RenameCatalog(e.GetItem(), e.GetLabel().ToStdWstring());
+    if (e.IsEditCancelled()) return;
+    // The pane sets the text itself; an empty one keeps the old name.
+    e.Veto();
+    if (!e.GetLabel().empty()) RenameCatalog(e.GetItem(), e.GetLabel().ToStdWstring());
   });
   Bind(wxEVT_TREE_KEY_DOWN, [this](wxTreeEvent& e) {
     const wxTreeItemId sel = GetSelection();
@@ -335,7 +337,16 @@ void CCatalogPane::OnUpdate(hdx::DocumentView* sender, int hint, const void* pay
       if (!payload) return;
       const auto* hint = static_cast<const CatalogModifyHint*>(payload);
       const wxTreeItemId item = FindCatalogItem(hint->catalogId);
-      if (!item.IsOk() || GetItemText(item) == hint->newName) return;
+      if (!item.IsOk()) return;
+      // The property dialog may have changed the disk type too.
+      if (const Catalog* catalog = m_doc ? m_doc->FindCatalogById(hint->catalogId) : nullptr) {
+        const int image = ImageOfCatalog(*catalog);
+        if (GetItemImage(item) != image) {
+          SetItemImage(item, image);
+          SetItemImage(item, image, wxTreeItemIcon_Selected);
+        }
+      }
+      if (GetItemText(item) == hint->newName) return;
       SetItemText(item, hint->newName);
       SortTopLevel();
       return;
@@ -382,6 +393,8 @@ void CCatalogPane::ApplySettings() {
   const Options& o = GetSys().options;
   SetBackgroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].back));
   SetForegroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].text));
+  SetTreeButtonColours(*this, ToWxColour(o.ColorSet[COLOR_SET_TREE_LINE].text),
+                       ToWxColour(o.ColorSet[COLOR_SET_BASE].text));
   const wxFont font = FontFromLogFont(o.FontCatalogPane);
   if (font.IsOk()) SetFont(font);
   Refresh();

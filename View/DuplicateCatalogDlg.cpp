@@ -13,6 +13,7 @@ CDuplicateCatalogDlg::CDuplicateCatalogDlg(wxWindow* parent, HDXDoc& doc, hdx::C
   m_list = new CCustomListCtrl(this, IDC_CATALOG_LIST, wxDefaultPosition, wxSize(560, 160));
   m_list->SetSingleSelection(true);
   m_list->SetShowSelectionAlways(true);
+  m_list->SetGridLines(true);
   Content()->Add(m_list, 1, wxEXPAND);
   Content()->Add(MakeButtonRow({{wxID_OK, L"更新"}, {IDC_ADD_NEW, L"新規に追加"}, {wxID_CANCEL, L"キャンセル"}}), 0,
                  wxEXPAND | wxTOP, 8);

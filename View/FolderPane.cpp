@@ -13,6 +13,7 @@
 #include "libfqx/log/fqx_logging.h"
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "ui/TreeButtons.h"
 #include "ui/WxColours.h"
 #include "util/FontConvert.h"
 
@@ -224,6 +225,8 @@ void CFolderPane::ApplySettings() {
   const Options& o = GetSys().options;
   SetBackgroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].back));
   SetForegroundColour(ToWxColour(o.ColorSet[COLOR_SET_BASE].text));
+  SetTreeButtonColours(*this, ToWxColour(o.ColorSet[COLOR_SET_TREE_LINE].text),
+                       ToWxColour(o.ColorSet[COLOR_SET_BASE].text));
   const wxFont font = FontFromLogFont(o.FontFolderPane);
   if (font.IsOk()) SetFont(font);
   Refresh();

@@ -97,10 +97,16 @@ CPanelFrame::CPanelFrame(wxWindow* parent) : wxPanel(parent, 1, wxDefaultPositio
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnNarrowSearch(); }, IDC_NARROW);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestorePrevious(); }, IDC_BACK);
-  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) {
+  // A narrowing before any keyword search starts from the last search's
+  // settings, not from every switch off.
+  m_model.Settings() = GetSys().lastSearch;
+  // Every click shows the status texts again: the status bar may have
+  // shown something else since.
+  m_list->GetBody()->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+    e.Skip();
     UpdateStatusText(true);
-    RestartSelectionTimer();
   });
+  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { RestartSelectionTimer(); });
   m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { RestartSelectionTimer(); });
   m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent&) { RestartSelectionTimer(); });
   m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ActivateSelectedHit(); });

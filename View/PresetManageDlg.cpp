@@ -35,6 +35,7 @@ CPresetManageDlg::CPresetManageDlg(wxWindow* parent, HDXDoc* doc)
   right->Add(new wxStaticText(this, wxID_ANY, L"詳細:"), 0, wxBOTTOM, 4);
   m_details = new CCustomListCtrl(this, IDC_DETAILS, wxDefaultPosition, wxSize(420, 280));
   m_details->SetSingleSelection(true);
+  m_details->SetGridLines(true);
   right->Add(m_details, 1, wxEXPAND);
   row->Add(right, 1, wxEXPAND);
   Content()->Add(row, 1, wxEXPAND);

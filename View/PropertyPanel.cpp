@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 
 #include <unistd.h>
@@ -40,8 +41,12 @@ wxRect ToRect(const PixelRect& r) { return wxRect(r.x, r.y, r.width, r.height); 
 }  // namespace
 
 CPropertyPanelWnd::CPropertyPanelWnd(wxWindow* parent, HDXDoc* doc)
-    : wxWindow(parent, kId, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxFULL_REPAINT_ON_RESIZE), m_doc(doc) {
+    : wxWindow(parent, kId, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE), m_doc(doc) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  // A scroll bar of its own along the bottom: the window's own one is an
+  // overlay on this desktop, hidden until the pointer finds it.
+  m_bar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+  m_bar->Hide();
   m_font = FontFromLogFont(GetSys().options.FontPropertyPanel);
   if (!m_font.IsOk()) m_font = GetFont();
   m_connection = GetPanelRegistry().DocumentEvent.connect(
@@ -63,14 +68,15 @@ CPropertyPanelWnd::CPropertyPanelWnd(wxWindow* parent, HDXDoc* doc)
   });
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { CopyAt(e.GetPosition()); });
   Bind(wxEVT_CONTEXT_MENU, &CPropertyPanelWnd::OnContextMenu, this);
-  Bind(wxEVT_SCROLLWIN_TOP, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_BOTTOM, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEUP, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEDOWN, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEUP, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CPropertyPanelWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_TOP, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_BOTTOM, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_LINEUP, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_LINEDOWN, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_PAGEUP, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_PAGEDOWN, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_THUMBTRACK, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_THUMBRELEASE, &CPropertyPanelWnd::OnScroll, this);
+  m_bar->Bind(wxEVT_SCROLL_CHANGED, &CPropertyPanelWnd::OnScroll, this);
 }
 
 CPropertyPanelWnd::~CPropertyPanelWnd() {
@@ -175,9 +181,10 @@ void CPropertyPanelWnd::Render() {
   wxClientDC measure(this);
   measure.SetFont(m_font);
   const wxSize client = GetClientSize();
+  const int barHeight = m_bar->GetBestSize().y;
   PropertyLayoutInput in;
   in.clientWidth = client.x;
-  in.clientHeight = client.y;
+  in.clientHeight = m_bar->IsShown() && !m_relayout ? client.y - barHeight : client.y;
   for (const wxBitmap& b : m_pictures) in.pictures.push_back(b.IsOk() ? std::pair{b.GetWidth(), b.GetHeight()}
                                                                         : std::pair{0, 0});
   in.icon = m_pictures.empty() && m_iconIndex >= 0;
@@ -189,12 +196,16 @@ void CPropertyPanelWnd::Render() {
   }
   m_layout = LayOutProperties(in);
   if (m_relayout) {
+    m_scroll = 0;
     if (m_layout.scroll) {
-      m_scroll = 0;
-      SetScrollbar(wxHORIZONTAL, 0, client.x, m_layout.contentWidth);
+      // The bar takes its height from the rows' area.
+      in.clientHeight = client.y - barHeight;
+      m_layout = LayOutProperties(in);
+      m_bar->SetSize(0, client.y - barHeight, client.x, barHeight);
+      m_bar->SetScrollbar(0, client.x, m_layout.contentWidth, client.x);
+      m_bar->Show();
     } else {
-      m_scroll = 0;
-      SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+      m_bar->Hide();
     }
   }
   m_relayout = true;
@@ -264,20 +275,12 @@ void CPropertyPanelWnd::DrawContent(wxDC& dc) {
   dc.DrawRectangle(0, 0, client.x, client.y);
 }
 
-void CPropertyPanelWnd::OnScroll(wxScrollWinEvent& e) {
-  const int page = GetScrollThumb(wxHORIZONTAL);
-  const int range = GetScrollRange(wxHORIZONTAL);
-  int pos = m_scroll;
-  const wxEventType type = e.GetEventType();
-  if (type == wxEVT_SCROLLWIN_LINEUP) pos -= 1;
-  else if (type == wxEVT_SCROLLWIN_LINEDOWN) pos += 1;
-  else if (type == wxEVT_SCROLLWIN_PAGEUP) pos -= page;
-  else if (type == wxEVT_SCROLLWIN_PAGEDOWN) pos += page;
-  else if (type == wxEVT_SCROLLWIN_TOP) pos = 0;
-  else if (type == wxEVT_SCROLLWIN_BOTTOM) pos = range;
-  else pos = e.GetPosition();
-  m_scroll = std::clamp(pos, 0, std::max(0, range - page));
-  SetScrollPos(wxHORIZONTAL, m_scroll);
+// The bar moves itself (a pixel per arrow step, a page per page step);
+// the content follows where it stands.
+void CPropertyPanelWnd::OnScroll(wxScrollEvent&) {
+  const int page = m_bar->GetThumbSize();
+  const int range = m_bar->GetRange();
+  m_scroll = std::clamp(m_bar->GetThumbPosition(), 0, std::max(0, range - page));
   m_relayout = false;
   Render();
 }

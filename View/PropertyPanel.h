@@ -23,6 +23,8 @@
 #include "libfqx/thread/fqx_message_target.h"
 
 class HDXDoc;
+class wxScrollBar;
+class wxScrollEvent;
 
 namespace hdx {
 class Catalog;
@@ -49,17 +51,20 @@ class CPropertyPanelWnd : public wxWindow {
   int IconIndex() const { return m_iconIndex; }
   const hdx::PropertyLayout& RowLayout() const { return m_layout; }
   int ScrollPosition() const { return m_scroll; }
+  // Shown while the rows are wider than the window.
+  wxScrollBar* ScrollBar() const { return m_bar; }
   // Copies what lies under a point of the window (as a left click does);
   // false for nothing.
   bool CopyAt(const wxPoint& point);
 
  private:
   void OnPaint(wxPaintEvent& e);
-  void OnScroll(wxScrollWinEvent& e);
+  void OnScroll(wxScrollEvent& e);
   void OnContextMenu(wxContextMenuEvent& e);
   void DrawContent(wxDC& dc);
 
   HDXDoc* m_doc;
+  wxScrollBar* m_bar = nullptr;
   wxFont m_font;
   bool m_relayout = true;
   int m_scroll = 0;

@@ -7,7 +7,11 @@
 namespace hdx {
 namespace {
 
-void Tell(const wchar_t* text) { GetPrompter().Message(text, L"", MessageButtons::Ok, MessageIcon::Information); }
+constexpr wchar_t kInformation[] = L"Information";
+
+void Tell(const wchar_t* text) {
+  GetPrompter().Message(text, kInformation, MessageButtons::Ok, MessageIcon::Information);
+}
 
 }  // namespace
 
@@ -26,7 +30,7 @@ bool RunMakeCatalogCommand(const MakeCatalogCommandContext& context, const std::
       Tell(L"カタログを作成しました。");
       return true;
     }
-    if (GetPrompter().Message(L"カタログを作成しました。引き続きカタログの作成を続けますか？", L"",
+    if (GetPrompter().Message(L"カタログを作成しました。引き続きカタログの作成を続けますか？", kInformation,
                               MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes)
       return true;
   }
@@ -35,15 +39,14 @@ bool RunMakeCatalogCommand(const MakeCatalogCommandContext& context, const std::
 bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr& catalog) {
   if (!catalog) return false;
   if ((catalog->m_properties & kRescanProperties) != kRescanProperties) {
-    GetPrompter().Message(L"カタログの更新に必要な情報が不足しています。", L"", MessageButtons::Ok,
-                          MessageIcon::Warning);
+    GetPrompter().Message(L"カタログの更新に必要な情報が不足しています。", L"カタログを更新できません",
+                          MessageButtons::Ok, MessageIcon::Error);
     return false;
   }
   MakeCatalogWizard wizard(*context.dialogs, context.doc, std::wstring());
   wizard.m_saveDocument = context.saveDocument;
   if (!wizard.SetUpdateMode(catalog)) {
-    GetPrompter().Message(L"カタログの元になったディスクが見つかりませんでした。", L"", MessageButtons::Ok,
-                          MessageIcon::Warning);
+    Tell(L"カタログの元になったディスクが見つかりませんでした。");
     return false;
   }
   if (!wizard.Run()) return false;

@@ -18,8 +18,42 @@
 
 namespace hdx {
 
-const int kThumbNumberIds[kThumbNumberCount] = {IDC_THUMB_WIDTH,    IDC_THUMB_HEIGHT,    IDC_THUMB_COUNT,
-                                                IDC_THUMB_INTERVAL, IDC_THUMB_MIN_WIDTH, IDC_THUMB_MIN_HEIGHT};
+namespace {
+
+const SheetPageIds kWizardIds = {
+    {IDC_FILTER_ALL, IDC_FILTER_FOLDERS, IDC_FILTER_NONE},
+    IDC_BROWSE_ARCHIVE,
+    IDC_ARCHIVE_HASH, IDC_ARCHIVE_THUMB, IDC_ARCHIVE_CODEC, IDC_ARCHIVE_MP3, IDC_ARCHIVE_IGNORE_ENCRYPT,
+    IDC_ARCHIVE_EXIF,
+    {IDC_INPUT_EDIT, IDC_INPUT_LIST, IDC_INPUT_ADD, IDC_INPUT_DELETE, IDC_INPUT_UPDATE},
+    {IDC_EXCLUDE_EDIT, IDC_EXCLUDE_LIST, IDC_EXCLUDE_ADD, IDC_EXCLUDE_DELETE, IDC_EXCLUDE_UPDATE},
+    IDC_HASH_MD5, IDC_HASH_CRC32, IDC_HASH_SHA1, IDC_HASH_SHA256, IDC_HASH_SHA512,
+    IDC_VIDEO_CODEC, IDC_VIDEO_CODEC_EXTS, IDC_MP3_TAG, IDC_MP3_TAG_EXTS, IDC_ORDER_INDEX, IDC_DVD_INFO,
+    IDC_OPTION_EXIF,
+    IDC_THUMB_IMAGE, IDC_THUMB_IMAGE_EXTS, IDC_THUMB_VIDEO, IDC_THUMB_VIDEO_EXTS,
+    {IDC_THUMB_WIDTH, IDC_THUMB_HEIGHT, IDC_THUMB_COUNT, IDC_THUMB_INTERVAL, IDC_THUMB_MIN_WIDTH,
+     IDC_THUMB_MIN_HEIGHT},
+    IDC_THUMB_REBUILD,
+    IDC_AUTO_EJECT, IDC_AUTO_SAVE,
+};
+
+const SheetPageIds kPresetIds = {
+    {1175, 1178, 1317},
+    1179,
+    1111, 1112, 1113, 1114, 1132, 1133,
+    {1180, 1181, 1184, 1185, 1186},
+    {1182, 1183, 1187, 1188, 1189},
+    1132, 1133, 1134, 1135, 1136,
+    1137, 1116, 1268, 1293, 1269, 1111, 1112,
+    1111, 1253, 1251, 1252,
+    {1280, 1281, 1282, 1283, 1284, 1285},
+    1112,
+    1111, 1132,
+};
+
+}  // namespace
+
+const SheetPageIds& PageIdsFor(SheetKind kind) { return kind == SheetKind::kPreset ? kPresetIds : kWizardIds; }
 
 namespace {
 
@@ -134,7 +168,11 @@ class BasePage : public SheetPagePanel {
     grid->AddSpacer(0);
     auto* help = new wxTextCtrl(this, IDC_PRESET_HELP, wxEmptyString, wxDefaultPosition, wxSize(-1, 70),
                                 wxTE_MULTILINE | wxTE_READONLY);
-    help->AppendText(kPresetMacroHelp);
+    // Set whole and shown from its first line: appending would leave it
+    // scrolled to its end.
+    help->ChangeValue(kPresetMacroHelp);
+    help->SetInsertionPoint(0);
+    help->ShowPosition(0);
     help->SetBackgroundColour(GetBackgroundColour());
     grid->Add(help, 1, wxEXPAND);
     m_categoryCheck = new wxCheckBox(this, IDC_PRESET_CATEGORY_CHECK, L"カテゴリを指定する");
@@ -211,8 +249,9 @@ void ReadBoxes(const std::vector<BoxBinding>& boxes, SheetValues& v) {
 class TargetPage : public SheetPagePanel {
  public:
   TargetPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
+    const SheetPageIds& page = PageIdsFor(model.Kind());
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const int ids[3] = {IDC_FILTER_ALL, IDC_FILTER_FOLDERS, IDC_FILTER_NONE};
+    const int* ids = page.filter;
     const wchar_t* texts[3] = {L"すべてのフォルダとファイル", L"フォルダのみ", L"なし"};
     for (int i = 0; i < 3; ++i) {
       m_radios[i] = new wxRadioButton(this, ids[i], texts[i], wxDefaultPosition, wxDefaultSize, i ? 0 : wxRB_GROUP);
@@ -222,7 +261,7 @@ class TargetPage : public SheetPagePanel {
     // group is checked then, as GTK cannot clear a whole group.
     m_noRadio = new wxRadioButton(this, wxID_ANY, wxEmptyString);
     m_noRadio->Hide();
-    auto* browse = new wxCheckBox(this, IDC_BROWSE_ARCHIVE, L"書庫ファイル内のファイルやフォルダもカタログに入れる");
+    auto* browse = new wxCheckBox(this, page.browseArchive, L"書庫ファイル内のファイルやフォルダもカタログに入れる");
     column->Add(browse, 0, wxTOP | wxBOTTOM, kGap);
     auto* group = new wxStaticBoxSizer(wxVERTICAL, this, L"書庫");
     wxWindow* box = group->GetStaticBox();
@@ -232,12 +271,12 @@ class TargetPage : public SheetPagePanel {
       m_boxes.push_back({check, field});
     };
     m_boxes.push_back({browse, &SheetValues::browseArchive});
-    add(IDC_ARCHIVE_HASH, L"ハッシュ", &SheetValues::archiveHash);
-    add(IDC_ARCHIVE_THUMB, L"サムネイル", &SheetValues::archiveThumb);
-    add(IDC_ARCHIVE_CODEC, L"動画コーデック", &SheetValues::archiveVideoCodec);
-    add(IDC_ARCHIVE_MP3, L"ID3タグ", &SheetValues::archiveMp3Tag);
-    add(IDC_ARCHIVE_IGNORE_ENCRYPT, L"パスワード付きは無視", &SheetValues::archiveIgnoreEncrypt);
-    add(IDC_ARCHIVE_EXIF, L"EXIF", &SheetValues::archiveExif);
+    add(page.archiveHash, L"ハッシュ", &SheetValues::archiveHash);
+    add(page.archiveThumb, L"サムネイル", &SheetValues::archiveThumb);
+    add(page.archiveCodec, L"動画コーデック", &SheetValues::archiveVideoCodec);
+    add(page.archiveMp3, L"ID3タグ", &SheetValues::archiveMp3Tag);
+    add(page.archiveIgnoreEncrypt, L"パスワード付きは無視", &SheetValues::archiveIgnoreEncrypt);
+    add(page.archiveExif, L"EXIF", &SheetValues::archiveExif);
     column->Add(group, 0, wxEXPAND);
     SetPageSizer(this, column);
   }
@@ -340,12 +379,10 @@ class PatternHalf {
 class FilterPage : public SheetPagePanel {
  public:
   FilterPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
+    const SheetPageIds& page = PageIdsFor(model.Kind());
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const int input[5] = {IDC_INPUT_EDIT, IDC_INPUT_LIST, IDC_INPUT_ADD, IDC_INPUT_DELETE, IDC_INPUT_UPDATE};
-    const int exclude[5] = {IDC_EXCLUDE_EDIT, IDC_EXCLUDE_LIST, IDC_EXCLUDE_ADD, IDC_EXCLUDE_DELETE,
-                            IDC_EXCLUDE_UPDATE};
-    m_halves[0] = std::make_unique<PatternHalf>(this, column, L"入力:", input, &SheetValues::inputFilter);
-    m_halves[1] = std::make_unique<PatternHalf>(this, column, L"除外:", exclude, &SheetValues::excludeFilter);
+    m_halves[0] = std::make_unique<PatternHalf>(this, column, L"入力:", page.input, &SheetValues::inputFilter);
+    m_halves[1] = std::make_unique<PatternHalf>(this, column, L"除外:", page.exclude, &SheetValues::excludeFilter);
     SetPageSizer(this, column);
   }
   void ShowValues() override {
@@ -387,6 +424,7 @@ void AddCheckWithExts(wxWindow* page, wxFlexGridSizer* grid, const CheckWithExts
 class OptionPage : public SheetPagePanel {
  public:
   OptionPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
+    const SheetPageIds& page = PageIdsFor(model.Kind());
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* hash = new wxStaticBoxSizer(wxHORIZONTAL, this, L"Hash");
     auto addHash = [&](int id, const wchar_t* text, bool SheetValues::*field) {
@@ -394,20 +432,20 @@ class OptionPage : public SheetPagePanel {
       hash->Add(check, 0, wxALL, 3);
       m_boxes.push_back({check, field});
     };
-    addHash(IDC_HASH_MD5, L"MD5", &SheetValues::md5);
-    addHash(IDC_HASH_CRC32, L"CRC32", &SheetValues::crc32);
-    addHash(IDC_HASH_SHA1, L"SHA1", &SheetValues::sha1);
-    addHash(IDC_HASH_SHA256, L"SHA2-256", &SheetValues::sha256);
-    addHash(IDC_HASH_SHA512, L"SHA2-512", &SheetValues::sha512);
+    addHash(page.md5, L"MD5", &SheetValues::md5);
+    addHash(page.crc32, L"CRC32", &SheetValues::crc32);
+    addHash(page.sha1, L"SHA1", &SheetValues::sha1);
+    addHash(page.sha256, L"SHA2-256", &SheetValues::sha256);
+    addHash(page.sha512, L"SHA2-512", &SheetValues::sha512);
     column->Add(hash, 0, wxEXPAND | wxBOTTOM, kGap);
     auto* grid = NewGrid();
     auto addWithExts = [&](int id, const wchar_t* text, bool SheetValues::*field, int extsId,
                            std::wstring SheetValues::*exts) {
       AddCheckWithExts(this, grid, {id, text, field, extsId, exts}, m_boxes, m_texts);
     };
-    addWithExts(IDC_VIDEO_CODEC, L"動画のコーデック情報(*)", &SheetValues::videoCodec, IDC_VIDEO_CODEC_EXTS,
+    addWithExts(page.videoCodec, L"動画のコーデック情報(*)", &SheetValues::videoCodec, page.videoCodecExts,
                 &SheetValues::videoCodecExts);
-    addWithExts(IDC_MP3_TAG, L"MP3のID3タグ情報(*)", &SheetValues::mp3Tag, IDC_MP3_TAG_EXTS,
+    addWithExts(page.mp3Tag, L"MP3のID3タグ情報(*)", &SheetValues::mp3Tag, page.mp3TagExts,
                 &SheetValues::mp3TagExts);
     column->Add(grid, 0, wxEXPAND | wxBOTTOM, kGap);
     auto add = [&](int id, const wchar_t* text, bool SheetValues::*field) {
@@ -415,9 +453,9 @@ class OptionPage : public SheetPagePanel {
       column->Add(check, 0, wxBOTTOM, kGap);
       m_boxes.push_back({check, field});
     };
-    add(IDC_ORDER_INDEX, L"エクスプローラ上の並び順を保存", &SheetValues::orderIndex);
-    add(IDC_DVD_INFO, L"DVD情報", &SheetValues::dvdInfo);
-    add(IDC_OPTION_EXIF, L"EXIF情報", &SheetValues::exif);
+    add(page.orderIndex, L"エクスプローラ上の並び順を保存", &SheetValues::orderIndex);
+    add(page.dvdInfo, L"DVD情報", &SheetValues::dvdInfo);
+    add(page.optionExif, L"EXIF情報", &SheetValues::exif);
     column->Add(Label(this, L"(*) のついているオプションは別途DLLが必要です。詳しくはヘルプを参照してください。"), 0,
                 wxTOP, kGap);
     SetPageSizer(this, column);
@@ -439,21 +477,22 @@ class OptionPage : public SheetPagePanel {
 class ThumbPage : public SheetPagePanel {
  public:
   ThumbPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
+    const SheetPageIds& page = PageIdsFor(model.Kind());
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* grid = NewGrid();
     auto addWithExts = [&](int id, const wchar_t* text, bool SheetValues::*field, int extsId,
                            std::wstring SheetValues::*exts) {
       AddCheckWithExts(this, grid, {id, text, field, extsId, exts}, m_boxes, m_texts);
     };
-    addWithExts(IDC_THUMB_IMAGE, L"画像", &SheetValues::thumbImage, IDC_THUMB_IMAGE_EXTS,
+    addWithExts(page.thumbImage, L"画像", &SheetValues::thumbImage, page.thumbImageExts,
                 &SheetValues::thumbImageExts);
-    addWithExts(IDC_THUMB_VIDEO, L"動画", &SheetValues::thumbVideo, IDC_THUMB_VIDEO_EXTS,
+    addWithExts(page.thumbVideo, L"動画", &SheetValues::thumbVideo, page.thumbVideoExts,
                 &SheetValues::thumbVideoExts);
     column->Add(grid, 0, wxEXPAND);
     column->Add(Label(this, L"複数ある場合は間に空白を入れてください。例） bmp jpg png"), 0, wxTOP | wxBOTTOM, kGap);
     for (int i = 0; i < kThumbNumberCount; ++i) {
       const NumberBounds& range = kThumbSpinRanges[static_cast<size_t>(i)];
-      m_numbers[i] = new wxSpinCtrl(this, kThumbNumberIds[i], wxEmptyString, wxDefaultPosition, wxDefaultSize,
+      m_numbers[i] = new wxSpinCtrl(this, page.thumbNumbers[i], wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxSP_ARROW_KEYS, range.low, range.high, range.low);
     }
     auto* numbers = new wxFlexGridSizer(4, kGap, kGap);
@@ -468,7 +507,7 @@ class ThumbPage : public SheetPagePanel {
     pair(L"間隔:", m_numbers[kThumbInterval], nullptr);
     pair(L"フィルタ:", m_numbers[kThumbMinWidth], m_numbers[kThumbMinHeight]);
     column->Add(numbers, 0, wxBOTTOM, kGap);
-    auto* rebuild = new wxCheckBox(this, IDC_THUMB_REBUILD, L"サムネイルを作り直す");
+    auto* rebuild = new wxCheckBox(this, page.thumbRebuild, L"サムネイルを作り直す");
     m_boxes.push_back({rebuild, &SheetValues::thumbRebuild});
     column->Add(rebuild);
     SetPageSizer(this, column);
@@ -500,9 +539,10 @@ class ThumbPage : public SheetPagePanel {
 class PostPage : public SheetPagePanel {
  public:
   PostPage(wxWindow* book, MakeCatalogSheetModel& model) : SheetPagePanel(book, model) {
+    const SheetPageIds& page = PageIdsFor(model.Kind());
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* eject = new wxCheckBox(this, IDC_AUTO_EJECT, model.EjectLabel());
-    auto* save = new wxCheckBox(this, IDC_AUTO_SAVE, model.SaveLabel());
+    auto* eject = new wxCheckBox(this, page.autoEject, model.EjectLabel());
+    auto* save = new wxCheckBox(this, page.autoSave, model.SaveLabel());
     column->Add(eject, 0, wxBOTTOM, kGap);
     column->Add(save);
     m_boxes = {{eject, &SheetValues::autoEject}, {save, &SheetValues::autoSave}};

@@ -101,8 +101,22 @@ enum PostPageIds : int {
   IDC_AUTO_SAVE = 1097,
 };
 
-// The ids of the thumbnail number fields, in ThumbNumber order.
-extern const int kThumbNumberIds[kThumbNumberCount];
+// The control ids of the pages after the first, which differ between the
+// wizard (the enums above) and the preset editor.
+struct SheetPageIds {
+  int filter[3];  // all, folders only, none
+  int browseArchive;
+  int archiveHash, archiveThumb, archiveCodec, archiveMp3, archiveIgnoreEncrypt, archiveExif;
+  int input[5];    // edit, list, add, delete, update
+  int exclude[5];  // the same
+  int md5, crc32, sha1, sha256, sha512;
+  int videoCodec, videoCodecExts, mp3Tag, mp3TagExts, orderIndex, dvdInfo, optionExif;
+  int thumbImage, thumbImageExts, thumbVideo, thumbVideoExts;
+  int thumbNumbers[kThumbNumberCount];  // in ThumbNumber order
+  int thumbRebuild;
+  int autoEject, autoSave;
+};
+const SheetPageIds& PageIdsFor(SheetKind kind);
 
 // The page `page` (SheetPage) for the model's kind, a child of `book`.
 SheetPagePanel* MakeSheetPage(wxWindow* book, MakeCatalogSheetModel& model, int page);

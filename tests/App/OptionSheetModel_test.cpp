@@ -78,9 +78,13 @@ TEST(OptionSheetModel, ThemesAndEditableColours) {
   EXPECT_EQ(0, model.colors.splitBarColorDefault);
   const bool text[19] = {1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
   const bool back[19] = {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+  // The odd and even rows are previewed as rows, though their back colour
+  // is edited.
+  const bool rows[19] = {0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
   for (int pair = 0; pair < COLOR_SET_COUNT; ++pair) {
     EXPECT_EQ(text[pair], hdx::IsTextColorEditable(pair)) << pair;
     EXPECT_EQ(back[pair], hdx::IsBackColorEditable(pair)) << pair;
+    EXPECT_EQ(rows[pair], hdx::PreviewShowsRowColors(pair)) << pair;
   }
   EXPECT_STREQ(L"分割ウィンドウの境界線（右下）", hdx::kColorPairNames[15]);
 }

@@ -58,6 +58,10 @@ TEST(TagMenu, PickFromTheOpenDocumentsTags) {
   EXPECT_EQ(L"b a", PickTagFromMenu(kBandA));
   ASSERT_EQ(2u, prompter.asked().size());
   EXPECT_TRUE(prompter.asked()[0].menu[0].checked);
+  // A document without tags has no menu to show: nothing opens.
+  doc.m_tagList.clear();
+  EXPECT_EQ(L"b a", PickTagFromMenu(kBandA));
+  EXPECT_EQ(2u, prompter.asked().size());
   g_pCurrentDoc = previous;
 }
 

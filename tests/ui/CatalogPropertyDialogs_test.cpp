@@ -1,5 +1,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -77,6 +78,16 @@ TEST_F(CatalogPropertyDialogsTest, ItemDialogRefusesBadValuesAndStoresGoodOnes) 
     int hour = 0, minute = 0, second = 0;
     ASSERT_TRUE(time->GetTime(&hour, &minute, &second));
     EXPECT_EQ(12, hour);  // shown in local time
+    // Dates as the program writes them, whatever the locale's short date.
+    wxComboCtrl* date = nullptr;
+    for (wxWindow* child : dialog.FindWindow(CCatalogItemEditDlg::IDC_UPDATE_DATE)->GetChildren())
+      if (auto* combo = dynamic_cast<wxComboCtrl*>(child)) date = combo;
+    ASSERT_NE(nullptr, date);
+    EXPECT_EQ(L"2024/07/01", date->GetValue().ToStdWstring());
+    date->SetValue(L"2024/07/02");  // as typed
+    auto* picker = static_cast<wxDatePickerCtrl*>(dialog.FindWindow(CCatalogItemEditDlg::IDC_UPDATE_DATE));
+    EXPECT_EQ(2, picker->GetValue().GetDay());
+    date->SetValue(L"2024/07/01");
 
     name->SetValue(L"b.txt");
     guitest::Click(&dialog, wxID_OK);
@@ -173,6 +184,28 @@ TEST_F(CatalogPropertyDialogsTest, CatalogDialogEditsCategoryCommentTagsAndDiskT
     static_cast<wxCheckBox*>(again.FindWindow(CCatalogPropertyDlg::IDC_HAS_CATEGORY))->SetValue(false);
     guitest::Click(&again, wxID_OK);
   });
+  EXPECT_EQ(0u, catalog->m_categoryId);
+}
+
+TEST_F(CatalogPropertyDialogsTest, ACategoryDeletedInTheChooserIsStoredAsNone) {
+  catalog->m_categoryId = music->m_id;
+  prompter.AnswerMessage(MessageAnswer::Yes);  // should the delete ask
+  CCatalogPropertyDlg dialog(nullptr);
+  dialog.m_doc = &doc;
+  dialog.m_catalog = catalog;
+  const int result = guitest::RunModal(dialog, [&] {
+    EXPECT_EQ(L"Music", guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_CATEGORY)->GetValue().ToStdWstring());
+    // The chooser opens on Music; the user deletes it and cancels.
+    guitest::OnNextModal<CSelectCategoryDlg>(&dialog, [](CSelectCategoryDlg& chooser) {
+      ASSERT_TRUE(chooser.SelectedItem().IsOk());
+      chooser.RunCommand(CSelectCategoryDlg::ID_SELCATEGORY_DELETE);
+      guitest::Click(&chooser, wxID_CANCEL);
+    });
+    guitest::Click(&dialog, CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY);
+    guitest::Click(&dialog, wxID_OK);
+  });
+  EXPECT_EQ(wxID_OK, result);
+  EXPECT_EQ(nullptr, doc.FindCategory(music->m_id));
   EXPECT_EQ(0u, catalog->m_categoryId);
 }
 

@@ -1,4 +1,6 @@
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,59 @@ TEST_F(CategoryDialogsTest, ContextMenuOnAnItemOffersAllCommands) {
     EXPECT_EQ(videoItem, tree->GetSelection());
     dialog.EndModal(wxID_CANCEL);
   });
+}
+
+// The user selects Music, then right-clicks the tree's blank area below
+// the items: the selection goes for real, so OK asks for a choice and a
+// new category lands at the top level, not under Music.
+TEST_F(CategoryDialogsTest, ARightClickOnTheBlankAreaReallyClearsTheSelection) {
+  CSelectCategoryDlg dialog(nullptr);
+  dialog.m_doc = &doc;
+  dialog.m_categoryId = static_cast<int>(music->m_id);
+  dialog.m_editable = 1;
+  const size_t topBefore = doc.GetRootCategory()->m_children.size();
+  const size_t underMusic = music->m_children.size();
+  wxUIActionSimulator user;
+  prompter.AnswerMenu(0);                                      // the first menu: dismissed
+  prompter.AnswerMessage(MessageAnswer::Ok);                   // OK with nothing chosen
+  prompter.AnswerMenu(CSelectCategoryDlg::ID_SELCATEGORY_NEW);  // the second menu
+  const int result = guitest::RunModal(dialog, [&] {
+    guitest::ShowAndPaint(&dialog);
+    dialog.Raise();
+    wxTreeCtrl* tree = dialog.Tree();
+    ASSERT_EQ(music->m_id, dialog.ItemCategory(tree->GetSelection()));
+    const wxPoint blank = tree->ClientToScreen(wxPoint(tree->GetClientSize().x / 2, tree->GetClientSize().y - 10));
+    const auto rightClick = [&](int lower) {
+      // Apart in time and place, so a second click is no double click.
+      wxMilliSleep(600);
+      user.MouseMove(blank - wxPoint(0, lower));
+      guitest::Pump(3);
+      user.MouseClick(wxMOUSE_BTN_RIGHT);
+      for (int i = 0; i < 20 && prompter.asked().empty(); ++i) guitest::Pump(2);
+    };
+    rightClick(0);
+    ASSERT_EQ(1u, prompter.asked().size());
+    EXPECT_EQ(1u, prompter.asked()[0].menu.size());  // "new" alone
+    EXPECT_FALSE(dialog.SelectedItem().IsOk());
+    guitest::Click(&dialog, wxID_OK);
+    ASSERT_TRUE(dialog.IsModal());
+    EXPECT_EQ(L"カテゴリを選択してください。", prompter.asked().back().text);
+
+    rightClick(4);
+    for (int i = 0; i < 20 && prompter.asked().size() < 3; ++i) guitest::Pump(2);
+    ASSERT_EQ(3u, prompter.asked().size());
+    wxTextCtrl* edit = tree->GetEditControl();
+    ASSERT_NE(nullptr, edit);
+    tree->EndEditLabel(tree->GetFocusedItem(), false);
+    guitest::Pump(3);
+    guitest::Click(&dialog, wxID_OK);
+  });
+  EXPECT_EQ(wxID_OK, result);
+  EXPECT_EQ(underMusic, music->m_children.size());
+  ASSERT_EQ(topBefore + 1, doc.GetRootCategory()->m_children.size());
+  const hdx::CatalogCategoryPtr made = doc.GetRootCategory()->m_children.back();
+  EXPECT_EQ(L"NewCategory", made->m_name);
+  EXPECT_EQ(static_cast<int>(made->m_id), dialog.m_categoryId);
 }
 
 TEST_F(CategoryDialogsTest, TagDialogTakesTagsFromTheMenuAndBlanksIdeographicSpaces) {

@@ -43,6 +43,7 @@ TEST_F(DuplicateCatalogDlgTest, ListsTheSameVolumeAndUpdatesTheChosenCatalog) {
   EXPECT_EQ(L"DATA_20110324_0001", list->GetItemText(0).ToStdWstring());
   EXPECT_EQ(L"DATA_20120101_0002", list->GetItemText(1).ToStdWstring());
   ASSERT_EQ(8, list->GetColumnCount());
+  EXPECT_TRUE(list->HasGridLines());
   EXPECT_EQ(L"Volume SN", list->GetColumnText(6).ToStdWstring());
   EXPECT_EQ(ColumnAlign::Right, list->GetColumnAlign(2));
   EXPECT_EQ(list->GetColumnWidth(0), 5 * list->GetColumnWidth(3));

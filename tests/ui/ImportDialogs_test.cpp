@@ -94,6 +94,20 @@ TEST_F(ImportDialogs, CancelLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(m_prompter.asked().empty());  // no message after a cancel
 }
 
+TEST_F(ImportDialogs, EscapeCancelsAsTheCloseBoxDoes) {
+  m_dir.Write("big.txt", LargeCsv(100000));
+  int result = RunProgress(m_dir.WFile("big.txt"), [](CImportProgressDlg& dialog) {
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(escape);
+    EXPECT_TRUE(dialog.IsModal());  // it waits for the worker to stop
+  });
+  EXPECT_EQ(wxID_CANCEL, result);
+  EXPECT_TRUE(m_doc.m_catalogs.empty());
+  EXPECT_TRUE(m_prompter.asked().empty());
+}
+
 TEST_F(ImportDialogs, AFailureIsReportedAndImportsNothing) {
   std::string bytes = LargeCsv(1000);
   bytes.insert(bytes.size() - 10, 1, '\0');

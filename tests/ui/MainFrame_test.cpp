@@ -5,12 +5,17 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
+#include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
+
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,8 @@
 #include "View/SearchResultPanel.h"
 #include "Main/LogQueue.h"
 #include "Main/PanelRegistry.h"
+#include "SaveLoad/DocumentController.h"
+#include "libfqx/arc/fqx_arc_mgr.h"
 #include "View/FlatSplitterWnd.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -310,6 +317,179 @@ TEST(MainFrame, HelpWithoutItsPageSaysSoAndOpensNothing) {
     EXPECT_TRUE(opened.empty());
   }
   frame->SetOpener({});
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+// What GTK shows beside a menu item: the keys of the accelerators bound to
+// its widget (a stock id brings one of its own). Reached by name in the
+// toolkit already loaded, as no GTK headers are needed to build.
+struct ShownKey {
+  unsigned key;
+  unsigned mods;
+  bool operator==(const ShownKey&) const = default;
+};
+
+std::vector<ShownKey> ShownKeys(wxMenuItem* item) {
+  struct ListNode {
+    void* data;
+    ListNode* next;
+    ListNode* prev;
+  };
+  struct AccelKey {
+    unsigned key;
+    unsigned mods;
+    unsigned flags : 16;
+  };
+  using FindFunc = int (*)(AccelKey*, void*, void*);
+  static const auto list = reinterpret_cast<ListNode* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+  static const auto group = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_accel_group_from_accel_closure"));
+  static const auto find = reinterpret_cast<AccelKey* (*)(void*, FindFunc, void*)>(dlsym(RTLD_DEFAULT, "gtk_accel_group_find"));
+  static const auto freeList = reinterpret_cast<void (*)(ListNode*)>(dlsym(RTLD_DEFAULT, "g_list_free"));
+  std::vector<ShownKey> keys;
+  if (!list || !group || !find || !freeList) {
+    ADD_FAILURE() << "the toolkit's accelerator functions are not there";
+    return keys;
+  }
+  ListNode* closures = list(item->GetMenuItem());
+  for (ListNode* node = closures; node; node = node->next) {
+    void* accelGroup = group(node->data);
+    if (!accelGroup) continue;
+    const FindFunc same = [](AccelKey*, void* closure, void* wanted) { return closure == wanted ? 1 : 0; };
+    if (const AccelKey* key = find(accelGroup, same, node->data)) keys.push_back({key->key, key->mods & 0xFFu});
+  }
+  freeList(closures);
+  return keys;
+}
+
+void CollectItems(wxMenu* menu, std::vector<wxMenuItem*>* items) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSubMenu())
+      CollectItems(item->GetSubMenu(), items);
+    else if (!item->IsSeparator())
+      items->push_back(item);
+  }
+}
+
+// The menus show exactly the keys of the command table, no stock key of
+// the toolkit's beside them (Exit, Help and Save As have none).
+TEST(MainFrame, MenusShowExactlyTheirOwnKeys) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  constexpr unsigned kShift = 1, kControl = 4;
+  const std::map<int, ShownKey> keys = {
+      {hdx::ID_FILE_NEW, {'n', kControl}},         {hdx::ID_FILE_OPEN, {'o', kControl}},
+      {hdx::ID_FILE_SAVE, {'s', kControl}},        {hdx::ID_FILE_PRINT_SETTING, {'p', kControl}},
+      {hdx::ID_EDIT_MAKE_CATALOG, {'m', kControl}}, {hdx::ID_EDIT_SEARCH, {'f', kControl | kShift}},
+      {hdx::ID_EDIT_QUICK_SEARCH, {'f', kControl}}, {hdx::ID_EDIT_FIND_NEXT, {0xffc0, 0}},  // F3
+      {hdx::ID_EDIT_QUERY_SEARCH, {'q', kControl}},
+  };
+  std::vector<wxMenuItem*> items;
+  wxMenuBar* bar = frame->GetMenuBar();
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectItems(bar->GetMenu(i), &items);
+  ASSERT_GT(items.size(), 30u);
+  for (wxMenuItem* item : items) {
+    SCOPED_TRACE(item->GetItemLabel().ToStdString());
+    const auto wanted = keys.find(item->GetId());
+    const std::vector<ShownKey> shown = ShownKeys(item);
+    if (wanted == keys.end())
+      EXPECT_TRUE(shown.empty()) << shown.front().key;
+    else
+      EXPECT_EQ(std::vector<ShownKey>{wanted->second}, shown);
+  }
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+// The recent files stand in the File menu itself, before the exit, with a
+// separator after them; an empty list shows its name, greyed.
+TEST(MainFrame, RecentFilesStandInTheFileMenu) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  wxMenu* file = frame->GetMenuBar()->GetMenu(0);
+  const auto texts = [&] {
+    std::vector<std::wstring> out;
+    for (wxMenuItem* item : file->GetMenuItems()) {
+      EXPECT_FALSE(item->IsSubMenu() && item->GetItemLabelText() == L"最近使ったファイル");
+      out.push_back(item->IsSeparator() ? L"-" : item->GetItemLabelText().ToStdWstring());
+    }
+    return out;
+  };
+  const auto tail = [](const std::vector<std::wstring>& all, size_t n) {
+    return std::vector<std::wstring>(all.end() - static_cast<long>(n), all.end());
+  };
+  EXPECT_EQ((std::vector<std::wstring>{L"エクスポート", L"-", L"最近使ったファイル", L"-", L"アプリケーションの終了"}),
+            tail(texts(), 5));
+  EXPECT_FALSE(file->FindItem(hdx::ID_FILE_MRU_FILE1)->IsEnabled());
+
+  wxFileHistory history(8);
+  history.AddFileToHistory(L"/data/old.hdxc");
+  history.AddFileToHistory(L"/data/new.hdxc");
+  frame->SetFileHistory(&history);
+  EXPECT_EQ((std::vector<std::wstring>{L"エクスポート", L"-", L"1 /data/new.hdxc", L"2 /data/old.hdxc", L"-",
+                                       L"アプリケーションの終了"}),
+            tail(texts(), 6));
+  history.RemoveFileFromHistory(0);
+  frame->RefreshRecentFiles();
+  EXPECT_EQ((std::vector<std::wstring>{L"-", L"1 /data/old.hdxc", L"-", L"アプリケーションの終了"}), tail(texts(), 4));
+  frame->SetFileHistory(nullptr);
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+// The window names its document; the log names the archivers found.
+TEST(MainFrame, TitleNamesTheDocumentAndTheLogTheArchivers) {
+  VantrelSys& sys = GetSys();
+  const bool hadArchivers = static_cast<bool>(sys.arcMgr);
+  if (!hadArchivers) {
+    sys.arcMgr = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
+    sys.arcMgr->RegisterDefaultArchivers();
+  }
+  ASSERT_GT(sys.arcMgr->GetArchiverCount(), 0u);
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  const wxString log = frame->LogPanel()->Edit()->GetValue();
+  for (size_t i = 0; i < sys.arcMgr->GetArchiverCount(); ++i) {
+    const fqx::FqxArcMgr::Archiver* archiver = sys.arcMgr->GetArchiver(static_cast<int>(i));
+    const int version = archiver->Entries().getVersion ? archiver->Entries().getVersion() : 0;
+    const wxString line = wxString::Format(L"[%s] loaded. version=%d.%d", archiver->m_libraryFileName, version / 100,
+                                           version % 100);
+    EXPECT_NE(wxNOT_FOUND, log.Find(line)) << line;
+  }
+  if (!hadArchivers) sys.arcMgr.Reset();
+
+  hdx::DocumentController documents(Doc());
+  frame->SetDocumentController(&documents);
+  EXPECT_EQ(L"無題 - Harrowdex", frame->GetTitle().ToStdWstring());
+  frame->SetDocumentController(nullptr);
+  frame->Destroy();
+  guitest::Pump(2);
+}
+
+// An invalid pattern in the search bar is an error, as an empty one is.
+TEST(MainFrame, AnInvalidQuickSearchPatternIsAnError) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  fqx::HeadlessBridge bridge;
+  frame->SetMessageBridge(&bridge);
+  hdxtest::ScriptedPrompter prompter;
+  hdx::ScopedPrompter scope(prompter);
+  const int32_t inList = GetSys().options.QuickSearchInFileList;
+  const SearchSettings saved = GetSys().lastSearch;
+  GetSys().options.QuickSearchInFileList = 0;
+  GetSys().lastSearch.m_mode = SearchSettings::kModeRegex;
+  prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  frame->SearchBar()->Combo()->SetValue(L"(unclosed");
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, CSearchBar::IDC_SEARCH_COMBO);
+  enter.SetEventObject(frame->SearchBar()->Combo());
+  frame->SearchBar()->Combo()->ProcessWindowEvent(enter);
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(L"検索文字が不正です", prompter.asked()[0].text);
+  EXPECT_EQ(L"ERROR", prompter.asked()[0].caption);
+  EXPECT_EQ(hdx::MessageIcon::Error, prompter.asked()[0].icon);
+  GetSys().options.QuickSearchInFileList = inList;
+  GetSys().lastSearch = saved;
+  frame->SetMessageBridge(nullptr);
   frame->Destroy();
   guitest::Pump(2);
 }

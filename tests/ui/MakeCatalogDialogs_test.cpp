@@ -264,9 +264,43 @@ TEST_F(MakeCatalogDialogsTest, PresetManagerAddsThroughTheEditorAndSavesOnOk) {
     Book(sheet)->SetSelection(hdx::kPageOption);
     guitest::Pump(2);
     EXPECT_EQ(hdx::kPageFirst, Book(sheet)->GetSelection());
+    // The macro help is shown from its first line.
+    wxTextCtrl* help = guitest::TextCtrl(base, hdx::IDC_PRESET_HELP);
+    guitest::Pump(3);
+    EXPECT_GE(help->PositionToCoords(0).y, 0);
+    EXPECT_TRUE(help->GetValue().StartsWith(L"----- マクロ ----- "));
+    // The editor's pages carry their own control ids.
+    const hdx::SheetPageIds& ids = hdx::PageIdsFor(hdx::SheetKind::kPreset);
+    const struct {
+      int page;
+      int id;
+      const wchar_t* label;
+    } kControls[] = {
+        {hdx::kPageTarget, 1175, L"すべてのフォルダとファイル"},
+        {hdx::kPageTarget, 1179, L"書庫ファイル内のファイルやフォルダもカタログに入れる"},
+        {hdx::kPageTarget, 1132, L"パスワード付きは無視"},
+        {hdx::kPageOption, 1132, L"MD5"},
+        {hdx::kPageOption, 1136, L"SHA2-512"},
+        {hdx::kPageOption, 1111, L"DVD情報"},
+        {hdx::kPageOption, 1112, L"EXIF情報"},
+        {hdx::kPageThumb, 1111, L"画像"},
+        {hdx::kPageThumb, 1112, L"サムネイルを作り直す"},
+    };
+    for (const auto& c : kControls) {
+      wxWindow* control = sheet.Page(c.page)->FindWindow(c.id);
+      ASSERT_NE(nullptr, control) << c.id;
+      EXPECT_EQ(c.label, control->GetLabel().ToStdWstring()) << c.id;
+    }
+    // The archive boxes stay usable whatever the listing box shows.
+    guitest::SetCheck(sheet.Page(hdx::kPageTarget), ids.browseArchive, false);
+    for (int id : {ids.archiveHash, ids.archiveThumb, ids.archiveIgnoreEncrypt})
+      EXPECT_TRUE(sheet.Page(hdx::kPageTarget)->FindWindow(id)->IsEnabled()) << id;
+    EXPECT_NE(nullptr, sheet.Page(hdx::kPageFilter)->FindWindow(1180));
+    EXPECT_NE(nullptr, sheet.Page(hdx::kPageThumb)->FindWindow(1282));
+    EXPECT_EQ(1132, ids.md5);
     guitest::TextCtrl(base, hdx::IDC_PRESET_CATALOG_NAME)->ChangeValue(L"USB_$SEQ2");
     Book(sheet)->SetSelection(hdx::kPageOption);
-    guitest::SetCheck(sheet.Page(hdx::kPageOption), hdx::IDC_HASH_MD5, true);
+    guitest::SetCheck(sheet.Page(hdx::kPageOption), ids.md5, true);
     guitest::Click(&sheet, wxID_OK);
   });
   steps.Then<hdx::CMakePresetSheet>([&](hdx::CMakePresetSheet& sheet) {
@@ -284,6 +318,7 @@ TEST_F(MakeCatalogDialogsTest, PresetManagerAddsThroughTheEditorAndSavesOnOk) {
     select.SetEventObject(dialog.Names());
     dialog.Names()->GetEventHandler()->ProcessEvent(select);
     CCustomListCtrl* details = dialog.Details();
+    EXPECT_TRUE(details->HasGridLines());
     EXPECT_EQ(L"USB_$SEQ2", details->GetItemText(0, 1));
     EXPECT_EQ(L"Hash : MD5", details->GetItemText(12, 0));
     EXPECT_EQ(L"はい", details->GetItemText(12, 1));

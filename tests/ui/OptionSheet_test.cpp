@@ -6,11 +6,14 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include "Main/IniFile.h"
+#include "util/FontConvert.h"
 #include "Main/Options.h"
 #include "libfqx/shell/fake_volume_system.h"
 #include "support/scripted_prompter.h"
@@ -121,6 +124,8 @@ TEST_F(OptionSheetTest, DrivePageListsLocalDrivesAndStoresTheirBoxes) {
     EXPECT_EQ(L"/media/u/STICK REMOVABLE", list->GetItemText(2).ToStdWstring());
     EXPECT_TRUE(list->IsItemChecked(2));
     EXPECT_FALSE(list->IsEnabled());  // greyed while every drive is on
+    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    EXPECT_EQ(grey, list->GetTextColour());  // and drawn so
 
     auto* all = Control<wxCheckBox>(sheet, OptionPage::Drives, COptionDrivePage::IDC_ALL_DRIVES);
     all->SetValue(false);
@@ -128,6 +133,7 @@ TEST_F(OptionSheetTest, DrivePageListsLocalDrivesAndStoresTheirBoxes) {
     click.SetEventObject(all);
     all->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(list->IsEnabled());
+    EXPECT_NE(grey, list->GetTextColour());
     list->CheckItem(2, false);
     guitest::Click(&sheet, wxID_OK);
   });
@@ -172,6 +178,65 @@ TEST_F(OptionSheetTest, ViewPageWidthsAndTheSpacingRange) {
   EXPECT_EQ(4, model.view.lineHeight);
 }
 
+TEST_F(OptionSheetTest, TheBrowseButtonShowsItsLabelAndFontsStopAtThirtyPoints) {
+  hdx::OptionSheetModel model(m_options);
+  LogFontW huge = MakeSettingsFont(-200, L"ＭＳ ゴシック");  // far above 30 points
+  m_prompter.AnswerFont(huge);
+  Run(model, [&](COptionSheet& sheet) {
+    guitest::Pump(2);
+    wxWindow* browse = sheet.Page(OptionPage::General)->FindWindow(COptionGeneralPage::IDC_TEMP_BROWSE);
+    ASSERT_NE(nullptr, browse);
+    EXPECT_GE(browse->GetSize().x, browse->GetBestSize().x);
+    EXPECT_GE(browse->GetSize().x, browse->GetTextExtent(L"...").x);
+
+    Show(sheet, OptionPage::View);
+    guitest::Click(sheet.Page(OptionPage::View), COptionViewSettingPage::IDC_FONT_CHOOSE);
+    auto* label = Control<wxStaticText>(sheet, OptionPage::View, COptionViewSettingPage::IDC_FONT_LABEL);
+    EXPECT_TRUE(label->GetLabel().EndsWith(L", 30 pt")) << label->GetLabel();
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(30, FontHeightToPoints(model.view.fonts[2].lfHeight));
+}
+
+// The preview of the odd and even rows stands on both row colours, odd
+// above, as the other pairs drawn on rows do; the rest on their own.
+TEST_F(OptionSheetTest, ColourPreviewShowsOddAboveAndEvenBelow) {
+  hdx::OptionSheetModel model(m_options);
+  model.colors.colors[6].back = MakeRgb(200, 0, 0);    // 奇数行
+  model.colors.colors[7].back = MakeRgb(0, 0, 200);    // 偶数行
+  model.colors.colors[0].back = MakeRgb(0, 160, 0);    // 基本
+  COptionSheet sheet(nullptr, model, {});
+  guitest::ShowAndPaint(&sheet);
+  Show(sheet, OptionPage::Colors);
+  auto* pairs = Control<wxListBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_PAIR_LIST);
+  wxWindow* preview = sheet.Page(OptionPage::Colors)->FindWindow(COptionColorPage::IDC_PREVIEW);
+  ASSERT_NE(nullptr, preview);
+  const struct {
+    int pair;
+    wxColour upper, lower;
+  } kCases[] = {
+      {6, wxColour(200, 0, 0), wxColour(0, 0, 200)},
+      {7, wxColour(200, 0, 0), wxColour(0, 0, 200)},
+      {2, wxColour(200, 0, 0), wxColour(0, 0, 200)},
+      {0, wxColour(0, 160, 0), wxColour(0, 160, 0)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pair);
+    pairs->SetSelection(c.pair);
+    wxCommandEvent select(wxEVT_LISTBOX, COptionColorPage::IDC_PAIR_LIST);
+    select.SetEventObject(pairs);
+    pairs->GetEventHandler()->ProcessEvent(select);
+    guitest::Repaint(preview);
+    const wxImage shot = guitest::Grab(preview);
+    ASSERT_TRUE(shot.IsOk());
+    // Near the left edge, away from the centred words.
+    const int x = 6, top = shot.GetHeight() / 4, bottom = shot.GetHeight() * 3 / 4;
+    EXPECT_EQ(c.upper, wxColour(shot.GetRed(x, top), shot.GetGreen(x, top), shot.GetBlue(x, top)));
+    EXPECT_EQ(c.lower, wxColour(shot.GetRed(x, bottom), shot.GetGreen(x, bottom), shot.GetBlue(x, bottom)));
+  }
+  sheet.Hide();
+}
+
 TEST_F(OptionSheetTest, ColourPageAsksForAPairAndAppliesThemes) {
   hdx::OptionSheetModel model(m_options);
   model.colors.splitBarColorDefault = 0;
@@ -180,8 +245,10 @@ TEST_F(OptionSheetTest, ColourPageAsksForAPairAndAppliesThemes) {
   Run(model, [&](COptionSheet& sheet) {
     Show(sheet, OptionPage::Colors);
     wxWindow* page = sheet.Page(OptionPage::Colors);
-    guitest::Click(page, COptionColorPage::IDC_TEXT_COLOR);  // nothing chosen: the warning
     auto* pairs = Control<wxListBox>(sheet, OptionPage::Colors, COptionColorPage::IDC_PAIR_LIST);
+    // GTK selects a list's first row when the list takes the focus.
+    pairs->SetSelection(wxNOT_FOUND);
+    guitest::Click(page, COptionColorPage::IDC_TEXT_COLOR);  // nothing chosen: the warning
     ASSERT_EQ(19u, pairs->GetCount());
     pairs->SetSelection(6);  // "奇数行": its text colour is not edited here
     wxCommandEvent select(wxEVT_LISTBOX, COptionColorPage::IDC_PAIR_LIST);

@@ -111,12 +111,14 @@ class ProgramScenario : public testing::Test {
     return false;
   }
 
-  // The main window once the program has no other window open.
-  unsigned long AwaitMainWindow() {
+  // The main window, once it names `document` ("無題" for a new one) and
+  // the program has no other window open.
+  unsigned long AwaitMainWindow(const std::string& document) {
+    const std::string title = document + " - Harrowdex";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       const unsigned long main = m_windows.Find(m_pid, "Harrowdex");
-      if (main && m_windows.Title(main) == "Harrowdex") return main;
+      if (main && m_windows.Title(main) == title) return main;
       guitest::Pump(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -148,7 +150,7 @@ TEST_F(ProgramScenario, FirstStartDocumentQuickSearchThenARestartKeepsTheLayout)
   m_windows.Focus(question);
   m_keys.Char(WXK_ESCAPE);
 
-  const unsigned long main = AwaitMainWindow();
+  const unsigned long main = AwaitMainWindow("holiday.hdxc");
   ASSERT_NE(0u, main) << hdxtest::ReadAll(m_root.File("program.log"));
   m_windows.Focus(main);
   guitest::Pump(5);
@@ -189,7 +191,7 @@ TEST_F(ProgramScenario, FirstStartDocumentQuickSearchThenARestartKeepsTheLayout)
   // The second start finds the settings: no question, the window where it
   // was, the recent document opened again and kept.
   Start({});
-  const unsigned long again = AwaitMainWindow();
+  const unsigned long again = AwaitMainWindow("holiday.hdxc");
   ASSERT_NE(0u, again) << hdxtest::ReadAll(m_root.File("program.log"));
   EXPECT_EQ(0u, m_windows.Find(m_pid, "初期設定"));
   guitest::Pump(5);
@@ -199,6 +201,39 @@ TEST_F(ProgramScenario, FirstStartDocumentQuickSearchThenARestartKeepsTheLayout)
   EXPECT_EQ(platform::DecodeOsName(m_document), after.GetString(L"Recent File List", L"File1", L""));
   EXPECT_EQ(placed.width, after.GetInt(L"General", L"FrameWindowW", -1));
   EXPECT_EQ(L"img", after.GetString(L"SearchMRUList", L"Str0", L""));
+}
+
+// A document on the command line that cannot be read is told once, in
+// the open's own words; the program then starts with a new document.
+TEST_F(ProgramScenario, AnUnreadableDocumentIsToldOnce) {
+  ASSERT_TRUE(m_windows.IsOpen());
+  std::filesystem::create_directories(m_root.File("config/Fernquill/Harrowdex"));
+  IniFile ini;
+  for (const wchar_t* key : {L"1_6_0", L"1_6_1", L"1_7_0", L"1_8_0", L"1_8_1", L"1_9_0", L"1_9_1"})
+    ini.WriteInt(L"Announce", key, 1);
+  ASSERT_TRUE(ini.Save(platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"))));
+  m_root.Write("broken.hdxc", std::string(4096, 'x'));
+  Start({m_root.File("broken.hdxc")});
+
+  const unsigned long told = m_windows.Await(m_pid, "exception");
+  ASSERT_NE(0u, told) << hdxtest::ReadAll(m_root.File("program.log"));
+  m_windows.Focus(told);
+  guitest::Pump(3);
+  m_keys.Char(WXK_RETURN);
+  // Nothing else is told: the next window is the main one, on a new document.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string next;
+  while (next.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (const unsigned long window = m_windows.Find(m_pid, "Harrowdex")) next = m_windows.Title(window);
+    guitest::Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ("無題 - Harrowdex", next);
+  const unsigned long main = AwaitMainWindow("無題");
+  ASSERT_NE(0u, main) << hdxtest::ReadAll(m_root.File("program.log"));
+  EXPECT_EQ(0u, m_windows.Find(m_pid, "exception"));
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << hdxtest::ReadAll(m_root.File("program.log"));
+  EXPECT_EQ(std::string::npos, hdxtest::ReadAll(m_root.File("program.log")).find("ファイルを開けませんでした"));
 }
 
 }  // namespace

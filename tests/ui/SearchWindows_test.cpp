@@ -449,6 +449,45 @@ TEST_F(SearchWindows, NarrowingThenBackTwice) {
   EXPECT_EQ(L"１つ前の検索結果に戻す", m_prompter.asked()[0].menu[1].label);
 }
 
+// A query search leaves no keyword settings behind: narrowing its result
+// starts from the last search's settings, so the name is searched, case
+// ignored.
+TEST_F(SearchWindows, NarrowingAQueryResultStartsFromTheLastSearchSettings) {
+  ASSERT_TRUE(RunQuerySearch(m_host, m_bridge, m_doc, L"$.Name LIKE \"*each*\""));
+  ASSERT_EQ(PANEL_MODE_ITEMS, m_panel->Mode());
+  ASSERT_EQ(3u, m_panel->Model().CurrentItemHits().size());
+  WhenModal<CNarrowSearchDlg> narrow([](CNarrowSearchDlg& d) {
+    EXPECT_TRUE(static_cast<wxCheckBox*>(d.FindWindow(CSearchFormDlg::IDC_IGNORE_CASE))->GetValue());
+    static_cast<wxComboBox*>(d.FindWindow(CSearchFormDlg::IDC_TEXT))->SetValue(L"BEACH2");
+    d.OnSearch();
+    if (d.IsModal()) d.EndModal(wxID_CANCEL);
+  });
+  guitest::Click(m_panel, CPanelFrame::IDC_NARROW);
+  EXPECT_EQ(1, narrow.ran);
+  EXPECT_EQ((std::vector<std::wstring>{L"Beach2.jpg"}), Names(m_panel->Model().CurrentItemHits()));
+}
+
+// Without the panel's tool strip the status texts stand in the status
+// bar; a click in the list shows them again after something else did.
+TEST_F(SearchWindows, AClickInTheListShowsTheStatusTextsAgain) {
+  GetSys().options.SearchResultShowToolBar = 0;
+  m_panel->OnSettingsChanged();
+  std::wstring pane0;
+  m_panel->SetStatusSink([&](int pane, const std::wstring& text) {
+    if (pane == 0) pane0 = text;
+  });
+  ASSERT_EQ(wxID_OK, Search(L"beach"));
+  const std::wstring shown = pane0;
+  EXPECT_EQ(0u, shown.find(L"Hit: 3  Size: "));
+  pane0 = L"a menu's prompt";
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetPosition(wxPoint(5, 5));
+  up.SetEventObject(m_panel->List()->GetBody());
+  m_panel->List()->GetBody()->GetEventHandler()->ProcessEvent(up);
+  EXPECT_EQ(shown, pane0);
+  m_panel->SetStatusSink({});
+}
+
 // Removing a catalog, a new document or a scan start drops the hits; the
 // selection timer stops, and the list asks for no row any more.
 TEST_F(SearchWindows, HitsAreDroppedBeforeCatalogsGo) {

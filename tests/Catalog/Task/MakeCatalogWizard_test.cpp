@@ -365,11 +365,14 @@ TEST_F(WizardRun, MakeCommandTellsAndMayGoOn) {
   ASSERT_EQ(2u, prompter.asked().size());
   EXPECT_EQ(L"カタログを作成しました。引き続きカタログの作成を続けますか？", prompter.asked()[1].text);
   EXPECT_EQ(MessageButtons::YesNo, prompter.asked()[1].buttons);
+  EXPECT_EQ(L"Information", prompter.asked()[1].caption);
 
   GetSys().options.EnableCheckContinue = 0;
   prompter.AnswerMessage(MessageAnswer::Ok);
   EXPECT_TRUE(RunMakeCatalogCommand(context, L""));
   EXPECT_EQ(L"カタログを作成しました。", prompter.asked().back().text);
+  EXPECT_EQ(L"Information", prompter.asked().back().caption);
+  EXPECT_EQ(MessageIcon::Information, prompter.asked().back().icon);
   dialogs.startOk = false;
   EXPECT_FALSE(RunMakeCatalogCommand(context, L""));
 }
@@ -446,7 +449,11 @@ TEST_F(UpdateMode, RescanCommandRefusesWhatItCannotFind) {
   EXPECT_FALSE(RunRescanCommand(context, m_catalog));
   ASSERT_EQ(2u, prompter.asked().size());
   EXPECT_EQ(L"カタログの更新に必要な情報が不足しています。", prompter.asked()[0].text);
+  EXPECT_EQ(L"カタログを更新できません", prompter.asked()[0].caption);
+  EXPECT_EQ(MessageIcon::Error, prompter.asked()[0].icon);
   EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", prompter.asked()[1].text);
+  EXPECT_EQ(L"Information", prompter.asked()[1].caption);
+  EXPECT_EQ(MessageIcon::Information, prompter.asked()[1].icon);
   EXPECT_EQ(0, dialogs.starts);
 }
 
