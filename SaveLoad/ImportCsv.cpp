@@ -5,6 +5,7 @@
 
 #include "Catalog/ListingDate.h"
 #include "SaveLoad/CsvFormat.h"
+#include "SaveLoad/CsvRecordReader.h"
 #include "SaveLoad/ImportText.h"
 #include "SaveLoad/ImportTraversers.h"
 #include "libfqx/log/fqx_logging.h"
@@ -26,33 +27,6 @@ void SetTime(CatalogItem& item, uint32_t bit, FILETIME CatalogItem::*field, std:
   if (!ParseListingDate(&time, text)) return;
   item.*field = time;
   item.m_properties |= bit;
-}
-
-// One item: a line, joined with the lines after it (their ends kept) while
-// its Dir or Name value is still inside quotes, a file name holding a line
-// break; `*first` is the number of its first line. False at the end of the
-// input, on a fault of the input, or when the item outgrows the bound on a
-// line (`*tooLong` then names its first line).
-bool ReadRecord(ImportInput& input, wchar_t separator, const std::vector<int>& columns, std::wstring* record,
-                uint64_t* first, ImportStatus* tooLong) {
-  if (!input.ReadLine(record)) return false;
-  *first = input.LineNumber();
-  std::wstring next;
-  for (std::ptrdiff_t open = OpenQuotedField(*record, separator); open >= 0;
-       open = OpenQuotedField(next, separator, open)) {
-    const auto index = static_cast<size_t>(open);
-    if (index >= columns.size() || (columns[index] != CSV_COL_DIR && columns[index] != CSV_COL_NAME)) break;
-    const std::wstring_view end = input.LineEnd();
-    if (end.empty() || !input.ReadLine(&next)) break;  // a fault of the input ends the next read
-    if (record->size() + end.size() + next.size() > ImportInput::kMaxLineBytes) {
-      tooLong->fault = ImportFault::kLineTooLong;
-      tooLong->line = *first;
-      return false;
-    }
-    record->append(end);
-    record->append(next);
-  }
-  return true;
 }
 
 }  // namespace
@@ -77,11 +51,15 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
   std::wstring catalogName, categoryPath, folderPath;
   int64_t previousId = 0;
   bool catalogTimeApplied = false;
-  ImportStatus tooLong;
-  uint64_t lineNumber = 0;
-  while (ReadRecord(input, separator, columns, &line, &lineNumber, &tooLong)) {
-    if (IsCancelRequested()) break;
+  CsvRecordReader records(input, separator, columns);
+  for (;;) {
+    const CsvRecordReader::Result read = records.Next(&line);
+    if (read == CsvRecordReader::Result::kEnd || IsCancelRequested()) break;
     ReportProgress(input);
+    if (read == CsvRecordReader::Result::kBroken) {
+      DropLines(records.FirstLine(), records.LastLine());
+      continue;
+    }
 
     CatalogItemPtr item = NewImportedFile();
     bool isFolder = false;
@@ -162,7 +140,7 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
       wchar_t text[80];
       swprintf(text, 80, L"カラム情報が足りません (%d/%d)", static_cast<int>(used), static_cast<int>(columns.size()));
       Log(LOG_CHANNEL_ERROR, text);
-      DropLine(lineNumber);
+      DropLines(records.FirstLine(), records.LastLine());
       continue;
     }
     if (isFolder) item = MakeImportedFolder(*item);
@@ -172,7 +150,7 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
       previousId = catalogId;
     }
     if (!AddItem(catalogName, categoryPath, folderPath, std::move(item))) {
-      DropLine(lineNumber);
+      DropLines(records.FirstLine(), records.LastLine());
       continue;
     }
     if (hasCatalogTime && !catalogTimeApplied && m_currentCatalog) {
@@ -180,7 +158,7 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
       catalogTimeApplied = true;
     }
   }
-  return tooLong.ok() ? input.Status() : tooLong;
+  return input.Status();
 }
 
 }  // namespace hdx

@@ -90,6 +90,13 @@ void ImportThread::ReportProgress(const ImportInput& input) {
 
 void ImportThread::DropLine(uint64_t line) {
   if (m_droppedLines++ == 0) m_firstDroppedLine = line;
+  wchar_t text[64];
+  swprintf(text, 64, L"%llu 行目を読み込めませんでした。", static_cast<unsigned long long>(line));
+  Log(LOG_CHANNEL_ERROR, text);
+}
+
+void ImportThread::DropLines(uint64_t first, uint64_t last) {
+  for (uint64_t line = first; line <= last; ++line) DropLine(line);
 }
 
 void ImportThread::Log(int channel, const std::wstring& line) { LibraryLogLine(channel, line); }

@@ -85,8 +85,11 @@ class ImportThread : public fqx::FqxMfcThread {
 
   // Sends the percent when it changed since the last one sent.
   void ReportProgress(const ImportInput& input);
-  // Counts a line that was left out (too few values, no folder).
+  // Counts a line that was left out (too few values, no folder) and logs
+  // its number.
   void DropLine(uint64_t line);
+  // The same for the lines `first` to `last` of one item.
+  void DropLines(uint64_t first, uint64_t last);
   // Writes a line to the library log (file only, never the log panel).
   static void Log(int channel, const std::wstring& line);
 

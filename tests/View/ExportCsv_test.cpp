@@ -160,6 +160,7 @@ TEST_F(ExportCsvTest, RoundTripThroughTheImport) {
       {"quotes, separators and a backslash", L"docs", L"q\"uo,te\\back\t한", L"\"quoted\"", L"Disc \"1\", ü"},
       {"line breaks", L"do\r\ncs\n", L"a\nb, \"c\"\r\rd\r", L"\r\n", L"Disc \"1\", ü"},
       {"line breaks in CP932", L"写\n真", L"\n海\r\n.jpg", L"\"\n\"", L"ディスク"},
+      {"several line breaks around separators", L"d,o\tc\ns", L"a\n,\"x\",\n\tb\r\n", L"\n,\n\t\n", L"Disc"},
   };
   CatalogItem* a = m_doc.docs->Children()[0].get();
   a->SetComment(L"line1\r\nline2 \"x\", \\y\\");
