@@ -1,5 +1,6 @@
 #include "SaveLoad/ImportThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -235,6 +236,37 @@ bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& 
   return true;
 }
 
+namespace {
+
+// The created categories that a kept catalog is filed under, with those
+// above them; the others are null in their place (catalogs name categories
+// by place) and are taken off their parents, so none reaches the document.
+std::vector<CatalogCategoryPtr> CategoriesOfKept(const std::vector<CatalogCategoryPtr>& created,
+                                                 const std::vector<CatalogPtr>& kept) {
+  std::unordered_set<const CatalogCategory*> used;
+  for (const CatalogPtr& catalog : kept) {
+    const uint32_t number = catalog->m_categoryId;
+    if (number == 0 || number > created.size()) continue;
+    for (const CatalogCategory* c = created[number - 1].get(); c && used.insert(c).second; c = c->m_parent) {
+    }
+  }
+  std::vector<CatalogCategoryPtr> out(created.size());
+  for (size_t i = 0; i < created.size(); ++i) {
+    const CatalogCategoryPtr& category = created[i];
+    if (!category) continue;
+    if (used.count(category.get())) {
+      out[i] = category;
+    } else if (CatalogCategory* parent = category->m_parent) {
+      auto& siblings = parent->m_children;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), category), siblings.end());
+      category->m_parent = nullptr;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 size_t HandOverImport(ImportThread& worker, HDXDoc& doc) {
   std::vector<CatalogPtr> kept;
   for (const CatalogPtr& catalog : worker.m_importedCatalogs) {
@@ -244,7 +276,7 @@ size_t HandOverImport(ImportThread& worker, HDXDoc& doc) {
     kept.push_back(catalog);
   }
   if (kept.empty()) return 0;
-  doc.AddImportedCatalogs(kept, worker.m_createdCategories);
+  doc.AddImportedCatalogs(kept, CategoriesOfKept(worker.m_createdCategories, kept));
   return kept.size();
 }
 

@@ -124,8 +124,9 @@ class ImportThread : public fqx::FqxMfcThread {
 
 // The hand-over, on the UI thread after the worker has ended with success:
 // the imported times turned into UTC, catalogs made for items that could
-// not be filed left out, the rest and the created categories added to the
-// document. Returns the number of catalogs added.
+// not be filed left out, the rest and the created categories they are filed
+// under (with those above them) added to the document. Returns the number
+// of catalogs added.
 size_t HandOverImport(ImportThread& worker, HDXDoc& doc);
 
 }  // namespace hdx
