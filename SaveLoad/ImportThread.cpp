@@ -207,7 +207,6 @@ bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& 
   if (!root) return false;
 
   CatalogFolder* folder = root;
-  std::wstring path(item->GetNameView());
   if (!folderPath.empty()) {
     if (m_lastFolder && m_lastCatalog == catalog.get() && m_lastPath == folderPath) {
       folder = m_lastFolder;
@@ -227,8 +226,12 @@ bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& 
         IndexItem(*catalog, folder, folderPath);
       }
     }
-    path = folderPath + L'/' + path;
   }
+  // Reused from item to item: one allocation per import, not per item.
+  std::wstring& path = m_itemPath;
+  path.assign(folderPath);
+  if (!folderPath.empty()) path += L'/';
+  path.append(item->GetNameView());
   CatalogItem* raw = item.get();
   AppendImportedItem(*folder, std::move(item));
   IndexItem(*catalog, raw, path);

@@ -18,6 +18,7 @@
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogCategory.h"
+#include "Catalog/ItemArena.h"
 #include "SaveLoad/ImportInput.h"
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
@@ -95,6 +96,10 @@ class ImportThread : public fqx::FqxMfcThread {
 
   uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
 
+  // Items and names of a large import are carved from here; they keep
+  // their blocks alive after the worker is gone.
+  ItemArena m_arena;
+
  private:
   struct PathIndex;
 
@@ -119,6 +124,7 @@ class ImportThread : public fqx::FqxMfcThread {
   std::wstring m_lastPath;
   CatalogFolder* m_lastFolder = nullptr;
   std::unordered_set<const Catalog*> m_madeForItem;
+  std::wstring m_itemPath;
   std::unordered_set<const Catalog*> m_filled;
 };
 
