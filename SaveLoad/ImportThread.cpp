@@ -16,8 +16,34 @@ namespace hdx {
 
 using fqx::ProgressMessage;
 
+namespace {
+
+// Index entries carved from the worker's arena: one per item, so a large
+// import makes no allocator call per entry.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(ItemArena* arena) : m_arena(arena) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : m_arena(other.m_arena) {}
+  T* allocate(size_t n) { return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) { ItemArena::Release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& other) const {
+    return m_arena == other.m_arena;
+  }
+  ItemArena* m_arena;
+};
+
+}  // namespace
+
 struct ImportThread::PathIndex {
-  std::unordered_multimap<size_t, CatalogItem*> items;  // by the hash of the path
+  explicit PathIndex(ItemArena* arena)
+      : items(0, std::hash<size_t>(), std::equal_to<size_t>(), ArenaAllocator<std::pair<const size_t, CatalogItem*>>(arena)) {}
+  // By the hash of the path.
+  std::unordered_multimap<size_t, CatalogItem*, std::hash<size_t>, std::equal_to<size_t>,
+                          ArenaAllocator<std::pair<const size_t, CatalogItem*>>>
+      items;
 };
 
 namespace {
@@ -166,7 +192,7 @@ CatalogItem* ImportThread::FindByPath(const Catalog& catalog, const std::wstring
 void ImportThread::IndexItem(const Catalog& catalog, CatalogItem* item, const std::wstring& path) {
   if (m_lastCatalog == &catalog && m_lastPath == path) m_lastFolder = nullptr;
   std::unique_ptr<PathIndex>& index = m_index[&catalog];
-  if (!index) index = std::make_unique<PathIndex>();
+  if (!index) index = std::make_unique<PathIndex>(&m_arena);
   index->items.emplace(PathHash(path), item);
 }
 
