@@ -295,7 +295,7 @@ void CMainFrame::OnImport(int id) {
 bool CMainFrame::ChooseImportFile(ImportFileKind kind, std::wstring* path) {
   std::wstring chosen;
   if (!GetPrompter().ChooseFile(ImportFileRequest(kind), &chosen) || chosen.empty()) return false;
-  *path = WithImportExtension(kind, chosen);
+  *path = ImportPathForChosen(kind, chosen);
   return true;
 }
 

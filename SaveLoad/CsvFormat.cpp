@@ -109,15 +109,20 @@ std::wstring UnescapeCsvBackslashes(std::wstring_view text) {
   return out;
 }
 
-std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore) {
+std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore, size_t* start) {
   std::ptrdiff_t field = openBefore < 0 ? 0 : openBefore;
   bool quoted = openBefore >= 0;
-  for (wchar_t c : line) {
-    if (c == L'"')
+  size_t fieldStart = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const wchar_t c = line[i];
+    if (c == L'"') {
       quoted = !quoted;
-    else if (c == separator && !quoted)
+    } else if (c == separator && !quoted) {
       ++field;
+      fieldStart = i + 1;
+    }
   }
+  if (start) *start = fieldStart;
   return quoted ? field : -1;
 }
 

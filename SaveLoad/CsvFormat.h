@@ -15,9 +15,10 @@
 // "\n", so one item stays one line. A file name may hold CR and LF too: in
 // Dir and Name they stay as they are inside the quotes (as RFC 4180 allows),
 // and the reader takes an item whose Dir or Name is still open at a line end
-// on over the following lines, the line ends kept. Only those two columns
-// go on: a stray quote in a Comment or Catalog of an older file then costs
-// one item, not the ones after it.
+// on over the following lines, the line ends kept, as long as they go on the
+// way the writer writes (CsvRecordReader.h). Only those two columns go on: a
+// stray quote in a Comment or Catalog of an older file then costs one item,
+// and one in a Dir or Name costs its own line, not the ones after it.
 //
 // Text is CP932 while every text of the file survives it, else UTF-8 with
 // the byte-order mark (the reader takes either; see ImportInput.h). Times
@@ -91,6 +92,8 @@ std::wstring UnescapeCsvBackslashes(std::wstring_view text);
 // (fields split as SplitQuotedField splits them); -1 when none is. With
 // `openBefore` the line goes on a record whose field of that index was
 // open at the end of the line before, so each line is scanned once.
-std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore = -1);
+// `*start`: where the last field of the line begins.
+std::ptrdiff_t OpenQuotedField(std::wstring_view line, wchar_t separator, std::ptrdiff_t openBefore = -1,
+                               size_t* start = nullptr);
 
 }  // namespace hdx

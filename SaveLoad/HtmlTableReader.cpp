@@ -1,6 +1,7 @@
 #include "SaveLoad/HtmlTableReader.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -54,6 +55,12 @@ struct HtmlTableReader::Parser {
     if (!text.empty() && skipped == 0) stack.back()->m_text = platform::Utf8ToWideLossy(text);
   }
 
+  // The line the parser is on: that of the tag it just read.
+  uint64_t Line() const {
+    const int line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+    return line > 0 ? static_cast<uint64_t>(line) : 0;
+  }
+
   void Start(const xmlChar* name) {
     if (!going) return;
     FlushRun();
@@ -62,6 +69,7 @@ struct HtmlTableReader::Parser {
       if (tag != L"table") return;
       root = std::make_shared<HtmlTagNode>();
       root->m_name = tag;
+      root->m_line = Line();
       stack.push_back(root.get());
       return;
     }
@@ -71,6 +79,7 @@ struct HtmlTableReader::Parser {
     }
     auto node = std::make_shared<HtmlTagNode>();
     node->m_name = std::move(tag);
+    node->m_line = Line();
     stack.back()->m_children.push_back(node);
     stack.push_back(node.get());
   }

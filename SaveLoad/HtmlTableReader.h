@@ -8,6 +8,7 @@
 // One thread at a time; fed line by line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ struct HtmlTagNode {
   // written as character references ("&#13;", "&#10;") kept.
   std::wstring m_text;
   std::vector<std::shared_ptr<HtmlTagNode>> m_children;
+  uint64_t m_line = 0;  // of its start tag, counting the lines fed from 1
 };
 using HtmlTagNodePtr = std::shared_ptr<HtmlTagNode>;
 

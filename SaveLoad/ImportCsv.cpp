@@ -1,13 +1,16 @@
 #include "SaveLoad/ImportCsv.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Catalog/ListingDate.h"
 #include "SaveLoad/CsvFormat.h"
+#include "SaveLoad/CsvRecordReader.h"
 #include "SaveLoad/ImportText.h"
 #include "SaveLoad/ImportTraversers.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/text/fqx_hex.h"
 
 namespace hdx {
 
@@ -21,38 +24,49 @@ ImportStatus HeaderFault(const wchar_t* detail) {
   return status;
 }
 
+// A Dir, Name, Comment, Catalog or Category value without its enclosing
+// quotes, as UnquoteCsvText gives it; a view into `value` unless a doubled
+// quote had to be made single in `*scratch`.
+std::wstring_view Unquoted(std::wstring_view value, std::wstring* scratch) {
+  const std::wstring_view inner = RemoveEnclosingQuotes(value);
+  if (inner.find(L'"') == std::wstring_view::npos) return inner;
+  *scratch = UnquoteCsvText(value);
+  return *scratch;
+}
+
+// Keeps the capacity of a text that mostly repeats from line to line.
+void Keep(std::wstring* text, std::wstring_view value) {
+  if (*text != value) text->assign(value);
+}
+
+// The digests of one line: a text of exactly its kind's length sets it (a
+// new item has none to clear, other texts are ignored). Set on the item
+// last kind first, so its digest bytes are allocated once.
+class LineDigests {
+ public:
+  void Take(DigestKind kind, std::wstring_view hex) {
+    uint8_t bytes[64];
+    if (!fqx::HexToBytes(hex, bytes, DigestBytes(kind))) return;
+    const auto k = static_cast<size_t>(kind);
+    std::memcpy(m_bytes[k], bytes, DigestBytes(kind));
+    m_set[k] = true;
+  }
+  void SetOn(CatalogItem& item) const {
+    for (size_t k = kKinds; k-- > 0;)
+      if (m_set[k]) item.SetDigestBytes(static_cast<DigestKind>(k), m_bytes[k]);
+  }
+
+ private:
+  static constexpr size_t kKinds = 5;
+  uint8_t m_bytes[kKinds][64];
+  bool m_set[kKinds] = {};
+};
+
 void SetTime(CatalogItem& item, uint32_t bit, FILETIME CatalogItem::*field, std::wstring_view text) {
   FILETIME time = 0;
   if (!ParseListingDate(&time, text)) return;
   item.*field = time;
   item.m_properties |= bit;
-}
-
-// One item: a line, joined with the lines after it (their ends kept) while
-// its Dir or Name value is still inside quotes, a file name holding a line
-// break; `*first` is the number of its first line. False at the end of the
-// input, on a fault of the input, or when the item outgrows the bound on a
-// line (`*tooLong` then names its first line).
-bool ReadRecord(ImportInput& input, wchar_t separator, const std::vector<int>& columns, std::wstring* record,
-                uint64_t* first, ImportStatus* tooLong) {
-  if (!input.ReadLine(record)) return false;
-  *first = input.LineNumber();
-  std::wstring next;
-  for (std::ptrdiff_t open = OpenQuotedField(*record, separator); open >= 0;
-       open = OpenQuotedField(next, separator, open)) {
-    const auto index = static_cast<size_t>(open);
-    if (index >= columns.size() || (columns[index] != CSV_COL_DIR && columns[index] != CSV_COL_NAME)) break;
-    const std::wstring_view end = input.LineEnd();
-    if (end.empty() || !input.ReadLine(&next)) break;  // a fault of the input ends the next read
-    if (record->size() + end.size() + next.size() > ImportInput::kMaxLineBytes) {
-      tooLong->fault = ImportFault::kLineTooLong;
-      tooLong->line = *first;
-      return false;
-    }
-    record->append(end);
-    record->append(next);
-  }
-  return true;
 }
 
 }  // namespace
@@ -74,21 +88,26 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
         L"見出し行に Dir, Name などの列名がありません (区切り文字が違うか、この形式のファイルではありません)。");
   if (columns.size() > kCsvMaxHeaderColumns) return HeaderFault(L"見出し行の列名が 18 を超えています。");
 
-  std::wstring catalogName, categoryPath, folderPath;
+  std::wstring catalogName, categoryPath, folderPath, comment, scratch;
   int64_t previousId = 0;
   bool catalogTimeApplied = false;
-  ImportStatus tooLong;
-  uint64_t lineNumber = 0;
-  while (ReadRecord(input, separator, columns, &line, &lineNumber, &tooLong)) {
-    if (IsCancelRequested()) break;
+  CsvRecordReader records(input, separator, columns);
+  for (;;) {
+    const CsvRecordReader::Result read = records.Next(&line);
+    if (read == CsvRecordReader::Result::kEnd || IsCancelRequested()) break;
     ReportProgress(input);
+    if (read == CsvRecordReader::Result::kBroken) {
+      DropLines(records.FirstLine(), records.LastLine());
+      continue;
+    }
 
-    CatalogItemPtr item = NewImportedFile();
+    CatalogItemPtr item = NewImportedFile(&m_arena);
     bool isFolder = false;
     int64_t catalogId = 0;
     bool hasCatalogTime = false;
     platform::SYSTEMTIME catalogTime{};
     size_t used = 0;
+    LineDigests digests;
     pos = 0;
     for (;;) {
       std::wstring_view value = SplitQuotedFieldView(line, separator, &pos);
@@ -96,10 +115,10 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
       if (used >= columns.size()) continue;  // values past the header's columns
       switch (columns[used++]) {
         case CSV_COL_DIR:
-          folderPath = UnquoteCsvText(value);
+          Keep(&folderPath, Unquoted(value, &scratch));
           break;
         case CSV_COL_NAME:
-          item->m_name = UnquoteCsvText(value);
+          item->SetName(Unquoted(value, &scratch), m_arena);
           break;
         case CSV_COL_SIZE:
           isFolder = value == kCsvFolderSize;
@@ -118,22 +137,26 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
           SetTime(*item, ITEM_PROP_ACCESS_TIME, &CatalogItem::m_accessTime, value);
           break;
         case CSV_COL_CRC32:
-          if (!value.empty()) item->SetCrc32(std::wstring(value));  // a new item has none to clear
+          digests.Take(DigestKind::Crc32, value);
           break;
         case CSV_COL_MD5:
-          if (!value.empty()) item->SetMd5(std::wstring(value));  // a new item has none to clear
+          digests.Take(DigestKind::Md5, value);
           break;
         case CSV_COL_SHA1:
-          if (!value.empty()) item->SetSha1(std::wstring(value));  // a new item has none to clear
+          digests.Take(DigestKind::Sha1, value);
           break;
         case CSV_COL_SHA256:
-          if (!value.empty()) item->SetSha256(std::wstring(value));  // a new item has none to clear
+          digests.Take(DigestKind::Sha256, value);
           break;
         case CSV_COL_SHA512:
-          if (!value.empty()) item->SetSha512(std::wstring(value));  // a new item has none to clear
+          digests.Take(DigestKind::Sha512, value);
           break;
         case CSV_COL_COMMENT: {
-          std::wstring comment = UnescapeCsvBackslashes(UnquoteCsvText(value));
+          const std::wstring_view text = Unquoted(value, &scratch);
+          if (text.find(L'\\') == std::wstring_view::npos)
+            comment.assign(text);
+          else
+            comment = UnescapeCsvBackslashes(text);
           if (!comment.empty()) {
             item->SetComment(comment);
             item->m_properties |= ITEM_PROP_COMMENT;
@@ -141,11 +164,16 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
           break;
         }
         case CSV_COL_CATALOG:
-          catalogName = UnquoteCsvText(value);
+          Keep(&catalogName, Unquoted(value, &scratch));
           break;
-        case CSV_COL_CATEGORY:
-          categoryPath = UnescapeCsvBackslashes(UnquoteCsvText(value));
+        case CSV_COL_CATEGORY: {
+          const std::wstring_view path = Unquoted(value, &scratch);
+          if (path.find(L'\\') == std::wstring_view::npos)
+            Keep(&categoryPath, path);
+          else
+            categoryPath = UnescapeCsvBackslashes(path);
           break;
+        }
         case CSV_COL_CATALOG_ID:
           catalogId = ParseDecimal64(value);
           break;
@@ -158,21 +186,22 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
           break;
       }
     }
+    digests.SetOn(*item);
     if (used != columns.size()) {
       wchar_t text[80];
       swprintf(text, 80, L"カラム情報が足りません (%d/%d)", static_cast<int>(used), static_cast<int>(columns.size()));
       Log(LOG_CHANNEL_ERROR, text);
-      DropLine(lineNumber);
+      DropLines(records.FirstLine(), records.LastLine());
       continue;
     }
-    if (isFolder) item = MakeImportedFolder(*item);
+    if (isFolder) item = MakeImportedFolder(*item, &m_arena);
     if (catalogId != previousId) {
       m_newCatalog = 1;
       catalogTimeApplied = false;
       previousId = catalogId;
     }
     if (!AddItem(catalogName, categoryPath, folderPath, std::move(item))) {
-      DropLine(lineNumber);
+      DropLines(records.FirstLine(), records.LastLine());
       continue;
     }
     if (hasCatalogTime && !catalogTimeApplied && m_currentCatalog) {
@@ -180,7 +209,7 @@ ImportStatus ImportCsvThread::Import(ImportInput& input) {
       catalogTimeApplied = true;
     }
   }
-  return tooLong.ok() ? input.Status() : tooLong;
+  return input.Status();
 }
 
 }  // namespace hdx

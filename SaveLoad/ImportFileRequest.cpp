@@ -1,5 +1,9 @@
 #include "SaveLoad/ImportFileRequest.h"
 
+#include <sys/stat.h>
+
+#include "platform/codepage.h"
+
 namespace hdx {
 
 FileChooserRequest ImportFileRequest(ImportFileKind kind) {
@@ -31,6 +35,12 @@ std::wstring WithImportExtension(ImportFileKind kind, const std::wstring& path) 
   const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
   if (nameStart >= path.size() || path.find(L'.', nameStart) != std::wstring::npos) return path;
   return path + L"." + ImportDefaultExtension(kind);
+}
+
+std::wstring ImportPathForChosen(ImportFileKind kind, const std::wstring& chosen) {
+  struct stat st;
+  if (::stat(platform::EncodeOsName(chosen).c_str(), &st) == 0) return chosen;
+  return WithImportExtension(kind, chosen);
 }
 
 }  // namespace hdx

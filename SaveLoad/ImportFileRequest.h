@@ -18,5 +18,9 @@ const wchar_t* ImportDefaultExtension(ImportFileKind kind);
 // `path` as chosen, with the kind's extension appended when its name has
 // none ("list" gives "list.csv"; "list.txt" and "dir.d/list.txt" stay).
 std::wstring WithImportExtension(ImportFileKind kind, const std::wstring& path);
+// The file an import reads for the name the open dialog gave: that name when
+// something of that name exists (a file "LIST" is read as "LIST"), else the
+// typed name completed by WithImportExtension.
+std::wstring ImportPathForChosen(ImportFileKind kind, const std::wstring& chosen);
 
 }  // namespace hdx

@@ -45,7 +45,7 @@ ImportStatus ImportHtmlThread::Import(ImportInput& input) {
   ImportStatus fault;
   HtmlTableReader reader([&](const HtmlTagNode& table) {
     if (IsCancelRequested()) return false;
-    fault = WalkTable(table, input.LineNumber());
+    fault = WalkTable(table);
     return fault.ok();
   });
   std::wstring line;
@@ -59,7 +59,7 @@ ImportStatus ImportHtmlThread::Import(ImportInput& input) {
   return fault;
 }
 
-ImportStatus ImportHtmlThread::WalkTable(const HtmlTagNode& table, uint64_t line) {
+ImportStatus ImportHtmlThread::WalkTable(const HtmlTagNode& table) {
   std::vector<const HtmlTagNode*> rows = TableRows(table);
   const HtmlTagNode* header = nullptr;
   for (const HtmlTagNode* row : rows)
@@ -76,7 +76,7 @@ ImportStatus ImportHtmlThread::WalkTable(const HtmlTagNode& table, uint64_t line
   if (columns.size() > kCsvMaxHeaderColumns) {
     ImportStatus status;
     status.fault = ImportFault::kFormat;
-    status.line = line;
+    status.line = header->m_line;
     status.detail = L"表の見出しの列名が 18 を超えています。";
     return status;
   }
@@ -147,11 +147,11 @@ ImportStatus ImportHtmlThread::WalkTable(const HtmlTagNode& table, uint64_t line
       }
     }
     if (used != columns.size()) {
-      DropLine(line);
+      DropLine(row->m_line);
       continue;
     }
     if (isFolder) item = MakeImportedFolder(*item);
-    if (!AddItem(catalogName, categoryPath, folderPath, std::move(item))) DropLine(line);
+    if (!AddItem(catalogName, categoryPath, folderPath, std::move(item))) DropLine(row->m_line);
   }
   return {};
 }

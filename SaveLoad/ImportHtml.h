@@ -25,9 +25,9 @@ class ImportHtmlThread : public ImportThread {
   ImportStatus Import(ImportInput& input) override;
 
  private:
-  // Files the rows of one table; a fault when its header has more than 18
-  // recognised texts.
-  ImportStatus WalkTable(const HtmlTagNode& table, uint64_t line);
+  // Files the rows of one table, each dropped row counted at its own line;
+  // a fault when its header has more than 18 recognised texts.
+  ImportStatus WalkTable(const HtmlTagNode& table);
 };
 
 }  // namespace hdx

@@ -1,5 +1,6 @@
 #include "SaveLoad/ImportThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -15,8 +16,34 @@ namespace hdx {
 
 using fqx::ProgressMessage;
 
+namespace {
+
+// Index entries carved from the worker's arena: one per item, so a large
+// import makes no allocator call per entry.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(ItemArena* arena) : m_arena(arena) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : m_arena(other.m_arena) {}
+  T* allocate(size_t n) { return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) { ItemArena::Release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& other) const {
+    return m_arena == other.m_arena;
+  }
+  ItemArena* m_arena;
+};
+
+}  // namespace
+
 struct ImportThread::PathIndex {
-  std::unordered_multimap<size_t, CatalogItem*> items;  // by the hash of the path
+  explicit PathIndex(ItemArena* arena)
+      : items(0, std::hash<size_t>(), std::equal_to<size_t>(), ArenaAllocator<std::pair<const size_t, CatalogItem*>>(arena)) {}
+  // By the hash of the path.
+  std::unordered_multimap<size_t, CatalogItem*, std::hash<size_t>, std::equal_to<size_t>,
+                          ArenaAllocator<std::pair<const size_t, CatalogItem*>>>
+      items;
 };
 
 namespace {
@@ -90,6 +117,13 @@ void ImportThread::ReportProgress(const ImportInput& input) {
 
 void ImportThread::DropLine(uint64_t line) {
   if (m_droppedLines++ == 0) m_firstDroppedLine = line;
+  wchar_t text[64];
+  swprintf(text, 64, L"%llu 行目を読み込めませんでした。", static_cast<unsigned long long>(line));
+  Log(LOG_CHANNEL_ERROR, text);
+}
+
+void ImportThread::DropLines(uint64_t first, uint64_t last) {
+  for (uint64_t line = first; line <= last; ++line) DropLine(line);
 }
 
 void ImportThread::Log(int channel, const std::wstring& line) { LibraryLogLine(channel, line); }
@@ -158,7 +192,7 @@ CatalogItem* ImportThread::FindByPath(const Catalog& catalog, const std::wstring
 void ImportThread::IndexItem(const Catalog& catalog, CatalogItem* item, const std::wstring& path) {
   if (m_lastCatalog == &catalog && m_lastPath == path) m_lastFolder = nullptr;
   std::unique_ptr<PathIndex>& index = m_index[&catalog];
-  if (!index) index = std::make_unique<PathIndex>();
+  if (!index) index = std::make_unique<PathIndex>(&m_arena);
   index->items.emplace(PathHash(path), item);
 }
 
@@ -199,7 +233,6 @@ bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& 
   if (!root) return false;
 
   CatalogFolder* folder = root;
-  std::wstring path(item->GetNameView());
   if (!folderPath.empty()) {
     if (m_lastFolder && m_lastCatalog == catalog.get() && m_lastPath == folderPath) {
       folder = m_lastFolder;
@@ -219,14 +252,49 @@ bool ImportThread::AddItem(const std::wstring& catalogName, const std::wstring& 
         IndexItem(*catalog, folder, folderPath);
       }
     }
-    path = folderPath + L'/' + path;
   }
+  // Reused from item to item: one allocation per import, not per item.
+  std::wstring& path = m_itemPath;
+  path.assign(folderPath);
+  if (!folderPath.empty()) path += L'/';
+  path.append(item->GetNameView());
   CatalogItem* raw = item.get();
   AppendImportedItem(*folder, std::move(item));
   IndexItem(*catalog, raw, path);
   m_filled.insert(catalog.get());
   return true;
 }
+
+namespace {
+
+// The created categories that a kept catalog is filed under, with those
+// above them; the others are null in their place (catalogs name categories
+// by place) and are taken off their parents, so none reaches the document.
+std::vector<CatalogCategoryPtr> CategoriesOfKept(const std::vector<CatalogCategoryPtr>& created,
+                                                 const std::vector<CatalogPtr>& kept) {
+  std::unordered_set<const CatalogCategory*> used;
+  for (const CatalogPtr& catalog : kept) {
+    const uint32_t number = catalog->m_categoryId;
+    if (number == 0 || number > created.size()) continue;
+    for (const CatalogCategory* c = created[number - 1].get(); c && used.insert(c).second; c = c->m_parent) {
+    }
+  }
+  std::vector<CatalogCategoryPtr> out(created.size());
+  for (size_t i = 0; i < created.size(); ++i) {
+    const CatalogCategoryPtr& category = created[i];
+    if (!category) continue;
+    if (used.count(category.get())) {
+      out[i] = category;
+    } else if (CatalogCategory* parent = category->m_parent) {
+      auto& siblings = parent->m_children;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), category), siblings.end());
+      category->m_parent = nullptr;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 size_t HandOverImport(ImportThread& worker, HDXDoc& doc) {
   std::vector<CatalogPtr> kept;
@@ -237,7 +305,7 @@ size_t HandOverImport(ImportThread& worker, HDXDoc& doc) {
     kept.push_back(catalog);
   }
   if (kept.empty()) return 0;
-  doc.AddImportedCatalogs(kept, worker.m_createdCategories);
+  doc.AddImportedCatalogs(kept, CategoriesOfKept(worker.m_createdCategories, kept));
   return kept.size();
 }
 

@@ -18,6 +18,7 @@
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogCategory.h"
+#include "Catalog/ItemArena.h"
 #include "SaveLoad/ImportInput.h"
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
@@ -85,12 +86,19 @@ class ImportThread : public fqx::FqxMfcThread {
 
   // Sends the percent when it changed since the last one sent.
   void ReportProgress(const ImportInput& input);
-  // Counts a line that was left out (too few values, no folder).
+  // Counts a line that was left out (too few values, no folder) and logs
+  // its number.
   void DropLine(uint64_t line);
+  // The same for the lines `first` to `last` of one item.
+  void DropLines(uint64_t first, uint64_t last);
   // Writes a line to the library log (file only, never the log panel).
   static void Log(int channel, const std::wstring& line);
 
   uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
+
+  // Items and names of a large import are carved from here; they keep
+  // their blocks alive after the worker is gone.
+  ItemArena m_arena;
 
  private:
   struct PathIndex;
@@ -116,13 +124,15 @@ class ImportThread : public fqx::FqxMfcThread {
   std::wstring m_lastPath;
   CatalogFolder* m_lastFolder = nullptr;
   std::unordered_set<const Catalog*> m_madeForItem;
+  std::wstring m_itemPath;
   std::unordered_set<const Catalog*> m_filled;
 };
 
 // The hand-over, on the UI thread after the worker has ended with success:
 // the imported times turned into UTC, catalogs made for items that could
-// not be filed left out, the rest and the created categories added to the
-// document. Returns the number of catalogs added.
+// not be filed left out, the rest and the created categories they are filed
+// under (with those above them) added to the document. Returns the number
+// of catalogs added.
 size_t HandOverImport(ImportThread& worker, HDXDoc& doc);
 
 }  // namespace hdx

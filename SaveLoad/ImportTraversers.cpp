@@ -89,16 +89,19 @@ void CatalogTrvItemResolveFileTime::Visit(CatalogItem* item) {
 
 namespace hdx {
 
-CatalogItemPtr NewImportedFile() {
-  auto item = std::make_shared<CatalogItem>();
+CatalogItemPtr NewImportedFile(ItemArena* arena) {
+  auto item = arena ? arena->MakeShared<CatalogItem>() : std::make_shared<CatalogItem>();
   item->m_kind = ITEM_KIND_FILE;
   item->m_properties = ITEM_PROP_NAME | ITEM_PROP_SIZE | ITEM_PROP_ATTRIBUTES;
   return item;
 }
 
-CatalogFolderPtr MakeImportedFolder(const CatalogItem& row) {
-  auto folder = std::make_shared<CatalogFolder>();
-  folder->m_name = row.m_name;
+CatalogFolderPtr MakeImportedFolder(const CatalogItem& row, ItemArena* arena) {
+  auto folder = arena ? arena->MakeShared<CatalogFolder>() : std::make_shared<CatalogFolder>();
+  if (arena)
+    folder->SetName(row.m_name.view(), *arena);
+  else
+    folder->m_name = row.m_name;
   folder->m_attributes = row.m_attributes;
   constexpr uint32_t kKept = ITEM_PROP_CREATE_TIME | ITEM_PROP_ACCESS_TIME | ITEM_PROP_UPDATE_TIME | ITEM_PROP_COMMENT;
   folder->m_properties = ITEM_PROP_NAME | ITEM_PROP_SIZE | ITEM_PROP_ATTRIBUTES | (row.m_properties & kKept);

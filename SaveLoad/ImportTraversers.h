@@ -4,6 +4,8 @@
 // Worker thread while the import runs; UI thread at the hand-over.
 #pragma once
 
+#include "Catalog/ItemArena.h"
+
 #include <string>
 
 #include "Catalog/CatalogItem.h"
@@ -55,11 +57,11 @@ namespace hdx {
 
 // The item an importer fills from a line: a file with an empty name,
 // attributes 0, size 0, level 0, the name, size and attribute properties
-// and no time.
-CatalogItemPtr NewImportedFile();
+// and no time. With `arena`, carved from it (for importers of many lines).
+CatalogItemPtr NewImportedFile(ItemArena* arena = nullptr);
 
 // The folder a line marked as a folder becomes: the row's name, attributes,
 // comment and present times; size 0, no digests.
-CatalogFolderPtr MakeImportedFolder(const CatalogItem& row);
+CatalogFolderPtr MakeImportedFolder(const CatalogItem& row, ItemArena* arena = nullptr);
 
 }  // namespace hdx

@@ -122,13 +122,50 @@ std::wstring DecodeUtf8(std::string_view bytes, Invalid invalid) {
 
 }  // namespace
 
+namespace {
+
+// The lead bytes 0x81-0x9F and 0xE0-0xFC, numbered from 0.
+constexpr size_t kCp932Leads = 31 + 29;
+size_t Cp932LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u; }
+
+// Every two-byte character decoded once through iconv (the conversion has
+// no state), so decoding a text is a look-up per character; 0 where iconv
+// gives no character.
+const wchar_t* Cp932DoubleByteTable() {
+  static const std::unique_ptr<wchar_t[]> table = [] {
+    auto t = std::make_unique<wchar_t[]>(kCp932Leads * 256);
+    const IconvHandle& dec = Decoder();
+    if (!dec.ok()) return t;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsCp932Lead(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!IsCp932Trail(static_cast<unsigned char>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        dec.Reset();
+        char* in = const_cast<char*>(pair);
+        size_t inLeft = 2;
+        wchar_t wc = 0;
+        char* outp = reinterpret_cast<char*>(&wc);
+        size_t outLeft = sizeof(wc);
+        const bool converted =
+            iconv(dec.cd, &in, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 && outLeft == 0;
+        t[Cp932LeadIndex(static_cast<unsigned char>(lead)) * 256 + trail] = converted ? wc : 0;
+      }
+    }
+    return t;
+  }();
+  return table.get();
+}
+
+}  // namespace
+
 std::wstring Cp932ToWide(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size());
-  const IconvHandle& dec = Decoder();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
+  const wchar_t* table = nullptr;
   while (i < n) {
     unsigned char b = p[i];
     if (b < 0x80) {  // ASCII is identical in CP932 (0x5C stays a backslash)
@@ -149,17 +186,19 @@ std::wstring Cp932ToWide(std::string_view bytes) {
       continue;
     }
     wchar_t wc = 0;
-    bool converted = false;
-    if (dec.ok()) {
+    if (len == 2) {
+      if (!table) table = Cp932DoubleByteTable();
+      wc = table[Cp932LeadIndex(b) * 256 + p[i + 1]];
+    } else if (const IconvHandle& dec = Decoder(); dec.ok()) {
       dec.Reset();
       char* in = const_cast<char*>(reinterpret_cast<const char*>(p + i));
       size_t inLeft = len;
       char* outp = reinterpret_cast<char*>(&wc);
       size_t outLeft = sizeof(wc);
-      converted = iconv(dec.cd, &in, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) &&
-                  inLeft == 0 && outLeft == 0;
+      if (iconv(dec.cd, &in, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 || outLeft != 0)
+        wc = 0;
     }
-    out.push_back(converted ? wc : kCp932Default);
+    out.push_back(wc ? wc : kCp932Default);
     i += len;
   }
   return out;

@@ -32,9 +32,7 @@ CatalogItemPtr MakeVirtualFolder(const std::wstring& name, const CatalogItem& me
   auto folder = std::make_shared<CatalogFolder>();
   folder->m_name = name;
   folder->m_attributes = member.GetAttributes();
-  folder->m_createTime = member.GetCreateTime();
-  folder->m_accessTime = member.GetAccessTime();
-  folder->m_updateTime = member.GetUpdateTime();
+  CopyItemTimes(*folder, member);
   folder->m_state |= ITEM_STATE_VIRTUAL;
   return folder;
 }
@@ -58,9 +56,7 @@ ArchiveEntryResult EntryArchiveDir(CatalogFolder* current, CatalogItem* item, co
   if (!existing) return ArchiveEntryResult::Add;
   if (existing->m_state & ITEM_STATE_VIRTUAL) {
     existing->m_attributes = item->GetAttributes();
-    existing->m_createTime = item->GetCreateTime();
-    existing->m_accessTime = item->GetAccessTime();
-    existing->m_updateTime = item->GetUpdateTime();
+    CopyItemTimes(*existing, *item);
     existing->SetComment(item->RawComment());
     existing->m_state &= ~ITEM_STATE_VIRTUAL;
     Trace(fqx::FormatString(L"EntryArchiveDir: rewrite [%s]", existing->m_name.c_str()));
@@ -126,6 +122,14 @@ platform::FILETIME DosDateTimeToFileTime(uint16_t date, uint16_t time) {
   st.wSecond = static_cast<uint16_t>((time & 0x1F) * 2);
   platform::FILETIME out = 0;
   return platform::SystemTimeToFileTime(st, &out) ? out : 0;
+}
+
+void CopyItemTimes(CatalogItem& to, const CatalogItem& from) {
+  constexpr uint32_t kTimes = ITEM_PROP_CREATE_TIME | ITEM_PROP_ACCESS_TIME | ITEM_PROP_UPDATE_TIME;
+  to.m_createTime = from.GetCreateTime();
+  to.m_accessTime = from.GetAccessTime();
+  to.m_updateTime = from.GetUpdateTime();
+  to.m_properties = static_cast<uint16_t>((to.m_properties & ~kTimes) | (from.m_properties & kTimes));
 }
 
 void CBrowseArchiveFinalizer::Visit(CatalogItem* item) {

@@ -54,6 +54,10 @@ uint32_t ArchiveMemberAttributes(uint32_t archiverBits);
 // change; 0 when the fields are no valid time.
 platform::FILETIME DosDateTimeToFileTime(uint16_t date, uint16_t time);
 
+// The creation, access and update times of `from`, each with its presence
+// bit, so a time `from` lacks stays absent on `to` (never shown as 1601).
+void CopyItemTimes(CatalogItem& to, const CatalogItem& from);
+
 // Gives every item it visits the catalog and the catalog's next item id,
 // a folder before its children.
 class CBrowseArchiveFinalizer : public CatalogItemTraverser {

@@ -35,10 +35,13 @@ CatalogItemPtr MakeMemberItem(const fqx::INDIVIDUALINFO& info, uint32_t archiver
   CatalogItemPtr item = folder ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
   item->m_name = std::move(path);
   item->m_attributes = ArchiveMemberAttributes(archiverBits);
-  // Local wall time as the archive lists it, no zone change.
+  // Local wall time as the archive lists it, no zone change. The archive
+  // gives no access time, and a member without a time has none.
   platform::FILETIME time = info.date ? DosDateTimeToFileTime(info.date, info.time) : info.localWriteTime;
   item->m_createTime = item->m_updateTime = time;
   item->m_accessTime = 0;
+  item->m_properties &= ~ITEM_PROP_ACCESS_TIME;
+  if (!time) item->m_properties &= ~(ITEM_PROP_CREATE_TIME | ITEM_PROP_UPDATE_TIME);
   item->m_size = folder ? 0 : info.originalSize;
   item->AddExtension(std::make_shared<CatalogExtensionArchiveName>(info.fileName));
   return item;
@@ -50,9 +53,7 @@ CatalogFolderPtr MakeArchiveFolder(const CatalogItem& file) {
   folder->m_kind = ITEM_KIND_ARCHIVE;
   folder->m_name = file.GetName();
   folder->m_attributes = file.GetAttributes();
-  folder->m_createTime = file.GetCreateTime();
-  folder->m_accessTime = file.GetAccessTime();
-  folder->m_updateTime = file.GetUpdateTime();
+  CopyItemTimes(*folder, file);
   folder->m_size = file.GetSize();
   return folder;
 }

@@ -182,6 +182,7 @@ TEST_F(ExportCsvTest, RoundTripThroughTheImport) {
       {"line breaks in CP932", L"写\n真", L"\n海\r\n.jpg", L"\"\n\"", L"ディスク"},
       {"characters CP932 turns into others", L"wave\u301Cdash", L"\u00A2\u00A3\u00A5\u00AC\u2014\u2016\u203E\u2212.txt",
        L"wave\u301Cdash.txt", L"Disc \u2212 1"},
+      {"several line breaks around separators", L"d,o\tc\ns", L"a\n,\"x\",\n\tb\r\n", L"\n,\n\t\n", L"Disc"},
   };
   CatalogItem* a = m_doc.docs->Children()[0].get();
   a->SetComment(L"line1\r\nline2 \"x\", \\y\\");

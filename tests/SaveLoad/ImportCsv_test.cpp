@@ -99,8 +99,10 @@ TEST(ImportCsv, ShortLinesAreDroppedAndCounted) {
   EXPECT_EQ(r.dump, "[]\n  a 1\n  c 3\n");
   EXPECT_EQ(r.worker->DroppedLines(), 3u);  // "b", the empty line, the cut last line
   EXPECT_EQ(r.worker->FirstDroppedLine(), 3u);
-  EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{L"カラム情報が足りません (2/3)", L"カラム情報が足りません (1/3)",
-                                                     L"カラム情報が足りません (2/3)"}));
+  EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{
+                              L"カラム情報が足りません (2/3)", L"3 行目を読み込めませんでした。",
+                              L"カラム情報が足りません (1/3)", L"4 行目を読み込めませんでした。",
+                              L"カラム情報が足りません (2/3)", L"6 行目を読み込めませんでした。"}));
 }
 
 TEST(ImportCsv, AnUnknownHeaderNameTakesNoPlace) {
@@ -167,20 +169,96 @@ TEST(ImportCsv, OnlyDirAndNameGoOnOverLines) {
   // as before, and the next line is an item of its own.
   Imported r = Import("Name,Comment,\n\"a\",\"say \"hi\",\n\"b\",,\n");
   EXPECT_EQ(r.dump, "[]\n  a 0\n  b 0\n");
-  // An item cut short after its line break is dropped under its first line.
+  // An item of two lines with too few values loses both lines; one cut
+  // short inside its name loses its first line, and the next one read on
+  // its own has too few values.
   r = Import("Name,Size,Attr,\n\"a\nb\",1\n\"c\",2,a,\n\"d\ne");
   EXPECT_EQ(r.dump, "[]\n  c 2\n");
-  EXPECT_EQ(r.worker->DroppedLines(), 2u);
+  EXPECT_EQ(r.worker->DroppedLines(), 4u);
   EXPECT_EQ(r.worker->FirstDroppedLine(), 2u);
 }
 
-TEST(ImportCsv, AnItemOverTheLineBoundFailsTheImport) {
+// A value still open when the item would outgrow the bound on a line costs
+// its first line; the lines it took on are read again on their own.
+TEST(ImportCsv, AnItemOverTheLineBoundCostsItsFirstLine) {
   std::string bytes = "Name,Size,\nok,1,\n\"open";
-  for (size_t n = 0; n <= ImportInput::kMaxLineBytes / 1000; ++n) bytes += "\n" + std::string(999, 'x');
+  const size_t filler = ImportInput::kMaxLineBytes / 1000 + 1;
+  for (size_t n = 0; n < filler; ++n) bytes += "\n" + std::string(999, 'x');
+  bytes += "\nlast,2,\n";
   Imported r = Import(bytes);
-  EXPECT_EQ(r.worker->m_success, 0);
-  EXPECT_EQ(r.worker->Status().fault, ImportFault::kLineTooLong);
-  EXPECT_EQ(r.worker->Status().line, 3u);
+  EXPECT_EQ(r.worker->m_success, 1);
+  EXPECT_EQ(r.dump, "[]\n  ok 1\n  last 2\n");
+  EXPECT_EQ(r.worker->DroppedLines(), 1 + filler);  // the open line and every line of x alone
+  EXPECT_EQ(r.worker->FirstDroppedLine(), 3u);
+}
+
+// A stray quote in a Dir or Name, in any of its forms, costs its own line:
+// the lines after it are items as before, a name with a line break among
+// them included. Each dropped line is logged with its number.
+TEST(ImportCsv, AStrayQuoteCostsOnlyItsOwnLine) {
+  const struct {
+    const char* name;
+    std::wstring line;
+  } kCases[] = {
+      {"name never closed", L"\"\",\"abc,1,"},
+      {"name never closed, nothing after it", L"\"\",\"abc"},
+      {"a single quote inside a quoted name", L"\"\",\"na\"me.txt\",1,"},
+      {"a quote inside a plain name", L"\"\",ab\"c.txt,1,"},
+      {"folder never closed", L"\"dir,\"x.txt\",1,"},
+      {"a quote after the closing one", L"\"\",\"x.txt\"\",1,"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int separator : {0, 1}) {
+      SCOPED_TRACE(separator);
+      std::wstring text = L"Dir,Name,Size,\r\n"
+                          L"\"\",\"before\",1,\r\n" +
+                          c.line +
+                          L"\r\n"
+                          L"\"\",\"b.txt\",2,\r\n"
+                          L"\"\",c.txt,3,\r\n"
+                          L"\"\",\"two\nlines\",4,\r\n"
+                          L"\"\",\"d.txt\",5,\r\n";
+      if (separator == 1)
+        for (wchar_t& ch : text)
+          if (ch == L',') ch = L'\t';
+      LogCapture log;
+      Imported r = Import(Utf8(text), separator);
+      EXPECT_EQ(r.worker->m_success, 1);
+      EXPECT_EQ(r.dump, "[]\n  before 1\n  b.txt 2\n  c.txt 3\n  two\nlines 4\n  d.txt 5\n");
+      EXPECT_EQ(r.worker->DroppedLines(), 1u);
+      EXPECT_EQ(r.worker->FirstDroppedLine(), 3u);
+      EXPECT_EQ(log.Errors(), std::vector<std::wstring>{L"3 行目を読み込めませんでした。"});
+    }
+  }
+}
+
+// A file cut inside the quoted name of its last line, with Name the line's
+// last column and no trailing separator: that line is dropped, not imported
+// with a stray quote in its name.
+TEST(ImportCsv, AFileCutInsideAQuotedLastNameDropsThatLine) {
+  for (const char* bytes : {"Dir,Name\r\n\"\",\"a.txt\"\r\n\"\",\"cu", "Dir,Name\r\n\"\",\"a.txt\"\r\n\"\",\"cu\r\n",
+                            "Dir\tName\r\n\"\"\t\"a.txt\"\r\n\"\"\t\"cu"}) {
+    SCOPED_TRACE(bytes);
+    Imported r = Import(bytes, std::string(bytes).find('\t') == std::string::npos ? 0 : 1);
+    EXPECT_EQ(r.worker->m_success, 1);
+    EXPECT_EQ(r.dump, "[]\n  a.txt 0\n");
+    EXPECT_EQ(r.worker->DroppedLines(), 1u);
+    EXPECT_EQ(r.worker->FirstDroppedLine(), 3u);
+  }
+}
+
+// A name part after a line break is taken on unless it reads as a whole
+// line of values of its own (too few values, or a quote as the writer
+// never puts one): that line is then an item, and the open one is dropped.
+TEST(ImportCsv, ANamePartThatIsAWholeLineIsALineOfItsOwn) {
+  Imported r = Import(
+      "Dir,Name,Size,\n"
+      "\"\",\"a\n\"\"x\"\",\n,\nb\",1,\n"  // the parts \"x\", and , are taken on
+      "\"\",\"c\n\"\",\"\",9,\n");         // "","",9, is a line of its own
+  EXPECT_EQ(r.dump, "[]\n  a\n\"x\",\n,\nb 1\n   9\n");
+  EXPECT_EQ(r.worker->DroppedLines(), 1u);
+  EXPECT_EQ(r.worker->FirstDroppedLine(), 6u);
 }
 
 TEST(ImportCsv, OpenQuotedFieldFollowsTheSplitter) {

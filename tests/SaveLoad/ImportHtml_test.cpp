@@ -6,6 +6,7 @@
 
 #include "ImportTestSupport.h"
 #include "SaveLoad/CsvFormat.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -129,6 +130,37 @@ TEST(ImportHtml, CellsFillTheItem) {
   EXPECT_EQ(f.GetComment(), L"<note>");
   EXPECT_EQ(w->m_importedCatalogs[0]->m_categoryId, 2u);
   EXPECT_EQ(w->DroppedLines(), 1u);
+}
+
+// A dropped row is counted and logged at the line of its own start tag,
+// whatever the line ends, also when the row runs over several lines.
+TEST(ImportHtml, EachDroppedRowIsCountedAtItsOwnLine) {
+  const char* const kLines[] = {
+      "<html><body>",
+      "<table>",
+      "<tr><th>Dir</th><th>Name</th><th>Size</th></tr>",
+      "<tr><td></td><td>a</td><td>1</td></tr>",
+      "<tr><td></td><td>short</td></tr>",
+      "<tr><td>no/such</td><td>b</td><td>2</td></tr>",
+      "<tr>",
+      "<td></td><td>c</td><td>3</td></tr>",
+      "<tr><td></td>",
+      "<td>d</td></tr>",
+      "</table></body></html>",
+  };
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(int(end[0]) + int(end[1]));
+    std::string bytes;
+    for (const char* line : kLines) bytes += std::string(line) + end;
+    LogCapture log;
+    auto w = Import(bytes);
+    EXPECT_EQ(w->m_success, 1);
+    EXPECT_EQ(DumpCatalogs(*w), "[]\n  a 1\n  c 3\n");
+    EXPECT_EQ(w->DroppedLines(), 3u);
+    EXPECT_EQ(w->FirstDroppedLine(), 5u);
+    EXPECT_EQ(log.Errors(), (std::vector<std::wstring>{L"5 行目を読み込めませんでした。", L"6 行目を読み込めませんでした。",
+                                                       L"9 行目を読み込めませんでした。"}));
+  }
 }
 
 TEST(ImportHtml, MoreThanEighteenHeaderNamesFail) {

@@ -116,6 +116,32 @@ TEST(ImportThread, AnItemWithoutItsFolderIsDroppedWithTheCatalogMadeForIt) {
   EXPECT_EQ(doc.m_catalogs[0]->m_name, L"Kept");
 }
 
+// The categories of a catalog left out (its folder never came) stay out of
+// the document; those a kept catalog needs come, with the ones above them.
+TEST(ImportThread, OnlyCategoriesOfHandedOverCatalogsReachTheDocument) {
+  HDXDoc doc;
+  ScriptedImport w;
+  EXPECT_FALSE(w.AddItem(L"Lost", L"lost/deep", L"no/such", w.File(L"f")));
+  EXPECT_TRUE(w.AddItem(L"Kept", L"x/y", L"", w.File(L"g")));
+  w.m_newCatalog = 1;
+  EXPECT_FALSE(w.AddItem(L"Lost too", L"x/y/z", L"no/such", w.File(L"h")));
+  w.m_newCatalog = 1;
+  EXPECT_FALSE(w.AddItem(L"Lost beside", L"x/w", L"no/such", w.File(L"i")));
+  ASSERT_EQ(w.m_createdCategories.size(), 6u);  // lost, lost/deep, x, x/y, x/y/z, x/w
+  EXPECT_EQ(HandOverImport(w, doc), 1u);
+  std::vector<std::wstring> paths;
+  std::vector<const CatalogCategory*> pending{doc.GetRootCategory().get()};
+  while (!pending.empty()) {
+    const CatalogCategory* c = pending.back();
+    pending.pop_back();
+    if (c != doc.GetRootCategory().get()) paths.push_back(c->GetPath());
+    for (const CatalogCategoryPtr& child : c->m_children) pending.push_back(child.get());
+  }
+  EXPECT_EQ(paths, (std::vector<std::wstring>{L"x", L"x/y"}));
+  ASSERT_EQ(doc.m_catalogs.size(), 1u);
+  EXPECT_EQ(doc.FindCategory(doc.m_catalogs[0]->m_categoryId)->GetPath(), L"x/y");
+}
+
 TEST(ImportThread, AFileGivenChildrenBecomesAFolderOrAnArchive) {
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "platform/utf16.h"
 
@@ -46,6 +47,35 @@ TEST(Cp932, UndefinedBytesDecodeAsWindowsDoes) {
   // A lead byte without a trail byte, and one before a byte that cannot trail.
   EXPECT_EQ(Cp932ToWide("a\x82"), L"a\u30FB");
   EXPECT_EQ(Cp932ToWide("\x82\x20x"), L"\u30FB x");
+}
+
+// Every two-byte sequence decodes as iconv's CP932 decodes it on its own
+// (the substitute where iconv has none), also inside a longer text.
+TEST(Cp932, EveryDoubleByteDecodesAsIconvDoes) {
+  iconv_t cd = iconv_open("WCHAR_T", "CP932");
+  ASSERT_NE(reinterpret_cast<iconv_t>(-1), cd);
+  std::string text;
+  std::wstring expected;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char* in = pair;
+      size_t inLeft = 2;
+      wchar_t wc = 0;
+      char* out = reinterpret_cast<char*>(&wc);
+      size_t outLeft = sizeof wc;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && outLeft == 0;
+      const wchar_t want = ok ? wc : 0x30FB;
+      ASSERT_EQ(std::wstring(1, want), platform::Cp932ToWide(std::string_view(pair, 2))) << std::hex << lead << trail;
+      text += std::string(pair, 2) + "a";
+      expected += std::wstring(1, want) + L"a";
+    }
+  }
+  iconv_close(cd);
+  EXPECT_EQ(expected, platform::Cp932ToWide(text));
 }
 
 TEST(Cp932, UnmappableCharactersBecomeQuestionMarks) {

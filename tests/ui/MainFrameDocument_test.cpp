@@ -303,6 +303,23 @@ TEST_F(MainFrameDocument, HtmlImportTakesTheChosenNameWithItsExtension) {
   EXPECT_EQ(L"全てのカタログ (2)", m_frame->Navigator()->GetItemText(m_frame->Navigator()->AllCatalogsRoot()));
 }
 
+// The open dialog gave an existing file without an extension: that file is
+// read, not the one the default extension would name.
+TEST_F(MainFrameDocument, ImportReadsAnExistingFileWithoutExtensionAsChosen) {
+  m_dir.Write("LIST",
+              "<html><body><table><tr><th>Name</th><th>Catalog</th></tr>"
+              "<tr><td>x.txt</td><td>Chosen</td></tr></table></body></html>");
+  m_dir.Write("LIST.html",
+              "<html><body><table><tr><th>Name</th><th>Catalog</th></tr>"
+              "<tr><td>y.txt</td><td>Completed</td></tr></table></body></html>");
+  m_prompter.AnswerFile(m_dir.WFile("LIST"));
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  RunCommand(m_frame, ID_FILE_IMPORT_HTML);
+  guitest::Pump();
+  ASSERT_EQ(2u, m_doc.m_catalogs.size());
+  EXPECT_EQ(L"Chosen", m_doc.m_catalogs[1]->m_name);
+}
+
 TEST_F(MainFrameDocument, WithoutABridgeTheWorkerCommandsAreOff) {
   m_frame->SetMessageBridge(nullptr);
   for (int id : {ID_EDIT_COMPARE_FILES, ID_FILE_IMPORT_CSV, ID_FILE_IMPORT_CSV_CUSTOM, ID_FILE_IMPORT_HTML,

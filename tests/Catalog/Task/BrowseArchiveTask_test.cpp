@@ -95,6 +95,13 @@ TEST(BrowseArchiveTask, MembersBecomeATreeWithVirtualFolders) {
             (std::vector<int>{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond}));
   EXPECT_EQ(c->GetUpdateTime(), c->GetCreateTime());
   EXPECT_EQ(0u, c->GetAccessTime());
+  // The archive gives no access time: absent on members, on the virtual
+  // folder made for them and on the folder its entry made real.
+  for (const CatalogItem* item : {a, b, c}) {
+    EXPECT_FALSE(item->m_properties & ITEM_PROP_ACCESS_TIME) << platform::WideToUtf8Lossy(item->m_name.view());
+    EXPECT_TRUE(item->m_properties & ITEM_PROP_UPDATE_TIME);
+    EXPECT_TRUE(item->m_properties & ITEM_PROP_CREATE_TIME);
+  }
   ASSERT_TRUE(platform::FileTimeToSystemTime(a->GetUpdateTime(), &st));
   EXPECT_EQ(2020, st.wYear);  // the entry's own time, not its file's
 
@@ -357,6 +364,58 @@ TEST(BrowseArchiveTask, RunningOutOfMemoryWhileListingFailsTheRun) {
   // The file stays a file, and no file was read after the failure.
   EXPECT_EQ(Sorted({"many.zip|0", "plain.txt|0"}), Sorted(TreeLines(*run.Context().catalog->GetRootFolder())));
   EXPECT_TRUE(ItemAt(*run.Context().catalog->GetRootFolder(), L"plain.txt")->GetMd5().empty());
+}
+
+// An archiver that lists members without any time.
+fqx::FqxPtr<fqx::FqxArcMgr> TimelessArchiver(std::vector<std::pair<std::wstring, uint32_t>> members) {
+  fqx::FqxPtr<fqx::FqxArcMgr> manager = fqx::FqxAdopt(fqx::CreateFqxArcMgr(FQX_HERE));
+  manager->SetLoader([members](const std::wstring&, const std::string&) {
+    auto library = std::make_unique<fqx::FqxArcLibrary>();
+    auto at = std::make_shared<size_t>(0);
+    fqx::FqxArcEntryPoints& e = library->entries;
+    e.openArchive = [at](const std::wstring&, int) -> fqx::FqxArcHandle {
+      *at = 0;
+      return 1;
+    };
+    e.closeArchive = [](fqx::FqxArcHandle) { return 0; };
+    auto next = [members, at](fqx::INDIVIDUALINFO* info) {
+      if (*at >= members.size()) return -1;
+      *info = fqx::INDIVIDUALINFO();
+      info->fileName = members[(*at)++].first;
+      return 0;
+    };
+    e.findFirst = [next](fqx::FqxArcHandle, const std::wstring&, fqx::INDIVIDUALINFO* info) { return next(info); };
+    e.findNext = [next](fqx::FqxArcHandle, fqx::INDIVIDUALINFO* info) { return next(info); };
+    e.getAttribute = [members, at](fqx::FqxArcHandle) { return static_cast<int>(members[*at - 1].second); };
+    return library;
+  });
+  manager->AddArchiver(L"timeless", "", L"zip", fqx::ARCHIVER_ZIP);
+  return manager;
+}
+
+// Times the archive does not give are absent on everything made from its
+// members, so nothing shows 1601/01/01.
+TEST(BrowseArchiveTask, TimesTheArchiveDoesNotGiveAreAbsent) {
+  hdxtest::TempDir dir;
+  dir.Write("t.zip", "listed by the fake archiver");
+  fqx::FqxPtr<fqx::FqxArcMgr> manager = TimelessArchiver({{L"v/f.txt", 0x20}, {L"d/", 0x10}, {L"d/g.txt", 0x20}});
+  ScanRun run;
+  run.preset.EnableBrowseArchive = 1;
+  run.ScanFolder(dir.path());
+  run.Context().arcMgr = manager.get();
+  run.AddStandardTasks();
+  ASSERT_EQ(Outcome::Completed, run.Run());
+  CatalogFolder& root = *run.Context().catalog->GetRootFolder();
+  EXPECT_EQ(Sorted({"t.zip/d/g.txt|0", "t.zip/d|1", "t.zip/v/f.txt|0", "t.zip/v|1", "t.zip|2"}),
+            Sorted(TreeLines(root)));
+  constexpr uint32_t kTimes = ITEM_PROP_CREATE_TIME | ITEM_PROP_ACCESS_TIME | ITEM_PROP_UPDATE_TIME;
+  for (const wchar_t* path : {L"t.zip/v", L"t.zip/v/f.txt", L"t.zip/d", L"t.zip/d/g.txt"}) {
+    const CatalogItem* item = ItemAt(root, path);
+    ASSERT_NE(nullptr, item) << platform::WideToUtf8Lossy(path);
+    EXPECT_EQ(0u, item->m_properties & kTimes) << platform::WideToUtf8Lossy(path);
+  }
+  // The archive itself keeps the times of its file.
+  EXPECT_EQ(kTimes, ItemAt(root, L"t.zip")->m_properties & kTimes);
 }
 
 TEST(ArchiveEntries, AttributesAndDosTimes) {
