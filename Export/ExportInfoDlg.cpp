@@ -146,13 +146,7 @@ void CExportInfoDlg::OnDeselectAll(wxCommandEvent&) {
 void CExportInfoDlg::OnColumnClick(wxListEvent& event) {
   const int column = event.GetColumn();
   if (column < 0 || column >= kCatalogListColumns) return;
-  if (column == m_sortColumn) {
-    m_sortAscending = !m_sortAscending;
-  } else {
-    m_list->ClearSortMark();
-    m_sortColumn = column;
-    m_sortAscending = true;
-  }
+  m_list->ToggleSortColumn(column, &m_sortColumn, &m_sortAscending);
   SortCatalogRows();
 }
 

@@ -244,6 +244,16 @@ void CCustomListCtrl::SetSortMark(int column, bool ascending) {
   m_header->UpdateColumn(static_cast<unsigned>(column));
 }
 
+void CCustomListCtrl::ToggleSortColumn(int column, int* sortColumn, bool* ascending) {
+  if (column == *sortColumn) {
+    *ascending = !*ascending;
+  } else {
+    ClearSortMark();
+    *sortColumn = column;
+    *ascending = true;
+  }
+}
+
 void CCustomListCtrl::ClearSortMark() {
   for (int column = 0; column < GetColumnCount(); ++column) {
     if (!m_columns[column]->IsSortKey()) continue;

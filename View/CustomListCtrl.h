@@ -68,6 +68,10 @@ class CCustomListCtrl : public wxWindow, public ColumnHeaderList, public TextMea
   void ClearSortMark();
   int GetSortMarkColumn() const;  // -1: none
   bool IsSortMarkAscending() const;
+  // A click on the header of `column` of a list its owner sorts by
+  // `*sortColumn`: that column turns its order over, another one becomes
+  // the key, ascending, and the old mark goes.
+  void ToggleSortColumn(int column, int* sortColumn, bool* ascending);
 
   // The width of a text in the list's font.
   int TextWidth(const std::wstring& text) const override;

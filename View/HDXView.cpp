@@ -461,13 +461,7 @@ void HDXView::SortItems() {
 
 void HDXView::SortByColumn(int column) {
   if (m_viewMode != VIEW_MODE_REPORT || column < 0 || column >= GetColumnCount()) return;
-  if (column == m_sortColumn) {
-    m_sortAscending = !m_sortAscending;
-  } else {
-    ClearSortMark();
-    m_sortColumn = column;
-    m_sortAscending = true;
-  }
+  ToggleSortColumn(column, &m_sortColumn, &m_sortAscending);
   ClearList();
   UpdateSortArrow();
   SortItems();

@@ -350,13 +350,7 @@ void CPanelFrame::OnSelectionTimer() {
 // --- sorting, narrowing, stepping back
 
 void CPanelFrame::OnColumnClick(int column) {
-  if (column == m_sortColumn) {
-    m_sortAscending = !m_sortAscending;
-  } else {
-    m_list->ClearSortMark();
-    m_sortColumn = column;
-    m_sortAscending = true;
-  }
+  m_list->ToggleSortColumn(column, &m_sortColumn, &m_sortAscending);
   if (Mode() == hdx::PANEL_MODE_NONE) return;
   m_model.Sort(KindOfColumn(column), m_sortAscending);
   ShowRows();

@@ -39,7 +39,6 @@
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
-#include "Thumb/ThumbDB.h"
 #include "View/AppHelpers.h"
 #include "View/CatalogPane.h"
 #include "View/FileListCommands.h"
@@ -53,8 +52,8 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
+#include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
-#include "util/IconDB.h"
 
 namespace {
 
@@ -183,34 +182,24 @@ class CommandWalk : public testing::Test {
     m_previousBridge = GetPanelRegistry().Bridge();
 
     hdxtest::WriteHolidayFolder(m_dir);
-    hdxtest::ScanRun run;
-    const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), L"Holiday");
-    ASSERT_TRUE(catalog);
-    m_doc.AddCatalog(catalog);
-    m_doc.SetModifiedFlag(false);
+    ASSERT_NO_FATAL_FAILURE(guitest::AddScannedCatalog(m_doc, m_dir.path(), L"Holiday"));
 
-    m_frame = new CMainFrame(m_doc);
-    m_frame->SetDocumentController(&m_documents);
-    m_frame->SetMessageBridge(&m_bridge);
+    m_frame = guitest::NewMainFrame(m_doc, m_documents, m_bridge);
     m_frame->SetMakeCatalogStarter([this](const std::wstring&) { m_events.push_back("make"); });
     m_frame->SetRescanRunner([this](const CatalogPtr&) { m_events.push_back("rescan"); });
     m_frame->SetOpener([this](const std::wstring& target) {
       m_events.push_back("open:" + Narrow(target));
       return true;
     });
-    m_frame->SetClientSize(1000, 560);
     guitest::ShowAndPaint(m_frame);
     m_frame->Raise();
     guitest::Pump(5);
   }
 
   void TearDown() override {
-    guitest::DestroyAllWindows();
+    guitest::EndWindowCase(m_previousPrompter);
     GetSys().lastSearch = m_lastSearch;
-    SetPrompter(m_previousPrompter);
     GetPanelRegistry().SetBridge(m_previousBridge);
-    GetThumbDB().Close();
-    ReleaseIconDB();
   }
 
   bool IsEnabled(int id) {

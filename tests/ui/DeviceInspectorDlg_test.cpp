@@ -7,25 +7,18 @@
 
 #include "libfqx/devctl/fake_device.h"
 #include "libfqx/devctl/fqx_devctl_replay.h"
+#include "support/hex_text.h"
 #include "ui/support/GuiTest.h"
 
 namespace {
 
-using namespace libfqx_devctl;
+using hdxtest::HexText;
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using namespace libfqx_devctl;
 
 // A DVD drive without a disc and a disk with one partition table.
 std::string DvdDrive() {
-  return "scsi 120000002800 00 058005021F000000" + Hex("ACME    DVD\xE9RW DRIVE    1.00") + "\n";
+  return "scsi 120000002800 00 058005021F000000" + HexText("ACME    DVD\xE9RW DRIVE    1.00") + "\n";
 }
 
 std::string Disk() {
@@ -35,8 +28,8 @@ std::string Disk() {
   sector0[446 + 12] = 100;
   sector0[510] = '\x55';
   sector0[511] = '\xAA';
-  return "block 512 200\nscsi 120000002800 00 000005021F000000" + Hex("ATA     ACME DISK       0001") +
-         "\nscsi 25000000000000000000 00 000000C700000200\nsector 0 " + Hex(sector0) + "\n";
+  return "block 512 200\nscsi 120000002800 00 000005021F000000" + HexText("ATA     ACME DISK       0001") +
+         "\nscsi 25000000000000000000 00 000000C700000200\nsector 0 " + HexText(sector0) + "\n";
 }
 
 class DeviceInspectorDlgTest : public testing::Test {

@@ -23,7 +23,6 @@
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "Thumb/Image.h"
-#include "Thumb/ThumbDB.h"
 #include "View/AppHelpers.h"
 #include "View/CatalogPane.h"
 #include "View/CatalogsheetDlg.h"
@@ -37,8 +36,8 @@
 #include "platform/codepage.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
-#include "util/IconDB.h"
 
 namespace {
 
@@ -114,19 +113,11 @@ class FileListPanes : public testing::Test {
     m_panel->SetMinSize(wxSize(-1, 170));
     sizer->Add(right, 1, wxEXPAND);
     m_frame->SetSizer(sizer);
-    for (fqx::MessageTarget* pane : std::initializer_list<fqx::MessageTarget*>{m_folders, m_tree, m_view, m_panel}) {
-      pane->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED), 0, 0);
-    }
+    guitest::ApplySettings({m_folders, m_tree, m_view, m_panel});
     guitest::ShowAndPaint(m_frame);
   }
 
-  void TearDown() override {
-    guitest::DestroyAllWindows();
-    SetPrompter(m_previousPrompter);
-    GetThumbDB().Close();
-    // The icons the panes looked up stay out of the other cases.
-    ReleaseIconDB();
-  }
+  void TearDown() override { guitest::EndWindowCase(m_previousPrompter); }
 
   void AddScan(const char* name, const wchar_t* tag) {
     hdxtest::ScanRun run;
@@ -144,13 +135,7 @@ class FileListPanes : public testing::Test {
   Catalog* Holiday() { return m_doc.m_catalogs[0].get(); }
 
   // The catalog tree selects the catalog's item and announces it.
-  void ShowCatalog(Catalog* catalog) {
-    const wxTreeItemId item = m_tree->FindCatalogItem(catalog->m_id);
-    ASSERT_TRUE(item.IsOk());
-    m_tree->SelectItem(item);
-    m_tree->FlushSelection();
-    guitest::Pump();
-  }
+  void ShowCatalog(Catalog* catalog) { guitest::ShowCatalogInTree(m_tree, *catalog); }
 
   void Select(long row) {
     m_view->ClearSelection();

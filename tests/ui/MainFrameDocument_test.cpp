@@ -26,7 +26,6 @@
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/ImportChoiceDlg.h"
 #include "SaveLoad/ImportCsvCustomDlg.h"
-#include "Thumb/ThumbDB.h"
 #include "View/CatalogPane.h"
 #include "View/DeviceInspectorDlg.h"
 #include "View/FolderPane.h"
@@ -39,8 +38,8 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
+#include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
-#include "util/IconDB.h"
 
 namespace {
 
@@ -107,43 +106,24 @@ class MainFrameDocument : public testing::Test {
     hdxtest::WriteHolidayFolder(m_dir);
     mkdir(m_dir.File("music").c_str(), 0755);
     m_dir.Write("music/song.mp3", std::string(500, 'm'));
+    ASSERT_NO_FATAL_FAILURE(guitest::AddScannedCatalog(m_doc, m_dir.path(), L"Holiday"));
 
-    hdxtest::ScanRun run;
-    const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), L"Holiday");
-    ASSERT_TRUE(catalog);
-    m_doc.AddCatalog(catalog);
-    m_doc.SetModifiedFlag(false);
-
-    m_frame = new CMainFrame(m_doc);
-    m_frame->SetDocumentController(&m_documents);
-    m_frame->SetMessageBridge(&m_bridge);
-    m_frame->SetClientSize(1000, 560);
-    const auto settingsChanged = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
-    m_frame->OnAppMessage(settingsChanged, 0, 0);
-    m_frame->BroadcastToFramePanes(settingsChanged, 0);
-    guitest::ShowAndPaint(m_frame);
+    m_frame = guitest::NewMainFrame(m_doc, m_documents, m_bridge);
+    guitest::ApplySettingsAndShow(m_frame);
   }
 
   void TearDown() override {
     EXPECT_TRUE(m_prompter.AllAnswered());
-    guitest::DestroyAllWindows();
-    SetPrompter(m_previousPrompter);
-    GetThumbDB().Close();
-    ReleaseIconDB();
+    guitest::EndWindowCase(m_previousPrompter);
   }
 
   // The catalog tree selects the catalog and announces it.
   void ShowCatalog(const wchar_t* name) {
-    CCatalogPane* tree = m_frame->CatalogTree();
     const Catalog* catalog = nullptr;
     for (const CatalogPtr& c : m_doc.m_catalogs)
       if (c->m_name == name) catalog = c.get();
     ASSERT_NE(nullptr, catalog);
-    const wxTreeItemId item = tree->FindCatalogItem(catalog->m_id);
-    ASSERT_TRUE(item.IsOk());
-    tree->SelectItem(item);
-    tree->FlushSelection();
-    guitest::Pump();
+    guitest::ShowCatalogInTree(m_frame->CatalogTree(), *catalog);
   }
 
   // The splitter column holding the focus, -1 for none.

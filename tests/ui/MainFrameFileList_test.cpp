@@ -15,16 +15,14 @@
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
-#include "Thumb/ThumbDB.h"
 #include "View/CatalogPane.h"
 #include "View/HDXView.h"
 #include "View/PropertyPanel.h"
-#include "libfqx/thread/fqx_app_messages.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
+#include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
-#include "util/IconDB.h"
 #include "util/MRUStringList.h"
 
 namespace {
@@ -55,43 +53,23 @@ class MainFrameFileList : public testing::Test {
     hdxtest::WriteHolidayFolder(m_dir);
     mkdir(m_dir.File("music").c_str(), 0755);
     m_dir.Write("music/song.mp3", std::string(500, 'm'));
-    hdxtest::ScanRun run;
-    const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), L"Holiday");
-    ASSERT_TRUE(catalog);
-    m_doc.AddCatalog(catalog);
-    m_doc.SetModifiedFlag(false);
+    ASSERT_NO_FATAL_FAILURE(guitest::AddScannedCatalog(m_doc, m_dir.path(), L"Holiday"));
 
-    m_frame = new CMainFrame(m_doc);
-    m_frame->SetDocumentController(&m_documents);
-    m_frame->SetMessageBridge(&m_bridge);
-    m_frame->SetClientSize(1000, 560);
+    m_frame = guitest::NewMainFrame(m_doc, m_documents, m_bridge);
     // Before anything ran idle: the list of a fresh start.
     m_listedAtStart = Listed();
-    const auto settingsChanged = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
-    m_frame->OnAppMessage(settingsChanged, 0, 0);
-    m_frame->BroadcastToFramePanes(settingsChanged, 0);
-    guitest::ShowAndPaint(m_frame);
+    guitest::ApplySettingsAndShow(m_frame);
   }
 
   void TearDown() override {
     EXPECT_TRUE(m_prompter.AllAnswered());
-    guitest::DestroyAllWindows();
-    SetPrompter(m_previousPrompter);
-    GetThumbDB().Close();
-    ReleaseIconDB();
+    guitest::EndWindowCase(m_previousPrompter);
     MRUStringList& history = GetSys().searchHistory;
     history.SetCapacity(m_savedCapacity);
     for (auto it = m_savedHistory.rbegin(); it != m_savedHistory.rend(); ++it) history.Add(*it);
   }
 
-  void ShowCatalog() {
-    CCatalogPane* tree = m_frame->CatalogTree();
-    const wxTreeItemId item = tree->FindCatalogItem(m_doc.m_catalogs.at(0)->m_id);
-    ASSERT_TRUE(item.IsOk());
-    tree->SelectItem(item);
-    tree->FlushSelection();
-    guitest::Pump();
-  }
+  void ShowCatalog() { guitest::ShowCatalogInTree(m_frame->CatalogTree(), *m_doc.m_catalogs.at(0)); }
 
   std::vector<std::wstring> Listed() const {
     std::vector<std::wstring> texts;

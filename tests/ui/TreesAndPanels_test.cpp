@@ -13,12 +13,10 @@
 
 #include "Catalog/CatalogPropertyDlg.h"
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/ScanHarness.h"
 #include "Main/HDXSys.h"
 #include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "Search/NarrowSearchDlg.h"
-#include "Thumb/ThumbDB.h"
 #include "View/CatalogPane.h"
 #include "View/FolderPane.h"
 #include "View/PanelFrame.h"
@@ -28,8 +26,8 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
+#include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
-#include "util/IconDB.h"
 
 namespace {
 
@@ -46,13 +44,8 @@ class TreesAndPanels : public testing::Test {
     m_dir.Write("readme.txt", "hello");
     mkdir(m_dir.File("photos").c_str(), 0755);
     m_dir.Write("photos/a.txt", "a");
-    for (const wchar_t* name : {L"Holiday", L"Backup"}) {
-      hdxtest::ScanRun run;
-      const CatalogPtr catalog = hdxtest::ScanCatalog(run, m_dir.path(), name);
-      ASSERT_TRUE(catalog);
-      m_doc.AddCatalog(catalog);
-    }
-    m_doc.SetModifiedFlag(false);
+    for (const wchar_t* name : {L"Holiday", L"Backup"})
+      ASSERT_NO_FATAL_FAILURE(guitest::AddScannedCatalog(m_doc, m_dir.path(), name));
     m_frame = new wxFrame(nullptr, wxID_ANY, "trees", wxPoint(0, 0), wxSize(900, 420));
     m_frame->CreateStatusBar(4);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -65,17 +58,11 @@ class TreesAndPanels : public testing::Test {
     m_folders->SetMinSize(wxSize(200, -1));
     m_tree->SetMinSize(wxSize(200, -1));
     m_frame->SetSizer(sizer);
-    for (fqx::MessageTarget* pane : std::initializer_list<fqx::MessageTarget*>{m_folders, m_tree, m_panel})
-      pane->OnAppMessage(fqx::MessageId(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED), 0, 0);
+    guitest::ApplySettings({m_folders, m_tree, m_panel});
     guitest::ShowAndPaint(m_frame);
   }
 
-  void TearDown() override {
-    guitest::DestroyAllWindows();
-    SetPrompter(m_previousPrompter);
-    GetThumbDB().Close();
-    ReleaseIconDB();
-  }
+  void TearDown() override { guitest::EndWindowCase(m_previousPrompter); }
 
   Catalog* Holiday() { return m_doc.m_catalogs[0].get(); }
 

@@ -12,11 +12,13 @@
 #include "Catalog/Task/ReadDvdInfoTask.h"
 #include "libfqx/devctl/fake_device.h"
 #include "libfqx/devctl/fqx_devctl_replay.h"
+#include "support/hex_text.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace hdx::MakeCatalog;
+using hdxtest::HexText;
 
 class CountingReceiver : public DeviceQueryInfoReceiver {
  public:
@@ -37,16 +39,6 @@ TEST(DevctlDvdDeviceQuery, AMissingDeviceIsRefusedWithItsReason) {
   EXPECT_EQ(0, receiver.records);
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
 // A replay line answering `cdb` with status 0 and `data` (hexadecimal,
 // blanks between the fields for the reader's sake).
 std::string Answer(const std::string& cdb, std::string data) {
@@ -58,7 +50,7 @@ std::string Answer(const std::string& cdb, std::string data) {
 // 00h and 0Eh; each READ DVD STRUCTURE asks for the listed length plus 4.
 std::string DvdRecorderReplay() {
   std::string r = "block 2048 1000\n";
-  r += Answer("120000002800", "05 80 05 02 1F 000000" + Hex("ACME    DVD-RW DRIVE    1.00"));
+  r += Answer("120000002800", "05 80 05 02 1F 000000" + HexText("ACME    DVD-RW DRIVE    1.00"));
   r += Answer("25000000000000000000", "000003E7 00000800");
   r += "scsi 000000000000 00\n";
   r += Answer("AD000000000000FF04040000", "000A 0000  00 00 0804  0E 00 0044");
@@ -66,7 +58,7 @@ std::string DvdRecorderReplay() {
   // densities 0; data area 030000h to 22FFFFh; no layer 0 end; BCA.
   r += Answer("AD0000000000000008080000", "0802 0000  21 0F 02 00 00 030000 00 22FFFF 00 000000 80");
   r += Answer("AD0000000000000E00480000", "0046 0000  01 0A 0B 012345 21 00  02 05 06 11223344 00  03" +
-                                              Hex("ACMEDV") + "00 04" + Hex("D-R 16") + "00 05" + Hex("X00001"));
+                                              HexText("ACMEDV") + "00 04" + HexText("D-R 16") + "00 05" + HexText("X00001"));
   return r;
 }
 

@@ -5,20 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hex_text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using hdxtest::HexText;
 
 // ATA strings keep two characters a word, the first in the high byte.
 std::string AtaText(std::string text, size_t size) {
@@ -37,14 +30,14 @@ hdxtest::ProgramRun Report(const std::vector<std::string>& args) {
 
 std::string DvdDriveReplay() {
   std::string r = "# a DVD-ROM drive with a DVD-ROM disc\nblock 2048 1000\n";
-  r += "scsi 120000002800 00 058005021F000000" + Hex("ACME    DVD-ROM DRIVE   1.00") + "\n";
+  r += "scsi 120000002800 00 058005021F000000" + HexText("ACME    DVD-ROM DRIVE   1.00") + "\n";
   r += "scsi 25000000000000000000 00 000003E700000800\n";
   r += "scsi 000000000000 00\n";
   r += "scsi 43000000000000032400 00 0012010100140100000000000014AA00000003E8\n";
   r += "scsi 46000000000000100000 00 0000000C000000100000030400100100\n";
   r += "scsi AD000000000000FF04040000 00 0006000000400800\n";
   r += "scsi AD0000000000000008040000 00 080200001002010F00030000000003FFFF0000000000\n";
-  r += "sector 0 00\nsector 16 01" + Hex("CD001") + "01\nsector 17 00" + Hex("BEA01") + "01\nsector 18 00\n";
+  r += "sector 0 00\nsector 16 01" + HexText("CD001") + "01\nsector 17 00" + HexText("BEA01") + "01\nsector 18 00\n";
   return r;
 }
 
@@ -83,10 +76,10 @@ TEST(HdxDevreport, ReportsAReplayedAtaDisk) {
   std::string thresholds(512, '\0');
   thresholds[2] = static_cast<char>(194), thresholds[3] = 0;
   std::string replay = "block 512 2048\n";
-  replay += "scsi 120000002800 00 000005021F000000" + Hex("ACME    HARD DISK       0001") + "\n";
+  replay += "scsi 120000002800 00 000005021F000000" + HexText("ACME    HARD DISK       0001") + "\n";
   replay += "scsi 25000000000000000000 00 000007FF00000200\n";
-  replay += "ata identify " + Hex(identify) + "\nata smart-values " + Hex(values) + "\nata smart-thresholds " +
-            Hex(thresholds) + "\n";
+  replay += "ata identify " + HexText(identify) + "\nata smart-values " + HexText(values) + "\nata smart-thresholds " +
+            HexText(thresholds) + "\n";
   const hdxtest::ProgramRun run = Report({"--replay", dir.Write("ata.replay", replay)});
   ASSERT_EQ(0, run.exitCode) << run.err;
   const std::string& t = run.out;
@@ -158,7 +151,7 @@ TEST(HdxDevreport, NtfsAndExfatImagesShowNoFatFields) {
 TEST(HdxDevreport, ARefusedPassThroughIsSaidBesideTheReport) {
   hdxtest::TempDir dir;
   const std::string replay = "device volume\nblock 512 2048\nrefused 25\npartition 1 1048576 12\n"
-                             "scsi 120000002800 00 000000021F000000" + Hex("ATA     ACME SSD 860    1B6Q") + "\n"
+                             "scsi 120000002800 00 000000021F000000" + HexText("ATA     ACME SSD 860    1B6Q") + "\n"
                              "scsi 25000000000000000000 00 000007FF00000200\n";
   const std::string path = dir.Write("sda1.replay", replay);
   const hdxtest::ProgramRun run = Report({"--replay", path});
