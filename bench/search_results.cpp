@@ -108,6 +108,7 @@ int Run(int argc, char** argv) {
   options.Add("--items", &items);
   options.Add("--runs", &runs);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
 
   HDXDoc doc;
   g_pCurrentDoc = &doc;
