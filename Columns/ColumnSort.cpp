@@ -323,7 +323,8 @@ bool HasItemComparator(ColumnKind kind) {
 bool SortItemsByColumn(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending) {
   if (!HasItemComparator(kind)) return false;
   const MakeSortKey make = KeyMakerFor(kind);
-  if (make && SortItemsByKeys(first, last, ascending, make)) return true;
+  // Every key maker only reads the items, so the parts may be keyed at once.
+  if (make && SortItemsByKeysParallel(first, last, ascending, make)) return true;
   return SortByComparator(first, last, kind, ascending);
 }
 

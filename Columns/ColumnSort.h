@@ -92,7 +92,8 @@ bool HasItemComparator(ColumnKind kind);
 
 // Sorts [first, last) into the order of the column `kind`'s comparator with
 // an unstable sort; ties end in no particular order. Each item's key is read
-// once, not at every comparison. False, with the range untouched, for a
-// kind without an item comparator.
+// once, not at every comparison; a large list is sorted in parts on the
+// usable cores and merged. False, with the range untouched, for a kind
+// without an item comparator.
 bool SortItemsByColumn(hdx::CatalogItem** first, hdx::CatalogItem** last, ColumnKind kind, bool ascending);
 void SortItemsByOrderIndex(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending);

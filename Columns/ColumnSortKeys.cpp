@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -114,50 +115,72 @@ void RunParts(size_t parts, const std::function<void(size_t)>& part) {
   for (std::thread& thread : threads) thread.join();
 }
 
+// Room for keys, left as it comes: each part's thread writes its own
+// keys first, so the pages of a large list are touched on every core at
+// once rather than cleared by one.
+struct FreeKeys {
+  void operator()(ItemSortKey* keys) const { ::operator delete(keys); }
+};
+using KeyRoom = std::unique_ptr<ItemSortKey[], FreeKeys>;
+
+KeyRoom AllocateKeys(size_t count) {
+  if (count > SIZE_MAX / sizeof(ItemSortKey)) return nullptr;
+  return KeyRoom(static_cast<ItemSortKey*>(::operator new(count * sizeof(ItemSortKey), std::nothrow)));
+}
+
 bool SortKeysInParts(hdx::CatalogItem** first, hdx::CatalogItem** last, bool ascending, const MakeSortKey& make,
                      size_t parts) {
   const auto before = [ascending](const ItemSortKey& l, const ItemSortKey& r) {
     return SortKeyBefore(l, r, ascending);
   };
-  std::vector<ItemSortKey> keys;
+  const size_t count = static_cast<size_t>(last - first);
+  if (count == 0) return true;
+  // The sorted parts are merged from one room into the other, round by
+  // round.
+  KeyRoom keys = AllocateKeys(count);
+  KeyRoom spare = parts > 1 ? AllocateKeys(count) : nullptr;
+  if (!keys || (parts > 1 && !spare)) return false;
   std::vector<SortTexts> texts;
   std::vector<size_t> bounds;
   std::atomic<bool> failed{false};
   try {
-    keys.resize(static_cast<size_t>(last - first));
     texts.resize(parts);
-    for (size_t p = 0; p <= parts; ++p) bounds.push_back(keys.size() * p / parts);
+    for (size_t p = 0; p <= parts; ++p) bounds.push_back(count * p / parts);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  ItemSortKey* room = keys.get();
   RunParts(parts, [&](size_t p) {
     try {
       for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
-        keys[i].item = first[i];
-        make(first[i], &keys[i], &texts[p]);
+        ItemSortKey* key = new (room + i) ItemSortKey;
+        key->item = first[i];
+        make(first[i], key, &texts[p]);
       }
     } catch (const std::bad_alloc&) {
       failed = true;
       return;
     }
-    std::sort(keys.begin() + static_cast<ptrdiff_t>(bounds[p]), keys.begin() + static_cast<ptrdiff_t>(bounds[p + 1]),
-              before);
+    std::sort(room + bounds[p], room + bounds[p + 1], before);
   });
   if (failed) return false;
   // Neighbouring sorted runs merge pairwise, each round on its own threads.
+  ItemSortKey* from = keys.get();
+  ItemSortKey* to = spare.get();
   for (size_t width = 1; width < parts; width *= 2) {
     const size_t merges = (parts + 2 * width - 1) / (2 * width);
     RunParts(merges, [&](size_t m) {
-      const size_t low = m * 2 * width;
-      const size_t mid = std::min(low + width, parts);
-      const size_t high = std::min(low + 2 * width, parts);
-      if (mid == high) return;
-      std::inplace_merge(keys.begin() + static_cast<ptrdiff_t>(bounds[low]),
-                         keys.begin() + static_cast<ptrdiff_t>(bounds[mid]),
-                         keys.begin() + static_cast<ptrdiff_t>(bounds[high]), before);
+      const size_t low = bounds[m * 2 * width];
+      const size_t mid = bounds[std::min(m * 2 * width + width, parts)];
+      const size_t high = bounds[std::min(m * 2 * width + 2 * width, parts)];
+      if (mid == high)
+        std::copy(from + low, from + high, to + low);
+      else
+        std::merge(from + low, from + mid, from + mid, from + high, to + low, before);
     });
+    std::swap(from, to);
   }
-  for (size_t i = 0; i < keys.size(); ++i) first[i] = keys[i].item;
+  for (size_t i = 0; i < count; ++i) first[i] = from[i].item;
   return true;
 }
 

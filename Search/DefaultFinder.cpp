@@ -1,5 +1,8 @@
 #include "Search/DefaultFinder.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "Search/SearchFolding.h"
@@ -23,7 +26,29 @@ bool DefaultFinder::Prepare() {
   m_tokens = std::move(expression.postfix);
   m_steps = std::move(expression.steps);
   m_operands = std::move(expression.operands);
-  m_stack = std::make_unique<bool[]>(expression.maxDepth + 1);
+  size_t maxDepth = expression.maxDepth;
+  // A text of thousands of repeated keywords must not cost thousands of
+  // steps per item: a chain keeps each operand once, and an operand that
+  // still occurs more than once is tested once per text.
+  m_firstEqual.clear();
+  m_rounds.clear();
+  m_values.clear();
+  m_round = 0;
+  std::unordered_map<std::wstring_view, unsigned> firsts;
+  std::vector<unsigned> firstEqual(m_operands.size());
+  bool repeats = false;
+  for (unsigned i = 0; i < m_operands.size(); ++i) {
+    const auto [at, added] = firsts.emplace(m_operands[i], i);
+    firstEqual[i] = at->second;
+    repeats = repeats || !added;
+  }
+  if (repeats) {
+    maxDepth = std::max(maxDepth, DropRepeatedSearchOperands(m_steps, firstEqual));
+    m_firstEqual = std::move(firstEqual);
+    m_rounds.assign(m_operands.size(), 0);
+    m_values.assign(m_operands.size(), 0);
+  }
+  m_stack = std::make_unique<bool[]>(maxDepth + 1);
   m_prepared = true;
   return true;
 }
@@ -47,7 +72,20 @@ bool DefaultFinder::Match(std::wstring_view text) {
 
 bool DefaultFinder::Evaluate(std::wstring_view folded) {
   if (!m_prepared) return false;
-  return EvaluateSearchSteps(m_steps, m_stack.get(), [&](unsigned index) { return TestOperand(index, folded); });
+  if (m_firstEqual.empty())
+    return EvaluateSearchSteps(m_steps, m_stack.get(), [&](unsigned index) { return TestOperand(index, folded); });
+  if (++m_round == 0) {
+    std::fill(m_rounds.begin(), m_rounds.end(), 0);
+    m_round = 1;
+  }
+  return EvaluateSearchSteps(m_steps, m_stack.get(), [&](unsigned index) {
+    const unsigned first = m_firstEqual[index];
+    if (m_rounds[first] != m_round) {
+      m_rounds[first] = m_round;
+      m_values[first] = TestOperand(first, folded);
+    }
+    return m_values[first] != 0;
+  });
 }
 
 bool DefaultFinder::TestOperand(size_t index, std::wstring_view folded) {

@@ -15,8 +15,10 @@
 // other switches are read by SearchMatcher only and may be set afterwards.
 // A prepared finder is used by one thread at a time: Match reuses its own
 // room and allocates nothing once that has grown to the longest text.
+// Operands that are equal once prepared are tested once per text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +75,12 @@ class DefaultFinder {
  private:
   std::vector<SearchStep> m_steps;
   std::vector<std::wstring> m_operands;
+  // When some operands repeat: for each, the first equal one, whose value
+  // for the current text is kept in m_values while m_rounds holds m_round.
+  std::vector<unsigned> m_firstEqual;
+  std::vector<uint32_t> m_rounds;
+  std::vector<uint8_t> m_values;
+  uint32_t m_round = 0;
   std::unique_ptr<bool[]> m_stack;  // room for the evaluation
   std::wstring m_folded;            // room for Match's copy
   bool m_prepared = false;

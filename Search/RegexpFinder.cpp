@@ -1,5 +1,7 @@
 #include "Search/RegexpFinder.h"
 
+#include <unordered_map>
+
 #include "platform/debug_output.h"
 
 namespace hdx {
@@ -17,7 +19,13 @@ bool RegexpFinder::Prepare() {
 bool RegexpFinder::PrepareOperands(std::vector<std::wstring>& operands) {
   const unsigned options = IgnoreCase() ? libfqx_onig::kOptionIgnoreCase : libfqx_onig::kOptionNone;
   std::vector<std::shared_ptr<libfqx_onig::Pattern>> patterns;
+  std::unordered_map<std::wstring, size_t> compiled;  // a pattern typed again shares the first one's
   for (const std::wstring& operand : operands) {
+    const auto [first, added] = compiled.emplace(operand, patterns.size());
+    if (!added) {
+      patterns.push_back(patterns[first->second]);
+      continue;
+    }
     auto pattern = std::make_shared<libfqx_onig::Pattern>(nullptr, options);
     if (!pattern->Compile(operand.data(), operand.data() + operand.size(), libfqx_onig::DefaultEncoding(),
                           libfqx_onig::RubySyntax(), options)) {

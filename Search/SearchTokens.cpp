@@ -27,6 +27,29 @@ void Emit(std::vector<std::wstring>& tokens, std::wstring&& token) {
   tokens.push_back(std::move(token));
 }
 
+// Where each operator's right operand begins: a stack of the first step of
+// every value. No two operators share that first step.
+void LinkSkips(std::vector<SearchStep>& steps) {
+  std::vector<unsigned> starts;
+  for (unsigned i = 0; i < steps.size(); ++i) {
+    SearchStep& step = steps[i];
+    step.skipTo = 0;
+    step.decidesWhen = false;
+  }
+  for (unsigned i = 0; i < steps.size(); ++i) {
+    const SearchStep& step = steps[i];
+    if (step.op == SearchStep::Op::kOperand) {
+      starts.push_back(i);
+    } else if (step.op != SearchStep::Op::kNegate) {
+      const unsigned right = starts.back();
+      starts.pop_back();
+      SearchStep& first = steps[right];
+      first.skipTo = i + 1;
+      first.decidesWhen = step.op == SearchStep::Op::kOr;  // AND and NOT: a false left is the result
+    }
+  }
+}
+
 }  // namespace
 
 QueryToken ClassifySearchToken(std::wstring_view token) {
@@ -155,23 +178,102 @@ bool ParseSearchExpression(std::wstring_view text, SearchExpression* out) {
   }
   if (depth != 1) return false;
 
-  // Where each operator's right operand begins: a stack of the first step
-  // of every value. No two operators share that first step.
-  std::vector<unsigned> starts;
-  for (unsigned i = 0; i < result.steps.size(); ++i) {
-    SearchStep& step = result.steps[i];
-    if (step.op == SearchStep::Op::kOperand) {
-      starts.push_back(i);
-    } else if (step.op != SearchStep::Op::kNegate) {
-      const unsigned right = starts.back();
-      starts.pop_back();
-      SearchStep& first = result.steps[right];
-      first.skipTo = i + 1;
-      first.decidesWhen = step.op == SearchStep::Op::kOr;  // AND and NOT: a false left is the result
-    }
-  }
+  LinkSkips(result.steps);
   *out = std::move(result);
   return true;
+}
+
+size_t DropRepeatedSearchOperands(std::vector<SearchStep>& steps, const std::vector<unsigned>& same) {
+  using Op = SearchStep::Op;
+  // The expression as a tree; the last node is the whole.
+  struct Node {
+    Op op;
+    unsigned operand;
+    size_t left, right;  // children of operators; a negation has only `left`
+  };
+  std::vector<Node> nodes;
+  std::vector<size_t> values;
+  nodes.reserve(steps.size());
+  for (const SearchStep& step : steps) {
+    Node node{step.op, step.operand, 0, 0};
+    if (step.op == Op::kNegate) {
+      node.left = values.back();
+      values.pop_back();
+    } else if (step.op != Op::kOperand) {
+      node.right = values.back();
+      values.pop_back();
+      node.left = values.back();
+      values.pop_back();
+    }
+    values.push_back(nodes.size());
+    nodes.push_back(node);
+  }
+  if (values.size() != 1) return 0;
+
+  // Written out again without recursion: texts of thousands of keywords
+  // make trees as deep.
+  std::vector<SearchStep> out;
+  out.reserve(steps.size());
+  struct Task {
+    bool emitOp;  // append the operator `op`, else write out node `node`
+    Op op;
+    size_t node;
+  };
+  std::vector<Task> tasks{{false, Op::kOperand, values.back()}};
+  std::vector<size_t> pending, chain;
+  std::vector<bool> inChain(same.size(), false);
+  size_t depth = 0, maxDepth = 0;
+  while (!tasks.empty()) {
+    const Task task = tasks.back();
+    tasks.pop_back();
+    const Op op = task.emitOp ? task.op : nodes[task.node].op;
+    if (task.emitOp || op == Op::kOperand) {
+      SearchStep step{op};
+      if (op == Op::kOperand) {
+        step.operand = nodes[task.node].operand;
+        maxDepth = std::max(maxDepth, ++depth);
+      } else if (op != Op::kNegate) {
+        --depth;
+      }
+      out.push_back(step);
+      continue;
+    }
+    const Node& node = nodes[task.node];
+    if (op == Op::kNegate || op == Op::kNot) {
+      tasks.push_back({true, op, 0});
+      if (op == Op::kNot) tasks.push_back({false, Op::kOperand, node.right});
+      tasks.push_back({false, Op::kOperand, node.left});
+      continue;
+    }
+    // The members of this chain of one operator, left to right, each
+    // operand once.
+    chain.clear();
+    pending.assign({task.node});
+    while (!pending.empty()) {
+      const size_t at = pending.back();
+      pending.pop_back();
+      if (nodes[at].op == op) {
+        pending.push_back(nodes[at].right);
+        pending.push_back(nodes[at].left);
+      } else if (nodes[at].op != Op::kOperand) {
+        chain.push_back(at);
+      } else {
+        const unsigned first = same[nodes[at].operand];
+        if (!inChain[first]) chain.push_back(at);
+        inChain[first] = true;
+      }
+    }
+    for (size_t at : chain)
+      if (nodes[at].op == Op::kOperand) inChain[same[nodes[at].operand]] = false;
+    for (size_t i = chain.size(); i-- > 1;) {
+      tasks.push_back({true, op, 0});
+      tasks.push_back({false, Op::kOperand, chain[i]});
+    }
+    tasks.push_back({false, Op::kOperand, chain[0]});
+  }
+  LinkSkips(out);
+  steps = std::move(out);
+  return maxDepth;
 }
 
 bool ToPostfixTokens(std::wstring_view text, std::vector<std::wstring>& out) {

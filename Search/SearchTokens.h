@@ -71,6 +71,14 @@ struct SearchExpression {
 // refused (see above).
 bool ParseSearchExpression(std::wstring_view text, SearchExpression* out);
 
+// Drops from every chain of ANDs, or of ORs, each operand that chain holds
+// already, parentheses aside: `same[i]` is the first operand equal to
+// operand i, so "a a" keeps one a and "a OR (b OR a)" is "a OR b". The
+// result is the same for every text, as testing an operand has no effect.
+// The steps are rewritten in postfix order with their skips set; returns
+// the most truth values the evaluation then holds at once.
+size_t DropRepeatedSearchOperands(std::vector<SearchStep>& steps, const std::vector<unsigned>& same);
+
 // The postfix tokens of `text` into `out` (emptied first); false, with
 // `out` untouched, when the text is refused.
 bool ToPostfixTokens(std::wstring_view text, std::vector<std::wstring>& out);

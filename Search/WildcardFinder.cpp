@@ -1,5 +1,7 @@
 #include "Search/WildcardFinder.h"
 
+#include <unordered_map>
+
 #include "Search/SearchFolding.h"
 
 namespace hdx {
@@ -10,10 +12,15 @@ bool WildcardFinder::PrepareOperands(std::vector<std::wstring>& operands) {
   const unsigned folds = SearchFolds(IgnoreCase(), IgnoreWidth());
   std::vector<ShellWildcard> masks(operands.size());
   std::wstring folded;
+  std::unordered_map<std::wstring, size_t> compiled;  // a mask typed again shares the first one's matcher
   for (size_t i = 0; i < operands.size(); ++i) {
     FoldWildcardMask(operands[i], folds, folded);
     operands[i] = folded;
-    if (!masks[i].Compile(operands[i])) return false;
+    const auto [first, added] = compiled.emplace(folded, i);
+    if (!added)
+      masks[i] = masks[first->second];
+    else if (!masks[i].Compile(operands[i]))
+      return false;
   }
   m_masks = std::move(masks);
   return true;

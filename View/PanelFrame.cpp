@@ -181,6 +181,7 @@ void CPanelFrame::OnSearchBegin(fqx::MsgWParam narrowing, fqx::MsgLParam target)
   KillSelectionTimer();
   StopItemColumnFit();
   m_list->SetItemCount(0);
+  m_rowsShownAt = {};
   if (m_model.Begin(narrowing == 1, target)) {
     if (Mode() == PANEL_MODE_ITEMS) {
       ApplyItemColumns();
@@ -198,14 +199,21 @@ void CPanelFrame::OnSearchBegin(fqx::MsgWParam narrowing, fqx::MsgLParam target)
   ApplyAppearance();
 }
 
-// Nothing per row: the list asks for the rows it draws.
+// Nothing per row: the list asks for the rows it draws. Each new count
+// repaints the list, which costs more than taking a batch: while hits come,
+// the list takes their number a few times a second, and all at the end.
 void CPanelFrame::OnSearchHits(fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   if (Mode() == hdx::PANEL_MODE_NONE) return;
   m_model.AddHits(hdx::HitBatchOf(wParam, lParam));
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_rowsShownAt < std::chrono::milliseconds(200)) return;
+  m_rowsShownAt = now;
   m_list->SetItemCount(static_cast<long>(m_model.Count()));
 }
 
 void CPanelFrame::OnSearchEnd() {
+  if (m_list->GetItemCount() != static_cast<long>(m_model.Count()))
+    m_list->SetItemCount(static_cast<long>(m_model.Count()));
   if (Mode() == PANEL_MODE_ITEMS) FitItemColumns();
   UpdateStatusText(false);
 }

@@ -122,6 +122,8 @@ class CPanelFrame : public wxPanel, public fqx::MessageTarget {
   bool m_appearanceDirty = false;
   wxTimer m_selectionTimer;
   size_t m_selectionIndex = 0;
+  // When the list last took the number of hits during a search.
+  std::chrono::steady_clock::time_point m_rowsShownAt;
   // A column waiting for its width: the longest texts of its kind among the
   // hits (copies, so a document that changes meanwhile cannot harm them).
   struct ColumnFit {

@@ -123,15 +123,34 @@ namespace {
 
 size_t NameLength(const CatalogItem* item) { return platform::Utf16Length(item->GetNameView()); }
 
-// The length of GetPath('/') without making it.
-size_t PathLength(const CatalogItem* item) {
-  size_t length = 0, names = 0;
-  for (const CatalogItem* at = item; at && at->m_parent; at = at->m_parent) {
-    length += NameLength(at);
-    ++names;
+// The length of GetPath('/') without making it. Hits come folder by
+// folder, so the length of the last parent's path is kept.
+class PathLengths {
+ public:
+  size_t operator()(const CatalogItem* item) {
+    if (!item->m_parent) return 0;
+    const CatalogItem* parent = item->m_parent;
+    if (parent != m_parent) {
+      m_parent = parent;
+      m_parentLength = Walk(parent);
+    }
+    const size_t own = NameLength(item);
+    // The root has no name in the path; an item right below it starts it.
+    return parent->m_parent ? m_parentLength + 1 + own : own;
   }
-  return length + (names > 0 ? names - 1 : 0);
-}
+
+ private:
+  static size_t Walk(const CatalogItem* item) {
+    size_t length = 0, names = 0;
+    for (const CatalogItem* at = item; at && at->m_parent; at = at->m_parent) {
+      length += NameLength(at);
+      ++names;
+    }
+    return length + (names > 0 ? names - 1 : 0);
+  }
+  const CatalogItem* m_parent = nullptr;
+  size_t m_parentLength = 0;
+};
 
 size_t CatalogNameLength(const CatalogItem* item) {
   return item->m_catalog ? platform::Utf16Length(item->m_catalog->m_name) : 0;
@@ -151,21 +170,44 @@ std::wstring TextOf(const CatalogItem* item, ColumnKind kind) {
 }  // namespace
 
 std::vector<std::wstring> LongestColumnTexts(const std::vector<CatalogItem*>& hits, ColumnKind kind, size_t limit) {
-  size_t (*length)(const CatalogItem*) = kind == COL_PATH      ? PathLength
-                                         : kind == COL_CATALOG ? CatalogNameLength
-                                                               : NameLength;
-  std::vector<std::pair<size_t, uint32_t>> lengths;
-  lengths.reserve(hits.size());
-  for (size_t i = 0; i < hits.size(); ++i)
-    if (hits[i]) lengths.emplace_back(length(hits[i]), static_cast<uint32_t>(i));
-  const auto longer = [](const auto& a, const auto& b) {
+  // The `limit` longest, the first hit among equals, in a heap whose top is
+  // the one to drop next: a million hits are never all kept.
+  using Entry = std::pair<size_t, uint32_t>;  // length, index
+  const auto longer = [](const Entry& a, const Entry& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   };
-  const size_t n = std::min(limit, lengths.size());
-  std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(n), lengths.end(), longer);
+  std::vector<Entry> kept;
+  kept.reserve(std::min(limit, hits.size()));
+  PathLengths pathLength;
+  const Catalog* lastCatalog = nullptr;
+  size_t catalogLength = 0;
+  for (size_t i = 0; i < hits.size() && limit > 0; ++i) {
+    const CatalogItem* hit = hits[i];
+    if (!hit) continue;
+    size_t length;
+    if (kind == COL_PATH) {
+      length = pathLength(hit);
+    } else if (kind == COL_CATALOG) {
+      if (!lastCatalog || hit->m_catalog != lastCatalog) catalogLength = CatalogNameLength(hit);
+      lastCatalog = hit->m_catalog;
+      length = catalogLength;
+    } else {
+      length = NameLength(hit);
+    }
+    const Entry entry{length, static_cast<uint32_t>(i)};
+    if (kept.size() < limit) {
+      kept.push_back(entry);
+      std::push_heap(kept.begin(), kept.end(), longer);
+    } else if (longer(entry, kept.front())) {
+      std::pop_heap(kept.begin(), kept.end(), longer);
+      kept.back() = entry;
+      std::push_heap(kept.begin(), kept.end(), longer);
+    }
+  }
+  std::sort_heap(kept.begin(), kept.end(), longer);
   std::vector<std::wstring> texts;
-  texts.reserve(n);
-  for (size_t i = 0; i < n; ++i) texts.push_back(TextOf(hits[lengths[i].second], kind));
+  texts.reserve(kept.size());
+  for (const Entry& entry : kept) texts.push_back(TextOf(hits[entry.second], kind));
   return texts;
 }
 

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  bench::PrintMachine();
   const bench::ScratchDir scratch("hdx-compare-bench", options.dir);
   if (scratch.Path().empty()) return 1;
   const std::string folder = scratch.Path() + "/files";
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
   std::printf("figure compare-files-per-s %.0f files/s\n", options.files / seconds);
   std::printf("figure compare-items-per-s %.0f items/s\n", options.items / seconds);
   if (!rhash) {
-    std::printf("note: rhash not found, comparison skipped\n");
+    bench::ToolMissing("compare-vs-rhash", "rhash");
     return 0;
   }
   const double theirs = bench::RunTimed({"rhash", "--md5", "-r", folder});

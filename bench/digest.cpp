@@ -127,7 +127,7 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
 
   const std::string& tool = d.tool[0];
   if (!bench::OnPath(tool)) {
-    std::printf("note: %s not found, comparison skipped\n", tool.c_str());
+    bench::ToolMissing(std::string("digest-") + d.name + "-vs-" + tool, tool);
     return;
   }
   std::vector<std::string> argv = d.tool;
@@ -153,6 +153,7 @@ void Measure(const Digest& d, const std::string& file, const std::string& out, u
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  bench::PrintMachine();
   const bench::ScratchDir scratch("hdx-digest-bench", options.dir);
   if (scratch.Path().empty()) return 1;
   const std::string file = scratch.Path() + "/data";

@@ -31,7 +31,6 @@
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 #include "platform/codepage.h"
-#include "platform/cpu_count.h"
 #include "platform/temp_folder.h"
 #include "support/bench_tools.h"
 #include "support/large_document.h"
@@ -75,16 +74,6 @@ class Discard : public fqx::FqxObjectRoot<Discard, fqx::FqxXOutputStream> {
   uint32_t Write(const void*, uint32_t count) override { return count; }
   void Flush() override {}
 };
-
-// The one-minute load average: other work on the machine skews every time.
-double LoadAverage() {
-  double load = -1;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-    std::fclose(f);
-  }
-  return load;
-}
 
 // Runs a program with stdout sent to `out`; its time in seconds, or -1.
 // `cpu` receives its processor time.
@@ -200,8 +189,7 @@ int main(int argc, char** argv) {
   const std::string& folder = scratch.Path();
   if (temp.Path().empty() || folder.empty()) return 1;
 
-  Figure("nproc", platform::UsableCores(), "cores");
-  Figure("load-average", LoadAverage(), "load");
+  bench::PrintMachine();
   std::unique_ptr<HDXDoc> doc = bench::MakeLargeDocument(items);
   const double cpuStart = OwnCpuSeconds();
   hdx::CatalogSaveJob job;
@@ -245,6 +233,8 @@ int main(int argc, char** argv) {
     const double pigz6 = TimeProgram({pigz, "-6", "-c", body}, folder + "/bench.pigz", &pigzCpu);
     if (pigz6 > 0) Figure("save-vs-pigz-6", saved / pigz6, "x");
     ::unlink((folder + "/bench.pigz").c_str());
+  } else {
+    bench::ToolMissing("save-vs-pigz-6", "pigz");
   }
   const std::string gzip = FindTool("gzip");
   if (!gzip.empty()) {

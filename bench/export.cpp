@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   bench::OptionParser options("export [--items N]");
   options.Add("--items", &items);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
   bench::ScratchDir scratch("hdx-bench-export");
   if (scratch.Path().empty()) return 1;
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   Figure("csv-export-items-per-s", static_cast<double>(made) / ours, "items/s");
 
   if (!bench::OnPath("sqlite3")) {
-    std::printf("note: sqlite3 not found, no comparison\n");
+    bench::ToolMissing("csv-export-vs-sqlite3", "sqlite3");
   } else {
     // The same rows as a table first, then the timed CSV output.
     const std::string db = scratch.Path() + "/rows.db";

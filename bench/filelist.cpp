@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   options.Add("--thumbs", &thumbs);
   options.Add("--runs", &runs);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
   bench::ScratchDir scratch("filelist");
   if (scratch.Path().empty()) return 1;
 
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
       command.insert(command.end(), jpegs.begin(), jpegs.end());
       return bench::RunTimed(command, "/dev/null", true);
     });
+  } else {
+    bench::ToolMissing("filelist-thumbs-vs-vipsthumbnail", "vipsthumbnail");
   }
   Ratio("filelist-thumbs", render, vips, "vipsthumbnail");
   store.Close();

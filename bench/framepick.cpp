@@ -190,6 +190,7 @@ bool FileExists(const std::string& path) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  bench::PrintMachine();
   av_log_set_level(AV_LOG_ERROR);
   std::string work = options.dir + "/framepick-bench-XXXXXX";
   if (!mkdtemp(work.data())) {
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
       std::printf("figure framepick-three-frames-s %.3f s\n", ours);
       const std::string tool = bench::FindOnPath("ffmpegthumbnailer");
       if (tool.empty()) {
-        std::printf("framepick: ffmpegthumbnailer not found, comparison skipped\n");
+        bench::ToolMissing("framepick-vs-ffmpegthumbnailer", "ffmpegthumbnailer");
       } else {
         const double theirs = Best({tool, "-i", video, "-o", thumb}, options.runs);
         if (theirs <= 0) {

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   bench::OptionParser options("import [--rows N]");
   options.Add("--rows", &rows);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
   bench::ScratchDir scratch("hdx-bench-import");
   if (scratch.Path().empty()) return 1;
   const std::string path = scratch.Path() + "/list.txt";
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   Figure("csv-import-rows-per-s", static_cast<double>(rows) / ours, "rows/s");
 
   if (!bench::OnPath("sqlite3")) {
-    std::printf("note: sqlite3 not found, no comparison\n");
+    bench::ToolMissing("csv-import-vs-sqlite3", "sqlite3");
     return 0;
   }
   const double theirs =

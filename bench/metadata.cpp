@@ -47,6 +47,8 @@ double Scan(const std::string& root, const MakeCatalogPreset& preset, const hdx:
 void Ratio(const char* name, double ours, double tool, const char* toolName) {
   if (tool > 0 && ours > 0)
     std::printf("figure %s-vs-%s %.3f x\n", name, toolName, ours / tool);
+  else if (!bench::OnPath(toolName))
+    bench::ToolMissing(std::string(name) + "-vs-" + toolName, toolName);
   else
     std::printf("note: %s not run, no comparison for %s\n", toolName, name);
 }
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   parser.Add("--files", &files);
   parser.Add("--dir", &dir);
   if (!parser.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
   // The thumbnail store and extracted members live in the program's
   // temporary folder.
   if (!GetSys().SetupTempFolder()) {

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
   bench::OptionParser options("model [--items N]");
   options.Add("--items", &items);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
 
   // The arena's model first, on a heap nothing has grown yet.
   const Measured arena = BuildAndWalk(items, true);

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   parser.Add("--big", &options.big);
   parser.Add("--dir", &options.dir);
   if (!parser.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
   // The thumbnail store and extracted members live in the program's
   // temporary folder.
   if (!GetSys().SetupTempFolder()) {

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
   options.Add("--largest", &largest);
   options.Add("--keyword", &keyword);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
 #ifndef HDX_SCALE_PROBE
   std::printf("scale: built without the program (no GUI)\n");
   return 0;

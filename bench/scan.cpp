@@ -332,6 +332,8 @@ size_t HeapInUse() {
 void Ratio(const char* name, double ours, double tool, const char* toolName) {
   if (tool > 0 && ours > 0)
     std::printf("figure %s-vs-%s %.3f x\n", name, toolName, ours / tool);
+  else if (!bench::OnPath(toolName))
+    bench::ToolMissing(std::string(name) + "-vs-" + toolName, toolName);
   else
     std::printf("note: %s not run, no comparison for %s\n", toolName, name);
 }
@@ -383,7 +385,7 @@ int main(int argc, char** argv) {
   const std::string& base = scratch.Path();
   // The per-file log lines go where the program puts them: a real file.
   hdx::GetTextLog().SetPath(platform::DecodeOsName(base + "/HDX.log"));
-  std::printf("figure nproc %ld cores\n", sysconf(_SC_NPROCESSORS_ONLN));
+  bench::PrintMachine();
   if (!options.tree.empty()) return ScanExistingTree(options);
 
   const std::string metaRoot = base + "/meta";

@@ -15,6 +15,9 @@
 // (d) the query search of `$.Path FIND "photos/" $.Name LIKE "*.jpg"`
 //     beside `grep -E` of its equivalent over the paths
 // (e) items per second of the keyword AND on one thread
+// (f) 6,000 blank-separated "*" in wildcard mode over 25,774 items (fewer
+//     when --items is smaller): each distinct operand is tested once per
+//     text, so this costs about one mask's test per item
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -298,6 +301,7 @@ bool Compare(const char* name, const char* tool, const Timed& ours, const Timed&
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  bench::PrintMachine();
   if (!libfqx_onig::LoadOniguruma()) {
     std::fprintf(stderr, "cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
     return 1;
@@ -351,6 +355,24 @@ int main(int argc, char** argv) {
                 static_cast<double>(options.items) / single.seconds);
   } else {
     ok = false;
+  }
+
+  // (f)
+  {
+    const uint64_t starItems = std::min<uint64_t>(options.items, 25774);
+    std::unique_ptr<HDXDoc> small = MakeDocument(starItems, std::min<uint64_t>(options.catalogs, starItems));
+    std::wstring stars = L"*";
+    for (int i = 1; i < 6000; ++i) stars += L" *";
+    const Timed starsOurs =
+        RunKeywordSearch(*small, SearchSettings::kModeWildcard, stars, options.threads, options.runs);
+    if (starsOurs.seconds < 0) {
+      std::fprintf(stderr, "wildcard-6000-stars: the search did not run to its end\n");
+      ok = false;
+    } else {
+      std::printf("figure wildcard-6000-stars-items %llu items\n", static_cast<unsigned long long>(starItems));
+      std::printf("figure wildcard-6000-stars-seconds %.4f s\n", starsOurs.seconds);
+      std::printf("figure wildcard-6000-stars-hits %llu hits\n", static_cast<unsigned long long>(starsOurs.hits));
+    }
   }
 
   doc.reset();

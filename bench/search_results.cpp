@@ -13,6 +13,14 @@
 // one a line, read from the page cache. Each time is the best of --runs
 // (default 3).
 //
+// Showing is also split into its steps, each printed as `figure
+// show-step-<step>-s` for the best run: `search` (the worker and the
+// progress dialog, hits aside), `hits` (the panel taking the hit batches),
+// `end` (the panel's work when the search ends: the longest texts of the
+// fitted columns, the status texts), `close` (the dialog going), `paint`;
+// and `idle-fit`, the column widths measured while idle after the show
+// (not part of it).
+//
 // Prints `figure search-results-show-1m-s`, `figure show-1m-vs-sort`,
 // `figure sort-name-1m-vs-sort`, `figure sort-path-1m-vs-sort` and
 // `figure repaint-ms` (ratios below 1: we are faster). Needs a display
@@ -52,17 +60,39 @@ std::wstring RandomName(std::mt19937_64& random, uint64_t i) {
   return buffer;
 }
 
-// Notes when a search begins: registered before the panel, so it hears
-// first.
-class BeginProbe : public fqx::MessageTarget {
+// When the panel's search messages came and how long it took over them.
+struct Timeline {
+  double begun = 0;
+  double hitStart = 0, hitSeconds = 0;
+  double endArrived = 0, endDone = 0;
+};
+
+// One probe registered before the panel hears each message first, one
+// registered after it hears it once the panel is done with it.
+class Probe : public fqx::MessageTarget {
  public:
-  BeginProbe() { RegisterPanel(TargetId()); }
-  ~BeginProbe() override { GetPanelRegistry().UnregisterPanel(TargetId()); }
+  Probe(Timeline& timeline, bool afterPanel) : m_timeline(timeline), m_after(afterPanel) { RegisterPanel(TargetId()); }
+  ~Probe() override { GetPanelRegistry().UnregisterPanel(TargetId()); }
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_BEGIN)) begun = bench::Now();
+    const double now = bench::Now();
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_BEGIN) && !m_after) m_timeline = Timeline{now};
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_HIT)) {
+      if (m_after)
+        m_timeline.hitSeconds += now - m_timeline.hitStart;
+      else
+        m_timeline.hitStart = now;
+    }
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_END)) (m_after ? m_timeline.endDone : m_timeline.endArrived) = now;
     return 0;
   }
-  double begun = 0;
+
+ private:
+  Timeline& m_timeline;
+  bool m_after;
+};
+
+struct ShowSteps {
+  double search = -1, hits = -1, end = -1, close = -1, paint = -1, idleFit = -1;
 };
 
 double BestOf(int runs, const std::function<double()>& once) {
@@ -108,6 +138,7 @@ int Run(int argc, char** argv) {
   options.Add("--items", &items);
   options.Add("--runs", &runs);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
 
   HDXDoc doc;
   g_pCurrentDoc = &doc;
@@ -145,10 +176,12 @@ int Run(int argc, char** argv) {
   sys.options.SearchResultShowToolBar = 1;
   hdx::WxMessageBridge bridge;
   GetPanelRegistry().SetBridge(&bridge);
-  BeginProbe probe;
+  Timeline timeline;
+  Probe before(timeline, false);
   auto* frame = new wxFrame(nullptr, wxID_ANY, L"search results", wxDefaultPosition, wxSize(1000, 700));
   auto* results = new CSearchResultPanel(frame);
   CPanelFrame* panel = results->Panel();
+  Probe after(timeline, true);
   panel->OnSettingsChanged();
   frame->Show();
   wxTheApp->Yield();
@@ -164,11 +197,26 @@ int Run(int argc, char** argv) {
   if (!CreateFinder(request, settings)) return 1;
 
   const std::wstring expected = L"Hit: " + std::to_wstring(items);
+  ShowSteps steps;
   const double show = BestOf(runs, [&] {
     if (!RunSearch(frame, bridge, request)) return -1.0;
+    const double closed = bench::Now();
     Paint(panel);
+    const double painted = bench::Now();
     if (panel->HitLabel() != expected) return -1.0;
-    return bench::Now() - probe.begun;
+    // The widths measured while idle, after the show.
+    while (!panel->ItemColumnsFitted()) wxTheApp->Yield(true);
+    const double fitted = bench::Now();
+    const double total = painted - timeline.begun;
+    if (steps.search < 0 || total < steps.search + steps.hits + steps.end + steps.close + steps.paint) {
+      steps.hits = timeline.hitSeconds;
+      steps.search = timeline.endArrived - timeline.begun - timeline.hitSeconds;
+      steps.end = timeline.endDone - timeline.endArrived;
+      steps.close = closed - timeline.endDone;
+      steps.paint = painted - closed;
+      steps.idleFit = fitted - painted;
+    }
+    return total;
   });
   const double sortNames = BestOf(runs, [&] { return bench::RunTimed({"env", "LC_ALL=C", "sort", names}); });
   const double sortPaths = BestOf(runs, [&] { return bench::RunTimed({"env", "LC_ALL=C", "sort", paths}); });
@@ -194,6 +242,12 @@ int Run(int argc, char** argv) {
   });
 
   std::printf("figure search-results-show-1m-s %.3f s\n", show);
+  std::printf("figure show-step-search-s %.3f s\n", steps.search);
+  std::printf("figure show-step-hits-s %.3f s\n", steps.hits);
+  std::printf("figure show-step-end-s %.3f s\n", steps.end);
+  std::printf("figure show-step-close-s %.3f s\n", steps.close);
+  std::printf("figure show-step-paint-s %.3f s\n", steps.paint);
+  std::printf("figure show-step-idle-fit-s %.3f s\n", steps.idleFit);
   Ratio("show-1m", show, sortNames);
   std::printf("figure search-results-sort-name-s %.3f s\n", sortName);
   Ratio("sort-name-1m", sortName, sortNames);

@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sort: cannot write the listings in %s\n", scratch.Path().c_str());
     return 1;
   }
+  bench::PrintMachine();
   const std::string tool = bench::FindOnPath("sort");
   if (tool.empty()) std::fprintf(stderr, "sort: no sort on PATH, comparisons skipped\n");
 

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   bench::OptionParser options("startup [--items N]");
   options.Add("--items", &items);
   if (!options.Parse(argc, argv)) return 2;
+  bench::PrintMachine();
 #ifndef HDX_STARTUP_PROBE
   std::printf("startup: built without the program (no GUI)\n");
   return 0;

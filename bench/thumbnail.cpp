@@ -170,6 +170,7 @@ void Figure(const char* name, double value, const char* unit) { std::printf("fig
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  bench::PrintMachine();
   const bench::ScratchDir scratch("hdx-bench-thumbnail", options.dir);
   if (scratch.Path().empty()) return 1;
   const std::string& top = scratch.Path();
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "thumbnail: vipsthumbnail failed\n");
       }
     } else {
-      std::printf("thumbnail: vipsthumbnail not found, comparison skipped\n");
+      bench::ToolMissing("thumbnail-vs-vipsthumbnail", "vipsthumbnail");
     }
     if (bench::OnPath("convert")) {
       double convert = 0;
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "thumbnail: convert failed\n");
       }
     } else {
-      std::printf("thumbnail: convert not found, comparison skipped\n");
+      bench::ToolMissing("thumbnail-vs-convert", "convert");
     }
   }
   return status;

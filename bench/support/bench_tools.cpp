@@ -11,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/cpu_count.h"
+
 extern char** environ;
 
 namespace bench {
@@ -95,6 +97,18 @@ double RunPipelineTimed(const std::vector<std::vector<std::string>>& stages, con
 std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
+}
+
+void PrintMachine() {
+  std::printf("figure nproc %u cores\n", platform::UsableCores());
+  double load[3] = {-1, -1, -1};
+  if (getloadavg(load, 3) > 0) std::printf("figure load-average %.2f load\n", load[0]);
+  std::fflush(stdout);
+}
+
+void ToolMissing(const std::string& figure, const std::string& tool) {
+  std::printf("note: comparison %s skipped: %s not found\n", figure.c_str(), tool.c_str());
+  std::fflush(stdout);
 }
 
 GzipTimes TimeGzip(const std::string& file, const std::string& folder) {

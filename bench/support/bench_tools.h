@@ -30,6 +30,15 @@ GzipTimes TimeGzip(const std::string& file, const std::string& folder);
 // $TMPDIR, else /tmp.
 std::string ScratchFolder();
 
+// Prints `figure nproc N cores`, the cores this process may run on (its
+// affinity: taskset limits it), and the load average, which every time
+// here depends on. Every benchmark prints them first.
+void PrintMachine();
+// Notes that the comparison `figure` against `tool` was skipped because the
+// tool is not installed. scripts/bench looks for this line: a run missing
+// a tool fails unless HDX_BENCH_SKIP_TOOLS=1 said to skip installing them.
+void ToolMissing(const std::string& figure, const std::string& tool);
+
 // A command line of `--name value` pairs. Each option writes into the
 // variable it was added with; Parse prints the usage line and answers false
 // for an unknown name, a name without its value or a value that is not a

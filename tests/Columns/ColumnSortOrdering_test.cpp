@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -230,6 +231,63 @@ TEST(ColumnSortOrdering, SortingByAColumnEndsInTheOrderOfItsComparator) {
       // No item may go before one placed ahead of it.
       for (size_t i = 0; i < list.size(); ++i)
         for (size_t j = i + 1; j < list.size(); ++j) ASSERT_FALSE(c.less(list[j], list[i])) << i << ", " << j;
+    }
+  }
+}
+
+// A list long enough to be sorted in parts on several threads and merged
+// ends in the comparator's order just as a short one does: names that
+// fold together, share long heads, hold surrogate pairs or full-width
+// letters, mixed with the varied items.
+TEST(ColumnSortOrdering, ALargeListSortedInPartsEndsInTheComparatorsOrder) {
+  std::vector<CatalogItemPtr> items = VariedItems();
+  const wchar_t* names[] = {L"IMG_0001.JPG",
+                            L"img_0001.jpg",
+                            L"IMG_0001.jpg",
+                            L"IMG_00010.JPG",
+                            L"a file name far longer than the head X",
+                            L"A FILE NAME FAR LONGER THAN THE HEAD x",
+                            L"a file name far longer than the head Y",
+                            L"\U0001F600.txt",
+                            L"\U0001F601.txt",
+                            L"\uFF21.txt",
+                            L"\uFFFD",
+                            L"\u00C4b",
+                            L"\u00E4b",
+                            L"[",
+                            L"Z",
+                            L"z",
+                            L"_",
+                            L""};
+  int date = 0;
+  for (const wchar_t* name : names) {
+    items.push_back(MakeFile(name));
+    items.push_back(MakeFolder(name, ITEM_KIND_FOLDER));
+    items.push_back(WithExif(name, [&](ExifValues& v) {
+      char text[24];
+      std::snprintf(text, sizeof text, "20%02d:0%d:01 00:00:00", date % 7, 1 + date % 9);
+      ++date;
+      v.Bytes("DateTime", text);
+    }));
+  }
+  // About 140,000 entries, the same items many times over: plenty of ties.
+  std::vector<CatalogItem*> all;
+  std::mt19937 random(7);
+  for (int round = 0; round < 140000 / static_cast<int>(items.size()) + 1; ++round)
+    for (const CatalogItemPtr& item : items) all.push_back(item.get());
+  std::shuffle(all.begin(), all.end(), random);
+  const ColumnKind kinds[] = {COL_NAME, COL_COMMENT, COL_SIZE, COL_UPDATETIME, COL_MP3TAG_ARTIST, COL_EXIF_DATETIME};
+  for (bool ascending : {true, false}) {
+    for (const NamedComparator& c : AllComparators(ascending)) {
+      if (std::find(std::begin(kinds), std::end(kinds), c.kind) == std::end(kinds)) continue;
+      SCOPED_TRACE(c.name + (ascending ? " ascending" : " descending"));
+      std::vector<CatalogItem*> list = all;
+      ASSERT_TRUE(SortItemsByColumn(list.data(), list.data() + list.size(), c.kind, ascending));
+      for (size_t i = 1; i < list.size(); ++i) ASSERT_FALSE(c.less(list[i], list[i - 1])) << i;
+      std::vector<CatalogItem*> expected = all, got = list;
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(expected, got);
     }
   }
 }

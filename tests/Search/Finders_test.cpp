@@ -2,11 +2,15 @@
 // refusals, copies for other threads.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "Search/DefaultFinder.h"
 #include "Search/RegexpFinder.h"
 #include "Search/SearchRequest.h"
+#include "Search/SearchTokens.h"
 #include "Search/WildcardFinder.h"
 #include "libfqx/onig/fqx_onig_library.h"
 #include "platform/codepage.h"
@@ -168,6 +172,107 @@ TEST_F(Finders, PreparedCopiesMatchAsTheOriginal) {
   }
   hdx::DefaultFinder unprepared;
   EXPECT_EQ(nullptr, unprepared.ClonePrepared());
+}
+
+// A finder of `Base` that counts its operand tests.
+template <class Base>
+class Counting : public Base {
+ public:
+  int tests = 0;
+
+ protected:
+  bool TestOperand(size_t index, std::wstring_view folded) override {
+    ++tests;
+    return Base::TestOperand(index, folded);
+  }
+};
+
+// Operands that repeat, equal once folded, give the answers of the same
+// expression written with each once, and each distinct one is tested once
+// per text, however often it is written.
+TEST_F(Finders, RepeatedOperandsAreTestedOncePerText) {
+  const struct {
+    int mode;
+    const wchar_t* repeated;
+    const wchar_t* once;  // null: never true
+    int distinct;         // the most tests one text may take
+  } cases[] = {
+      {kPlain, L"a a a", L"a", 1},
+      {kPlain, L"a OR a OR b", L"a OR b", 2},
+      {kPlain, L"(a OR b) (b OR a)", L"a OR b", 2},
+      {kPlain, L"A b a B", L"a b", 2},  // ignore case folds them together
+      {kPlain, L"a NOT a", nullptr, 1},
+      {kPlain, L"NOT a a", nullptr, 1},
+      {kPlain, L"(a OR b) NOT (b OR a)", nullptr, 2},
+      {kPlain, L"a (b OR (a OR b)) a", L"a (b OR a)", 2},
+      {kWild, L"*.jpg *.JPG img* *.jpg", L"*.jpg img*", 2},
+      {kRegex, L"[0-9] [0-9] x OR [0-9]", L"[0-9] x OR [0-9]", 2},
+  };
+  const wchar_t* texts[] = {L"a", L"b", L"ab", L"x", L"img1.jpg", L"IMG.JPG", L"x1", L""};
+  for (const auto& c : cases) {
+    DefaultFinderPtr once = c.once ? Prepared(c.mode, c.once, true, true) : nullptr;
+    ASSERT_TRUE(!c.once || once) << platform::EncodeOsName(c.once);
+    std::shared_ptr<hdx::DefaultFinder> counted;
+    if (c.mode == kPlain) counted = std::make_shared<Counting<hdx::DefaultFinder>>();
+    if (c.mode == kWild) counted = std::make_shared<Counting<hdx::WildcardFinder>>();
+    if (c.mode == kRegex) counted = std::make_shared<Counting<hdx::RegexpFinder>>();
+    counted->m_text = c.repeated;
+    counted->m_options.m_switches[SearchOptions::kIgnoreCase] = 1;
+    counted->m_options.m_switches[SearchOptions::kIgnoreWidth] = 1;
+    ASSERT_TRUE(counted->Prepare()) << platform::EncodeOsName(c.repeated);
+    for (const wchar_t* text : texts) {
+      const std::string what = platform::EncodeOsName(std::wstring(c.repeated) + L" on " + text);
+      int& tests = c.mode == kPlain   ? static_cast<Counting<hdx::DefaultFinder>&>(*counted).tests
+                   : c.mode == kWild ? static_cast<Counting<hdx::WildcardFinder>&>(*counted).tests
+                                     : static_cast<Counting<hdx::RegexpFinder>&>(*counted).tests;
+      tests = 0;
+      EXPECT_EQ(once ? once->Match(text) : false, counted->Match(text)) << what;
+      EXPECT_LE(tests, c.distinct) << what;
+    }
+  }
+}
+
+// Random texts of few distinct words, with operators and parentheses: the
+// finder, which drops repeated operands from its chains, answers as the
+// expression's own steps evaluated test by test.
+TEST_F(Finders, DroppingRepeatedOperandsKeepsEveryAnswer) {
+  const wchar_t* words[] = {L"a", L"b", L"c", L"a", L"b", L"OR", L"NOT", L"AND", L"(", L")"};
+  const wchar_t* texts[] = {L"", L"a", L"b", L"c", L"ab", L"bc", L"ac", L"abc"};
+  std::mt19937 random(38);
+  int prepared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::wstring text;
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) text += std::wstring(words[random() % std::size(words)]) + L" ";
+    SearchExpression expression;
+    DefaultFinderPtr finder = Prepared(kPlain, text, false, false);
+    ASSERT_EQ(ParseSearchExpression(text, &expression), finder != nullptr) << platform::EncodeOsName(text);
+    if (!finder) continue;
+    ++prepared;
+    for (const wchar_t* t : texts) {
+      std::unique_ptr<bool[]> room(new bool[expression.maxDepth + 1]);
+      const std::wstring_view view(t);
+      const bool expected = EvaluateSearchSteps(expression.steps, room.get(), [&](unsigned i) {
+        return view.find(expression.operands[i]) != std::wstring_view::npos;
+      });
+      EXPECT_EQ(expected, finder->Match(t)) << platform::EncodeOsName(text) << " on " << platform::EncodeOsName(t);
+    }
+  }
+  EXPECT_GT(prepared, 500);
+}
+
+// Thousands of the same mask: every text matches "*", on one test each.
+TEST_F(Finders, ThousandsOfOneWildcardTestItOnce) {
+  std::wstring stars = L"*";
+  for (int i = 1; i < 6000; ++i) stars += L" *";
+  Counting<hdx::WildcardFinder> finder;
+  finder.m_text = stars;
+  ASSERT_TRUE(finder.Prepare());
+  for (const wchar_t* text : {L"a", L"IMG_0001.JPG", L""}) {
+    finder.tests = 0;
+    EXPECT_TRUE(finder.Match(text));
+    EXPECT_EQ(1, finder.tests);
+  }
 }
 
 TEST_F(Finders, WithoutOnigurumaARegularExpressionCannotBePrepared) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "Catalog/Catalog.h"
 #include "Search/SearchHarness.h"
 
@@ -132,6 +135,52 @@ TEST_F(SearchResultModelTest, LongestTextsAreTheLongestByUtf16Length) {
   File(L"c.zip")->SetName(L"\U0001F600.zip");  // two units for one character
   EXPECT_EQ(L"\U0001F600.zip", LongestColumnTexts(items, COL_NAME, 1)[0]);
   EXPECT_EQ(4u, LongestColumnTexts(items, COL_NAME, 100).size());
+}
+
+// Hits of two catalogs, folder by folder and mixed, with equal lengths
+// among them: the texts are those of the longest, the first hit among
+// equals, as measuring every text and ordering them would give.
+TEST(SearchResultLongestTexts, AgreeWithMeasuringEveryText) {
+  CatalogPtr one = hdxtest::MakeCatalog(L"First", {L"a/bb/ccc.txt", L"a/bb/d.txt", L"a/bb/eeeee", L"a/x.txt",
+                                                  L"deep/er/and/deeper/f.txt", L"g", L"a/bb/hhh.txt"});
+  CatalogPtr two = hdxtest::MakeCatalog(L"Second disk", {L"a/bb/ccc.txt", L"zz/\U0001F600\U0001F600.txt", L"y"});
+  std::vector<CatalogItem*> hits;
+  std::function<void(CatalogFolder*)> collect = [&](CatalogFolder* folder) {
+    for (const CatalogItemPtr& child : folder->Children()) {
+      hits.push_back(child.get());
+      if (auto* sub = dynamic_cast<CatalogFolder*>(child.get())) collect(sub);
+    }
+  };
+  collect(one->GetRootFolder().get());
+  collect(two->GetRootFolder().get());
+  std::vector<CatalogItem*> mixed = hits;
+  std::reverse(mixed.begin() + 3, mixed.end());
+  mixed.insert(mixed.begin() + 5, nullptr);
+  for (const std::vector<CatalogItem*>* list : {&hits, &mixed}) {
+    for (ColumnKind kind : {COL_NAME, COL_PATH, COL_CATALOG}) {
+      std::vector<std::pair<size_t, size_t>> all;  // length, index
+      for (size_t i = 0; i < list->size(); ++i) {
+        const CatalogItem* item = (*list)[i];
+        if (!item) continue;
+        std::wstring text = kind == COL_PATH ? item->GetPath(L'/') : kind == COL_CATALOG ? item->m_catalog->m_name
+                                                                                        : item->GetName();
+        size_t units = 0;
+        for (wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+        all.emplace_back(units, i);
+      }
+      std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (size_t limit : {size_t{1}, size_t{3}, size_t{5}, all.size(), all.size() + 4}) {
+        std::vector<std::wstring> expected;
+        for (size_t i = 0; i < std::min(limit, all.size()); ++i) {
+          const CatalogItem* item = (*list)[all[i].second];
+          expected.push_back(kind == COL_PATH      ? item->GetPath(L'/')
+                             : kind == COL_CATALOG ? item->m_catalog->m_name
+                                                   : item->GetName());
+        }
+        EXPECT_EQ(expected, LongestColumnTexts(*list, kind, limit)) << kind << " " << limit;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "Search/QuerySearchingDlg.h"
 #include "Search/SearchDlg.h"
 #include "Search/SearchHarness.h"
+#include "Search/SearchMessages.h"
 #include "Search/SearchingDlg.h"
 #include "View/FileListColumns.h"
 #include "View/PanelFrame.h"
@@ -321,6 +322,27 @@ TEST_F(SearchWindows, ItemColumnsFitTheirLongestTexts) {
     ++fitted;
   }
   EXPECT_GT(fitted, 0);
+}
+
+// Hit batches that come in quick succession are stored at once, but the
+// list takes their number only now and then, as every new number repaints
+// it; the search's end shows them all.
+TEST_F(SearchWindows, QuickHitBatchesReachTheListByTheEnd) {
+  std::vector<void*> hits;
+  for (CatalogItem* item : AllItems(*m_doc.m_catalogs[0])) hits.push_back(item);
+  const auto send = [&](fqx::FrameMessage message, fqx::MsgWParam w, fqx::MsgLParam l) {
+    m_panel->OnAppMessage(fqx::MessageId(message), w, l);
+  };
+  send(fqx::FrameMessage::WM_APP_SEARCH_BEGIN, 0, 0);
+  for (void* hit : hits) send(fqx::FrameMessage::WM_APP_SEARCH_HIT, hdx::HitBatchWParam(&hit), 1);
+  EXPECT_EQ(hits.size(), m_panel->Model().Count());
+  EXPECT_GE(m_panel->List()->GetItemCount(), 1);  // the first batch shows at once
+  send(fqx::FrameMessage::WM_APP_SEARCH_END, 0, 0);
+  EXPECT_EQ(static_cast<long>(hits.size()), m_panel->List()->GetItemCount());
+  EXPECT_EQ(L"Hit: " + std::to_wstring(hits.size()), m_panel->HitLabel());
+  guitest::Pump(5);
+  EXPECT_EQ(L"beach.jpg", m_panel->List()->GetItemText(1, hdx::SlotOfKind(GetSys().options.SearchResultColumns,
+                                                                            COL_NAME)).ToStdWstring());
 }
 
 // The grid lines follow their own setting each time the settings change,
