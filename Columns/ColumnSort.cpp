@@ -323,8 +323,13 @@ bool HasItemComparator(ColumnKind kind) {
 bool SortItemsByColumn(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending) {
   if (!HasItemComparator(kind)) return false;
   const MakeSortKey make = KeyMakerFor(kind);
-  // Every key maker only reads the items, so the parts may be keyed at once.
-  if (make && SortItemsByKeysParallel(first, last, ascending, make)) return true;
+  // Every key maker only reads the items, so the parts may be keyed at once;
+  // but EXIF texts copy values whose shared count is not atomic, so those
+  // keys are made on one thread.
+  const char* exifKey;
+  ExifSortType exifType;
+  const size_t perThread = GetExifSortKey(kind, &exifKey, &exifType) ? SIZE_MAX : kSortKeysPerThread;
+  if (make && SortItemsByKeysParallel(first, last, ascending, make, perThread)) return true;
   return SortByComparator(first, last, kind, ascending);
 }
 

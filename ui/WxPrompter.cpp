@@ -76,7 +76,7 @@ wxWindow* WxPrompter::ActiveOwner() {
   }
   wxWindow* modal = nullptr;
   for (wxWindow* w : wxTopLevelWindows) {
-    auto* dialog = wxDynamicCast(w, wxDialog);
+    auto* dialog = dynamic_cast<wxDialog*>(w);  // wxDynamicCast casts before it checks
     if (dialog && dialog->IsModal()) modal = dialog;
   }
   if (modal) return modal;
