@@ -469,12 +469,12 @@ void HDXView::SortByColumn(int column) {
 
 void HDXView::FitNameColumn() {
   m_nameFit.Start(m_model.RowCount());
-  // A folder of some thousands of names is measured at once; beyond that
-  // the rest waits for idle time.
-  ContinueNameFit(std::chrono::milliseconds(30));
+  // A folder whose names can all be measured in 30 ms is fitted at once;
+  // a longer one shows its rows first and is measured while idle.
+  ContinueNameFit(std::chrono::milliseconds(30), true);
 }
 
-void HDXView::ContinueNameFit(std::chrono::milliseconds budget) {
+void HDXView::ContinueNameFit(std::chrono::milliseconds budget, bool allOrSlice) {
   // The column whose kind is the name, wherever it stands.
   const int column = hdx::SlotOfKind(Opts().FileListColumns, COL_NAME);
   if (m_viewMode != VIEW_MODE_REPORT || column < 0 || column >= GetColumnCount()) {
@@ -487,7 +487,7 @@ void HDXView::ContinueNameFit(std::chrono::milliseconds budget) {
   wxClientDC dc(GetBody());
   dc.SetFont(GetBody()->GetFont());
   const auto measure = [&](long row) { return dc.GetTextExtent(m_model.ItemAt(row)->GetName()).x; };
-  if (!m_nameFit.Step(measure, budget)) return;
+  if (!(allOrSlice ? m_nameFit.StepAllIfWithin(measure, budget) : m_nameFit.Step(measure, budget))) return;
   const int width =
       hdx::FitNameColumnWidth(Opts().FileListColumns.m_widths[COL_NAME], m_nameFit.Widest(), GetColumnWidth(column));
   SetColumnWidth(column, width);

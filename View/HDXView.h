@@ -171,7 +171,8 @@ class HDXView : public CCustomListCtrl,
   void OnKey(wxListEvent& e);
   void OnActivated(wxListEvent& e);
   void OnHeaderSeparatorDClick(wxHeaderCtrlEvent& e);
-  void ContinueNameFit(std::chrono::milliseconds budget);
+  // `allOrSlice`: every name when they fit the budget, else a first slice.
+  void ContinueNameFit(std::chrono::milliseconds budget, bool allOrSlice = false);
 
   HDXDoc* m_doc;
   hdx::FileListModel m_model;

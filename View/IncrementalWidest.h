@@ -19,6 +19,10 @@ class IncrementalWidest {
   // Measures on from the next row until `budget` has passed (at least a
   // few rows) or every row is measured; true when every row is.
   bool Step(const Measure& measure, std::chrono::steady_clock::duration budget);
+  // Every row at once when the first slice says they fit in `budget`;
+  // otherwise that slice alone, the rest left to later steps. True when
+  // every row is measured.
+  bool StepAllIfWithin(const Measure& measure, std::chrono::steady_clock::duration budget);
   // Started and not yet through every row.
   bool Running() const { return m_next >= 0 && m_next < m_rows; }
   // Every one of `rows` rows is measured.

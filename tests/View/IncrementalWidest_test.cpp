@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -45,6 +46,40 @@ TEST(IncrementalWidest, AStepWithTimeMeasuresEverything) {
   widest.Start(10000);
   EXPECT_TRUE(widest.Step([](long row) { return static_cast<int>(row); }, 1h));
   EXPECT_EQ(9999, widest.Widest());
+}
+
+// All at once when the first slice's pace says the rest fits the budget;
+// otherwise the first slice alone, and the later steps go on from there.
+TEST(IncrementalWidest, AllAtOnceOnlyWhenTheFirstSliceSaysItFits) {
+  // Each measurement takes 20 microseconds: 1000 rows need 20 ms.
+  const auto slow = [](long row) {
+    const auto until = std::chrono::steady_clock::now() + 20us;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return static_cast<int>(row);
+  };
+  struct Case {
+    long rows;
+    std::chrono::milliseconds budget;
+    bool all;  // every row measured by the one step
+  };
+  for (const Case c : {Case{10, 0ms, true}, Case{32, 0ms, true}, Case{1000, 5ms, false}, Case{1000, 1h, true},
+                       Case{40, 1h, true}}) {
+    SCOPED_TRACE(c.rows);
+    long measured = 0;
+    IncrementalWidest widest;
+    widest.Start(c.rows);
+    EXPECT_EQ(c.all, widest.StepAllIfWithin([&](long row) { return ++measured, slow(row); }, c.budget));
+    EXPECT_EQ(c.all ? c.rows : 32, measured);
+    EXPECT_EQ(c.all, widest.Finished(c.rows));
+    if (c.all) continue;
+    EXPECT_EQ(31, widest.Widest());
+    EXPECT_TRUE(widest.Step([&](long row) { return ++measured, static_cast<int>(row); }, 1h));
+    EXPECT_EQ(c.rows, measured);
+    EXPECT_EQ(c.rows - 1, widest.Widest());
+  }
+  IncrementalWidest stopped;
+  EXPECT_FALSE(stopped.StepAllIfWithin([](long) { return 1; }, 1h));  // never started
 }
 
 TEST(IncrementalWidest, StartingAgainForgetsAndStoppingEndsIt) {

@@ -882,9 +882,14 @@ TEST_F(FileListPanes, ALargeFolderShowsAtOnceAndItsNameColumnFitsAfter) {
   EXPECT_EQ(m_view->GetItemCount(), 6001);
 
   // A small folder shown right after the large one, before its fit could
-  // end, is fitted to its own names.
-  ShowCatalog(Holiday());
-  ASSERT_TRUE(waitForFit());
+  // end, is fitted to its own names at once.
+  {
+    const wxTreeItemId holiday = m_tree->FindCatalogItem(Holiday()->m_id);
+    ASSERT_TRUE(holiday.IsOk());
+    m_tree->SelectItem(holiday);
+    m_tree->FlushSelection();
+    EXPECT_TRUE(m_view->NameColumnFitted());
+  }
   const int small = m_view->GetColumnWidth(nameColumn);
   EXPECT_EQ(small, widestName() + 32);
   EXPECT_LT(small, fitted);
