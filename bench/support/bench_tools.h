@@ -65,7 +65,9 @@ class OptionParser {
 };
 
 // A new folder of its own under `parent`, removed with everything in it
-// when the object goes. Path() is empty when it could not be made.
+// when the object goes, unless HDX_BENCH_KEEP=1 asks to keep it (a note
+// names it): the program copy a probe ran from then keeps its symbols for a
+// profile. Path() is empty when it could not be made.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& prefix, const std::string& parent = ScratchFolder());
