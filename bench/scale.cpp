@@ -110,6 +110,12 @@ ProbeReport ReadProbe(const std::string& output) {
         report.slowestClick = what;
       }
       report.clickStallMs = std::max(report.clickStallMs, stall);
+    } else if (kind == "painted") {
+      std::string what;
+      double ms = -1;
+      words >> ms;
+      std::getline(words >> std::ws, what);
+      std::printf("note click %s: the file list began to paint its rows after %.1f ms\n", what.c_str(), ms);
     } else if (kind == "hits") {
       std::getline(words >> std::ws, report.hits);
     } else if (kind == "note") {

@@ -21,6 +21,8 @@
 // work it left queued). Prints, one a line:
 //   step <name> <seconds> <stall-ms>
 //   click <ms> <stall-ms> <rows> <what>
+//   painted <ms> <what>  (when the file list began to paint that click's
+//                         folder the first time, for a click that showed it)
 //   hits <count>
 //   note <text>          (anything unexpected; a question the program asked)
 // and "done" when every step ran, then closes the main window. Questions
@@ -209,9 +211,16 @@ class ScaleProbeApp : public HDXApp {
     return sample;
   }
 
+  // The start of the file list's first paint with the folder clicked current.
+  void OnListPaint(wxPaintEvent& e) {
+    e.Skip();
+    if (m_paintedAt < 0 && m_clicked && Frame()->FileList()->Model().CurrentFolder() == m_clicked) m_paintedAt = Now();
+  }
+
   // Selects the folder's item in the tree, as a click does, and waits for
   // the file list to show its rows; the time in ms, -1 when it did not.
-  double ClickFolder(const FolderToClick& target) {
+  // `*paintedMs` gets when the list began to paint that folder, -1 when not.
+  double ClickFolder(const FolderToClick& target, double* paintedMs = nullptr) {
     CCatalogPane* tree = Frame()->CatalogTree();
     HDXView* list = Frame()->FileList();
     const bool isCatalog = !target.folder->m_parent;
@@ -221,13 +230,20 @@ class ScaleProbeApp : public HDXApp {
     tree->EnsureVisible(item);
     Settle(0.05);
     const long rows = static_cast<long>(target.folder->Children().size());
+    // Bound after the list's own painter, so it runs first: the paint's start.
+    list->GetBody()->Bind(wxEVT_PAINT, &ScaleProbeApp::OnListPaint, this);
+    m_clicked = target.folder;
+    m_paintedAt = -1;
     const double start = Now();
     tree->SelectItem(item);
-    if (!WaitFor([&] { return list->Model().CurrentFolder() == target.folder && list->Model().RowCount() == rows; },
-                 30))
-      return -1;
-    list->Update();
-    return (Now() - start) * 1000;
+    const bool shown = WaitFor(
+        [&] { return list->Model().CurrentFolder() == target.folder && list->Model().RowCount() == rows; }, 30);
+    if (shown) list->Update();
+    const double end = Now();
+    list->GetBody()->Unbind(wxEVT_PAINT, &ScaleProbeApp::OnListPaint, this);
+    m_clicked = nullptr;
+    if (paintedMs) *paintedMs = m_paintedAt < 0 ? -1 : (m_paintedAt - start) * 1000;
+    return shown ? (end - start) * 1000 : -1;
   }
 
   bool Clicks() {
@@ -235,10 +251,12 @@ class ScaleProbeApp : public HDXApp {
     if (sample.empty()) return false;
     for (const FolderToClick& target : sample) {
       BeginStall();
-      const double ms = ClickFolder(target);
+      double painted = -1;
+      const double ms = ClickFolder(target, &painted);
       const double stall = EndStall();
       std::printf("click %.2f %.1f %zu %s\n", ms, stall, target.folder->Children().size(),
                   platform::EncodeOsName(target.label).c_str());
+      if (painted >= 0) std::printf("painted %.2f %s\n", painted, platform::EncodeOsName(target.label).c_str());
       if (ms < 0) {
         Note(L"the file list did not show " + target.label);
         return false;
@@ -357,6 +375,8 @@ class ScaleProbeApp : public HDXApp {
   ScriptPrompter m_prompter;
   hdx::Prompter* m_previousPrompter = nullptr;
   wxTimer m_tick;
+  const hdx::CatalogFolder* m_clicked = nullptr;
+  double m_paintedAt = -1;
   double m_lastTick = 0;
   double m_longestGap = 0;
 };
