@@ -236,8 +236,8 @@ class ScaleProbeApp : public HDXApp {
     m_paintedAt = -1;
     const double start = Now();
     tree->SelectItem(item);
-    const bool shown = WaitFor(
-        [&] { return list->Model().CurrentFolder() == target.folder && list->Model().RowCount() == rows; }, 30);
+    const bool shown =
+        WaitFor([&] { return list->Model().CurrentFolder() == target.folder && list->Model().RowCount() == rows; }, 30);
     if (shown) list->Update();
     const double end = Now();
     list->GetBody()->Unbind(wxEVT_PAINT, &ScaleProbeApp::OnListPaint, this);

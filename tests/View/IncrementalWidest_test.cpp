@@ -63,18 +63,22 @@ TEST(IncrementalWidest, AllAtOnceOnlyWhenTheFirstSliceSaysItFits) {
     std::chrono::milliseconds budget;
     bool all;  // every row measured by the one step
   };
-  for (const Case c : {Case{10, 0ms, true}, Case{32, 0ms, true}, Case{1000, 5ms, false}, Case{1000, 1h, true},
-                       Case{40, 1h, true}}) {
+  for (const Case c :
+       {Case{10, 0ms, true}, Case{32, 0ms, true}, Case{1000, 5ms, false}, Case{1000, 1h, true}, Case{40, 1h, true}}) {
     SCOPED_TRACE(c.rows);
     long measured = 0;
+    const auto counted = [&](long row) {
+      ++measured;
+      return slow(row);
+    };
     IncrementalWidest widest;
     widest.Start(c.rows);
-    EXPECT_EQ(c.all, widest.StepAllIfWithin([&](long row) { return ++measured, slow(row); }, c.budget));
+    EXPECT_EQ(c.all, widest.StepAllIfWithin(counted, c.budget));
     EXPECT_EQ(c.all ? c.rows : 32, measured);
     EXPECT_EQ(c.all, widest.Finished(c.rows));
     if (c.all) continue;
     EXPECT_EQ(31, widest.Widest());
-    EXPECT_TRUE(widest.Step([&](long row) { return ++measured, static_cast<int>(row); }, 1h));
+    EXPECT_TRUE(widest.Step(counted, 1h));
     EXPECT_EQ(c.rows, measured);
     EXPECT_EQ(c.rows - 1, widest.Widest());
   }
