@@ -124,7 +124,10 @@ int BrowseArchiveTask::Run() {
       ArchiveListing& listing = listings.emplace_back();
       listing.parent = folder;
       listing.child = child;
-      if (child->m_kind == ITEM_KIND_FILE) {
+      // Most files are no archive by their name: handing each to a worker
+      // would cost more than the name check.
+      if (child->m_kind == ITEM_KIND_FILE && m_context->arcMgr &&
+          m_context->arcMgr->MayFindArchiver(child->m_name)) {
         const std::wstring path = top.path + child->m_name;
         const uint32_t provisionalId = catalog.m_nextItemId;
         pool.Submit([this, &listing, &managers, path, provisionalId](size_t worker) {
