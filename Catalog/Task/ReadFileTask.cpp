@@ -58,7 +58,7 @@ class ReleaseReadersAtEnd {
 // Files handed out ahead of the one applied last, per worker: enough to
 // keep every worker busy while a slow file (or an archive, which waits for
 // its members) holds up the order.
-constexpr size_t kInFlightPerWorker = 16;
+constexpr size_t kInFlightPerWorker = 64;
 
 // Members of an archive go to one worker in runs of consecutive members, so
 // the reader that worker keeps open goes through the archive once, instead
