@@ -233,6 +233,15 @@ std::string PrivateTempFolder::EnsureLocked() {
 }
 
 std::wstring PrivateTempFolder::Path() {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    path = m_path;
+  }
+  // The folder made already is looked at without the lock: every extracted
+  // archive member asks for it, on every worker.
+  struct stat st;
+  if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DecodeOsName(path);
   std::lock_guard<std::mutex> lock(m_mutex);
   return DecodeOsName(EnsureLocked());
 }
@@ -282,11 +291,18 @@ std::wstring PrivateTempFolder::FixedPath(std::wstring_view name) {
 bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
   const std::string native = EncodeOsName(path);
   if (native.empty() || native[0] != '/') return false;
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_path.empty() || native.compare(0, m_path.size() + 1, m_path + "/") != 0) return false;
+  std::string root;
+  {
+    // Only the folder's name is taken under the lock: the removal itself
+    // goes by descriptors from it, while other threads make and remove
+    // their own files.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    root = m_path;
+  }
+  if (root.empty() || native.compare(0, root.size() + 1, root + "/") != 0) return false;
 
   std::vector<std::string> parts;
-  size_t pos = m_path.size() + 1;
+  size_t pos = root.size() + 1;
   while (pos <= native.size()) {
     size_t end = native.find('/', pos);
     if (end == std::string::npos) end = native.size();
@@ -298,7 +314,7 @@ bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
   if (parts.empty()) return false;  // the private folder itself: Cleanup()
 
   // Walks down by descriptors, so a link in the middle cannot lead outside.
-  int fd = ::open(m_path.c_str(), kDirFlags);
+  int fd = ::open(root.c_str(), kDirFlags);
   if (fd < 0) return false;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const int next = ::openat(fd, parts[i].c_str(), kDirFlags);

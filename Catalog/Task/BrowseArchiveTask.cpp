@@ -28,6 +28,10 @@ namespace {
 
 // Archives handed out ahead of the one applied last, per worker.
 constexpr size_t kListingsPerWorker = 4;
+// Entries of the walk on their way at most, archives or not: the files
+// between two archives cost a place in the order only, and must not keep
+// the workers from the next archive.
+constexpr size_t kMostOnTheirWay = 1 << 14;
 
 // A listed member as an item: its path is its name until it is placed.
 CatalogItemPtr MakeMemberItem(const fqx::INDIVIDUALINFO& info, uint32_t archiverBits, std::wstring path) {
@@ -66,6 +70,7 @@ struct ArchiveListing {
   CatalogFolder* parent = nullptr;
   CatalogItemPtr child;
   CatalogFolderPtr archive;  // what the file becomes; null: it stays a file
+  bool listed = false;       // handed to a worker
   bool noMemory = false;
   HeldLogLines lines;
 };
@@ -98,7 +103,9 @@ int BrowseArchiveTask::Run() {
   }
   // Declared after what its jobs use, so it ends before them.
   std::deque<ArchiveListing> listings;
-  OrderedWorkPool pool(managers.size(), managers.size() * kListingsPerWorker);
+  OrderedWorkPool pool(managers.size(), kMostOnTheirWay);
+  const size_t mostListings = managers.size() * kListingsPerWorker;
+  size_t listingsOnTheirWay = 0;
 
   struct Frame {
     CatalogFolder* folder;
@@ -113,7 +120,7 @@ int BrowseArchiveTask::Run() {
   stack.push_back({root, 0, root->Children().size(), rootPath});
   for (;;) {
     // Every archive would be opened on a slow medium after a cancel.
-    while (!pool.Full() && !stack.empty() && !IsCancelled()) {
+    while (listingsOnTheirWay < mostListings && !pool.Full() && !stack.empty() && !IsCancelled()) {
       Frame& top = stack.back();
       if (top.next >= top.end) {
         stack.pop_back();
@@ -124,9 +131,13 @@ int BrowseArchiveTask::Run() {
       ArchiveListing& listing = listings.emplace_back();
       listing.parent = folder;
       listing.child = child;
-      if (child->m_kind == ITEM_KIND_FILE) {
+      // Most files are no archive by their name: handing each to a worker
+      // would cost more than the name check.
+      if (child->m_kind == ITEM_KIND_FILE && m_context->arcMgr && m_context->arcMgr->MayFindArchiver(child->m_name)) {
         const std::wstring path = top.path + child->m_name;
         const uint32_t provisionalId = catalog.m_nextItemId;
+        listing.listed = true;
+        ++listingsOnTheirWay;
         pool.Submit([this, &listing, &managers, path, provisionalId](size_t worker) {
           ScopedLogHold hold(&listing.lines);
           try {
@@ -165,6 +176,7 @@ int BrowseArchiveTask::Run() {
       }
       ++m_filesVisited;
     }
+    if (done.listed) --listingsOnTheirWay;
     listings.pop_front();
     pool.PopOldest();
     SetPercent(m_filesVisited, m_context->fileCount.load());

@@ -44,6 +44,15 @@ OrderedWorkPool::~OrderedWorkPool() {
   for (auto& worker : m_workers) worker->Wait();
 }
 
+template <class Predicate>
+void OrderedWorkPool::WaitFinished(std::unique_lock<std::mutex>& hold, Predicate done) {
+  while (!done()) {
+    m_waiting = true;
+    m_finished.wait(hold);
+    m_waiting = false;
+  }
+}
+
 void OrderedWorkPool::Submit(Job job) {
   ++m_pendingCount;
   if (!job || m_workers.empty()) {
@@ -52,23 +61,27 @@ void OrderedWorkPool::Submit(Job job) {
     m_slots.push_back({Job(), true, true});
     return;
   }
+  bool idle = false;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_slots.push_back({std::move(job), false, false});
+    idle = m_idle > 0;
   }
-  m_queued.notify_one();
+  // A busy worker takes the job when it is done: waking nobody spares a
+  // system call per job.
+  if (idle) m_queued.notify_one();
 }
 
 bool OrderedWorkPool::WaitOldest() {
   std::unique_lock<std::mutex> hold(m_lock);
   if (m_slots.empty()) return false;
-  m_finished.wait(hold, [&] { return m_slots.front().done; });
+  WaitFinished(hold, [&] { return m_slots.front().done; });
   return true;
 }
 
 void OrderedWorkPool::WaitOldest(size_t count) {
   std::unique_lock<std::mutex> hold(m_lock);
-  m_finished.wait(hold, [&] {
+  WaitFinished(hold, [&] {
     const size_t end = std::min(count, m_slots.size());
     for (size_t i = 0; i < end; ++i)
       if (!m_slots[i].done) return false;
@@ -92,7 +105,7 @@ void OrderedWorkPool::DropAll() {
     m_slots[i].started = m_slots[i].done = true;
   }
   m_nextToStart = m_slots.size();
-  m_finished.wait(hold, [&] { return m_running == 0; });
+  WaitFinished(hold, [&] { return m_running == 0; });
   m_slots.clear();
   m_nextToStart = 0;
   m_pendingCount = 0;
@@ -101,11 +114,14 @@ void OrderedWorkPool::DropAll() {
 void OrderedWorkPool::WorkLoop(size_t worker) {
   std::unique_lock<std::mutex> hold(m_lock);
   for (;;) {
-    m_queued.wait(hold, [&] {
+    for (;;) {
       // Jobs finished at submission are passed over.
       while (m_nextToStart < m_slots.size() && m_slots[m_nextToStart].started) ++m_nextToStart;
-      return m_stop || m_nextToStart < m_slots.size();
-    });
+      if (m_stop || m_nextToStart < m_slots.size()) break;
+      ++m_idle;
+      m_queued.wait(hold);
+      --m_idle;
+    }
     if (m_stop) return;
     // A deque keeps references across pushes and pops at its ends, and a
     // slot is popped only once done.
@@ -119,7 +135,9 @@ void OrderedWorkPool::WorkLoop(size_t worker) {
     hold.lock();
     --m_running;
     slot.done = true;
-    m_finished.notify_all();
+    // Only what the submitter may be waiting for wakes it: the oldest job
+    // done, or none running.
+    if (m_waiting && (m_running == 0 || m_slots.front().done)) m_finished.notify_all();
   }
 }
 

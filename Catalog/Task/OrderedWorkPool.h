@@ -61,6 +61,9 @@ class OrderedWorkPool {
     bool done = false;
   };
   void WorkLoop(size_t worker);
+  // Waits on m_finished until `done` holds; caller holds m_lock.
+  template <class Predicate>
+  void WaitFinished(std::unique_lock<std::mutex>& hold, Predicate done);
 
   size_t m_workerCount = 0;
   size_t m_window;
@@ -71,6 +74,8 @@ class OrderedWorkPool {
   std::deque<Slot> m_slots;            // guarded by m_lock; pending, oldest first
   size_t m_nextToStart = 0;            // guarded by m_lock; index into m_slots
   size_t m_running = 0;                // guarded by m_lock
+  size_t m_idle = 0;                   // guarded by m_lock; workers waiting for a job
+  bool m_waiting = false;              // guarded by m_lock; the submitter waits on m_finished
   bool m_stop = false;                 // guarded by m_lock
   std::vector<std::unique_ptr<Worker>> m_workers;
 };

@@ -29,13 +29,24 @@ std::wstring FileNotReadLine(const std::wstring& path, const std::wstring& reaso
   return fqx::FormatString(L"error: ファイルを読み取れませんでした [%s] (%s)", reason.c_str(), path.c_str());
 }
 
-bool FolderHasRoomFor(const std::wstring& folder, uint64_t bytes) {
+namespace {
+
+// The bytes this user may still write into the folder's file system;
+// UINT64_MAX when that cannot be learnt.
+uint64_t FolderRoom(const std::wstring& folder) {
   struct statvfs fs;
-  if (statvfs(platform::EncodeOsName(folder).c_str(), &fs) != 0) return true;
+  if (statvfs(platform::EncodeOsName(folder).c_str(), &fs) != 0) return UINT64_MAX;
   // f_bavail counts the blocks this user may fill, of f_frsize bytes each.
   const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-  if (unit == 0 || fs.f_bavail >= UINT64_MAX / unit) return true;
-  return bytes <= static_cast<uint64_t>(fs.f_bavail) * unit;
+  if (unit == 0 || fs.f_bavail >= UINT64_MAX / unit) return UINT64_MAX;
+  return static_cast<uint64_t>(fs.f_bavail) * unit;
+}
+
+}  // namespace
+
+bool FolderHasRoomFor(const std::wstring& folder, uint64_t bytes) {
+  const uint64_t room = FolderRoom(folder);
+  return room == UINT64_MAX || bytes <= room;
 }
 
 bool ExtractedCopyName(const std::wstring& memberPath, std::wstring* name) {
@@ -92,8 +103,11 @@ int ReadFileItem::NeedsRead() {
 }
 
 bool SharedExtraction::Reserve(const std::wstring& folder, uint64_t bytes) {
+  // Asked outside the lock, which every worker takes for each member.
+  const uint64_t room = FolderRoom(folder);
   std::lock_guard lock(m_lock);
-  if (bytes > UINT64_MAX - m_reserved || !FolderHasRoomFor(folder, m_reserved + bytes)) return false;
+  if (bytes > UINT64_MAX - m_reserved) return false;
+  if (room != UINT64_MAX && m_reserved + bytes > room) return false;
   m_reserved += bytes;
   return true;
 }

@@ -56,8 +56,16 @@ class ReleaseReadersAtEnd {
 };
 
 // Files handed out ahead of the one applied last, per worker: enough to
-// keep every worker busy while a slow file holds up the order.
-constexpr size_t kInFlightPerWorker = 4;
+// keep every worker busy while a slow file (or an archive, which waits for
+// its members) holds up the order.
+constexpr size_t kInFlightPerWorker = 64;
+
+// Members of an archive go to one worker in runs of consecutive members, so
+// the reader that worker keeps open goes through the archive once, instead
+// of every worker reading it from the start. A run ends at this many files
+// or bytes, so a large archive still spreads over the workers.
+constexpr size_t kRunFiles = 32;
+constexpr uint64_t kRunBytes = 8 << 20;
 
 // A copy of the item's values for the modules to fill on a worker. It points
 // at the item's parent, so it finds its archive and its path in the tree,
@@ -155,8 +163,28 @@ int ReadFileTask::Run() {
   std::vector<Frame> stack;
   stack.push_back({m_context->catalog->GetRootFolder().get(), 0, rootPath});
   CorrespondingItemIndex* const index = oldItems.get();
+  const size_t window = workers.Count() * kInFlightPerWorker;
+  // Entries inside one archive not yet handed out, in walk order.
+  std::vector<ReadEntry*> run;
+  const CatalogFolder* runArchive = nullptr;
+  size_t runFiles = 0;
+  uint64_t runBytes = 0;
+  auto submitRun = [&] {
+    if (run.empty()) return;
+    const size_t count = run.size();
+    pool.Submit([this, members = std::move(run), &workers, index](size_t worker) {
+      for (ReadEntry* member : members)
+        if (member->copy) ReadOnWorker(*member, workers[worker], index);
+    });
+    // The run's job stands first: the rest are done when it is.
+    for (size_t i = 1; i < count; ++i) pool.Submit(nullptr);
+    run.clear();
+    runArchive = nullptr;
+    runFiles = 0;
+    runBytes = 0;
+  };
   for (;;) {
-    while (!pool.Full() && !stack.empty() && !IsCancelled()) {
+    while (pool.Pending() + run.size() < window && !stack.empty() && !IsCancelled()) {
       Frame& top = stack.back();
       if (top.next >= top.folder->Children().size()) {
         // Its members may still be on their way: the last one clears it.
@@ -173,12 +201,17 @@ int ReadFileTask::Run() {
       const std::wstring path = top.path.empty() ? std::wstring() : top.path + item->m_name;
       ReadEntry& entry = entries.emplace_back();
       entry.item = item;
+      const CatalogFolder* archive = GetArchiveFolder(item.get());
+      if (archive != runArchive || runFiles >= kRunFiles || runBytes >= kRunBytes) submitRun();
+      if (archive) {
+        run.push_back(&entry);
+        runArchive = archive;
+      }
       if (item->m_kind == ITEM_KIND_FOLDER) {
         stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
-        pool.Submit(nullptr);
+        if (!archive) pool.Submit(nullptr);
         continue;
       }
-      const CatalogFolder* archive = GetArchiveFolder(item.get());
       entry.counted = archive == nullptr;
       entry.shownPath = archive ? archive->GetLocalPath() + L"/" + item->m_name : path;
       entry.copy = MakeReadCopy(*item, path);
@@ -188,8 +221,19 @@ int ReadFileTask::Run() {
         if (!path.empty()) item->SetLocalPath(path);
         stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, std::wstring()});
       }
+      if (archive) {
+        ++runFiles;
+        runBytes += item->m_size;
+        continue;
+      }
       pool.Submit([this, &entry, &workers, index](size_t worker) { ReadOnWorker(entry, workers[worker], index); });
     }
+    // A run grows while the walk stays in its archive; it is handed out
+    // before anything waits for it: when it holds the oldest entry, when its
+    // archive is to be applied, or when the walk is over.
+    if (!run.empty() && !IsCancelled() &&
+        (pool.Pending() == 0 || stack.empty() || entries.front().item.get() == runArchive))
+      submitRun();
     if (IsCancelled() || !pool.WaitOldest() || IsCancelled()) break;
     ReadEntry& done = entries.front();
     // Its members on their way read the archive item (its path, name and

@@ -9,7 +9,8 @@
 // order, with each file's log lines, progress reports and thumbnail
 // records, so the catalog, the thumbnail store and the logs are those of a
 // run with one worker; after a cancel no file is applied in part. Members
-// of an archive are handed out once the archive's own results are in.
+// of an archive go to one worker in runs of consecutive members, beside the
+// archive's own read; the archive is applied once they are done.
 #pragma once
 
 #include <cstdint>

@@ -141,6 +141,18 @@ int FqxArcMgr::FindArchiver(const std::wstring& path) const {
   return -1;
 }
 
+bool FqxArcMgr::MayFindArchiver(const std::wstring& path) const {
+  std::wstring_view extension;
+  if (!PathExtension(path, &extension)) return false;
+  const bool exe = EqualsIgnoringAsciiCase(extension, L"exe");
+  for (const auto& record : m_archivers) {
+    if (exe ? static_cast<bool>(record->Entries().checkArchive)
+            : !record->m_extensionList.empty() && ListHasExtension(record->m_extensionList, extension))
+      return true;
+  }
+  return false;
+}
+
 bool FqxArcMgr::OpenArchive(int index, const std::wstring& path) {
   Archiver* record = GetArchiver(index);
   if (!record || record->m_archiveHandle || !record->Entries().openArchive) return false;

@@ -89,6 +89,9 @@ class FqxArcMgr : public FqxObject {
   // to case; for "exe", the first record whose CheckArchive accepts the file
   // in mode 0 and then mode 1.
   int FindArchiver(const std::wstring& path) const;
+  // Whether FindArchiver may give an archiver for `path`, from the name
+  // alone, without opening the file: false when it surely gives -1.
+  bool MayFindArchiver(const std::wstring& path) const;
 
   // True when the library opened the archive; the handle stays in the
   // record. False for a bad index, a record that already holds an open

@@ -88,5 +88,35 @@ TEST(OrderedWorkPool, WaitingForTheOldestFewSeesEachOfThemDone) {
   EXPECT_EQ(done.size(), pool.Pending());
 }
 
+// The oldest done first and a later one last: the wait ends with the last,
+// and a worker left without work takes the next job handed in.
+TEST(OrderedWorkPool, AWaitForSeveralEndsWithTheLastOfThemWhateverFinishedFirst) {
+  OrderedWorkPool pool(2, 8);
+  std::atomic<bool> release{false};
+  std::atomic<bool> lastDone{false};
+  pool.Submit([](size_t) {});
+  pool.Submit([](size_t) {});
+  pool.Submit([&](size_t) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lastDone = true;
+  });
+  ASSERT_TRUE(pool.WaitOldest());
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release = true;
+  });
+  pool.WaitOldest(3);
+  EXPECT_TRUE(lastDone.load());
+  releaser.join();
+  for (int i = 0; i < 3; ++i) pool.PopOldest();
+  EXPECT_EQ(0u, pool.Pending());
+  // Both workers sleep now; a new job still runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::atomic<bool> ran{false};
+  pool.Submit([&](size_t) { ran = true; });
+  ASSERT_TRUE(pool.WaitOldest());
+  EXPECT_TRUE(ran.load());
+}
+
 }  // namespace
 }  // namespace hdx::MakeCatalog

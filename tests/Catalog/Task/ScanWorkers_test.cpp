@@ -68,7 +68,7 @@ void SettleAccessTimes(const std::string& root) {
 
 // Small files of many sizes in nested folders, pictures, tagged music, a
 // video, archives holding folders, pictures, music and archives of their
-// own, a FIFO and a link.
+// own, archives of many members, a FIFO and a link.
 void MakeMixedTree(const hdxtest::TempDir& dir, int smallFiles) {
   ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
   Mkdir(dir, "many");
@@ -123,6 +123,17 @@ void MakeMixedTree(const hdxtest::TempDir& dir, int smallFiles) {
               hdxtest::WriteArchive("zip", nullptr,
                                     {hdxtest::MemberFile("m" + std::to_string(i) + ".txt", std::to_string(i)),
                                      hdxtest::MemberFile("same.txt", std::string(static_cast<size_t>(i) * 100, 's'))}));
+  // Archives of more members than one worker reads in a row, in folders,
+  // with a big member that ends a row early.
+  for (const char* format : {"zip", "pax"}) {
+    std::vector<hdxtest::ArchiveMember> members;
+    for (int i = 0; i < 75; ++i)
+      members.push_back(hdxtest::MemberFile("part" + std::to_string(i / 10) + "/m" + std::to_string(i) + ".txt",
+                                            std::string(static_cast<size_t>(i) * 7, static_cast<char>('a' + i % 26))));
+    members.insert(members.begin() + 40, hdxtest::MemberFile("big.bin", std::string(9 << 20, 'b')));
+    const bool zip = std::string(format) == "zip";
+    dir.Write(zip ? "arc/rows.zip" : "arc/rows.tar.gz", hdxtest::WriteArchive(format, zip ? nullptr : "gzip", members));
+  }
   dir.Write("arc/broken.zip", "PK\x03\x04 not really");
   ASSERT_EQ(0, mkfifo(dir.File("pipe").c_str(), 0644));
   ASSERT_EQ(0, symlink("photos/p0.jpg", dir.File("link.jpg").c_str()));
@@ -273,6 +284,12 @@ TEST_F(ScanWorkers, EightWorkersGiveTheDocumentAndLinesOfOne) {
   ASSERT_NE(nullptr, hdxtest::ItemAt(root, L"many/d3/f3.dat"));
   EXPECT_EQ(128u, hdxtest::ItemAt(root, L"many/d3/f3.dat")->GetSha512().size());
   EXPECT_EQ(8u, hdxtest::ItemAt(root, L"arc/bundle.zip/docs/a.txt")->GetCrc32().size());
+  for (const wchar_t* member : {L"arc/rows.zip/part0/m0.txt", L"arc/rows.zip/big.bin", L"arc/rows.zip/part7/m74.txt",
+                                L"arc/rows.tar.gz/part3/m39.txt", L"arc/rows.tar.gz/part7/m74.txt"}) {
+    const CatalogItem* item = hdxtest::ItemAt(root, member);
+    ASSERT_NE(nullptr, item) << platform::EncodeOsName(member);
+    EXPECT_EQ(32u, item->GetMd5().size()) << platform::EncodeOsName(member);
+  }
   EXPECT_NE(nullptr, hdxtest::ItemAt(root, L"photos/p2.jpg")->FindExtension(L"Thumbnail"));
   EXPECT_NE(nullptr, hdxtest::ItemAt(root, L"arc/bundle.zip/pic.jpg")->FindExtension(L"Thumbnail"));
   EXPECT_NE(nullptr, hdxtest::ItemAt(root, L"photos/p2.jpg")->FindExtension(L"Exif"));
@@ -288,8 +305,12 @@ TEST_F(ScanWorkers, UnreadableFilesAreToldAsByOneWorker) {
   MakeMixedTree(m_dir, 200);
   for (const char* name : {"many/d1/secret", "many/d7/inner-secret.jpg", "music/locked.mp3"})
     ASSERT_EQ(0, chmod(m_dir.Write(name, "secret").c_str(), 0600));
-  ASSERT_EQ(0, chmod(Mkdir(m_dir, "closed").c_str(), 0700));
-  m_dir.Write("closed/hidden.txt", "h");
+  // Folders it cannot list, one at the top and one deep down, which the
+  // enumeration's helpers come to before its walk does.
+  for (const char* name : {"closed", "many/d4/inner/shut"}) {
+    ASSERT_EQ(0, chmod(Mkdir(m_dir, name).c_str(), 0700));
+    m_dir.Write(std::string(name) + "/hidden.txt", "h");
+  }
   SettleAccessTimes(m_dir.path());
   const std::wstring programs = ProgramFolder();
   const std::string report = hdxtest::InUnprivilegedChild([&] {
@@ -306,12 +327,15 @@ TEST_F(ScanWorkers, UnreadableFilesAreToldAsByOneWorker) {
       if (!difference.empty()) out += std::string(name) + ": " + difference + "\n";
     }
     int unread = 0;
-    for (const std::wstring& line : one.panel)
+    int unlisted = 0;
+    for (const std::wstring& line : one.panel) {
       if (line.starts_with(L"error: ファイルを読み取れませんでした")) ++unread;
-    out += "unreadable " + std::to_string(unread);
+      if (line.starts_with(L"error: フォルダを読み取れませんでした")) ++unlisted;
+    }
+    out += "unreadable " + std::to_string(unread) + ", unlisted " + std::to_string(unlisted);
     return out;
   });
-  EXPECT_EQ("unreadable 3", report);
+  EXPECT_EQ("unreadable 3, unlisted 2", report);
 }
 
 // Everything the scan made in the temporary folders, by path.

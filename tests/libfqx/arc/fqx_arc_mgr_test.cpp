@@ -100,6 +100,8 @@ TEST(FqxArcMgr, FindsTheArchiverByTheLastComponentsExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.path, c.path + std::wcslen(c.path)));
     EXPECT_EQ(c.id ? indexOf(c.id) : -1, mgr->FindArchiver(c.path));
+    // The name alone tells the same here: no ".exe" among them.
+    EXPECT_EQ(c.id != 0, mgr->MayFindArchiver(c.path));
   }
 }
 
@@ -160,6 +162,8 @@ TEST(FqxArcMgr, MissingEntriesGiveFailureValuesWithoutCalling) {
   EXPECT_FALSE(mgr->Extract(0, L"/a.xx", L"/tmp", L"m"));
   // Without CheckArchive a record is never chosen for ".exe".
   EXPECT_EQ(-1, mgr->FindArchiver(L"/setup.exe"));
+  EXPECT_FALSE(mgr->MayFindArchiver(L"/setup.exe"));
+  EXPECT_TRUE(mgr->MayFindArchiver(L"/a.XX"));
 }
 
 TEST(FqxArcMgr, ExeGoesToTheFirstLibraryAcceptingItInBothModes) {
@@ -182,6 +186,9 @@ TEST(FqxArcMgr, ExeGoesToTheFirstLibraryAcceptingItInBothModes) {
   };
   mgr->SetLoader([&](const std::wstring& name, const std::string&) { return libraries[name](); });
   for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) mgr->AddArchiver(name, "p", L"", 1);
+  // Only the contents tell, and the name check opens nothing.
+  EXPECT_TRUE(mgr->MayFindArchiver(L"/d/Setup.EXE"));
+  EXPECT_TRUE(calls.empty());
   EXPECT_EQ(2, mgr->FindArchiver(L"/d/Setup.EXE"));
   EXPECT_EQ((std::vector<std::string>{"a0", "a1", "c0", "c1"}), calls);
 }
