@@ -133,7 +133,8 @@ int BrowseArchiveTask::Run() {
       listing.child = child;
       // Most files are no archive by their name: handing each to a worker
       // would cost more than the name check.
-      if (child->m_kind == ITEM_KIND_FILE && m_context->arcMgr && m_context->arcMgr->MayFindArchiver(child->m_name)) {
+      if (child->m_kind == ITEM_KIND_FILE && m_context->arcMgr &&
+          m_context->arcMgr->MayFindArchiver(child->m_name)) {
         const std::wstring path = top.path + child->m_name;
         const uint32_t provisionalId = catalog.m_nextItemId;
         listing.listed = true;

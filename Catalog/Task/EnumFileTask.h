@@ -11,11 +11,9 @@
 //
 // The walk never follows a symbolic link, stays on the file system it
 // started on (a mount point below the root is recorded, not entered), never
-// opens anything but directories, and keeps one directory open at a time on
-// each thread that reads folders: its own, and up to three helpers that
-// list folders ahead of it (items, ids and log lines are still made by the
-// walk, in its order). Paths have no length limit. A folder that cannot be
-// listed is recorded without children and named by one log-panel line.
+// opens anything but directories, and keeps one directory open at a time.
+// Paths have no length limit. A folder that cannot be listed is recorded
+// without children and named by one log-panel line.
 #pragma once
 
 #include <memory>

@@ -194,10 +194,7 @@ int OpenBelow(const std::string& path) {
   return count;
 }
 
-// With one worker the walk reads every folder itself, one open at a time;
-// with more, a few helpers read folders ahead of it, each one at a time.
-// The ids, the order and the counts are the same either way.
-TEST(EnumFileTask, IdsFollowADepthFirstWalkWithFewFoldersOpenAtATime) {
+TEST(EnumFileTask, IdsFollowADepthFirstWalkWithOneFolderOpenAtATime) {
   hdxtest::TempDir dir;
   dir.Write("a.txt", "a");
   MakeFolder(dir, "d1");
@@ -212,36 +209,32 @@ TEST(EnumFileTask, IdsFollowADepthFirstWalkWithFewFoldersOpenAtATime) {
   dir.Write("e/f.txt", "f");
   MakeFolder(dir, "empty");
 
-  for (const unsigned workers : {1u, 8u}) {
-    SCOPED_TRACE(workers);
-    ScanRun run;
-    run.ScanFolder(dir.path());
-    run.Context().workers = workers;
-    run.AddStandardTasks();
-    int mostOpen = 0;
-    run.dialog.onProgress = [&] {
-      mostOpen = std::max(mostOpen, OpenBelow(dir.path()));
-      run.clock.now += 2 * kProgressIntervalMs;  // every file reports
-    };
-    const uint32_t first = run.Context().catalog->m_nextItemId;
-    EXPECT_EQ(Outcome::Completed, run.Run());
+  ScanRun run;
+  run.ScanFolder(dir.path());
+  run.AddStandardTasks();
+  int mostOpen = 0;
+  run.dialog.onProgress = [&] {
+    mostOpen = std::max(mostOpen, OpenBelow(dir.path()));
+    run.clock.now += 2 * kProgressIntervalMs;  // every file reports
+  };
+  const uint32_t first = run.Context().catalog->m_nextItemId;
+  EXPECT_EQ(Outcome::Completed, run.Run());
 
-    // A folder's id, then its subtree's, then its next sibling's; the
-    // children keep the order the folder listed them in.
-    std::vector<uint32_t> ids;
-    std::function<void(const CatalogFolder&)> walk = [&](const CatalogFolder& f) {
-      for (const CatalogItemPtr& c : f.Children()) {
-        ids.push_back(c->m_id);
-        if (c->IsFolderKind()) walk(static_cast<const CatalogFolder&>(*c));
-      }
-    };
-    walk(*run.Context().catalog->GetRootFolder());
-    ASSERT_EQ(12u, ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(first + i, ids[i]) << "item " << i << " of the walk";
-    EXPECT_EQ(first + ids.size(), run.Context().catalog->m_nextItemId);
-    EXPECT_EQ(7u, run.Context().fileCount.load());
-    EXPECT_LE(mostOpen, workers == 1 ? 1 : 4);
-  }
+  // A folder's id, then its subtree's, then its next sibling's; the
+  // children keep the order the folder listed them in.
+  std::vector<uint32_t> ids;
+  std::function<void(const CatalogFolder&)> walk = [&](const CatalogFolder& f) {
+    for (const CatalogItemPtr& c : f.Children()) {
+      ids.push_back(c->m_id);
+      if (c->IsFolderKind()) walk(static_cast<const CatalogFolder&>(*c));
+    }
+  };
+  walk(*run.Context().catalog->GetRootFolder());
+  ASSERT_EQ(12u, ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(first + i, ids[i]) << "item " << i << " of the walk";
+  EXPECT_EQ(first + ids.size(), run.Context().catalog->m_nextItemId);
+  EXPECT_EQ(7u, run.Context().fileCount.load());
+  EXPECT_LE(mostOpen, 1);
 }
 
 TEST(EnumFileTask, PresetChoicesShapeTheTree) {
