@@ -6,9 +6,12 @@
 // largest by Size, run a keyword search through the search dialog, save it
 // through File > Save As, open the saved file over it and let it go with
 // File > New:
-//   scale [--items N] [--catalogs C] [--largest L] [--keyword K]
+//   scale [--items N] [--catalogs C] [--largest L] [--keyword K] [--keep 1]
 // (defaults 1,000,000 items, 200 catalogs, a largest folder of 20,000 files,
-// the keyword "IMG_0012"). Each step is set beside a reference tool on the
+// the keyword "IMG_0012"). --keep 1 leaves the scratch folder, the program's
+// copy in it, in place and prints where, with the search's span on the
+// monotonic clock, so a `perf record -k mono` of the run can be reported
+// with symbols and cut to the search (perf report --time). Each step is set beside a reference tool on the
 // same work in the same run: the open beside gzip -dc of the document's
 // body, the sort beside `LC_ALL=C sort -n` of that folder's sizes, the
 // search beside `grep -F -c` over every item's name, the save beside
@@ -19,7 +22,15 @@
 //       loop went without turning while that step ran: the window froze
 //       that long),
 //   figure scale-click-largest-ms, scale-click-slowest-ms (from the click to
-//       the file list showing the folder's rows; the goal is 100 ms).
+//       the file list showing the folder's rows; the goal is 100 ms),
+//   figure scale-search-part-<part>-ms, the search's time split up: start
+//       (from "検索" to the panels hearing the search begin: the finder,
+//       the progress dialog, the worker's threads), begin (the panels'
+//       work on it), walk (the worker's, the panels' work on hits aside),
+//       hits (the panels taking the hits), end (the panels' work when the
+//       search ends), close (from there until the search dialog is gone),
+//       draw (the result list painted). The UI thread's loop paints what
+//       is due whenever it turns, so a paint counts in the part it ran in.
 // The probe runs under xvfb-run when there is no display.
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +86,8 @@ struct ProbeReport {
   double largestClickMs = -1, slowestClickMs = -1, clickStallMs = -1;
   std::string slowestClick;
   std::string hits;
+  std::vector<std::pair<std::string, double>> parts;  // "<step>-part-<name>", ms
+  std::string searchSpan;
   bool done = false;
 
   Step Of(const std::string& name) const {
@@ -110,6 +123,15 @@ ProbeReport ReadProbe(const std::string& output) {
         report.slowestClick = what;
       }
       report.clickStallMs = std::max(report.clickStallMs, stall);
+    } else if (kind == "part") {
+      std::string step, name;
+      double ms = -1;
+      words >> step >> name >> ms;
+      report.parts.emplace_back(step + "-part-" + name, ms);
+    } else if (kind == "span") {
+      std::string step;
+      words >> step;
+      if (step == "search") std::getline(words >> std::ws, report.searchSpan);
     } else if (kind == "hits") {
       std::getline(words >> std::ws, report.hits);
     } else if (kind == "note") {
@@ -135,20 +157,26 @@ long CountLine(const std::string& path) {
 int main(int argc, char** argv) {
   uint64_t items = 1000000, catalogs = 200, largest = 20000;
   std::string keyword = "IMG_0012";
-  bench::OptionParser options("scale [--items N] [--catalogs C] [--largest L] [--keyword K]");
+  uint64_t keep = 0;
+  bench::OptionParser options("scale [--items N] [--catalogs C] [--largest L] [--keyword K] [--keep 1]");
   options.Add("--items", &items);
   options.Add("--catalogs", &catalogs);
   options.Add("--largest", &largest);
   options.Add("--keyword", &keyword);
+  options.Add("--keep", &keep);
   if (!options.Parse(argc, argv)) return 2;
   bench::PrintMachine();
 #ifndef HDX_SCALE_PROBE
   std::printf("scale: built without the program (no GUI)\n");
   return 0;
 #else
-  const bench::ScratchDir scratch("hdx-bench-scale");
-  const std::string& folder = scratch.Path();
+  bench::ScratchDir scratch("hdx-bench-scale");
+  const std::string folder = scratch.Path();
   if (folder.empty()) return 1;
+  if (keep) {
+    scratch.Keep();
+    std::printf("note: the scratch folder stays: %s\n", folder.c_str());
+  }
   const std::string document = folder + "/large.hdxc", saved = folder + "/saved.hdxc";
   const std::string names = folder + "/names.txt", sizes = folder + "/sizes.txt";
   bench::GzipTimes gzip;
@@ -190,6 +218,13 @@ int main(int argc, char** argv) {
   }
   step("sort", "sort", sortTool);
   step("search", "grep-F", grepTool);
+  for (const auto& [name, ms] : report.parts)
+    if (name.starts_with("search-")) Figure("scale-" + name + "-ms", ms, "ms");
+  if (keep && !report.searchSpan.empty())
+    std::printf(
+        "note search: start, begin, begun, end, ended, closed, drawn at %s on the monotonic clock (perf "
+        "report --time FROM,TO)\n",
+        report.searchSpan.c_str());
   std::printf("note search: the result panel shows \"%s\"; grep -F -c counts %ld\n", report.hits.c_str(),
               CountLine(grepCount));
   step("save", "gzip-6", gzip.compress);

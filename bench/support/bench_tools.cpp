@@ -164,7 +164,7 @@ ScratchDir::ScratchDir(const std::string& prefix, const std::string& parent) {
 }
 
 ScratchDir::~ScratchDir() {
-  if (m_path.empty()) return;
+  if (m_path.empty() || m_keep) return;
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
 }

@@ -65,7 +65,7 @@ class OptionParser {
 };
 
 // A new folder of its own under `parent`, removed with everything in it
-// when the object goes. Path() is empty when it could not be made.
+// when the object goes (unless kept). Path() is empty when it could not be made.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& prefix, const std::string& parent = ScratchFolder());
@@ -73,9 +73,12 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::string& Path() const { return m_path; }
+  // Leaves the folder in place when the object goes.
+  void Keep() { m_keep = true; }
 
  private:
   std::string m_path;
+  bool m_keep = false;
 };
 
 }  // namespace bench
