@@ -128,7 +128,6 @@ class SearchWalk {
   template <class Sink>
   void SearchUnit(const Unit& unit, SearchTester& tester, Sink& sink) const;
   unsigned ThreadsFor(size_t units) const;
-  void Announce(const Unit& unit);
   SearchOutcome RunSequential(SearchTester& tester);
   SearchOutcome RunParallel(std::vector<std::unique_ptr<SearchTester>>& testers);
   bool Cancelled() const { return m_cancelled && m_cancelled(); }
