@@ -348,7 +348,8 @@ SearchOutcome SearchWalk::RunSequential(SearchTester& tester) {
   SearchOutcome outcome = SearchOutcome::kCompleted;
   for (const Unit& unit : m_units) {
     if (unit.announce) delivery.Flush(&unit);
-    if (unit.search) SearchUnit(unit, tester, delivery);
+    // A cancel that came with the hits before the name leaves the unit out.
+    if (unit.search && !Cancelled()) SearchUnit(unit, tester, delivery);
     if (Cancelled()) {
       outcome = SearchOutcome::kCancelled;
       break;
@@ -368,9 +369,14 @@ SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>
   SearchOutcome outcome = SearchOutcome::kCompleted;
   std::vector<void*> taken;
   size_t index = 0;
-  for (; index < m_units.size() && outcome == SearchOutcome::kCompleted; ++index) {
+  bool underWay = false;  // cancelled while the unit's hits were still coming
+  for (; index < m_units.size(); ++index) {
     if (m_units[index].announce) delivery.Flush(&m_units[index]);
-    for (bool done = false; !done;) {
+    if (Cancelled()) {
+      outcome = SearchOutcome::kCancelled;
+      break;
+    }
+    for (bool done = false; !done && outcome == SearchOutcome::kCompleted;) {
       if (!pool.Take(index, taken, &done)) {
         outcome = SearchOutcome::kFailed;
         break;
@@ -379,16 +385,17 @@ SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>
       delivery.Tick();
       if (Cancelled()) {
         outcome = SearchOutcome::kCancelled;
-        break;
+        underWay = !done;
       }
     }
+    if (outcome != SearchOutcome::kCompleted) break;
   }
   pool.StopAndJoin();
   // What the unit under way found before the cancel still follows in walk
   // order; the later units' hits are dropped.
-  if (outcome == SearchOutcome::kCancelled) {
+  if (underWay) {
     bool done;
-    if (pool.Take(index - 1, taken, &done)) delivery.Add(taken);
+    if (pool.Take(index, taken, &done)) delivery.Add(taken);
   }
   delivery.Flush();
   BroadcastToPanels(FrameMessage::WM_APP_SEARCH_END, m_delivered, 0);
