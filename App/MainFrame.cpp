@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/wupdlock.h>
 
 #include <algorithm>
 
@@ -444,6 +445,9 @@ bool CMainFrame::IsPaneShown(wxWindow* window) { return m_aui.GetPane(window).Is
 void CMainFrame::TogglePane(wxWindow* window) {
   wxAuiPaneInfo& info = m_aui.GetPane(window);
   info.Show(!info.IsShown());
+  // The layout repaints each pane it moves, and each toolbar, at once:
+  // frozen, the frame is painted once after it.
+  wxWindowUpdateLocker frozen(this);
   m_aui.Update();
 }
 
