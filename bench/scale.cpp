@@ -6,17 +6,17 @@
 // largest by Size, run a keyword search through the search dialog, save it
 // through File > Save As, open the saved file over it and let it go with
 // File > New:
-//   scale [--items N] [--catalogs C] [--largest L] [--keyword K] [--keep 1]
+//   scale [--items N] [--catalogs C] [--largest L] [--keyword K]
 // (defaults 1,000,000 items, 200 catalogs, a largest folder of 20,000 files,
-// the keyword "IMG_0012"). --keep 1 leaves the scratch folder, the program's
-// copy in it, in place and prints where, with the search's span on the
-// monotonic clock, so a `perf record -k mono` of the run can be reported
-// with symbols and cut to the search (perf report --time). Each step is set beside a reference tool on the
-// same work in the same run: the open beside gzip -dc of the document's
-// body, the sort beside `LC_ALL=C sort -n` of that folder's sizes, the
-// search beside `grep -F -c` over every item's name, the save beside
-// gzip -6 of the body, the reopen beside gzip -dc again (the new document
-// has no reference: its stall is the figure). Prints
+// the keyword "IMG_0012"). With HDX_BENCH_KEEP=1 it also notes the moments
+// of the search's parts on the monotonic clock, so a `perf record -k mono`
+// of the run can be cut to them (perf report --time). Each step is set
+// beside a reference tool on the same work in the same run: the open beside
+// gzip -dc of the document's body, the sort beside `LC_ALL=C sort -n` of
+// that folder's sizes, the search beside `grep -F -c` over every item's
+// name, the save beside gzip -6 of the body, the reopen beside gzip -dc
+// again (the new document has no reference: its stall is the figure).
+// Prints
 //   figure scale-<step> <s> s, figure scale-<step>-vs-<tool> <ratio> x,
 //   figure scale-<step>-stall-ms <ms> ms  (the longest the UI thread's event
 //       loop went without turning while that step ran: the window froze
@@ -157,26 +157,20 @@ long CountLine(const std::string& path) {
 int main(int argc, char** argv) {
   uint64_t items = 1000000, catalogs = 200, largest = 20000;
   std::string keyword = "IMG_0012";
-  uint64_t keep = 0;
-  bench::OptionParser options("scale [--items N] [--catalogs C] [--largest L] [--keyword K] [--keep 1]");
+  bench::OptionParser options("scale [--items N] [--catalogs C] [--largest L] [--keyword K]");
   options.Add("--items", &items);
   options.Add("--catalogs", &catalogs);
   options.Add("--largest", &largest);
   options.Add("--keyword", &keyword);
-  options.Add("--keep", &keep);
   if (!options.Parse(argc, argv)) return 2;
   bench::PrintMachine();
 #ifndef HDX_SCALE_PROBE
   std::printf("scale: built without the program (no GUI)\n");
   return 0;
 #else
-  bench::ScratchDir scratch("hdx-bench-scale");
-  const std::string folder = scratch.Path();
+  const bench::ScratchDir scratch("hdx-bench-scale");
+  const std::string& folder = scratch.Path();
   if (folder.empty()) return 1;
-  if (keep) {
-    scratch.Keep();
-    std::printf("note: the scratch folder stays: %s\n", folder.c_str());
-  }
   const std::string document = folder + "/large.hdxc", saved = folder + "/saved.hdxc";
   const std::string names = folder + "/names.txt", sizes = folder + "/sizes.txt";
   bench::GzipTimes gzip;
@@ -220,7 +214,8 @@ int main(int argc, char** argv) {
   step("search", "grep-F", grepTool);
   for (const auto& [name, ms] : report.parts)
     if (name.starts_with("search-")) Figure("scale-" + name + "-ms", ms, "ms");
-  if (keep && !report.searchSpan.empty())
+  const char* keep = std::getenv("HDX_BENCH_KEEP");
+  if (keep && std::string(keep) == "1" && !report.searchSpan.empty())
     std::printf(
         "note search: start, begin, begun, end, ended, closed, drawn at %s on the monotonic clock (perf "
         "report --time FROM,TO)\n",

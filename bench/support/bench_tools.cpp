@@ -164,7 +164,11 @@ ScratchDir::ScratchDir(const std::string& prefix, const std::string& parent) {
 }
 
 ScratchDir::~ScratchDir() {
-  if (m_path.empty() || m_keep) return;
+  if (m_path.empty()) return;
+  if (const char* keep = std::getenv("HDX_BENCH_KEEP"); keep && std::string(keep) == "1") {
+    std::printf("note: kept %s\n", m_path.c_str());
+    return;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
 }

@@ -65,7 +65,9 @@ class OptionParser {
 };
 
 // A new folder of its own under `parent`, removed with everything in it
-// when the object goes (unless kept). Path() is empty when it could not be made.
+// when the object goes, unless HDX_BENCH_KEEP=1 asks to keep it (a note
+// names it): the program copy a probe ran from then keeps its symbols for a
+// profile. Path() is empty when it could not be made.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& prefix, const std::string& parent = ScratchFolder());
@@ -73,12 +75,9 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::string& Path() const { return m_path; }
-  // Leaves the folder in place when the object goes.
-  void Keep() { m_keep = true; }
 
  private:
   std::string m_path;
-  bool m_keep = false;
 };
 
 }  // namespace bench
