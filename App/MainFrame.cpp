@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/wupdlock.h>
 
 #include <algorithm>
 
@@ -81,6 +82,23 @@ const ToolButton kToolButtons[] = {
     {ID_EDIT_UP_FOLDER, L"上へ", wxART_GO_UP},
 };
 
+// Runs the frame's size handling, the layout's first, with the frame
+// frozen: the layout repaints each pane it moves and each toolbar at once,
+// painting the frame over and over; frozen, it is painted once after.
+// Pushed over the layout's own handler, so it sees the event first.
+class FrozenSizing : public wxEvtHandler {
+ public:
+  explicit FrozenSizing(wxWindow* frame) : m_frame(frame) {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      wxWindowUpdateLocker frozen(m_frame);
+      if (wxEvtHandler* next = GetNextHandler()) next->ProcessEvent(event);
+    });
+  }
+
+ private:
+  wxWindow* m_frame;
+};
+
 }  // namespace
 
 CMainFrame::CMainFrame(HDXDoc& doc)
@@ -89,6 +107,7 @@ CMainFrame::CMainFrame(HDXDoc& doc)
       m_doc(doc) {
   LibraryLogLine(LOG_CHANNEL_INFO, L"CMainFrame.OnCreate");
   m_aui.SetManagedWindow(this);
+  PushEventHandler(new FrozenSizing(this));
   CreateBars();
   CreateStatusBar(4, wxSTB_DEFAULT_STYLE, kStatusBarId);
   GetStatusBar()->SetStatusWidths(4, kStatusWidths);
@@ -122,6 +141,7 @@ CMainFrame::~CMainFrame() {
     m_documents->m_onDocumentReplaced = nullptr;
     m_documents->m_onTitleChanged = nullptr;
   }
+  PopEventHandler(true);
   m_aui.UnInit();
 }
 
@@ -444,6 +464,9 @@ bool CMainFrame::IsPaneShown(wxWindow* window) { return m_aui.GetPane(window).Is
 void CMainFrame::TogglePane(wxWindow* window) {
   wxAuiPaneInfo& info = m_aui.GetPane(window);
   info.Show(!info.IsShown());
+  // The layout repaints each pane it moves, and each toolbar, at once:
+  // frozen, the frame is painted once after it.
+  wxWindowUpdateLocker frozen(this);
   m_aui.Update();
 }
 

@@ -13,15 +13,21 @@ void PanelRegistry::UnregisterPanel(fqx::MessageTargetId window) {
 
 void PanelRegistry::Broadcast(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   // A copy: a handler may register or leave while the broadcast runs.
-  const std::vector<fqx::MessageTargetId> panels = m_panels;
-  for (fqx::MessageTargetId window : panels) {
-    if (m_bridge) {
-      m_bridge->Send(window, msg, wParam, lParam);
-    } else {
-      fqx::MsgResult ignored;
-      fqx::DeliverMessage(window, msg, wParam, lParam, &ignored);
-    }
+  std::vector<fqx::BridgedMessage> messages;
+  AppendBroadcast(messages, msg, wParam, lParam);
+  if (m_bridge) {
+    m_bridge->SendAll(messages);
+    return;
   }
+  for (const fqx::BridgedMessage& m : messages) {
+    fqx::MsgResult ignored;
+    fqx::DeliverMessage(m.target, m.msg, m.wParam, m.lParam, &ignored);
+  }
+}
+
+void PanelRegistry::AppendBroadcast(std::vector<fqx::BridgedMessage>& out, uint32_t msg, fqx::MsgWParam wParam,
+                                    fqx::MsgLParam lParam) const {
+  for (fqx::MessageTargetId window : m_panels) out.push_back({window, msg, wParam, lParam});
 }
 
 PanelRegistry& GetPanelRegistry() {

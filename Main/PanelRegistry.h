@@ -27,7 +27,12 @@ class PanelRegistry {
   // Sends the message to every registered window in registration order and
   // waits for each; results are ignored. Any thread (workers broadcast only
   // while a modal dialog keeps the registry from changing).
+  // Through a bridge the windows get it in one hand-over (SendAll).
   void Broadcast(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam);
+  // Appends the broadcast's messages to `out`, for a sender that hands them
+  // over with others of its own through Bridge().
+  void AppendBroadcast(std::vector<fqx::BridgedMessage>& out, uint32_t msg, fqx::MsgWParam wParam,
+                       fqx::MsgLParam lParam) const;
 
   // Listeners run in connection order on the emitting (UI) thread.
   DocumentEventSignal DocumentEvent;

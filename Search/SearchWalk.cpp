@@ -29,6 +29,9 @@ constexpr size_t kHandOver = 256;
 // How long the delivering thread sleeps at most while it waits for hits,
 // so the count is reported and a cancel noticed meanwhile.
 constexpr auto kDeliveryWake = std::chrono::milliseconds(50);
+// The longest found hits wait for the panels, in milliseconds: the result
+// list takes a new number of rows five times a second at most.
+constexpr uint64_t kHitDelivery = 100;
 
 }  // namespace
 
@@ -84,45 +87,73 @@ void SearchList(SearchTester& tester, Sink& sink, Catalog* const* catalogs, size
 }  // namespace
 
 // The delivering thread's side: pending hits, their batches, the count.
+// Hits wait until a catalog is announced, a batch is full, the count is
+// reported or kHitDelivery has passed; then they go to the panels with the
+// name that follows them in one hand-over, as every message costs the
+// delivering thread a turn of the UI thread's loop.
 class SearchWalk::Delivery {
  public:
-  explicit Delivery(SearchWalk& walk) : m_walk(walk) { m_pending.reserve(kMaxHitBatch); }
+  explicit Delivery(SearchWalk& walk) : m_walk(walk), m_lastFlush(walk.m_clock->NowMs()) {
+    m_pending.reserve(kMaxHitBatch);
+  }
 
   void Hit(void* target) {
     m_pending.push_back(target);
     if (m_pending.size() >= kMaxHitBatch) Flush();
   }
+  void Add(const std::vector<void*>& hits) {
+    for (void* hit : hits) Hit(hit);
+  }
   // After each target, on the one-thread walk.
   bool Next() {
-    if (++m_visits % kCountClockStride == 0) MaybeReportCount();
+    if (++m_visits % kCountClockStride == 0) Tick();
     return !m_walk.Cancelled();
   }
 
-  void Deliver(const std::vector<void*>& hits) {
-    for (size_t at = 0; at < hits.size(); at += kMaxHitBatch) {
-      const size_t n = std::min(kMaxHitBatch, hits.size() - at);
-      BroadcastToPanels(FrameMessage::WM_APP_SEARCH_HIT, HitBatchWParam(hits.data() + at),
-                        static_cast<fqx::MsgLParam>(n));
+  // The pending hits, then the unit's name when `announce` is given.
+  void Flush(const Unit* announce = nullptr) {
+    PanelRegistry& panels = GetPanelRegistry();
+    fqx::MessageBridge* bridge = m_walk.m_bridge;
+    const bool toDialog = announce && bridge && m_walk.m_dialog != 0;
+    const bool together = bridge && panels.Bridge() == bridge;
+    m_messages.clear();
+    for (size_t at = 0; at < m_pending.size(); at += kMaxHitBatch) {
+      const size_t n = std::min(kMaxHitBatch, m_pending.size() - at);
+      const fqx::MsgWParam batch = HitBatchWParam(m_pending.data() + at);
+      if (together)
+        panels.AppendBroadcast(m_messages, fqx::MessageId(FrameMessage::WM_APP_SEARCH_HIT), batch,
+                               static_cast<fqx::MsgLParam>(n));
+      else
+        BroadcastToPanels(FrameMessage::WM_APP_SEARCH_HIT, batch, static_cast<fqx::MsgLParam>(n));
       m_walk.m_delivered += static_cast<uint32_t>(n);
     }
-  }
-  void Flush() {
-    Deliver(m_pending);
+    if (announce) m_walk.m_catalogName = announce->catalog->m_name;
+    if (toDialog)
+      m_messages.push_back({m_walk.m_dialog, fqx::MessageId(ProgressMessage::WM_APP_SEARCH_CATALOG_NAME), 0, 0});
+    if (!m_messages.empty()) bridge->SendAll(m_messages);
     m_pending.clear();
+    m_lastFlush = m_walk.m_clock->NowMs();
   }
-  void MaybeReportCount() {
-    if (!m_walk.m_reportCount || !m_walk.m_bridge || m_walk.m_dialog == 0) return;
+  // The count to the dialog when it is due, the hits when they have waited
+  // long enough.
+  void Tick() {
     const uint64_t now = m_walk.m_clock->NowMs();
-    if (now - m_walk.m_lastReport <= kHitCountInterval) return;
-    // The panels hold every hit the dialog counts.
-    Flush();
-    m_walk.m_bridge->Send(m_walk.m_dialog, ProgressMessage::WM_APP_SEARCH_HIT_COUNT, m_walk.m_delivered, 0);
-    m_walk.m_lastReport = now;
+    if (m_walk.m_reportCount && m_walk.m_bridge && m_walk.m_dialog != 0 &&
+        now - m_walk.m_lastReport > kHitCountInterval) {
+      // The panels hold every hit the dialog counts.
+      Flush();
+      m_walk.m_bridge->Send(m_walk.m_dialog, ProgressMessage::WM_APP_SEARCH_HIT_COUNT, m_walk.m_delivered, 0);
+      m_walk.m_lastReport = now;
+      return;
+    }
+    if (!m_pending.empty() && now - m_lastFlush >= kHitDelivery) Flush();
   }
 
  private:
   SearchWalk& m_walk;
   std::vector<void*> m_pending;
+  std::vector<fqx::BridgedMessage> m_messages;
+  uint64_t m_lastFlush;
   unsigned m_visits = 0;
 };
 
@@ -298,11 +329,6 @@ unsigned SearchWalk::ThreadsFor(size_t units) const {
   return static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(units, 1)));
 }
 
-void SearchWalk::Announce(const Unit& unit) {
-  m_catalogName = unit.catalog->m_name;
-  if (m_bridge && m_dialog != 0) m_bridge->Send(m_dialog, ProgressMessage::WM_APP_SEARCH_CATALOG_NAME, 0, 0);
-}
-
 SearchOutcome SearchWalk::Run(const SearchTesterFactory& makeTester) {
   m_delivered = 0;
   // Every thread's tester is ready before any target is tested.
@@ -321,11 +347,9 @@ SearchOutcome SearchWalk::RunSequential(SearchTester& tester) {
   Delivery delivery(*this);
   SearchOutcome outcome = SearchOutcome::kCompleted;
   for (const Unit& unit : m_units) {
-    if (unit.announce) {
-      delivery.Flush();
-      Announce(unit);
-    }
-    if (unit.search) SearchUnit(unit, tester, delivery);
+    if (unit.announce) delivery.Flush(&unit);
+    // A cancel that came with the hits before the name leaves the unit out.
+    if (unit.search && !Cancelled()) SearchUnit(unit, tester, delivery);
     if (Cancelled()) {
       outcome = SearchOutcome::kCancelled;
       break;
@@ -345,28 +369,35 @@ SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>
   SearchOutcome outcome = SearchOutcome::kCompleted;
   std::vector<void*> taken;
   size_t index = 0;
-  for (; index < m_units.size() && outcome == SearchOutcome::kCompleted; ++index) {
-    if (m_units[index].announce) Announce(m_units[index]);
-    for (bool done = false; !done;) {
+  bool underWay = false;  // cancelled while the unit's hits were still coming
+  for (; index < m_units.size(); ++index) {
+    if (m_units[index].announce) delivery.Flush(&m_units[index]);
+    if (Cancelled()) {
+      outcome = SearchOutcome::kCancelled;
+      break;
+    }
+    for (bool done = false; !done && outcome == SearchOutcome::kCompleted;) {
       if (!pool.Take(index, taken, &done)) {
         outcome = SearchOutcome::kFailed;
         break;
       }
-      delivery.Deliver(taken);
-      delivery.MaybeReportCount();
+      delivery.Add(taken);
+      delivery.Tick();
       if (Cancelled()) {
         outcome = SearchOutcome::kCancelled;
-        break;
+        underWay = !done;
       }
     }
+    if (outcome != SearchOutcome::kCompleted) break;
   }
   pool.StopAndJoin();
   // What the unit under way found before the cancel still follows in walk
   // order; the later units' hits are dropped.
-  if (outcome == SearchOutcome::kCancelled) {
+  if (underWay) {
     bool done;
-    if (pool.Take(index - 1, taken, &done)) delivery.Deliver(taken);
+    if (pool.Take(index, taken, &done)) delivery.Add(taken);
   }
+  delivery.Flush();
   BroadcastToPanels(FrameMessage::WM_APP_SEARCH_END, m_delivered, 0);
   return outcome;
 }

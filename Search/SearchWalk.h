@@ -10,6 +10,11 @@
 //     catalog, WM_APP_SEARCH_HIT_COUNT (hits delivered) when more than
 //     1000 ms have passed since the walk began or the last report.
 //
+// Found hits wait until the next catalog is announced, a batch is full, the
+// count is reported or 100 ms have passed; then they go out with the name
+// that follows them in one SendAll when the panels and the dialog share a
+// bridge, so a catalog costs one turn of the UI thread's loop.
+//
 // The worker posts WM_APP_WORKER_DONE or _FAILED itself, after Run.
 //
 // With more than one thread the plan's units (a catalog, or a slice of a
@@ -128,7 +133,6 @@ class SearchWalk {
   template <class Sink>
   void SearchUnit(const Unit& unit, SearchTester& tester, Sink& sink) const;
   unsigned ThreadsFor(size_t units) const;
-  void Announce(const Unit& unit);
   SearchOutcome RunSequential(SearchTester& tester);
   SearchOutcome RunParallel(std::vector<std::unique_ptr<SearchTester>>& testers);
   bool Cancelled() const { return m_cancelled && m_cancelled(); }

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
@@ -236,9 +237,7 @@ void CPanelFrame::FitItemColumns() {
     m_columnFits.push_back(
         {position, sized.name, hdx::LongestColumnTexts(m_model.CurrentItemHits(), sized.kind, hdx::kMeasuredTexts)});
   }
-  // Thousands of texts take longer than a frame to measure: the rest of
-  // the work waits for idle time, as the file list's name column does.
-  if (!m_columnFits.empty()) m_columnFit.Start(static_cast<long>(m_columnFits.front().texts.size()));
+  // Measuring waits for idle time, as the file list's name column does.
 }
 
 void CPanelFrame::ContinueItemColumnFit(std::chrono::milliseconds budget) {
@@ -246,8 +245,24 @@ void CPanelFrame::ContinueItemColumnFit(std::chrono::milliseconds budget) {
   // One device context for every text: making one costs more than a text.
   wxClientDC dc(m_list->GetBody());
   dc.SetFont(m_list->GetBody()->GetFont());
+  // A character's width unrounded where the device context can tell it,
+  // else with room for the rounding.
+  wxGraphicsContext* graphics = dc.GetGraphicsContext();
+  const auto charWidth = [&](wchar_t c) {
+    const wxString text(c);
+    if (!graphics) return dc.GetTextExtent(text).x + 1.0;
+    wxDouble width = 0, height = 0;
+    graphics->GetTextExtent(text, &width, &height);
+    return static_cast<double>(width);
+  };
+  const auto measureText = [&](const std::wstring& text) { return dc.GetTextExtent(text).x; };
   while (!m_columnFits.empty()) {
-    const ColumnFit& fit = m_columnFits.front();
+    ColumnFit& fit = m_columnFits.front();
+    if (!fit.narrowed) {
+      fit.texts = hdx::WidestTextCandidates(std::move(fit.texts), charWidth, measureText);
+      fit.narrowed = true;
+      m_columnFit.Start(static_cast<long>(fit.texts.size()));
+    }
     const auto measure = [&](long i) { return dc.GetTextExtent(fit.texts[static_cast<size_t>(i)]).x; };
     if (!m_columnFit.Step(measure, until - std::chrono::steady_clock::now())) return;
     const int widest = std::max(m_columnFit.Widest(), hdx::kMinFittedWidth);
@@ -255,7 +270,6 @@ void CPanelFrame::ContinueItemColumnFit(std::chrono::milliseconds budget) {
                    fqx::FormatString(L"SearchResultPanel : adjust %s column [%d] = %d", fit.name, fit.position, widest));
     m_list->SetColumnWidth(fit.position, widest + hdx::kFittedMargin);
     m_columnFits.erase(m_columnFits.begin());
-    if (!m_columnFits.empty()) m_columnFit.Start(static_cast<long>(m_columnFits.front().texts.size()));
     if (std::chrono::steady_clock::now() >= until) return;
   }
 }

@@ -125,11 +125,13 @@ class CPanelFrame : public wxPanel, public fqx::MessageTarget {
   // When the list last took the number of hits during a search.
   std::chrono::steady_clock::time_point m_rowsShownAt;
   // A column waiting for its width: the longest texts of its kind among the
-  // hits (copies, so a document that changes meanwhile cannot harm them).
+  // hits (copies, so a document that changes meanwhile cannot harm them),
+  // narrowed to those that may be the widest when its turn comes.
   struct ColumnFit {
     int position;
     const wchar_t* name;
     std::vector<std::wstring> texts;
+    bool narrowed = false;
   };
   std::vector<ColumnFit> m_columnFits;  // the first is being measured
   hdx::IncrementalWidest m_columnFit;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Catalog/Catalog.h"
 #include "Catalog/CatalogItem.h"
@@ -209,6 +211,36 @@ std::vector<std::wstring> LongestColumnTexts(const std::vector<CatalogItem*>& hi
   texts.reserve(kept.size());
   for (const Entry& entry : kept) texts.push_back(TextOf(hits[entry.second], kind));
   return texts;
+}
+
+std::vector<std::wstring> WidestTextCandidates(std::vector<std::wstring> texts,
+                                               const std::function<double(wchar_t)>& charWidth,
+                                               const std::function<int(const std::wstring&)>& measure) {
+  if (texts.size() < 2) return texts;
+  std::unordered_map<wchar_t, double> widths;
+  const auto bound = [&](const std::wstring& text) {
+    double sum = 0;
+    for (const wchar_t c : text) {
+      const auto [at, added] = widths.try_emplace(c, 0.0);
+      if (added) at->second = charWidth(c);
+      sum += at->second;
+    }
+    return sum;
+  };
+  using Entry = std::pair<double, size_t>;  // bound, index
+  std::vector<Entry> entries;
+  entries.reserve(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) entries.emplace_back(bound(texts[i]), i);
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first > b.first; });
+  const double widest = measure(texts[entries.front().second]);
+  std::vector<std::wstring> kept;
+  std::unordered_set<std::wstring_view> seen;
+  for (const auto& [sum, index] : entries) {
+    // Room for kerning apart, and for the measured width's rounding.
+    if (!kept.empty() && sum + 2 + sum / 32 < widest) break;
+    if (seen.insert(texts[index]).second) kept.push_back(texts[index]);
+  }
+  return kept;
 }
 
 }  // namespace hdx

@@ -93,6 +93,18 @@ class SearchResultModel : public SearchResultSource {
 std::vector<std::wstring> LongestColumnTexts(const std::vector<CatalogItem*>& hits, ColumnKind kind, size_t limit);
 inline constexpr size_t kMeasuredTexts = 1000;
 
+// Of `texts`, those that may turn out the widest when measured, each text
+// once, the likeliest first. A text is no wider than the sum of its
+// characters' widths, each measured alone (`charWidth`): shaping a text
+// draws characters together (kerning, ligatures, marks). So the text with
+// the greatest sum is measured (`measure`) and a text whose sum falls short
+// of that width, by more than a font's rare kerning apart could add, cannot
+// be the widest. Names alike in length and letters leave a few to measure
+// of a thousand.
+std::vector<std::wstring> WidestTextCandidates(std::vector<std::wstring> texts,
+                                               const std::function<double(wchar_t)>& charWidth,
+                                               const std::function<int(const std::wstring&)>& measure);
+
 // A sized column's width: the widest text, at least 180, plus 20 pixels.
 inline constexpr int kMinFittedWidth = 180;
 inline constexpr int kFittedMargin = 20;

@@ -8,18 +8,29 @@
 // File > New:
 //   scale [--items N] [--catalogs C] [--largest L] [--keyword K]
 // (defaults 1,000,000 items, 200 catalogs, a largest folder of 20,000 files,
-// the keyword "IMG_0012"). Each step is set beside a reference tool on the
-// same work in the same run: the open beside gzip -dc of the document's
-// body, the sort beside `LC_ALL=C sort -n` of that folder's sizes, the
-// search beside `grep -F -c` over every item's name, the save beside
-// gzip -6 of the body, the reopen beside gzip -dc again (the new document
-// has no reference: its stall is the figure). Prints
+// the keyword "IMG_0012"). With HDX_BENCH_KEEP=1 it also notes the moments
+// of the search's parts on the monotonic clock, so a `perf record -k mono`
+// of the run can be cut to them (perf report --time). Each step is set
+// beside a reference tool on the same work in the same run: the open beside
+// gzip -dc of the document's body, the sort beside `LC_ALL=C sort -n` of
+// that folder's sizes, the search beside `grep -F -c` over every item's
+// name, the save beside gzip -6 of the body, the reopen beside gzip -dc
+// again (the new document has no reference: its stall is the figure).
+// Prints
 //   figure scale-<step> <s> s, figure scale-<step>-vs-<tool> <ratio> x,
 //   figure scale-<step>-stall-ms <ms> ms  (the longest the UI thread's event
 //       loop went without turning while that step ran: the window froze
 //       that long),
 //   figure scale-click-largest-ms, scale-click-slowest-ms (from the click to
-//       the file list showing the folder's rows; the goal is 100 ms).
+//       the file list showing the folder's rows; the goal is 100 ms),
+//   figure scale-search-part-<part>-ms, the search's time split up: start
+//       (from "検索" to the panels hearing the search begin: the finder,
+//       the progress dialog, the worker's threads), begin (the panels'
+//       work on it), walk (the worker's, the panels' work on hits aside),
+//       hits (the panels taking the hits), end (the panels' work when the
+//       search ends), close (from there until the search dialog is gone),
+//       draw (the result list painted). The UI thread's loop paints what
+//       is due whenever it turns, so a paint counts in the part it ran in.
 // The probe runs under xvfb-run when there is no display.
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +86,8 @@ struct ProbeReport {
   double largestClickMs = -1, slowestClickMs = -1, clickStallMs = -1;
   std::string slowestClick;
   std::string hits;
+  std::vector<std::pair<std::string, double>> parts;  // "<step>-part-<name>", ms
+  std::string searchSpan;
   bool done = false;
 
   Step Of(const std::string& name) const {
@@ -116,6 +129,15 @@ ProbeReport ReadProbe(const std::string& output) {
       words >> ms;
       std::getline(words >> std::ws, what);
       std::printf("note click %s: the file list began to paint its rows after %.1f ms\n", what.c_str(), ms);
+    } else if (kind == "part") {
+      std::string step, name;
+      double ms = -1;
+      words >> step >> name >> ms;
+      report.parts.emplace_back(step + "-part-" + name, ms);
+    } else if (kind == "span") {
+      std::string step;
+      words >> step;
+      if (step == "search") std::getline(words >> std::ws, report.searchSpan);
     } else if (kind == "hits") {
       std::getline(words >> std::ws, report.hits);
     } else if (kind == "note") {
@@ -196,6 +218,14 @@ int main(int argc, char** argv) {
   }
   step("sort", "sort", sortTool);
   step("search", "grep-F", grepTool);
+  for (const auto& [name, ms] : report.parts)
+    if (name.starts_with("search-")) Figure("scale-" + name + "-ms", ms, "ms");
+  const char* keep = std::getenv("HDX_BENCH_KEEP");
+  if (keep && std::string(keep) == "1" && !report.searchSpan.empty())
+    std::printf(
+        "note search: start, begin, begun, end, ended, closed, drawn at %s on the monotonic clock (perf "
+        "report --time FROM,TO)\n",
+        report.searchSpan.c_str());
   std::printf("note search: the result panel shows \"%s\"; grep -F -c counts %ld\n", report.hits.c_str(),
               CountLine(grepCount));
   step("save", "gzip-6", gzip.compress);

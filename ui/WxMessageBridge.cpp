@@ -73,4 +73,31 @@ fqx::MsgResult WxMessageBridge::DoSend(fqx::MessageTargetId target, uint32_t msg
   return waiter->Wait();
 }
 
+void WxMessageBridge::DoSendAll(const std::vector<fqx::BridgedMessage>& messages) {
+  if (messages.empty()) return;
+  if (OnUiThread()) {
+    for (const fqx::BridgedMessage& m : messages) DoSend(m.target, m.msg, m.wParam, m.lParam);
+    return;
+  }
+  auto waiter = std::make_shared<fqx::PendingSend>();
+  {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    if (m_state->closed || !wxTheApp) return;
+    m_state->waiting.insert(waiter);
+    std::shared_ptr<State> state = m_state;
+    wxTheApp->CallAfter([state, waiter, messages] {
+      for (const fqx::BridgedMessage& m : messages) {
+        // A handler may close the bridge: what follows is dropped then.
+        if (state->IsClosed()) break;
+        fqx::MsgResult ignored = 0;
+        fqx::DeliverMessage(m.target, m.msg, m.wParam, m.lParam, &ignored);
+      }
+      waiter->Complete(0);
+      std::lock_guard<std::mutex> hold(state->lock);
+      state->waiting.erase(waiter);
+    });
+  }
+  waiter->Wait();
+}
+
 }  // namespace hdx

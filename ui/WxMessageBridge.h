@@ -2,7 +2,8 @@
 // application object (CallAfter) and runs in whatever event loop the UI
 // thread is in, the main loop or a modal dialog's, in the order it was
 // given. A Send from a worker waits until its handler has run; a Send on
-// the UI thread runs at once. A message whose receiver has gone is dropped.
+// the UI thread runs at once; a worker's SendAll is one queued call that
+// runs its messages in order. A message whose receiver has gone is dropped.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,7 @@ class WxMessageBridge : public fqx::MessageBridge {
   void DoPost(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
   fqx::MsgResult DoSend(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam,
                         fqx::MsgLParam lParam) override;
+  void DoSendAll(const std::vector<fqx::BridgedMessage>& messages) override;
 
  private:
   // Shared with the queued calls, which may run after the bridge is gone.

@@ -27,11 +27,21 @@
 //   note <text>          (anything unexpected; a question the program asked)
 // and "done" when every step ran, then closes the main window. Questions
 // are answered without a window, so a stray one cannot hang the run.
+//
+// The search's time is also split up, as the panels hear its messages (a
+// listener before them all and one after): `part search <part> <ms>` for
+// start, begin, walk, hits, end, close and draw (see bench/scale.cpp), and
+// `span search <seconds>...` with those moments on the monotonic clock.
+// With HDX_SCALE_PERF_CONTROL naming the control fifo of a `perf record -D
+// -1 --control fifo:...` of the run, it has perf sample the search only.
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +55,7 @@
 #include "App/MainFrame.h"
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
+#include "Main/PanelRegistry.h"
 #include "Main/Prompter.h"
 #include "Search/SearchDlg.h"
 #include "View/CatalogPane.h"
@@ -53,6 +64,7 @@
 #include "View/PanelFrame.h"
 #include "View/PanelListCtrl.h"
 #include "View/SearchResultPanel.h"
+#include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -62,6 +74,18 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 std::wstring Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? platform::DecodeOsName(value) : std::wstring();
+}
+
+// Tells a `perf record --control fifo:PATH -D -1` started around the run
+// to sample only while the search runs (HDX_SCALE_PERF_CONTROL=PATH).
+void PerfControl(const char* command) {
+  const char* path = std::getenv("HDX_SCALE_PERF_CONTROL");
+  if (!path) return;
+  const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::string line = std::string(command) + "\n";
+  if (::write(fd, line.data(), line.size()) < 0) std::perror("perf control");
+  ::close(fd);
 }
 
 void Note(const std::wstring& text) {
@@ -102,6 +126,63 @@ class ScriptPrompter : public hdx::Prompter {
   }
   bool ChooseFont(LogFontW*) override { return false; }
   bool ChooseColour(COLORREF*) override { return false; }
+};
+
+// When the search's messages reached the panels and how long the panels
+// took over them: one listener hears each message before every panel,
+// one after them all.
+struct SearchTimeline {
+  double begun = 0, begunDone = 0;
+  double hitStart = 0, hitSeconds = 0;
+  unsigned hitBatches = 0;
+  double endArrived = 0, endDone = 0;
+};
+
+class SearchListener : public fqx::MessageTarget {
+ public:
+  SearchListener(SearchTimeline& timeline, bool last) : m_timeline(timeline), m_last(last) {}
+  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) override {
+    const double now = Now();
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_BEGIN))
+      (m_last ? m_timeline.begunDone : m_timeline.begun) = now;
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_HIT)) {
+      if (!m_last) {
+        m_timeline.hitStart = now;
+      } else {
+        m_timeline.hitSeconds += now - m_timeline.hitStart;
+        ++m_timeline.hitBatches;
+      }
+    }
+    if (msg == fqx::MessageId(fqx::FrameMessage::WM_APP_SEARCH_END))
+      (m_last ? m_timeline.endDone : m_timeline.endArrived) = now;
+    return 0;
+  }
+
+ private:
+  SearchTimeline& m_timeline;
+  bool m_last;
+};
+
+// Puts `first` before every registered panel and `last` after them, for
+// as long as it lives.
+class ListenAround {
+ public:
+  ListenAround(fqx::MessageTarget& first, fqx::MessageTarget& last) : m_first(first), m_last(last) {
+    PanelRegistry& registry = GetPanelRegistry();
+    const std::vector<fqx::MessageTargetId> panels = registry.Panels();
+    for (fqx::MessageTargetId panel : panels) registry.UnregisterPanel(panel);
+    registry.RegisterPanel(first.TargetId());
+    for (fqx::MessageTargetId panel : panels) registry.RegisterPanel(panel);
+    registry.RegisterPanel(last.TargetId());
+  }
+  ~ListenAround() {
+    GetPanelRegistry().UnregisterPanel(m_first.TargetId());
+    GetPanelRegistry().UnregisterPanel(m_last.TargetId());
+  }
+
+ private:
+  fqx::MessageTarget& m_first;
+  fqx::MessageTarget& m_last;
 };
 
 struct FolderToClick {
@@ -286,6 +367,9 @@ class ScaleProbeApp : public HDXApp {
   bool Search() {
     const std::wstring keyword = Env("HDX_SCALE_KEYWORD");
     double start = 0;
+    SearchTimeline timeline;
+    SearchListener first(timeline, false), last(timeline, true);
+    const ListenAround listening(first, last);
     // Types the keyword into the dialog once it is up and presses "検索".
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -296,6 +380,7 @@ class ScaleProbeApp : public HDXApp {
         dialog->CallAfter([&, dialog] {
           if (auto* text = dynamic_cast<wxComboBox*>(dialog->FindWindow(CSearchDlg::IDC_TEXT))) text->SetValue(keyword);
           wxWindow* button = dialog->FindWindow(CSearchDlg::IDC_SEARCH);
+          PerfControl("enable");
           BeginStall();
           start = Now();
           wxCommandEvent press(wxEVT_BUTTON, CSearchDlg::IDC_SEARCH);
@@ -312,13 +397,32 @@ class ScaleProbeApp : public HDXApp {
       Note(L"the search dialog did not open");
       return false;
     }
+    const double closed = Now();
     CPanelFrame* panel = Frame()->ResultPanel()->Panel();
     panel->List()->Refresh();
     panel->List()->Update();
-    const double seconds = Now() - start;
+    const double end = Now();
+    PerfControl("disable");
+    const double seconds = end - start;
     std::printf("step search %.4f %.1f\n", seconds, EndStall());
     std::printf("hits %s\n", panel->HitLabel().utf8_str().data());
+    if (timeline.begun > 0 && timeline.endDone > 0) {
+      Part("search", "start", timeline.begun - start);
+      Part("search", "begin", timeline.begunDone - timeline.begun);
+      Part("search", "walk", timeline.endArrived - timeline.begunDone - timeline.hitSeconds);
+      Part("search", "hits", timeline.hitSeconds);
+      Part("search", "end", timeline.endDone - timeline.endArrived);
+      Part("search", "close", closed - timeline.endDone);
+      Part("search", "draw", end - closed);
+      std::printf("note search: %u hit batches\n", timeline.hitBatches);
+    }
+    std::printf("span search %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", start, timeline.begun, timeline.begunDone,
+                timeline.endArrived, timeline.endDone, closed, end);
     return true;
+  }
+
+  static void Part(const char* step, const char* part, double seconds) {
+    std::printf("part %s %s %.2f\n", step, part, seconds * 1000);
   }
 
   bool Save() {

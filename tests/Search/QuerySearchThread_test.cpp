@@ -12,6 +12,7 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "Search/SearchHarness.h"
+#include "Search/SearchWalk.h"
 #include "libfqx/onig/fqx_onig_library.h"
 
 namespace {
@@ -86,9 +87,13 @@ TEST_F(QuerySearchThread, ARefusedTextIsNeverRunAsMatchAll) {
   EXPECT_EQ((Lines{"failed"}), harness.Trace());
 }
 
+// Cancelled when the first batch of hits arrives: hits wait for a full
+// batch when nothing else sends them, so there are more than one.
 TEST_F(QuerySearchThread, ACancelKeepsTheHitsDeliveredAndStops) {
-  for (int i = 0; i < 3; ++i)
-    doc.m_catalogs.push_back(MakeCatalog(L"More" + std::to_wstring(i), {L"x.jpg", L"y.jpg"}));
+  std::vector<std::wstring> names;
+  for (size_t i = 0; i < hdx::kMaxHitBatch / 2 + 1; ++i) names.push_back(std::to_wstring(i) + L".jpg");
+  for (int i = 0; i < 3; ++i) doc.m_catalogs.push_back(MakeCatalog(L"More" + std::to_wstring(i), names));
+  const size_t all = 3 + 3 * names.size();
   SearchHarness harness;
   CQuerySearchThread worker(harness.Bridge(), harness.Dialog());
   worker.m_document = &doc;
@@ -101,7 +106,7 @@ TEST_F(QuerySearchThread, ACancelKeepsTheHitsDeliveredAndStops) {
   EXPECT_EQ("failed", trace.back());
   size_t delivered = harness.Hits().size();
   EXPECT_GT(delivered, 0u);
-  EXPECT_LT(delivered, 9u);
+  EXPECT_LT(delivered, all);
   EXPECT_EQ("end " + std::to_string(delivered), trace[trace.size() - 2]);
   EXPECT_EQ(delivered, worker.HitCount());
 }

@@ -306,6 +306,28 @@ TEST(SearchWalk, CancelStopsAfterTheCurrentItemKeepingWhatWasFound) {
   EXPECT_EQ(4, tests.load());
 }
 
+// Hits wait for the next catalog's name and go with it; a cancel that comes
+// with them leaves that catalog out, on one thread and on a pool.
+TEST(SearchWalk, ACancelWithTheHitsBeforeANameLeavesThatCatalogOut) {
+  auto doc = SmallDocument();
+  for (unsigned threads : {1u, 8u}) {
+    SearchHarness harness;
+    std::atomic<bool> cancel{false};
+    harness.onHits = [&] { cancel = true; };
+    SearchWalk walk(&harness.Bridge(), harness.Dialog());
+    walk.SetThreadCount(threads);
+    walk.SetCancelCheck([&] { return cancel.load(); });
+    walk.AddCatalog(doc[0].get(), true);
+    walk.AddCatalog(doc[2].get(), true);  // hits of its own, never delivered
+    walk.AddCatalog(doc[1].get(), true);
+    EXPECT_EQ(SearchOutcome::kCancelled, RunWalk(harness, walk, Testers({})));
+    EXPECT_EQ((std::vector<std::string>{"begin 0 0", "name Vol1", "hit bag/x1.dat", "hit z.zip/x2.dat", "name Vol3x",
+                                        "end 2"}),
+              harness.Trace())
+        << threads << " threads";
+  }
+}
+
 // Cancelled on a pool: what arrives is a beginning of the full result, in
 // order, and END counts exactly what arrived.
 TEST(SearchWalk, CancelOnAPoolDeliversAPrefixOfTheResult) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 
 #include "Catalog/Catalog.h"
 #include "Search/SearchHarness.h"
@@ -180,6 +182,86 @@ TEST(SearchResultLongestTexts, AgreeWithMeasuringEveryText) {
         EXPECT_EQ(expected, LongestColumnTexts(*list, kind, limit)) << kind << " " << limit;
       }
     }
+  }
+}
+
+// A font of whole-pixel letters ('i' 3, 'm' 11, 'W' 13, 'あ' 14, others 7)
+// that kerns "AV" and "To" closer and "f)" a pixel apart, as fonts do.
+double LetterWidth(wchar_t c) {
+  switch (c) {
+    case L'i': return 3;
+    case L'm': return 11;
+    case L'W': return 13;
+    case L'\u3042': return 14;
+    default: return 7;
+  }
+}
+int ShapedWidth(const std::wstring& text) {
+  double width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    width += LetterWidth(text[i]);
+    if (i == 0) continue;
+    const std::wstring pair = text.substr(i - 1, 2);
+    if (pair == L"AV" || pair == L"To") width -= 2;
+    if (pair == L"f)") width += 1;
+  }
+  return static_cast<int>(width);
+}
+
+// The candidates always hold a widest text, each text once, the greatest
+// sum of letters first, and leave out what cannot be widest.
+TEST(SearchResultWidestTexts, KeepAWidestTextAndDropWhatCannotBe) {
+  struct Case {
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> expected;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{L"only"}, {L"only"}},
+      // Longest is not widest: four m's beat ten i's.
+      {{L"iiiiiiiiii", L"mmmm", L"xx"}, {L"mmmm"}},
+      // Equal sums are all measured, a repeated text once.
+      {{L"ab", L"cd", L"ab", L"i"}, {L"ab", L"cd"}},
+      // Kerning makes "AVAV" narrower than "abcd"; both may be widest.
+      {{L"AVAV", L"abcd", L"iii"}, {L"AVAV", L"abcd"}},
+      // A few pixels of kerning apart are allowed for: the second is the
+      // widest though its letters sum to less than the first.
+      {{L"abcdefghi", L"f)f)f)f)", L"abc"}, {L"abcdefghi", L"f)f)f)f)"}},
+      // The first is kept whatever kerning made of it.
+      {{L"f)f)f)f)ii", L"abcdefghi"}, {L"f)f)f)f)ii"}},
+      {{L"\u3042\u3042", L"abcd", L"ab"}, {L"\u3042\u3042", L"abcd"}},
+  };
+  for (const Case& c : cases) {
+    int measured = 0;
+    const std::vector<std::wstring> got = WidestTextCandidates(c.texts, LetterWidth, [&](const std::wstring& text) {
+      ++measured;
+      return ShapedWidth(text);
+    });
+    EXPECT_EQ(c.expected, got) << testing::PrintToString(c.texts);
+    EXPECT_LE(measured, 1);
+  }
+}
+
+// Random names: the widest of the candidates is the widest of them all,
+// and only a few of a thousand are left to measure.
+TEST(SearchResultWidestTexts, AgreeWithMeasuringEveryText) {
+  std::mt19937 random(11);
+  const std::wstring letters = L"AVTofim)W\u3042abcdefgh_0123456789.";
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 1000; ++i) {
+      std::wstring text = L"IMG_";
+      const size_t length = 8 + random() % 6;
+      while (text.size() < length) text += letters[random() % letters.size()];
+      texts.push_back(text + L".jpg");
+    }
+    int widest = 0;
+    for (const std::wstring& text : texts) widest = std::max(widest, ShapedWidth(text));
+    const std::vector<std::wstring> got = WidestTextCandidates(texts, LetterWidth, ShapedWidth);
+    int widestKept = 0;
+    for (const std::wstring& text : got) widestKept = std::max(widestKept, ShapedWidth(text));
+    EXPECT_EQ(widest, widestKept) << round;
+    EXPECT_LT(got.size(), 100u) << round;
   }
 }
 

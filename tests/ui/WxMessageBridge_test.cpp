@@ -35,6 +35,7 @@ class ReceivingDialog : public wxDialog, public fqx::MessageTarget {
   ReceivingDialog() : wxDialog(nullptr, wxID_ANY, "receiver") {}
   MsgResult OnAppMessage(uint32_t msg, MsgWParam wParam, MsgLParam) override {
     seen.push_back({msg, wParam, std::this_thread::get_id()});
+    if (onMessage) onMessage(msg);
     if (msg == kDone) {
       if (onDone) onDone();
       EndModal(wxID_OK);
@@ -43,6 +44,7 @@ class ReceivingDialog : public wxDialog, public fqx::MessageTarget {
   }
   std::vector<Seen> seen;
   std::function<void()> onDone;
+  std::function<void(uint32_t)> onMessage;
 };
 
 // Sends odd-numbered messages and posts even-numbered ones, then posts the
@@ -85,6 +87,35 @@ TEST(WxMessageBridge, WorkerMessagesArriveInOrderWhileAModalDialogRuns) {
   // Each Send came back with its handler's answer.
   ASSERT_EQ(20u, worker.answers.size());
   for (size_t k = 0; k < worker.answers.size(); ++k) EXPECT_EQ(static_cast<MsgResult>(2 * (2 * k + 1)), worker.answers[k]);
+}
+
+// A worker's SendAll is one turn of the loop: a message that the first
+// handler posts comes after all of them, as it would not after three Sends.
+TEST(WxMessageBridge, SendAllRunsItsMessagesInOrderInOneTurn) {
+  hdx::WxMessageBridge bridge;
+  ReceivingDialog dialog;
+  dialog.onMessage = [&](uint32_t msg) {
+    if (msg == 0x8201) bridge.Post(dialog.TargetId(), 0x8300, 9);
+  };
+  std::thread worker;
+  dialog.CallAfter([&] {
+    worker = std::thread([&] {
+      const fqx::MessageTargetId id = dialog.TargetId();
+      bridge.SendAll({{id, 0x8201, 1, 0}, {id, 0x8202, 2, 0}, {id, 0x8203, 3, 0}});
+      bridge.Post(id, kDone);
+    });
+  });
+  EXPECT_EQ(wxID_OK, dialog.ShowModal());
+  worker.join();
+  std::vector<uint32_t> order;
+  for (const Seen& s : dialog.seen) order.push_back(s.msg);
+  EXPECT_EQ((std::vector<uint32_t>{0x8201, 0x8202, 0x8203, 0x8300, kDone}), order);
+  // On the UI thread it runs them at once.
+  dialog.seen.clear();
+  dialog.onMessage = nullptr;
+  bridge.SendAll({{dialog.TargetId(), 0x8204, 4, 0}, {dialog.TargetId(), 0x8205, 5, 0}});
+  ASSERT_EQ(2u, dialog.seen.size());
+  EXPECT_EQ(0x8205u, dialog.seen[1].msg);
 }
 
 TEST(WxMessageBridge, SendOnTheUiThreadRunsAtOnce) {

@@ -17,10 +17,19 @@
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "libfqx/thread/fqx_message_target.h"
 
 namespace fqx {
+
+// One message of a SendAll.
+struct BridgedMessage {
+  MessageTargetId target = 0;
+  uint32_t msg = 0;
+  MsgWParam wParam = 0;
+  MsgLParam lParam = 0;
+};
 
 // Any thread may Post and Send. The bridge must outlive every worker that
 // uses it.
@@ -34,6 +43,12 @@ class MessageBridge {
   MsgResult Send(MessageTargetId target, uint32_t msg, MsgWParam wParam = 0, MsgLParam lParam = 0) {
     return DoSend(target, msg, wParam, lParam);
   }
+
+  // Sends the messages in order and returns when the last handler has run,
+  // as a Send of each would, the answers dropped; an implementation may
+  // hand them to the UI thread at once, so a worker waits for its loop once
+  // rather than once a message.
+  void SendAll(const std::vector<BridgedMessage>& messages) { DoSendAll(messages); }
 
   template <class E>
     requires std::is_enum_v<E>
@@ -49,6 +64,10 @@ class MessageBridge {
  protected:
   virtual void DoPost(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) = 0;
   virtual MsgResult DoSend(MessageTargetId target, uint32_t msg, MsgWParam wParam, MsgLParam lParam) = 0;
+  // By default one Send each.
+  virtual void DoSendAll(const std::vector<BridgedMessage>& messages) {
+    for (const BridgedMessage& m : messages) DoSend(m.target, m.msg, m.wParam, m.lParam);
+  }
 };
 
 // The waiting half of a Send made off the UI thread: the sender waits, the
