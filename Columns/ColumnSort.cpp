@@ -323,13 +323,9 @@ bool HasItemComparator(ColumnKind kind) {
 bool SortItemsByColumn(CatalogItem** first, CatalogItem** last, ColumnKind kind, bool ascending) {
   if (!HasItemComparator(kind)) return false;
   const MakeSortKey make = KeyMakerFor(kind);
-  // Every key maker only reads the items, so the parts may be keyed at once;
-  // but EXIF texts copy values whose shared count is not atomic, so those
-  // keys are made on one thread.
-  const char* exifKey;
-  ExifSortType exifType;
-  const size_t perThread = GetExifSortKey(kind, &exifKey, &exifType) ? SIZE_MAX : kSortKeysPerThread;
-  if (make && SortItemsByKeysParallel(first, last, ascending, make, perThread)) return true;
+  // Every key maker only reads the items (EXIF values included: none is
+  // copied), so the parts may be keyed at once.
+  if (make && SortItemsByKeysParallel(first, last, ascending, make, kSortKeysPerThread)) return true;
   return SortByComparator(first, last, kind, ascending);
 }
 

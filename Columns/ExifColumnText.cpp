@@ -13,30 +13,30 @@ using hdx::CatalogItem;
 namespace {
 
 std::wstring BytesText(const CatalogItem* item, const char* key) {
-  FqxValue value;
-  return GetExifValue(item, key, &value) ? ExifBytesText(value) : L"";
+  const FqxValue* value = FindExifValue(item, key);
+  return value ? ExifBytesText(*value) : L"";
 }
 
 std::wstring IntegerText(const CatalogItem* item, const char* key) {
-  FqxValue value;
-  return GetExifValue(item, key, &value) ? std::to_wstring(value.ToInt32()) : L"";
+  const FqxValue* value = FindExifValue(item, key);
+  return value ? std::to_wstring(value->ToInt32()) : L"";
 }
 
 // The rational's value with `decimals` decimals between `prefix` and
 // `suffix`.
 std::wstring RationalText(const CatalogItem* item, const char* key, int decimals, const wchar_t* prefix,
                           const wchar_t* suffix) {
-  FqxValue value;
+  const FqxValue* value = FindExifValue(item, key);
   ExifRational r;
-  if (!GetExifValue(item, key, &value) || !ReadExifRational(value, &r)) return L"";
+  if (!value || !ReadExifRational(*value, &r)) return L"";
   return prefix + FormatFixed(r.ToDouble(), decimals) + suffix;
 }
 
 // "%f (%d/%d)" for a signed rational, "%f (%u/%u)" otherwise.
 std::wstring ResolutionText(const CatalogItem* item, const char* key) {
-  FqxValue value;
+  const FqxValue* value = FindExifValue(item, key);
   ExifRational r;
-  if (!GetExifValue(item, key, &value) || !ReadExifRational(value, &r)) return L"";
+  if (!value || !ReadExifRational(*value, &r)) return L"";
   std::wstring text = FormatFixed(r.ToDouble(), 6) + L" (";
   if (r.IsSigned())
     text += std::to_wstring(static_cast<int32_t>(r.numerator)) + L"/" +
@@ -50,9 +50,9 @@ std::wstring ResolutionText(const CatalogItem* item, const char* key) {
 template <size_t N>
 std::wstring EnumText(const CatalogItem* item, const char* key, const wchar_t* const (&texts)[N], int first,
                       const wchar_t* other) {
-  FqxValue value;
-  if (!GetExifValue(item, key, &value)) return L"";
-  int32_t v = value.ToInt32();
+  const FqxValue* value = FindExifValue(item, key);
+  if (!value) return L"";
+  int32_t v = value->ToInt32();
   if (v >= first && v - first < static_cast<int32_t>(N)) return texts[v - first];
   return other;
 }
@@ -60,10 +60,10 @@ std::wstring EnumText(const CatalogItem* item, const char* key, const wchar_t* c
 }  // namespace
 
 std::wstring ColumnTextExif_Version(const CatalogItem* item) {
-  FqxValue value;
+  const FqxValue* value = FindExifValue(item, "Version");
   const uint8_t* bytes;
   unsigned size;
-  if (!GetExifValue(item, "Version", &value) || !GetExifByteString(value, &bytes, &size) || size < 4) return L"";
+  if (!value || !GetExifByteString(*value, &bytes, &size) || size < 4) return L"";
   std::wstring text;
   for (int i = 0; i < 4; ++i) {
     if (i) text += L'.';
@@ -92,9 +92,9 @@ std::wstring ColumnTextExif_Orientation(const CatalogItem* item) {
 }
 
 std::wstring ColumnTextExif_Flash(const CatalogItem* item) {
-  FqxValue value;
-  if (!GetExifValue(item, "Flash", &value)) return L"";
-  int32_t v = value.ToInt32();
+  const FqxValue* value = FindExifValue(item, "Flash");
+  if (!value) return L"";
+  int32_t v = value->ToInt32();
   if (v == 0) return L"未使用";
   if (v == 1) return L"使用";
   return L"不明(" + std::to_wstring(v) + L")";
@@ -111,14 +111,14 @@ std::wstring ColumnTextExif_ExposureTime(const CatalogItem* item) {
 std::wstring ColumnTextExif_FNumber(const CatalogItem* item) { return RationalText(item, "FNumber", 2, L"F", L""); }
 
 std::wstring ColumnTextExif_Aperture(const CatalogItem* item) {
-  FqxValue value;
-  return GetExifValue(item, "=ApertureFNumber", &value) ? L"F" + FormatFixed(value.ToDouble(), 1) : L"";
+  const FqxValue* value = FindExifValue(item, "=ApertureFNumber");
+  return value ? L"F" + FormatFixed(value->ToDouble(), 1) : L"";
 }
 
 std::wstring ColumnTextExif_ShutterSpeed(const CatalogItem* item) {
-  FqxValue value;
+  const FqxValue* value = FindExifValue(item, "ShutterSpeed");
   ExifRational r;
-  if (!GetExifValue(item, "ShutterSpeed", &value) || !ReadExifRational(value, &r)) return L"";
+  if (!value || !ReadExifRational(*value, &r)) return L"";
   double speed = ExifRationalPow2(r);
   // Exposures of a second or longer have no "1/n" form: their length is
   // shown instead of "1/1 sec".
@@ -167,9 +167,9 @@ std::wstring ColumnTextExif_XResolution(const CatalogItem* item) { return Resolu
 std::wstring ColumnTextExif_YResolution(const CatalogItem* item) { return ResolutionText(item, "YResolution"); }
 
 std::wstring ColumnTextExif_ResolutionUnit(const CatalogItem* item) {
-  FqxValue value;
-  if (!GetExifValue(item, "ResolutionUnit", &value)) return L"";
-  int32_t v = value.ToInt32();
+  const FqxValue* value = FindExifValue(item, "ResolutionUnit");
+  if (!value) return L"";
+  int32_t v = value->ToInt32();
   if (v == 2) return L"inch";
   if (v == 3) return L"cm";
   return L"unknown(" + std::to_wstring(v) + L")";

@@ -12,7 +12,8 @@ namespace {
 // a rational.
 bool TruncatedRational(const FqxDict& dict, const std::string& key, int32_t* out) {
   ExifRational r;
-  if (!dict.Has(key) || !ReadExifRational(dict.Get(key), &r)) return false;
+  const FqxValue* value = dict.Find(key);
+  if (!value || !ReadExifRational(*value, &r)) return false;
   *out = TruncateToInt32(r.ToDouble());
   return true;
 }
@@ -28,25 +29,24 @@ std::wstring PositionText(const CatalogItem* item, const std::string& prefix) {
     text = std::to_wstring(d) + L" " + std::to_wstring(m);
     if (TruncatedRational(*dict, prefix + ".s", &s)) text += L" " + std::to_wstring(s);
   }
-  if (dict->Has(prefix + "Ref")) AppendExifReference(text, dict->Get(prefix + "Ref"));
+  if (const FqxValue* reference = dict->Find(prefix + "Ref")) AppendExifReference(text, *reference);
   return text;
 }
 
 bool BelowSeaLevel(const FqxDict& dict) {
-  if (!dict.Has("GPS.AltitudeRef")) return false;
-  FqxValue ref = dict.Get("GPS.AltitudeRef");
+  const FqxValue* ref = dict.Find("GPS.AltitudeRef");
   const uint8_t* bytes;
   unsigned size;
-  return GetExifByteString(ref, &bytes, &size) && size > 0 && bytes[0] == 1;
+  return ref && GetExifByteString(*ref, &bytes, &size) && size > 0 && bytes[0] == 1;
 }
 
 }  // namespace
 
 std::wstring ColumnTextExif_GPS_Version(const CatalogItem* item) {
-  FqxValue value;
+  const FqxValue* value = FindExifValue(item, "GPS.Version");
   const uint8_t* bytes;
   unsigned size;
-  if (!GetExifValue(item, "GPS.Version", &value) || !GetExifByteString(value, &bytes, &size) || size < 4) return L"";
+  if (!value || !GetExifByteString(*value, &bytes, &size) || size < 4) return L"";
   return std::to_wstring(bytes[0]) + L"." + std::to_wstring(bytes[1]) + L"." + std::to_wstring(bytes[2]) + L"." +
          std::to_wstring(bytes[3]);
 }
@@ -79,11 +79,11 @@ std::wstring ColumnTextExif_GPS_ImageDirection(const CatalogItem* item) {
   int32_t direction;
   if (!dict || !TruncatedRational(*dict, "GPS.ImageDirection", &direction)) return L"";
   std::wstring text = std::to_wstring(direction);
-  if (dict->Has("GPS.ImageDirectionRef")) AppendExifReference(text, dict->Get("GPS.ImageDirectionRef"));
+  if (const FqxValue* reference = dict->Find("GPS.ImageDirectionRef")) AppendExifReference(text, *reference);
   return text;
 }
 
 std::wstring ColumnTextExif_GPS_MapDatum(const CatalogItem* item) {
-  FqxValue value;
-  return GetExifValue(item, "GPS.MapDatum", &value) ? ExifBytesText(value) : L"";
+  const FqxValue* value = FindExifValue(item, "GPS.MapDatum");
+  return value ? ExifBytesText(*value) : L"";
 }

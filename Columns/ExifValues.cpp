@@ -17,12 +17,9 @@ const FqxDict* FindExifDict(const CatalogItem* item) {
   return nullptr;
 }
 
-bool GetExifValue(const CatalogItem* item, const char* key, FqxValue* out) {
+const FqxValue* FindExifValue(const CatalogItem* item, std::string_view key) {
   const FqxDict* dict = FindExifDict(item);
-  const FqxValue* value = dict ? dict->Find(key) : nullptr;
-  if (!value) return false;
-  *out = *value;
-  return true;
+  return dict ? dict->Find(key) : nullptr;
 }
 
 bool GetExifByteString(const FqxValue& value, const uint8_t** bytes, unsigned* size) {

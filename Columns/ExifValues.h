@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "libfqx/dict/fqx_dict.h"
 #include "libfqx/dict/fqx_exif_rational.h"
@@ -16,8 +17,10 @@ class CatalogItem;
 // The dictionary of the item's "Exif" record, or null; the item keeps it.
 const FqxDict* FindExifDict(const hdx::CatalogItem* item);
 
-// The value stored under `key`; false without the record or the key.
-bool GetExifValue(const hdx::CatalogItem* item, const char* key, FqxValue* out);
+// The value stored under `key`, or null; the item keeps it. Never copied out:
+// a copy would change the value's shared count, which is not atomic, and
+// lists read one item's values on several threads.
+const FqxValue* FindExifValue(const hdx::CatalogItem* item, std::string_view key);
 
 // The bytes of a stored byte string (null bytes for an empty one); false for
 // any other value.

@@ -244,8 +244,8 @@ bool ThumbCount(const QueryTarget& t, QueryReading& r) {
 // ---- EXIF: values come from image files and documents, so each reader
 // checks the stored type and length before it reads.
 
-bool ExifValue(const QueryTarget& t, const char* key, FqxValue* out) {
-  return t.item && GetExifValue(t.item, key, out);
+const FqxValue* ExifValue(const QueryTarget& t, const char* key) {
+  return t.item ? FindExifValue(t.item, key) : nullptr;
 }
 
 bool IsNumber(const FqxValue& v) {
@@ -262,8 +262,8 @@ bool IsNumber(const FqxValue& v) {
 
 // A byte string of at least `least` bytes.
 bool ExifBytes(const QueryTarget& t, const char* key, unsigned least, const uint8_t** bytes, unsigned* size) {
-  FqxValue value;
-  return ExifValue(t, key, &value) && GetExifByteString(value, bytes, size) && *size >= least;
+  const FqxValue* value = ExifValue(t, key);
+  return value && GetExifByteString(*value, bytes, size) && *size >= least;
 }
 
 // The version is four bytes, each shown as a character.
@@ -297,34 +297,34 @@ bool ExifDateTime(const QueryTarget& t, QueryReading& r) {
 
 template <const char* Key>
 bool ExifInteger(const QueryTarget& t, QueryReading& r) {
-  FqxValue value;
-  if (!ExifValue(t, Key, &value) || !IsNumber(value)) return false;
-  r.number = static_cast<uint32_t>(value.ToInt32());
+  const FqxValue* value = ExifValue(t, Key);
+  if (!value || !IsNumber(*value)) return false;
+  r.number = static_cast<uint32_t>(value->ToInt32());
   return true;
 }
 
 template <const char* Key>
 bool ExifRationalValue(const QueryTarget& t, QueryReading& r) {
-  FqxValue value;
+  const FqxValue* value = ExifValue(t, Key);
   ExifRational rational;
-  if (!ExifValue(t, Key, &value) || !ReadExifRational(value, &rational)) return false;
+  if (!value || !ReadExifRational(*value, &rational)) return false;
   r.real = rational.ToDouble();
   return true;
 }
 
 template <const char* Key>
 bool ExifDouble(const QueryTarget& t, QueryReading& r) {
-  FqxValue value;
-  if (!ExifValue(t, Key, &value) || !IsNumber(value)) return false;
-  r.real = value.ToDouble();
+  const FqxValue* value = ExifValue(t, Key);
+  if (!value || !IsNumber(*value)) return false;
+  r.real = value->ToDouble();
   return true;
 }
 
 // A GPS text as its column shows it, once the key it needs is stored.
 template <const char* Key, std::wstring (*Column)(const CatalogItem*)>
 bool GpsText(const QueryTarget& t, QueryReading& r) {
-  FqxValue value;
-  if (!ExifValue(t, Key, &value)) return false;
+  const FqxValue* value = ExifValue(t, Key);
+  if (!value) return false;
   *r.buffer = Column(t.item);
   r.text = *r.buffer;
   return true;
@@ -341,9 +341,9 @@ bool GpsVersion(const QueryTarget& t, QueryReading& r) {
 
 // A rational's integer quotient, 0 for a zero denominator.
 bool RationalQuotient(const QueryTarget& t, const char* key, int64_t* out) {
-  FqxValue value;
+  const FqxValue* value = ExifValue(t, key);
   ExifRational r;
-  if (!ExifValue(t, key, &value) || !ReadExifRational(value, &r)) return false;
+  if (!value || !ReadExifRational(*value, &r)) return false;
   if (r.denominator == 0) {
     *out = 0;
   } else if (r.IsSigned()) {
