@@ -62,6 +62,13 @@ bool ListHasExtension(std::wstring_view list, std::wstring_view extension) {
   return false;
 }
 
+// Whether the record may take a file by its name: by its extension list,
+// or for "exe" (a self-extracting archive) when it can check the contents.
+bool MayTakeByName(const FqxArcMgr::Archiver& record, std::wstring_view extension, bool exe) {
+  if (exe) return static_cast<bool>(record.Entries().checkArchive);
+  return !record.m_extensionList.empty() && ListHasExtension(record.m_extensionList, extension);
+}
+
 }  // namespace
 
 FqxArcMgr::Archiver::~Archiver() {
@@ -131,12 +138,10 @@ int FqxArcMgr::FindArchiver(const std::wstring& path) const {
   const bool exe = EqualsIgnoringAsciiCase(extension, L"exe");
   for (size_t i = 0; i < m_archivers.size(); ++i) {
     const Archiver& record = *m_archivers[i];
-    if (exe) {
-      const auto& check = record.Entries().checkArchive;
-      if (check && check(path, 0) && check(path, 1)) return static_cast<int>(i);
-    } else if (!record.m_extensionList.empty() && ListHasExtension(record.m_extensionList, extension)) {
-      return static_cast<int>(i);
-    }
+    if (!MayTakeByName(record, extension, exe)) continue;
+    if (!exe) return static_cast<int>(i);
+    const auto& check = record.Entries().checkArchive;
+    if (check(path, 0) && check(path, 1)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -145,11 +150,8 @@ bool FqxArcMgr::MayFindArchiver(const std::wstring& path) const {
   std::wstring_view extension;
   if (!PathExtension(path, &extension)) return false;
   const bool exe = EqualsIgnoringAsciiCase(extension, L"exe");
-  for (const auto& record : m_archivers) {
-    if (exe ? static_cast<bool>(record->Entries().checkArchive)
-            : !record->m_extensionList.empty() && ListHasExtension(record->m_extensionList, extension))
-      return true;
-  }
+  for (const auto& record : m_archivers)
+    if (MayTakeByName(*record, extension, exe)) return true;
   return false;
 }
 
