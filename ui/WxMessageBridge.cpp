@@ -56,21 +56,11 @@ fqx::MsgResult WxMessageBridge::DoSend(fqx::MessageTargetId target, uint32_t msg
     fqx::DeliverMessage(target, msg, wParam, lParam, &result);
     return result;
   }
-  auto waiter = std::make_shared<fqx::PendingSend>();
-  {
-    std::lock_guard<std::mutex> hold(m_state->lock);
-    if (m_state->closed || !wxTheApp) return 0;
-    m_state->waiting.insert(waiter);
-    std::shared_ptr<State> state = m_state;
-    wxTheApp->CallAfter([state, waiter, target, msg, wParam, lParam] {
-      fqx::MsgResult result = 0;
-      if (!state->IsClosed()) fqx::DeliverMessage(target, msg, wParam, lParam, &result);
-      waiter->Complete(result);
-      std::lock_guard<std::mutex> hold(state->lock);
-      state->waiting.erase(waiter);
-    });
-  }
-  return waiter->Wait();
+  return QueueAndWait([target, msg, wParam, lParam](State& state) {
+    fqx::MsgResult result = 0;
+    if (!state.IsClosed()) fqx::DeliverMessage(target, msg, wParam, lParam, &result);
+    return result;
+  });
 }
 
 void WxMessageBridge::DoSendAll(const std::vector<fqx::BridgedMessage>& messages) {
@@ -79,25 +69,31 @@ void WxMessageBridge::DoSendAll(const std::vector<fqx::BridgedMessage>& messages
     for (const fqx::BridgedMessage& m : messages) DoSend(m.target, m.msg, m.wParam, m.lParam);
     return;
   }
+  QueueAndWait([messages](State& state) {
+    for (const fqx::BridgedMessage& m : messages) {
+      // A handler may close the bridge: what follows is dropped then.
+      if (state.IsClosed()) break;
+      fqx::MsgResult ignored = 0;
+      fqx::DeliverMessage(m.target, m.msg, m.wParam, m.lParam, &ignored);
+    }
+    return fqx::MsgResult{0};
+  });
+}
+
+fqx::MsgResult WxMessageBridge::QueueAndWait(std::function<fqx::MsgResult(State&)> deliver) {
   auto waiter = std::make_shared<fqx::PendingSend>();
   {
     std::lock_guard<std::mutex> hold(m_state->lock);
-    if (m_state->closed || !wxTheApp) return;
+    if (m_state->closed || !wxTheApp) return 0;
     m_state->waiting.insert(waiter);
     std::shared_ptr<State> state = m_state;
-    wxTheApp->CallAfter([state, waiter, messages] {
-      for (const fqx::BridgedMessage& m : messages) {
-        // A handler may close the bridge: what follows is dropped then.
-        if (state->IsClosed()) break;
-        fqx::MsgResult ignored = 0;
-        fqx::DeliverMessage(m.target, m.msg, m.wParam, m.lParam, &ignored);
-      }
-      waiter->Complete(0);
+    wxTheApp->CallAfter([state, waiter, deliver = std::move(deliver)] {
+      waiter->Complete(deliver(*state));
       std::lock_guard<std::mutex> hold(state->lock);
       state->waiting.erase(waiter);
     });
   }
-  waiter->Wait();
+  return waiter->Wait();
 }
 
 }  // namespace hdx

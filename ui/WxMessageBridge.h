@@ -6,6 +6,7 @@
 // runs its messages in order. A message whose receiver has gone is dropped.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "libfqx/thread/fqx_message_bridge.h"
@@ -38,6 +39,9 @@ class WxMessageBridge : public fqx::MessageBridge {
  private:
   // Shared with the queued calls, which may run after the bridge is gone.
   struct State;
+  // From a worker: queues `deliver` for the UI thread and waits until it
+  // has run (or the bridge closed); its answer is returned.
+  fqx::MsgResult QueueAndWait(std::function<fqx::MsgResult(State&)> deliver);
   std::shared_ptr<State> m_state;
 };
 
