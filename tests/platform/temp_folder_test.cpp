@@ -396,6 +396,7 @@ TEST(ProcessTempFolder, ASaveInProgressLeavesNothingWhenTheProcessEnds) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::alarm(60);  // a guard only: a hang fails instead of stalling the run
+      if (c.sig != 0) ::signal(c.sig, SIG_DFL);  // whatever the run was started with
       ::setenv("TMPDIR", base.path().c_str(), 1);
       ProcessTempFolder().Path();
       std::thread other;
