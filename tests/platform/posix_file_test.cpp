@@ -279,6 +279,7 @@ TEST(SaveFileAtomically, AUserKeepsTheGroupItMaySet) {
       if (!saved || ::stat(path.c_str(), &st) != 0) return std::string("!not saved");
       return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777);
     });
+    if (report == "!setuid") GTEST_SKIP() << "cannot switch to user 65534 here";
     if (!report.empty() && report[0] == '?') GTEST_SKIP() << report.substr(1);
     EXPECT_EQ("65534:" + std::to_string(c.expected) + " " + std::to_string(0664), report);
     EXPECT_EQ("new", dir.Read("doc"));
