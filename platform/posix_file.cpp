@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
+#include "platform/save_temp_files.h"
 
 namespace platform {
 namespace {
@@ -189,22 +190,6 @@ bool PosixFile::Unlock() { return Flock(m_fd, LOCK_UN) == 0 || Fail(); }
 
 namespace {
 
-// Removes the temporary unless the save went through, keeping errno.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::string path) : m_path(std::move(path)) {}
-  ~TempFileGuard() {
-    if (m_path.empty()) return;
-    const int saved = errno;
-    ::unlink(m_path.c_str());
-    errno = saved;
-  }
-  void Commit() { m_path.clear(); }
-
- private:
-  std::string m_path;
-};
-
 // A link to an existing file is saved through, so the link survives.
 std::string ResolveTarget(const std::string& path) {
   struct stat st;
@@ -214,6 +199,18 @@ std::string ResolveTarget(const std::string& path) {
   std::string result(resolved);
   ::free(resolved);
   return result;
+}
+
+// Gives the new file the replaced file's owner and group, or the group
+// alone, or neither, as far as the process may.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  if (errno != EPERM && errno != EINVAL) return false;
+  if (now.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
+  return errno == EPERM || errno == EINVAL;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -246,14 +243,12 @@ bool SaveFileAtomically(const std::wstring& path,
   // Leaves room for the added dot and suffix within NAME_MAX.
   if (base.size() > 200) base.resize(200);
 
-  mode_t mode = 0644;
   struct stat old;
-  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 0777;
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
 
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  SaveTempFile temp(folder + "/." + base + ".XXXXXX");
+  const int fd = temp.Create();
   if (fd < 0) return false;
-  TempFileGuard guard(temp);
   PosixFile file(fd);
 
   errno = 0;
@@ -265,13 +260,14 @@ bool SaveFileAtomically(const std::wstring& path,
     errno = EBADF;
     return false;
   }
-  if (::fchmod(file.fd(), mode) != 0) return false;
+  // Owner and group first: changing them clears the set-id bits.
+  if (replacing && !KeepOwner(file.fd(), old)) return false;
+  if (::fchmod(file.fd(), replacing ? old.st_mode & 07777 : 0644) != 0) return false;
   if (!file.Sync() || !file.Close()) {
     errno = file.LastError();
     return false;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) return false;
-  guard.Commit();
+  if (!temp.RenameTo(target.c_str())) return false;
   SyncFolder(folder);
   return true;
 }

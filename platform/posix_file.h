@@ -88,8 +88,11 @@ bool IsRegularFile(std::wstring_view path);
 
 // Saves a file so that a failure leaves the previous one as it was: `writer`
 // fills a new temporary file (mode 0600 while written) in the same folder,
-// which then gets the old file's permission bits (0644 for a new file), is
-// fsynced and renamed over `path`; the folder is fsynced last. When `path` is
+// which then gets the old file's owner and group (or the group alone, or
+// neither, as far as the process may) and mode bits (0644 for a new file),
+// is fsynced and renamed over `path`; the folder is fsynced last. A signal
+// or exit() that ends the process meanwhile removes the temporary
+// (SaveTempFile). When `path` is
 // a symbolic link to an existing file, that file is replaced and the link kept.
 // A read-only file (IsReadOnlyFile) is refused with EACCES before the writer
 // runs.

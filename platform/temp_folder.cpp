@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/cpu_count.h"
+#include "platform/save_temp_files.h"
 
 namespace platform {
 namespace {
@@ -40,38 +45,54 @@ bool IsPlainName(const std::string& name) {
          name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-bool RemoveEntry(int parent, const char* name);
+bool RemoveEntry(int parent, const char* name, int depth);
 
-// Empties the folder open as `fd`, which this call takes over.
-bool RemoveContents(int fd) {
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
+// Deeper trees are left: the removal's stack stays small on any thread.
+constexpr int kMaxRemovalDepth = 64;
+
+// Empties the folder open as `fd`, which this call takes over. Allocates
+// nothing, so that it serves exit handlers run on out of memory: names are
+// read into a buffer on the stack and removed as they come, and the listing
+// is read again until a pass finds nothing left to remove.
+bool RemoveContents(int fd, int depth = 0) {
+  alignas(struct dirent64) char buffer[1024];
+  bool empty = false;
+  for (int pass = 0; pass < 16 && !empty; ++pass) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) break;
+    bool removed = false, left = false;
+    for (;;) {
+      const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        left = left || n < 0;
+        break;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += e->d_reclen;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (RemoveEntry(fd, e->d_name, depth)) {
+          removed = true;
+        } else {
+          left = true;
+        }
+      }
+    }
+    empty = !removed && !left;
+    if (!removed) break;  // what is left cannot be removed
   }
-  // Names first, removal after, so the listing never sees its own changes.
-  std::vector<std::string> names;
-  errno = 0;
-  while (const struct dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  bool ok = errno == 0;
-  for (const std::string& name : names) ok = RemoveEntry(::dirfd(dir), name.c_str()) && ok;
-  ::closedir(dir);
-  return ok;
+  ::close(fd);
+  return empty;
 }
 
-bool RemoveEntry(int parent, const char* name) {
-  struct stat st;
-  if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (S_ISDIR(st.st_mode)) {
+bool RemoveEntry(int parent, const char* name, int depth) {
+  // A symbolic link is removed, never followed; Linux tells a folder by EISDIR.
+  if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR) return false;
+  if (depth < kMaxRemovalDepth) {
     const int fd = ::openat(parent, name, kDirFlags);
-    if (fd < 0) return false;
-    RemoveContents(fd);
-    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+    if (fd >= 0) RemoveContents(fd, depth + 1);
   }
-  return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+  return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 std::string RandomPart() {
@@ -87,25 +108,43 @@ std::string RandomPart() {
 }
 
 constexpr char kNamePrefix[] = "hdx-";
+// A private folder is made under this suffix, locked, and only then
+// renamed to its own name, so no other process finds it unlocked.
+constexpr char kNewSuffix[] = ".new";
+constexpr size_t kNamePartLength = 6;
 
-// The process id in a private folder's name, "hdx-<pid>-XXXXXX"; 0 when
-// the name is not one of ours.
+std::string NamePart() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string part(kNamePartLength, '0');
+  for (char& c : part) c = kLetters[engine() % (sizeof kLetters - 1)];
+  return part;
+}
+
+// The process id in a private folder's name, "hdx-<pid>-XXXXXX" or the
+// same with ".new" while it is being made; 0 when the name is not one of
+// ours.
 pid_t OwnerOfName(const char* name) {
   if (std::strncmp(name, kNamePrefix, sizeof kNamePrefix - 1) != 0) return 0;
   const char* p = name + sizeof kNamePrefix - 1;
   long pid = 0;
   const char* digits = p;
   while (*p >= '0' && *p <= '9' && pid < 1L << 30) pid = pid * 10 + (*p++ - '0');
-  if (p == digits || *p != '-' || std::strlen(p + 1) != 6) return 0;
+  if (p == digits || *p != '-') return 0;
+  const size_t rest = std::strlen(p + 1);
+  if (rest != kNamePartLength &&
+      (rest != kNamePartLength + sizeof kNewSuffix - 1 || std::strcmp(p + 1 + kNamePartLength, kNewSuffix) != 0))
+    return 0;
   return static_cast<pid_t>(pid);
 }
 
 // Removes the private folders in `base` that this user's processes left
 // behind when they were killed: recognised by their name, owned by the
 // user, their process gone, and no process holding their lock (a process
-// of the same id in another pid namespace still holds it).
+// of the same id in another pid namespace still holds it). The base may be
+// a symbolic link (a link as TMPDIR); nothing below it is followed.
 void RemoveStaleFolders(const std::string& base) {
-  const int baseFd = ::open(base.c_str(), kDirFlags);
+  const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (baseFd < 0) return;
   DIR* dir = ::fdopendir(baseFd);
   if (dir == nullptr) {
@@ -176,6 +215,7 @@ void WatchInterruptions() {
       while (::read(g_interruptPipe[0], &byte, 1) != 1) {
         if (errno != EINTR) return;
       }
+      RemoveSaveTempFilesForExit();
       ProcessTempFolder().CloseForExit();
       DieBy(byte);
     }).detach();
@@ -218,16 +258,40 @@ std::string PrivateTempFolder::EnsureLocked() {
   }
   if (m_closed) return {};
   RemoveStaleFolders(base);
-  std::string pattern = (base == "/" ? "" : base) + "/" + kNamePrefix + std::to_string(::getpid()) + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  // Held while the process lives, so no other process takes the folder
-  // for a stale one.
-  m_lock = ::open(pattern.c_str(), kDirFlags);
-  if (m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-    ::close(m_lock);
-    m_lock = -1;
+  const std::string prefix = (base == "/" ? "" : base) + "/" + kNamePrefix + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < kUniqueAttempts && m_path.empty(); ++i) {
+    const std::string part = NamePart();
+    const std::string made = prefix + part + kNewSuffix;
+    if (::mkdir(made.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    // Held while the process lives, so no other process takes the folder
+    // for a stale one.
+    const int fd = ::open(made.c_str(), kDirFlags);
+    if (fd < 0) continue;  // taken for a stale one before it was opened
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);  // being taken for a stale one
+      continue;
+    }
+    for (int j = 0; j < kUniqueAttempts; ++j) {
+      const std::string name = prefix + (j == 0 ? part : NamePart());
+      if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+        m_path = name;
+        break;
+      }
+      if (errno == EEXIST) continue;
+      // A file system without RENAME_NOREPLACE keeps the first name.
+      if (errno == EINVAL || errno == ENOSYS) m_path = made;
+      break;  // else removed as a stale one before it was locked: anew
+    }
+    if (m_path.empty()) {
+      ::close(fd);
+    } else {
+      m_lock = fd;
+    }
   }
-  m_path = pattern;
+  if (m_path.empty()) return {};
   m_owner = ::getpid();
   return m_path;
 }
@@ -323,7 +387,7 @@ bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
     if (next < 0) return error == ENOENT;
     fd = next;
   }
-  const bool ok = RemoveEntry(fd, parts.back().c_str());
+  const bool ok = RemoveEntry(fd, parts.back().c_str(), 0);
   ::close(fd);
   return ok;
 }
@@ -352,12 +416,53 @@ void PrivateTempFolder::CleanupLocked() {
   m_path.clear();
 }
 
+namespace {
+
+// exit() on any thread removes the folder and the saves' temporaries,
+// also when the archive library ends the process on out of memory: so the
+// removal allocates nothing. glibc runs each exit handler once, on the
+// first thread that reaches it, and a second thread calling exit() at the
+// same time goes past one that is running and ends the process. So the
+// handler is registered once for every thread that may call exit(): the
+// first thread removes and goes on to end the process, any other stays in
+// the handler until then (returning, it would walk glibc's list of
+// handlers beside the first thread, which glibc does not survive).
+pid_t g_exitPid = 0;
+std::atomic<pid_t> g_exitThread{0};
+std::atomic<ExitHandlerHook> g_exitHook{nullptr};
+
+void OnExit() {
+  if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
+  const pid_t self = ::gettid();
+  pid_t first = 0;
+  if (!g_exitThread.compare_exchange_strong(first, self)) {
+    if (first == self) return;  // done already, on this thread
+    if (ExitHandlerHook hook = g_exitHook.load()) hook(false);
+    for (;;) ::pause();
+  }
+  if (ExitHandlerHook hook = g_exitHook.load()) hook(true);
+  RemoveSaveTempFilesForExit();
+  ProcessTempFolder().CloseForExit();
+}
+
+void RemoveAtExit() {
+  g_exitPid = ::getpid();
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), UsableCores());
+  for (unsigned i = 0; i < 2 * threads + 32; ++i) {
+    if (::atexit(OnExit) != 0) break;
+  }
+}
+
+}  // namespace
+
+ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook) { return g_exitHook.exchange(hook); }
+
 PrivateTempFolder& ProcessTempFolder() {
   // Never destroyed, so late users during exit find a valid object; the
-  // folder itself goes at exit through the handler, or on an interruption.
+  // folder itself goes at exit through the handlers, or on an interruption.
   static PrivateTempFolder* const folder = [] {
     auto* f = new PrivateTempFolder;
-    ::atexit([] { ProcessTempFolder().Cleanup(); });
+    RemoveAtExit();
     WatchInterruptions();
     return f;
   }();

@@ -1,9 +1,10 @@
-// The process's private temporary folder: made on first use with mkdtemp
-// (0700) inside the base folder as "hdx-<pid>-XXXXXX", locked (flock) while
-// the process lives, and holding every temporary file and folder the
-// program makes. Making one first removes the folders in the same base
-// that this user's killed processes left (ours by name and owner, their
-// process gone, their lock free). All members are thread-safe.
+// The process's private temporary folder: made on first use (0700) inside
+// the base folder as "hdx-<pid>-XXXXXX.new", locked (flock), then renamed
+// to "hdx-<pid>-XXXXXX" and held locked while the process lives; it holds
+// every temporary file and folder the program makes. Making one first
+// removes the folders in the same base that this user's killed processes
+// left (ours by name and owner, their process gone, their lock free). All
+// members are thread-safe.
 #pragma once
 
 #include <mutex>
@@ -62,9 +63,16 @@ class PrivateTempFolder {
   bool m_closed = false;
 };
 
-// The one folder of this process, removed at normal exit, and on SIGINT,
-// SIGTERM and SIGHUP, after which the process ends by that signal (unless
-// it was ignored when the folder was first asked for). Any thread.
+// The one folder of this process, removed at exit() on any thread, and on
+// SIGINT, SIGTERM and SIGHUP, after which the process ends by that signal
+// (unless it was ignored when the folder was first asked for); the
+// temporaries of saves in progress (SaveTempFile) go with it. Any thread.
 PrivateTempFolder& ProcessTempFolder();
+
+// Tests: called by the exit handler on each thread that calls exit(),
+// `first` on the one that removes; the others then wait for the process to
+// end. Returns the hook before; null: none.
+using ExitHandlerHook = void (*)(bool first);
+ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook);
 
 }  // namespace platform

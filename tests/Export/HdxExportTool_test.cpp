@@ -1,10 +1,18 @@
 // The export tool end to end: a document made by the import tool, written
 // back as CSV and HTML by the built program.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../Print/PageRecorder.h"
 #include "../Thumb/ThumbTestSupport.h"
@@ -17,10 +25,19 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+extern char** environ;
+
 namespace hdxtest {
 namespace {
 
 // The tools are built into one folder.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string ToolPath(const char* name) {
   std::string path = HDX_SEARCH_TOOL_PATH;
   return path.substr(0, path.rfind('/') + 1) + name;
@@ -89,6 +106,73 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
   ProgramRun missing = RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("none/out.csv")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+// Interrupted while it writes its output, the tool leaves no temporary
+// beside it, its earlier output as it was, and no private folder. The
+// preloaded library stops the tool in the save, with its temporary
+// written, and tells the test.
+TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir outDir, base;
+    const std::string out = outDir.Write("out.csv", "earlier");
+    int report[2];
+    ASSERT_EQ(0, ::pipe(report));
+    std::vector<std::string> env;
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+        asan = entry + ":verify_asan_link_order=0";
+      } else if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("LD_PRELOAD=", 0) != 0) {
+        env.push_back(entry);
+      }
+    }
+    env.insert(env.end(), {asan, "TMPDIR=" + base.path(), std::string("LD_PRELOAD=") + HDX_STOP_AT_FSYNC_PATH,
+                           "HDX_STOP_REPORT_FD=" + std::to_string(report[1])});
+    const std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "300", ToolPath("hdx-export"),
+                                           "csv", m_doc, out};
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    envp.push_back(nullptr);
+    // Interruptions at their defaults, whatever this process was started with.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], nullptr, &attr, args.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    ::close(report[1]);
+    ASSERT_EQ(0, spawned);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; said.find('\n') == std::string::npos && (n = ::read(report[0], buf, sizeof buf)) > 0;)
+      said.append(buf, static_cast<size_t>(n));
+    ::close(report[0]);
+    const size_t space = said.find(' ');
+    ASSERT_NE(std::string::npos, space) << said;
+    const pid_t tool = std::atoi(said.c_str());
+    const std::string temp = said.substr(space + 1, said.size() - space - 2);
+    EXPECT_EQ(0u, temp.rfind(outDir.File(".out.csv."), 0)) << temp;
+    EXPECT_EQ(0, ::access(temp.c_str(), F_OK));
+    ASSERT_EQ(0, ::kill(tool, sig));
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    // timeout ends as its program did.
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig))
+        << status;
+    EXPECT_EQ("earlier", ReadAll(out));
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(outDir.path()));
+    EXPECT_EQ(std::vector<std::string>{}, Names(base.path()));
+  }
 }
 
 // Unsets a variable of the environment for as long as it lives.

@@ -14,6 +14,7 @@
 
 #include "scratch_folder.h"
 #include "support/guarded_child.h"
+#include "support/unprivileged_child.h"
 
 namespace platform {
 namespace {
@@ -226,6 +227,64 @@ TEST(SaveFileAtomically, ReplacesContentAndKeepsMode) {
   EXPECT_EQ("new", dir.Read("doc"));
   EXPECT_EQ(0600u, ModeOf(dir.Native("doc")));
   EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+}
+
+// Root saving another user's file leaves it that user's, with its mode;
+// the set-id bits survive the change of owner.
+TEST(SaveFileAtomically, KeepsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  const struct {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  } kCases[] = {{65534, 65534, 0640}, {0, 65534, 02750}, {65534, 0, 04755}, {65534, 65534, 01600}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.uid << ":" << c.gid << " " << std::oct << c.mode);
+    ScratchFolder dir;
+    dir.Write("doc", "old");
+    ASSERT_EQ(0, ::chown(dir.Native("doc").c_str(), c.uid, c.gid));
+    ASSERT_EQ(0, ::chmod(dir.Native("doc").c_str(), c.mode));
+    ASSERT_TRUE(SaveFileAtomically(dir.Wide("doc"), [](PosixFile& f) { return f.Write("new", 3) == 3; }));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(dir.Native("doc").c_str(), &st));
+    EXPECT_EQ(c.uid, st.st_uid);
+    EXPECT_EQ(c.gid, st.st_gid);
+    EXPECT_EQ(c.mode, st.st_mode & 07777);
+    EXPECT_EQ("new", dir.Read("doc"));
+    EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+  }
+}
+
+// A user may not give the file away: it keeps the group the user is in,
+// and a group the user is not in is left; either way the save goes through.
+TEST(SaveFileAtomically, AUserKeepsTheGroupItMaySet) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to prepare files of other owners";
+  const struct {
+    gid_t gid;
+    gid_t expected;
+  } kCases[] = {{65534, 65534}, {0, 65534}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.gid);
+    ScratchFolder dir;
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
+    dir.Write("doc", "old");
+    ASSERT_EQ(0, ::chown(dir.Native("doc").c_str(), 0, c.gid));
+    ASSERT_EQ(0, ::chmod(dir.Native("doc").c_str(), 0664));
+    const std::string path = dir.Native("doc");
+    const std::string report = hdxtest::InUnprivilegedChild([&] {
+      if (::access(dir.path().c_str(), W_OK | X_OK) != 0) return std::string("?the user cannot reach the test's folder");
+      struct stat st {};
+      const bool saved =
+          SaveFileAtomically(dir.Wide("doc"), [](PosixFile& f) { return f.Write("new", 3) == 3; });
+      if (!saved || ::stat(path.c_str(), &st) != 0) return std::string("!not saved");
+      return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777);
+    });
+    if (report == "!setuid") GTEST_SKIP() << "cannot switch to user 65534 here";
+    if (!report.empty() && report[0] == '?') GTEST_SKIP() << report.substr(1);
+    EXPECT_EQ("65534:" + std::to_string(c.expected) + " " + std::to_string(0664), report);
+    EXPECT_EQ("new", dir.Read("doc"));
+    EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+  }
 }
 
 TEST(SaveFileAtomically, FailedWriterLeavesOldFile) {

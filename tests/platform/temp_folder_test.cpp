@@ -5,15 +5,23 @@
 #include <signal.h>
 #include <string.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <latch>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 #include "scratch_folder.h"
 
 namespace platform {
@@ -270,41 +278,228 @@ TEST(ProcessTempFolder, RemovedWhenTheProcessIsInterrupted) {
   }
 }
 
+// The base may be reached through a symbolic link (TMPDIR naming a link);
+// nothing below it is followed. A folder still being made (".new") counts
+// by its process and lock like the others.
 TEST(ProcessTempFolder, StartRemovesOnlyOurOwnStaleFolders) {
-  ScratchFolder base;
-  // A process that is gone.
-  const pid_t gone = ::fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
-  const std::string prefix = base.path() + "/hdx-" + std::to_string(gone) + "-";
-  const std::string stale = prefix + "AbC123", otherUser = prefix + "Other1", link = prefix + "Link01";
-  const std::string alive = base.path() + "/hdx-" + std::to_string(::getpid()) + "-Alive1";
-  const std::string oldName = base.path() + "/hdx-Old123", oddName = prefix + "toolong";
-  for (const std::string& folder : {stale, otherUser, alive, oldName, oddName}) {
-    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700)) << folder;
-    std::ofstream(folder + "/left.jpg") << "bytes";
-  }
-  ASSERT_EQ(0, ::mkdir((stale + "/HDXTHUMB0").c_str(), 0700));
-  std::ofstream(stale + "/HDXTHUMB0/member.jpg") << "bytes";
-  ASSERT_EQ(0, ::chown(otherUser.c_str(), 65534, 65534));
-  ASSERT_EQ(0, ::symlink(alive.c_str(), link.c_str()));
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "base through a symbolic link" : "plain base");
+    ScratchFolder top;
+    const std::string real = linked ? top.path() + "/real" : top.path();
+    const std::string base = linked ? top.path() + "/link" : top.path();
+    if (linked) {
+      ASSERT_EQ(0, ::mkdir(real.c_str(), 0700));
+      ASSERT_EQ(0, ::symlink(real.c_str(), base.c_str()));
+    }
+    // A process that is gone.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
+    const std::string prefix = real + "/hdx-" + std::to_string(gone) + "-";
+    const std::string stale = prefix + "AbC123", otherUser = prefix + "Other1", link = prefix + "Link01";
+    const std::string staleNew = prefix + "NewAb1.new", lockedNew = prefix + "Lockd1.new";
+    const std::string alive = real + "/hdx-" + std::to_string(::getpid()) + "-Alive1";
+    const std::string oldName = real + "/hdx-Old123", oddName = prefix + "toolong", oddNew = prefix + "Ab1.new";
+    for (const std::string& folder : {stale, otherUser, alive, oldName, oddName, staleNew, lockedNew, oddNew}) {
+      ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700)) << folder;
+      std::ofstream(folder + "/left.jpg") << "bytes";
+    }
+    ASSERT_EQ(0, ::mkdir((stale + "/HDXTHUMB0").c_str(), 0700));
+    std::ofstream(stale + "/HDXTHUMB0/member.jpg") << "bytes";
+    if (::chown(otherUser.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder to another user here";
+    ASSERT_EQ(0, ::symlink(alive.c_str(), link.c_str()));
+    // As a process of that id in another pid namespace would hold it.
+    const int held = ::open(lockedNew.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
 
+    WaitingChild child = StartWaitingChild(base);
+    ASSERT_GT(child.pid, 0);
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, nullptr, 0);
+    ::close(held);
+    ASSERT_FALSE(child.root.empty());
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_FALSE(Exists(staleNew));
+    for (const std::string& kept : {otherUser, alive, link, oldName, oddName, lockedNew, oddNew})
+      EXPECT_TRUE(Exists(kept)) << kept;
+    EXPECT_TRUE(Exists(alive + "/left.jpg"));
+    EXPECT_TRUE(Exists(lockedNew + "/left.jpg"));
+    // Killed outright, the child left its own; the next start takes it.
+    EXPECT_TRUE(Exists(child.root));
+    WaitingChild next = StartWaitingChild(base);
+    ASSERT_GT(next.pid, 0);
+    ::kill(next.pid, SIGTERM);
+    ::waitpid(next.pid, nullptr, 0);
+    EXPECT_FALSE(Exists(child.root));
+  }
+}
+
+// Made under a name of its own, locked, then renamed: under its final
+// name the folder is never there unlocked for another process to take.
+TEST(ProcessTempFolder, AppearsUnderItsNameOnlyLocked) {
+  ScratchFolder base;
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, base.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
   WaitingChild child = StartWaitingChild(base.path());
   ASSERT_GT(child.pid, 0);
-  ::kill(child.pid, SIGKILL);
-  ::waitpid(child.pid, nullptr, 0);
   ASSERT_FALSE(child.root.empty());
-  EXPECT_FALSE(Exists(stale));
-  for (const std::string& kept : {otherUser, alive, link, oldName, oddName}) EXPECT_TRUE(Exists(kept)) << kept;
-  EXPECT_TRUE(Exists(alive + "/left.jpg"));
-  // Killed outright, the child left its own; the next start takes it.
-  EXPECT_TRUE(Exists(child.root));
-  WaitingChild next = StartWaitingChild(base.path());
-  ASSERT_GT(next.pid, 0);
-  ::kill(next.pid, SIGTERM);
-  ::waitpid(next.pid, nullptr, 0);
-  EXPECT_FALSE(Exists(child.root));
+  const int lock = ::open(child.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(lock, 0);
+  EXPECT_NE(0, ::flock(lock, LOCK_EX | LOCK_NB));
+  EXPECT_EQ(EWOULDBLOCK, errno);
+  ::close(lock);
+  ::kill(child.pid, SIGTERM);
+  ::waitpid(child.pid, nullptr, 0);
+
+  const std::string name = child.root.substr(base.path().size() + 1);
+  EXPECT_TRUE(StartsWith(name, "hdx-" + std::to_string(child.pid) + "-")) << name;
+  std::vector<std::string> events;
+  alignas(struct inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof *e + e->len);
+      events.push_back(std::string(e->mask & IN_CREATE ? "made " : "renamed to ") + e->name);
+    }
+  }
+  ::close(watch);
+  ASSERT_EQ(2u, events.size()) << ::testing::PrintToString(events);
+  EXPECT_EQ("made " + name + ".new", events[0]);
+  EXPECT_EQ("renamed to " + name, events[1]);
+}
+
+// A child that saves `doc` in `folder` with its process folder in `base`
+// and stops with the temporary written: the end comes as the case says.
+enum class SaveEnd { kSignal, kExitOnTheSavingThread, kExitOnAnotherThread };
+
+TEST(ProcessTempFolder, ASaveInProgressLeavesNothingWhenTheProcessEnds) {
+  const struct {
+    const char* name;
+    SaveEnd end;
+    int sig;
+  } kCases[] = {{"SIGINT", SaveEnd::kSignal, SIGINT},
+                {"SIGTERM", SaveEnd::kSignal, SIGTERM},
+                {"SIGHUP", SaveEnd::kSignal, SIGHUP},
+                {"exit on the saving thread", SaveEnd::kExitOnTheSavingThread, 0},
+                {"exit on another thread", SaveEnd::kExitOnAnotherThread, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder base, dir;
+    dir.Write("doc", "old");
+    int report[2], go[2];
+    ASSERT_EQ(0, ::pipe(report));
+    ASSERT_EQ(0, ::pipe(go));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(60);  // a guard only: a hang fails instead of stalling the run
+      if (c.sig != 0) ::signal(c.sig, SIG_DFL);  // whatever the run was started with
+      ::setenv("TMPDIR", base.path().c_str(), 1);
+      ProcessTempFolder().Path();
+      std::thread other;
+      if (c.end == SaveEnd::kExitOnAnotherThread) {
+        other = std::thread([&] {
+          char byte;
+          if (::read(go[0], &byte, 1) == 1) ::exit(3);
+        });
+      }
+      SaveFileAtomically(dir.Wide("doc"), [&](PosixFile& f) {
+        const bool wrote = f.Write("new", 3) == 3;
+        (void)!::write(report[1], wrote ? "saving\n" : "!\n", wrote ? 7 : 2);
+        if (c.end == SaveEnd::kExitOnTheSavingThread) ::exit(3);
+        if (c.end == SaveEnd::kExitOnAnotherThread) (void)!::write(go[1], "x", 1);
+        for (;;) ::pause();
+        return true;
+      });
+      ::_exit(9);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buf[64];
+    for (ssize_t n; said.find('\n') == std::string::npos && (n = ::read(report[0], buf, sizeof buf)) > 0;)
+      said.append(buf, static_cast<size_t>(n));
+    ::close(report[0]);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_EQ("saving\n", said);
+    if (c.sig != 0) ::kill(child, c.sig);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    if (c.sig != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    }
+    EXPECT_EQ(std::vector<std::string>{"doc"}, dir.Names());
+    EXPECT_EQ("old", dir.Read("doc"));
+    EXPECT_EQ(std::vector<std::string>{}, base.Names());
+  }
+}
+
+// The exit handlers' hook in the child below: the first waits until every
+// other thread calling exit() has reached the handlers, so without a
+// handler for each of them one would go past and end the process before
+// the removal.
+constexpr int kExitingThreads = 4;
+struct ExitRendezvous {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int others = 0;
+};
+ExitRendezvous* g_rendezvous = nullptr;  // made in the child, never destroyed
+
+void MeetAtExit(bool first) {
+  std::unique_lock<std::mutex> lock(g_rendezvous->mutex);
+  if (first) {
+    g_rendezvous->arrived.wait(lock, [] { return g_rendezvous->others >= kExitingThreads - 1; });
+  } else {
+    ++g_rendezvous->others;
+    g_rendezvous->arrived.notify_all();
+  }
+}
+
+TEST(ProcessTempFolder, ExitOnSeveralThreadsAtOnceRemovesTheFolder) {
+  ScratchFolder base;
+  int fds[2];
+  ASSERT_EQ(0, ::pipe(fds));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);  // a guard only
+    ::close(fds[0]);
+    ::setenv("TMPDIR", base.path().c_str(), 1);
+    PrivateTempFolder& folder = ProcessTempFolder();
+    const bool made = !folder.MakeTempFolder(L"HDXREAD").empty() && !folder.MakeTempFile(L"HDX").empty();
+    const std::string report = EncodeOsName(folder.Path()) + (made ? "\n" : "!\n");
+    (void)!::write(fds[1], report.data(), report.size());
+    ::close(fds[1]);
+    g_rendezvous = new ExitRendezvous;
+    SetExitHandlerHookForTests(MeetAtExit);
+    // As the archive library's exit(1) on out of memory, on workers at once.
+    auto* start = new std::latch(kExitingThreads);
+    for (int i = 0; i < kExitingThreads; ++i) std::thread([start] {
+        start->arrive_and_wait();
+        ::exit(1);
+      }).detach();
+    for (;;) ::pause();
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  ASSERT_GT(report.size(), 1u);
+  ASSERT_NE('!', report[report.size() - 2]) << report;
+  const std::string root = report.substr(0, report.size() - 1);
+  EXPECT_TRUE(StartsWith(root, base.path() + "/hdx-" + std::to_string(child) + "-")) << root;
+  EXPECT_FALSE(Exists(root));
+  EXPECT_EQ(std::vector<std::string>{}, base.Names());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // hdx-scan end to end: a folder the test makes is scanned into a new
 // document, a comment is written in, and the re-scan of the unchanged
 // folder keeps the comment and every record.
+#include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,61 @@ TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
                                                        tree});
   ASSERT_EQ(0, user.exitCode) << user.err;
   EXPECT_EQ("カタログを更新しました。\n", user.out);
+}
+
+// Root re-scanning a user's document leaves it the user's, with its
+// mode, so the user can still save it.
+TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
+  const std::string tmp = dir.File("tmp");
+  ASSERT_EQ(0, ::mkdir(tmp.c_str(), 0700));
+  ASSERT_EQ(0, ::chmod(tmp.c_str(), 01777));
+  const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                           "/usr/bin/env", "TMPDIR=" + tmp, HDX_SCAN_TOOL_PATH};
+  // The build tree's or the test folder's parents may bar the user.
+  std::vector<std::string> probe = asUser;
+  probe.back() = "/usr/bin/test";
+  probe.insert(probe.end(), {"-x", HDX_SCAN_TOOL_PATH, "-a", "-w", dir.path(), "-a", "-w", tmp});
+  if (hdxtest::RunProgram(probe).exitCode != 0) GTEST_SKIP() << "user 65534 cannot reach the tool or the test's folder";
+
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Shared/a.txt", "a");
+  const std::string document = dir.File("shared.hdxc");
+  hdxtest::ProgramRun made = Scan({document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ASSERT_EQ(0, ::chown(document.c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::chmod(document.c_str(), 0640));
+  dir.Write("Shared/b.txt", "b");
+
+  hdxtest::ProgramRun root = Scan({"--update", document, tree});
+  ASSERT_EQ(0, root.exitCode) << root.err;
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(document.c_str(), &st));
+  EXPECT_EQ(65534u, st.st_uid);
+  EXPECT_EQ(65534u, st.st_gid);
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+
+  std::vector<std::string> again = asUser;
+  again.insert(again.end(), {"--update", document, tree});
+  const hdxtest::ProgramRun user = hdxtest::RunProgram(again);
+  ASSERT_EQ(0, user.exitCode) << user.err;
+  EXPECT_EQ("カタログを更新しました。\n", user.out);
+  ASSERT_EQ(0, ::stat(document.c_str(), &st));
+  EXPECT_EQ(65534u, st.st_uid);
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  // Only the document and what the test made are left beside it.
+  struct dirent** names = nullptr;
+  const int count = ::scandir(dir.path().c_str(), &names, nullptr, alphasort);
+  std::vector<std::string> left;
+  for (int i = 0; i < count; ++i) {
+    left.push_back(names[i]->d_name);
+    ::free(names[i]);
+  }
+  ::free(names);
+  EXPECT_EQ((std::vector<std::string>{".", "..", "Shared", "shared.hdxc", "tmp"}), left);
 }
 
 }  // namespace
