@@ -68,8 +68,3 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// This program checks that a failed allocation is reported and the process
-// lives; what a listing had made when an allocation failed is not always
-// given back yet, so the leak check at exit would fail it for that.
-extern "C" int __lsan_is_turned_off() { return 1; }
