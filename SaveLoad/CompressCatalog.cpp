@@ -269,9 +269,13 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
         pipe.Close(written.ok() && out.Size() == sizes.size);
       } catch (const std::bad_alloc&) {
         written.code = hdx::CatalogFileCode::NoMemory;
-        written.line = L"WriteCatalog> Bad alloc.";
-        hdx::LibraryLogLine(LOG_CHANNEL_ERROR, written.line);
         pipe.Close(false);
+        // The line needs memory too; without it the code says enough.
+        try {
+          written.line = L"WriteCatalog> Bad alloc.";
+          hdx::LibraryLogLine(LOG_CHANNEL_ERROR, written.line);
+        } catch (const std::bad_alloc&) {
+        }
       } catch (...) {
         escaped = std::current_exception();
         written.code = hdx::CatalogFileCode::WriteFailed;
