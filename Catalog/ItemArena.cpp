@@ -7,9 +7,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -78,9 +78,12 @@ void Drop(ItemArenaBlock* block, uint64_t count) {
 class ItemArena::Preparer {
  public:
   explicit Preparer(size_t ahead) : m_ahead(ahead) {
+    // Room first: a vector that failed to grow with threads running in it
+    // would end the process.
+    m_threads.reserve(ahead);
     try {
       for (size_t i = 0; i < ahead; ++i) m_threads.emplace_back(&Preparer::Run, this);
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread, or no memory for one
       Stop();
       throw;
     }
@@ -132,7 +135,12 @@ class ItemArena::Preparer {
       {
         std::lock_guard<std::mutex> hold(m_lock);
         --m_making;
-        if (block) m_ready.push_back(block);
+        try {
+          if (block) m_ready.push_back(block);
+        } catch (const std::bad_alloc&) {  // no room in the list: the block goes too
+          FreeBlock(block);
+          block = nullptr;
+        }
         if (!block) m_failed = true;
       }
       m_changed.notify_all();
@@ -163,7 +171,7 @@ ItemArena::Block* ItemArena::NextBlock() {
   if (m_prepareAhead && !m_preparer && m_blocksMade > 2) {
     try {
       m_preparer = std::make_unique<Preparer>(m_prepareAhead);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       m_prepareAhead = 0;  // no thread to be had: made here as before
     }
   }

@@ -36,18 +36,21 @@ void ItemName::Free(const wchar_t* chars) {
 
 void ItemName::Assign(std::wstring_view text) {
   if (text.size() > kLengthMask) throw std::length_error("item name");
-  // The text may be this name's own characters: they go last.
+  // The new characters first: should they fail, the name keeps its text.
+  // The text may be this name's own characters, so the old go last.
+  wchar_t* word = text.empty() ? nullptr : new wchar_t[text.size() + 2];
   const wchar_t* old = std::exchange(m_chars, nullptr);
-  if (!text.empty()) Store(text, new wchar_t[text.size() + 2], 0);
+  if (word) Store(text, word, 0);
   Free(old);
 }
 
 void ItemName::Assign(std::wstring_view text, ItemArena& arena) {
   if (text.size() > kLengthMask) throw std::length_error("item name");
+  wchar_t* word = text.empty()
+                      ? nullptr
+                      : static_cast<wchar_t*>(arena.Allocate((text.size() + 2) * sizeof(wchar_t), alignof(wchar_t)));
   const wchar_t* old = std::exchange(m_chars, nullptr);
-  if (!text.empty())
-    Store(text, static_cast<wchar_t*>(arena.Allocate((text.size() + 2) * sizeof(wchar_t), alignof(wchar_t))),
-          kInArena);
+  if (word) Store(text, word, kInArena);
   Free(old);
 }
 

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -93,26 +93,38 @@ bool SortKeyBefore(const ItemSortKey& left, const ItemSortKey& right, bool ascen
 namespace {
 
 // Runs part(0) to part(parts - 1) at once, part 0 on the calling thread,
-// and returns when all have ended. `part` must not throw.
+// and returns when all have ended. What a part throws is thrown again
+// here once all have ended (the first of them).
 void RunParts(size_t parts, const std::function<void(size_t)>& part) {
   std::vector<std::thread> threads;
   std::vector<size_t> here{0};
+  std::vector<std::exception_ptr> failures;
   try {
     threads.reserve(parts);
     here.reserve(parts);
+    failures.resize(parts);
   } catch (const std::bad_alloc&) {
     for (size_t i = 0; i < parts; ++i) part(i);
     return;
   }
+  const auto run = [&part, &failures](size_t i) {
+    try {
+      part(i);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
   for (size_t i = 1; i < parts; ++i) {
     try {
-      threads.emplace_back(part, i);
-    } catch (const std::system_error&) {
+      threads.emplace_back(run, i);
+    } catch (...) {  // no thread, or no memory for one: it runs here
       here.push_back(i);
     }
   }
-  for (size_t i : here) part(i);
+  for (size_t i : here) run(i);
   for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Room for keys, left as it comes: each part's thread writes its own
@@ -157,7 +169,7 @@ bool SortKeysInParts(hdx::CatalogItem** first, hdx::CatalogItem** last, bool asc
         key->item = first[i];
         make(first[i], key, &texts[p]);
       }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // bad_alloc, or a text no container takes
       failed = true;
       return;
     }

@@ -1,5 +1,8 @@
 #include "Compare/CompareDigestPrefetch.h"
 
+#include <exception>
+#include <utility>
+
 #include "Compare/CompareFileWork.h"
 #include "Compare/CompareFilesThread.h"
 #include "Compare/CompareItemIndex.h"
@@ -10,7 +13,16 @@ CompareDigestPrefetch::CompareDigestPrefetch(const std::vector<CompareFileNode*>
                                              const CompareItemIndex& index, const CompareDigestSource& source,
                                              const std::atomic<bool>* cancel, unsigned threads, size_t window)
     : m_files(files), m_index(index), m_source(source), m_cancel(cancel), m_slots(window ? window : 1) {
-  for (unsigned i = 0; i < (threads ? threads : 1); ++i) m_threads.emplace_back([this] { Helper(); });
+  const unsigned count = threads ? threads : 1;
+  // Room first: a vector that failed to grow with threads running in it
+  // would end the process.
+  m_threads.reserve(count);
+  try {
+    for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Helper(); });
+  } catch (...) {
+    // Fewer helpers only read slower; with none the comparison cannot run.
+    if (m_threads.empty()) throw;
+  }
 }
 
 CompareDigestPrefetch::~CompareDigestPrefetch() {
@@ -36,10 +48,18 @@ void CompareDigestPrefetch::Helper() {
       i = m_claimed++;
     }
     Read read;
-    if (!(m_cancel && m_cancel->load(std::memory_order_relaxed))) {
-      const CompareFileNode& node = *m_files[i];
-      read.which = m_index.Candidates(node.m_findData.size, node.m_findData.name, &candidates);
-      if (read.which) read.ok = m_source.Read(node.m_path, read.which, &read.digests, m_cancel);
+    // Nothing may leave this thread: what the read throws (running out of
+    // memory) goes to the matching with the file.
+    std::exception_ptr failure;
+    try {
+      if (!(m_cancel && m_cancel->load(std::memory_order_relaxed))) {
+        const CompareFileNode& node = *m_files[i];
+        read.which = m_index.Candidates(node.m_findData.size, node.m_findData.name, &candidates);
+        if (read.which) read.ok = m_source.Read(node.m_path, read.which, &read.digests, m_cancel);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      read = Read();
     }
     {
       std::lock_guard<std::mutex> hold(m_lock);
@@ -47,6 +67,7 @@ void CompareDigestPrefetch::Helper() {
       slot.file = i;
       slot.done = true;
       slot.read = std::move(read);
+      slot.failure = failure;
     }
     m_changed.notify_all();
   }
@@ -60,10 +81,12 @@ bool CompareDigestPrefetch::Take(size_t i, Read* out) {
   });
   if (!(slot.done && slot.file == i)) return false;
   *out = std::move(slot.read);
+  const std::exception_ptr failure = std::exchange(slot.failure, nullptr);
   slot.done = false;
   m_taken = i + 1;
   hold.unlock();
   m_changed.notify_all();
+  if (failure) std::rethrow_exception(failure);
   return true;
 }
 

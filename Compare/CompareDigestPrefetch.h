@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,7 +43,8 @@ class CompareDigestPrefetch {
   CompareDigestPrefetch& operator=(const CompareDigestPrefetch&) = delete;
 
   // The read of file `i`, the files taken in order from 0; waits for it.
-  // False when the run was cancelled first.
+  // False when the run was cancelled first. Throws what reading the file
+  // threw on its helper (std::bad_alloc).
   bool Take(size_t i, Read* out);
 
  private:
@@ -50,6 +52,7 @@ class CompareDigestPrefetch {
     size_t file = SIZE_MAX;  // which file the slot holds
     bool done = false;
     Read read;
+    std::exception_ptr failure;
   };
   void Helper();
 

@@ -133,6 +133,8 @@ uint32_t CCompareFilesThread::Run() {
 uint32_t CCompareFilesThread::OnRunFailed(const fqx::FqxRunFailure&) {
   // The dialog waits for an end message; the partial results are not shown.
   Cancel();
+  // The read-ahead's helpers stop now, not when the thread object goes.
+  m_prefetch.reset();
   m_bridge.Post(m_dialog, ProgressMessage::WM_APP_WORKER_CANCELLED);
   return kRunFailed;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace hdx {
 
@@ -34,8 +35,13 @@ bool BytePipe::Write(const void* data, size_t size) {
 }
 
 void BytePipe::Close(bool ok) {
-  // What came before a failure is read before it, as from a file.
-  if (!m_gathering.empty()) HandOver();
+  // What came before a failure is read before it, as from a file. Should
+  // there be no memory to hand it over, the bytes end in a failure.
+  try {
+    if (!m_gathering.empty()) HandOver();
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_closed = true;

@@ -24,7 +24,7 @@ class BytePipe {
   // The writer's side. False once the reader has abandoned the pipe.
   bool Write(const void* data, size_t size);
   // Hands over what is gathered and ends the bytes: the reader then sees
-  // the end, or a failure when `ok` is false.
+  // the end, or a failure when `ok` is false. Never throws.
   void Close(bool ok);
 
   // The reader's side. Up to `size` bytes; fewer only at the end (or a

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "Main/LibraryLog.h"
@@ -147,7 +147,9 @@ class Compressor {
       if (last) return;
       filled = 0;
     }
-    if (deflater.Error() == ParallelDeflate::Result::kDeflateFailed)
+    if (deflater.Error() == ParallelDeflate::Result::kNoMemory)
+      Fail(CatalogFileCode::NoMemory, L"Compress> Bad alloc.");
+    else if (deflater.Error() == ParallelDeflate::Result::kDeflateFailed)
       Fail(CatalogFileCode::WriteFailed, L"deflate failed.");
   }
 
@@ -252,17 +254,35 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
   const hdx::CatalogSizes& sizes = *m_job.sizes;
   hdx::BytePipe pipe(size_t{1} << 20, 4);
   hdx::CatalogFileStatus written;
+  std::exception_ptr escaped;  // what the writer let out, other than running out
   std::thread writer;
   try {
     writer = std::thread([&] {
-      hdx::PresizedCatalogOutput out(sizes, [&](const void* data, size_t count) { return pipe.Write(data, count); });
-      hdx::CatalogWriter catalogWriter(*m_job.document, out);
-      catalogWriter.SetThumbSource(m_job.thumbs);
-      catalogWriter.SetCancel(&m_job.cancel);
-      written = catalogWriter.Write();
-      pipe.Close(written.ok() && out.Size() == sizes.size);
+      // Nothing may leave this thread: what is thrown is told to the
+      // compression as a failed writer.
+      try {
+        hdx::PresizedCatalogOutput out(sizes, [&](const void* data, size_t count) { return pipe.Write(data, count); });
+        hdx::CatalogWriter catalogWriter(*m_job.document, out);
+        catalogWriter.SetThumbSource(m_job.thumbs);
+        catalogWriter.SetCancel(&m_job.cancel);
+        written = catalogWriter.Write();
+        pipe.Close(written.ok() && out.Size() == sizes.size);
+      } catch (const std::bad_alloc&) {
+        written.code = hdx::CatalogFileCode::NoMemory;
+        pipe.Close(false);
+        // The line needs memory too; without it the code says enough.
+        try {
+          written.line = L"WriteCatalog> Bad alloc.";
+          hdx::LibraryLogLine(LOG_CHANNEL_ERROR, written.line);
+        } catch (const std::bad_alloc&) {
+        }
+      } catch (...) {
+        escaped = std::current_exception();
+        written.code = hdx::CatalogFileCode::WriteFailed;
+        pipe.Close(false);
+      }
     });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no thread, or no memory for one
     m_status.code = hdx::CatalogFileCode::NoMemory;
     m_status.line = L"Compress> Bad alloc.";
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, m_status.line);
@@ -281,6 +301,7 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
     hdx::BytePipeInput input(pipe, sizes.size);
     compress(&input, sizes.size);
   }
+  if (escaped) std::rethrow_exception(escaped);
   // A writer that failed on its own says more than the compression's short
   // input; one that failed because the compression stopped says less.
   if (!written.ok() && (m_status.ok() || m_status.code == hdx::CatalogFileCode::ReadFailed)) m_status = written;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <exception>
 #include <system_error>
 
 #include "libfqx/io/fqx_file.h"
@@ -50,12 +51,15 @@ bool InflatingInput::Open(const std::wstring& path, uint64_t bodyOffset) {
   std::unique_lock<std::mutex> hold(m_lock);
   m_opening.wait(hold, [&] { return m_opened || m_ended; });
   m_openFailed = !m_opened;
+  if (m_openFailed && m_failure) std::rethrow_exception(m_failure);
   return m_opened;
 }
 
 void InflatingInput::Run(std::wstring path, uint64_t bodyOffset) {
   int result = fqx::kInflateNoSource;
-  {
+  // Nothing may leave this thread: what is thrown (running out of memory)
+  // fails the bytes and is thrown again to the reader.
+  try {
     fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
     if (file) file->Open(path.c_str());
     if (file && file->IsOpen()) {
@@ -72,6 +76,9 @@ void InflatingInput::Run(std::wstring path, uint64_t bodyOffset) {
       // the reader keeps, its own checks bound.
       result = fqx::InflateStream(&in, &out, static_cast<int64_t>(bodyOffset), UINT64_MAX);
     }
+  } catch (...) {
+    m_failure = std::current_exception();
+    result = fqx::kInflateZlibFailed;
   }
   m_result = result;
   m_pipe.Close(result == fqx::kInflateDone);
@@ -90,7 +97,10 @@ int32_t InflatingInput::GetState() {
 
 uint32_t InflatingInput::Read(void* buffer, uint32_t count) {
   if (m_openFailed) return 0;
-  return static_cast<uint32_t>(m_pipe.Read(buffer, count));
+  const size_t n = m_pipe.Read(buffer, count);
+  // The pipe is closed once the helper has stored its failure.
+  if (n < count && m_pipe.Failed() && m_failure) std::rethrow_exception(m_failure);
+  return static_cast<uint32_t>(n);
 }
 
 int InflatingInput::Percent() const {

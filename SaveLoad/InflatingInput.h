@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ class InflatingInput : public fqx::FqxObjectRoot<InflatingInput, fqx::FqxXInputS
   InflatingInput& operator=(const InflatingInput&) = delete;
 
   // Opens `path` and starts inflating the stream at `bodyOffset`; false
-  // when the file did not open or the helper did not start.
+  // when the file did not open or the helper did not start. Throws what
+  // stopped the helper before the file was open (std::bad_alloc).
   bool Open(const std::wstring& path, uint64_t bodyOffset);
 
   const char* GetClassId() const override { return fqx::kClassIdNone; }
@@ -41,6 +43,8 @@ class InflatingInput : public fqx::FqxObjectRoot<InflatingInput, fqx::FqxXInputS
   int32_t GetState() override;
   // Unknown until the stream ends: 0.
   uint64_t GetAvailable() override { return 0; }
+  // Throws what the helper could not go on for (std::bad_alloc), once the
+  // bytes it inflated before have been read.
   uint32_t Read(void* buffer, uint32_t count) override;
 
   // Percent of the file the helper has inflated so far.
@@ -61,6 +65,7 @@ class InflatingInput : public fqx::FqxObjectRoot<InflatingInput, fqx::FqxXInputS
   std::atomic<uint64_t> m_fileSize{0};
   std::atomic<uint64_t> m_fileRead{0};
   bool m_openFailed = false;
+  std::exception_ptr m_failure;  // set by the helper before the pipe closes
   std::thread m_helper;
 };
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
+#include <new>
 
 #include "platform/cpu_count.h"
 
@@ -34,22 +34,22 @@ struct ParallelDeflate::Job {
   bool last = false;
   std::vector<uint8_t> output;
   uint32_t adler = 1;
-  bool failed = false;
+  Result result = Result::kOk;
   bool done = false;  // guarded by m_lock while helpers run
 };
 
 // A raw deflate stream (no zlib header or checksum of its own), reset for
 // every block.
 struct ParallelDeflate::Stream {
-  explicit Stream(int level) { ready = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  explicit Stream(int level) : init(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)) {}
   ~Stream() {
-    if (ready) deflateEnd(&z);
+    if (init == Z_OK) deflateEnd(&z);
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
   z_stream z{};
-  bool ready = false;
+  int init;
 };
 
 ParallelDeflate::ParallelDeflate(int level, unsigned threads, Sink sink, size_t blockSize)
@@ -68,8 +68,9 @@ ParallelDeflate::ParallelDeflate(int level, unsigned threads, Sink sink, size_t 
     m_helpers.reserve(m_threads);
     try {
       for (unsigned i = 0; i < m_threads; ++i) m_helpers.emplace_back(&ParallelDeflate::Helper, this);
-    } catch (const std::system_error&) {
-      // Fewer helpers only make it slower; none, and the caller deflates.
+    } catch (...) {
+      // No thread, or no memory for one: fewer helpers only make it
+      // slower; none, and the caller deflates.
     }
   }
   if (m_helpers.empty()) {
@@ -109,15 +110,35 @@ void ParallelDeflate::Helper() {
   }
 }
 
+namespace {
+
+ParallelDeflate::Result ZlibFailure(int rc) {
+  return rc == Z_MEM_ERROR ? ParallelDeflate::Result::kNoMemory : ParallelDeflate::Result::kDeflateFailed;
+}
+
+}  // namespace
+
+// Never throws: whatever fails becomes the block's result, which reaches
+// the caller in its turn, whichever thread deflated the block.
 void ParallelDeflate::Deflate(Job& job, Stream& stream) {
+  try {
+    job.result = DeflateBlock(job, stream);
+  } catch (const std::bad_alloc&) {
+    job.result = Result::kNoMemory;
+  } catch (...) {
+    job.result = Result::kDeflateFailed;
+  }
+  if (job.result != Result::kOk) job.output = std::vector<uint8_t>();
+}
+
+ParallelDeflate::Result ParallelDeflate::DeflateBlock(Job& job, Stream& stream) {
   const uint8_t* data = job.input.get() + job.dictionary;
   job.adler = static_cast<uint32_t>(adler32(1, data, static_cast<uInt>(job.size)));
   z_stream& z = stream.z;
-  if (!stream.ready || deflateReset(&z) != Z_OK ||
-      (job.dictionary && deflateSetDictionary(&z, job.input.get(), static_cast<uInt>(job.dictionary)) != Z_OK)) {
-    job.failed = true;
-    return;
-  }
+  if (stream.init != Z_OK) return ZlibFailure(stream.init);
+  int rc = deflateReset(&z);
+  if (rc == Z_OK && job.dictionary) rc = deflateSetDictionary(&z, job.input.get(), static_cast<uInt>(job.dictionary));
+  if (rc != Z_OK) return ZlibFailure(rc);
   const int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
   job.output.resize(deflateBound(&z, job.size) + 16);
   z.next_in = const_cast<Bytef*>(data);
@@ -126,17 +147,15 @@ void ParallelDeflate::Deflate(Job& job, Stream& stream) {
   for (;;) {
     z.next_out = job.output.data() + produced;
     z.avail_out = static_cast<uInt>(job.output.size() - produced);
-    const int rc = deflate(&z, flush);
+    rc = deflate(&z, flush);
     produced = job.output.size() - z.avail_out;
     // A sync flush is complete when deflate leaves room in the output.
     if (rc == Z_STREAM_END || (!job.last && z.avail_out > 0 && (rc == Z_OK || rc == Z_BUF_ERROR))) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      job.failed = true;
-      return;
-    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return ZlibFailure(rc);
     job.output.resize(job.output.size() * 2);
   }
   job.output.resize(produced);
+  return Result::kOk;
 }
 
 bool ParallelDeflate::Put(const uint8_t* data, size_t size) {
@@ -152,8 +171,8 @@ void ParallelDeflate::WriteOldest() {
   }
   ++m_written;
   if (m_error != Result::kOk) return;
-  if (job.failed) {
-    m_error = Result::kDeflateFailed;
+  if (job.result != Result::kOk) {
+    m_error = job.result;
     return;
   }
   if (!m_headerWritten) {
@@ -174,7 +193,7 @@ ParallelDeflate::Job* ParallelDeflate::Current() {
   job.size = 0;
   job.dictionary = 0;
   job.last = false;
-  job.failed = false;
+  job.result = Result::kOk;
   job.done = false;  // no helper holds it: it was written out
   if (m_filling > 0) {
     // Every block before the last is full, and a full block is longer

@@ -30,7 +30,8 @@ class ParallelDeflate {
   // Takes `size` bytes of output; false stops the work (a failed write).
   using Sink = std::function<bool(const uint8_t* data, size_t size)>;
 
-  enum class Result { kOk, kSinkFailed, kDeflateFailed };
+  // kNoMemory: a block's memory, or zlib's, could not be had.
+  enum class Result { kOk, kSinkFailed, kDeflateFailed, kNoMemory };
 
   static constexpr size_t kDefaultBlockSize = size_t{128} << 10;
 
@@ -62,6 +63,7 @@ class ParallelDeflate {
   void WriteOldest();
   void Helper();
   void Deflate(Job& job, Stream& stream);
+  Result DeflateBlock(Job& job, Stream& stream);
   bool Put(const uint8_t* data, size_t size);
 
   const int m_level;

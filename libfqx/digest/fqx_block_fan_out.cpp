@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace fqx::digest_detail {
 
@@ -20,16 +21,26 @@ BlockFanOut::BlockFanOut(std::vector<Consumer> consumers, size_t blockSize, size
     m_started = true;
   } catch (const std::system_error&) {
     m_started = false;
+  } catch (...) {  // no memory for a thread: the helpers started are joined
+    Stop();
+    throw;
   }
 }
 
-BlockFanOut::~BlockFanOut() {
+BlockFanOut::~BlockFanOut() { Stop(); }
+
+void BlockFanOut::Stop() {
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_stop = true;
   }
   m_changed.notify_all();
   for (std::thread& thread : m_threads) thread.join();
+  m_threads.clear();
+}
+
+void BlockFanOut::ThrowFailure() {
+  if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
 uint64_t BlockFanOut::SlowestLocked() const {
@@ -40,6 +51,7 @@ unsigned char* BlockFanOut::Acquire() {
   std::unique_lock<std::mutex> hold(m_lock);
   // The block m_published reuses last held block m_published - blocks.
   m_changed.wait(hold, [&] { return m_published - SlowestLocked() < m_blocks.size(); });
+  ThrowFailure();
   return m_blocks[m_published % m_blocks.size()].get();
 }
 
@@ -55,10 +67,12 @@ void BlockFanOut::Publish(size_t size) {
 void BlockFanOut::Drain() {
   std::unique_lock<std::mutex> hold(m_lock);
   m_changed.wait(hold, [&] { return SlowestLocked() == m_published; });
+  ThrowFailure();
 }
 
 void BlockFanOut::Helper(size_t index) {
   uint64_t next = 0;
+  bool failed = false;
   for (;;) {
     const unsigned char* data = nullptr;
     size_t size = 0;
@@ -69,10 +83,21 @@ void BlockFanOut::Helper(size_t index) {
       data = m_blocks[next % m_blocks.size()].get();
       size = m_sizes[next % m_blocks.size()];
     }
-    m_consumers[index](data, size);
+    // A consumer that threw sees no more blocks, but its helper still
+    // passes them, so the reader never waits for it.
+    std::exception_ptr failure;
+    if (!failed) {
+      try {
+        m_consumers[index](data, size);
+      } catch (...) {
+        failure = std::current_exception();
+        failed = true;
+      }
+    }
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_done[index] = ++next;
+      if (failure && !m_failure) m_failure = failure;
     }
     m_changed.notify_all();
   }

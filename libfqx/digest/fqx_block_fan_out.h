@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@ class BlockFanOut {
   bool Started() const { return m_started; }
   size_t BlockSize() const { return m_blockSize; }
   // The block to read into next; waits until every helper is done with it.
+  // Acquire and Drain throw what a consumer threw (std::bad_alloc), once.
   unsigned char* Acquire();
   // Hands the acquired block, filled with `size` bytes, to every helper.
   void Publish(size_t size);
@@ -43,6 +45,8 @@ class BlockFanOut {
  private:
   void Helper(size_t index);
   uint64_t SlowestLocked() const;
+  void Stop();
+  void ThrowFailure();  // with m_lock held
 
   std::vector<Consumer> m_consumers;
   size_t m_blockSize;
@@ -53,6 +57,7 @@ class BlockFanOut {
   uint64_t m_published = 0;       // guarded by m_lock
   std::vector<uint64_t> m_done;   // per helper; guarded by m_lock
   bool m_stop = false;            // guarded by m_lock
+  std::exception_ptr m_failure;   // a consumer's first; guarded by m_lock
   std::vector<std::thread> m_threads;
   bool m_started = false;
 };

@@ -50,14 +50,23 @@ class Inflater {
   }
 
   int InflateBody() {
-    z_stream z{};
-    if (inflateInit_(&z, kZlibVersion, static_cast<int>(sizeof(z))) != Z_OK) {
-      return kInflateZlibFailed;
-    }
     std::unique_ptr<unsigned char[]> in = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
     std::unique_ptr<unsigned char[]> out = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
-    int result = Run(z, in.get(), out.get());
-    if (inflateEnd(&z) != Z_OK) result = kInflateZlibFailed;
+    // Ended on every way out: the destination may throw (out of memory).
+    struct Stream {
+      z_stream z{};
+      bool ready = false;
+      ~Stream() {
+        if (ready) inflateEnd(&z);
+      }
+    } stream;
+    if (inflateInit_(&stream.z, kZlibVersion, static_cast<int>(sizeof(stream.z))) != Z_OK) {
+      return kInflateZlibFailed;
+    }
+    stream.ready = true;
+    int result = Run(stream.z, in.get(), out.get());
+    stream.ready = false;
+    if (inflateEnd(&stream.z) != Z_OK) result = kInflateZlibFailed;
     return result;
   }
 

@@ -1,5 +1,6 @@
 #include "allocation/AllocationSeam.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -14,8 +15,20 @@ struct Seam {
 
 thread_local Seam t_seam;
 
+// Every thread but the one that armed it counts on one counter.
+std::atomic<bool> g_othersArmed{false};
+std::atomic<uint64_t> g_othersFailAt{0};
+std::atomic<uint64_t> g_othersCount{0};
+std::atomic<bool> g_othersFailed{false};
+thread_local bool t_armedOthers = false;
+
 // False when this allocation must fail.
 bool MayAllocate() {
+  if (g_othersArmed.load(std::memory_order_acquire) && !t_armedOthers &&
+      g_othersCount.fetch_add(1, std::memory_order_relaxed) + 1 == g_othersFailAt.load(std::memory_order_relaxed)) {
+    g_othersFailed.store(true, std::memory_order_relaxed);
+    return false;
+  }
   Seam& seam = t_seam;
   if (!seam.armed) return true;
   if (seam.failing) return false;
@@ -48,6 +61,20 @@ void DisarmAllocationFailure() { t_seam.armed = false; }
 bool AllocationFailed() { return t_seam.failing; }
 uint64_t AllocationsSinceArmed() { return t_seam.count; }
 
+void ArmOtherThreadsFailure(uint64_t n) {
+  t_armedOthers = true;
+  g_othersFailed.store(false, std::memory_order_relaxed);
+  g_othersCount.store(0, std::memory_order_relaxed);
+  g_othersFailAt.store(n, std::memory_order_relaxed);
+  g_othersArmed.store(true, std::memory_order_release);
+}
+
+bool DisarmOtherThreadsFailure() {
+  g_othersArmed.store(false, std::memory_order_release);
+  t_armedOthers = false;
+  return g_othersFailed.load(std::memory_order_relaxed);
+}
+
 }  // namespace hdxtest
 
 void* operator new(std::size_t size) { return Allocate(size); }
@@ -68,8 +95,3 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// This program checks that a failed allocation is reported and the process
-// lives; what a listing had made when an allocation failed is not always
-// given back yet, so the leak check at exit would fail it for that.
-extern "C" int __lsan_is_turned_off() { return 1; }

@@ -1,6 +1,6 @@
-// Fails the allocations of one thread on demand, as memory running out
-// would. This program replaces the global operator new (and delete) with
-// versions over malloc that consult the calling thread's seam.
+// Fails the allocations of one thread, or of the others, on demand, as
+// memory running out would. This program replaces the global operator new
+// (and delete) with versions over malloc that consult the seams.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,12 @@ void DisarmAllocationFailure();
 bool AllocationFailed();
 // Allocations counted on this thread since it was armed.
 uint64_t AllocationsSinceArmed();
+
+// Armed with n, the n-th operator new made by the threads other than the
+// calling one, counted together from the arming, throws std::bad_alloc;
+// only that one. Which thread makes it depends on how they run. Disarm
+// tells whether it came.
+void ArmOtherThreadsFailure(uint64_t n);
+bool DisarmOtherThreadsFailure();
 
 }  // namespace hdxtest
