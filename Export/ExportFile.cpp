@@ -33,6 +33,7 @@ void ExportLineSink::Line(std::wstring_view text) {
   } else if (m_utf8) {
     m_buffer += platform::WideToUtf8Lossy(text);
   } else {
+    m_nonAscii = true;
     // A character CP932 has no form for comes out as "?", and a few come
     // back as another character: only a text that survives stays CP932.
     std::string bytes;
@@ -48,6 +49,7 @@ void ExportLineSink::Line(std::wstring_view text) {
 
 bool ExportLineSink::Flush() {
   if (m_failed) return false;
+  if (!m_utf8) m_choice.Feed(m_buffer);
   if (!m_buffer.empty() && m_file.Write(m_buffer.data(), m_buffer.size()) < 0) {
     m_failed = true;
     return false;
@@ -62,10 +64,14 @@ bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLi
     {
       ExportLineSink sink(file, false);
       produce(sink);
-      if (!sink.NeedsUtf8()) return sink.Flush();
       if (sink.Failed()) return false;
+      if (!sink.NeedsUtf8()) {
+        if (!sink.Flush()) return false;
+        if (!sink.ReadsBackAsUtf8()) return true;
+      }
     }
-    // Some text has no CP932 form: the whole file becomes UTF-8.
+    // Some text has no CP932 form, or its CP932 bytes are also UTF-8 and
+    // would be read back as that: the whole file becomes UTF-8.
     if (file.Seek(0, SEEK_SET) != 0 || ::ftruncate(file.fd(), 0) != 0) return false;
     ExportLineSink sink(file, true);
     produce(sink);

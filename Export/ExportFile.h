@@ -1,13 +1,15 @@
 // How an export reaches its file: lines of text, each ended with CR LF, in
-// CP932 while every text survives it, else wholly in UTF-8 with the
-// byte-order mark. The file is written beside its target and renamed over
-// it only when every write and the fsync succeeded, so a failed export
-// leaves an earlier file as it was.
+// CP932 while every text survives it and the import would read the bytes
+// back as CP932, else wholly in UTF-8 with the byte-order mark. The file is
+// written beside its target and renamed over it only when every write and
+// the fsync succeeded, so a failed export leaves an earlier file as it was.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "SaveLoad/ImportEncoding.h"
 
 namespace platform {
 class PosixFile;
@@ -30,19 +32,25 @@ class ExportLineSink {
   // Writes what is buffered; false when a write failed.
   bool Flush();
   bool Failed() const { return m_failed; }
+  // After the last Flush of a CP932 pass: true when the import would read
+  // the bytes written as UTF-8, so that some text would not come back.
+  bool ReadsBackAsUtf8() const { return m_nonAscii && m_choice.IsUtf8(); }
 
  private:
   platform::PosixFile& m_file;
   bool m_utf8;
   bool m_needsUtf8 = false;
   bool m_failed = false;
+  bool m_nonAscii = false;
+  ImportEncodingChoice m_choice;  // of the CP932 bytes written
   std::string m_buffer;
 };
 
 // Runs `produce` over a sink into a new file at `path`: first in CP932,
-// again in UTF-8 when some line needed it. False with the system's text of
-// the first error in `*error` when the file could not be written; the file
-// at `path` is then unchanged.
+// again in UTF-8 when some line needed it or the CP932 bytes would read
+// back as UTF-8. False with the system's text of the first error in
+// `*error` when the file could not be written; the file at `path` is then
+// unchanged.
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error);
 

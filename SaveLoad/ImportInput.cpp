@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "SaveLoad/ImportEncoding.h"
 #include "libfqx/io/fqx_file_streams.h"
 #include "libfqx/io/fqx_input_stream_counter.h"
 #include "libfqx/io/fqx_memory_streams.h"
@@ -41,19 +42,6 @@ class MemorySource : public ImportSource {
 };
 
 bool ReadFailed(fqx::FqxXInputStream* in) { return (in->GetState() & (fqx::kIOStateBad | fqx::kIOStateFailed)) != 0; }
-
-// The bytes at the end of `bytes` that may begin a sequence the next block
-// completes.
-size_t OpenSequenceLength(std::string_view bytes) {
-  size_t back = std::min<size_t>(3, bytes.size());
-  for (size_t k = 1; k <= back; ++k) {
-    auto c = static_cast<unsigned char>(bytes[bytes.size() - k]);
-    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return need > k ? k : 0;
-  }
-  return 0;
-}
 
 std::wstring Format(const wchar_t* format, uint64_t line) {
   wchar_t text[160];
@@ -111,25 +99,15 @@ bool ImportInput::ChooseEncoding(ImportSource& source) {
   fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
   if (!in) return Fail(ImportFault::kCannotOpen, 0);
   std::string block(kBlockSize, '\0');
-  std::string carry;
-  bool first = true;
-  m_utf8 = true;
-  for (;;) {
+  ImportEncodingChoice choice;
+  // Once settled, the reading pass meets any read error further on.
+  while (!choice.Settled()) {
     uint32_t got = in->Read(block.data(), static_cast<uint32_t>(block.size()));
     if (ReadFailed(in.get())) return Fail(ImportFault::kReadError, 0);
     if (got == 0) break;
-    std::string_view bytes(block.data(), got);
-    if (first && bytes.substr(0, 3) == kUtf8Bom) return true;  // marked: nothing more to learn
-    first = false;
-    carry.append(bytes);
-    size_t open = OpenSequenceLength(carry);
-    if (!platform::IsValidUtf8(std::string_view(carry).substr(0, carry.size() - open))) {
-      m_utf8 = false;  // the reading pass meets any read error further on
-      return true;
-    }
-    carry.erase(0, carry.size() - open);
+    choice.Feed(std::string_view(block.data(), got));
   }
-  if (!carry.empty() && !platform::IsValidUtf8(carry)) m_utf8 = false;
+  m_utf8 = choice.IsUtf8();
   return true;
 }
 

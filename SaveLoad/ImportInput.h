@@ -3,10 +3,11 @@
 // the line it was met on.
 //
 // Encoding: UTF-8 when the input starts with the UTF-8 byte-order mark
-// (skipped) or all its bytes are well-formed UTF-8, else CP932. Lines end at
-// LF, CR or CR LF; a final line without an end is still a line, a final line
-// end adds no empty one. A read error is a fault, never the end; so is a NUL
-// byte (a UTF-16 file, or not text) and a line over kMaxLineBytes.
+// (skipped) or all its bytes are well-formed UTF-8, else CP932
+// (ImportEncodingChoice). Lines end at LF, CR or CR LF; a final line
+// without an end is still a line, a final line end adds no empty one. A
+// read error is a fault, never the end; so is a NUL byte (a UTF-16 file, or
+// not text) and a line over kMaxLineBytes.
 //
 // One thread at a time (the import worker, or the UI thread for a preview).
 #pragma once

@@ -117,7 +117,7 @@ TEST_F(ExportCsvTest, SwitchesSeparatorsAndTargets) {
   }
 }
 
-TEST_F(ExportCsvTest, TextsCp932CannotHoldMakeTheFileUtf8) {
+TEST_F(ExportCsvTest, TextsThatWouldNotComeBackInCp932MakeTheFileUtf8) {
   ExportSettings names;
   names.fields.fill(0);
   names.fields[EXPORT_NAME] = 1;
@@ -131,6 +131,10 @@ TEST_F(ExportCsvTest, TextsCp932CannotHoldMakeTheFileUtf8) {
             "\xEF\xBB\xBF" + platform::WideToUtf8Lossy(L"Dir,Name,\r\n\"\",\"wave\u301Cdash.txt\",\r\n"));
   m_doc.x->SetName(L"wave\uFF5Edash.txt");
   EXPECT_EQ(Export(names, Catalogs({2})), platform::WideToCp932(L"Dir,Name,\r\n\"\",\"wave\uFF5Edash.txt\",\r\n"));
+  // CP932 bytes that are also UTF-8: the import would read them as that.
+  m_doc.x->SetName(L"凜ア.txt");
+  EXPECT_EQ(Export(names, Catalogs({2})),
+            "\xEF\xBB\xBF" + platform::WideToUtf8Lossy(L"Dir,Name,\r\n\"\",\"凜ア.txt\",\r\n"));
 }
 
 // The format has no escape for a spreadsheet's formulas: a name that looks
