@@ -39,34 +39,37 @@ void AppendPart(std::wstring* path, const std::wstring& part) {
 
 }  // namespace
 
-std::wstring ResolveItemPath(const CatalogItem* item, const std::vector<MountedVolume>& volumes) {
+std::wstring ResolveItemPath(const CatalogItem* item, const std::vector<MountedVolume>& volumes,
+                             const HoldsFolder& holds) {
   if (!item) return L"";
   std::wstring path;
   if (const Catalog* catalog = item->m_catalog) {
-    // Of several mounts of one volume the last one listed wins.
-    for (auto it = volumes.rbegin(); it != volumes.rend(); ++it) {
-      if (it->label == catalog->m_volumeName && it->serial == catalog->m_volumeSerial) {
-        path = it->mountPoint;
-        break;
-      }
-    }
     std::wstring root = catalog->m_rootPath;
     for (wchar_t& c : root) {
       if (c == L'\\') c = L'/';
     }
     while (!root.empty() && root.back() == L'/') root.pop_back();
+    // Tried from the last volume to the first.
+    std::vector<std::wstring> matching;
+    for (auto it = volumes.rbegin(); it != volumes.rend(); ++it) {
+      if (it->label == catalog->m_volumeName && it->serial == catalog->m_volumeSerial)
+        matching.push_back(it->mountPoint);
+    }
+    const CatalogVolumeChoice choice = ChooseCatalogVolume(matching, root, std::wstring(), holds);
+    if (choice.chosen >= 0) path = matching[static_cast<size_t>(choice.chosen)];
     AppendPart(&path, root);
   }
   AppendPart(&path, item->GetPath(L'/'));
   return path;
 }
 
-std::wstring GetCopyText(const CatalogItem* item, int command, const std::vector<MountedVolume>& volumes) {
+std::wstring GetCopyText(const CatalogItem* item, int command, const std::vector<MountedVolume>& volumes,
+                         const HoldsFolder& holds) {
   if (!item) return L"";
   switch (command) {
     case kCopyName: return item->GetName();
     case kCopyNameNoExtension: return RemoveExtension(item->GetName());
-    case kCopyPath: return ResolveItemPath(item, volumes);
+    case kCopyPath: return ResolveItemPath(item, volumes, holds);
     case kCopyMd5: return ColumnText(item, COL_MD5);
     case kCopyCrc32: return ColumnText(item, COL_CRC32);
     case kCopySha1: return ColumnText(item, COL_SHA1);

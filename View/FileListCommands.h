@@ -2,7 +2,8 @@
 // commands put on the clipboard, the real path of an item on a mounted
 // volume, the total size of a selection with everything below its folders,
 // and the walk that removes thumbnail records. UI thread (they read the
-// model); the mount table is passed in so tests give their own.
+// model); the mount table, and what tells whether a volume holds a folder,
+// are passed in so tests give their own.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Catalog/CatalogItem.h"
+#include "Catalog/CatalogVolume.h"
 
 namespace hdx {
 
@@ -46,14 +48,18 @@ std::vector<MountedVolume> ReadMountedVolumes();
 std::wstring RemoveExtension(const std::wstring& name);
 
 // The item's path on the volume its catalog was made from: the mount point
-// of the last volume with the catalog's label and serial, the catalog's root
-// path and the item's path below the root, joined by "/". Without such a
-// volume the root path and the item path alone.
-std::wstring ResolveItemPath(const CatalogItem* item, const std::vector<MountedVolume>& volumes);
+// of the volume with the catalog's label and serial (of several, the one
+// that `holds` the catalog's root folder: ChooseCatalogVolume), the
+// catalog's root path and the item's path below the root, joined by "/".
+// Without such a volume, or where several might be it, the root path and
+// the item path alone.
+std::wstring ResolveItemPath(const CatalogItem* item, const std::vector<MountedVolume>& volumes,
+                             const HoldsFolder& holds = DriveHoldsFolder);
 
 // The text one copy command (1 to 8) gives for one item; empty for other
 // numbers. The volumes are read only by the path command.
-std::wstring GetCopyText(const CatalogItem* item, int command, const std::vector<MountedVolume>& volumes);
+std::wstring GetCopyText(const CatalogItem* item, int command, const std::vector<MountedVolume>& volumes,
+                         const HoldsFolder& holds = DriveHoldsFolder);
 
 // The clipboard text of the lines of the selected rows: each ends with
 // CR LF, but a single line goes without it.

@@ -8,7 +8,9 @@
 // LIST modules on (digests, exif, tags, codec, thumbs, archives, dvd;
 // comma-separated; none by default), "新規に追加" for a volume that has a
 // catalog already. A re-scan starts from the catalog's own preset, with
-// the LIST modules when given, as the catalog tree's re-scan does.
+// the LIST modules when given, as the catalog tree's re-scan does; of
+// several drives with the catalog's label and serial it re-scans FOLDER's.
+// A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line).
@@ -97,6 +99,8 @@ int Scan(const CommandLine& line) {
       return Fail(L"hdx-scan: no folder " + folder);
     case hdxtool::ScanEnd::kNoDrive:
       return Fail(L"hdx-scan: no drive holds " + folder);
+    case hdxtool::ScanEnd::kNotADrive:
+      return Fail(L"hdx-scan: " + folder + L" lies on " + scan.why + L", which is not a drive");
     case hdxtool::ScanEnd::kNoCatalog:
       return Fail(L"hdx-scan: no catalog of " + folder);
     case hdxtool::ScanEnd::kStopped:

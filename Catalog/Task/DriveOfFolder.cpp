@@ -1,32 +1,16 @@
 #include "Catalog/Task/DriveOfFolder.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "platform/codepage.h"
-
 namespace hdx {
 
-bool DriveOfFolder(const std::string& path, fqx::FqxDriveInfo* drive, std::wstring* below) {
-  std::vector<fqx::FqxDriveInfo> drives;
-  fqx::GetDriveList(drives);
-  const fqx::FqxDriveInfo* best = nullptr;
-  size_t bestLength = 0;
-  for (const fqx::FqxDriveInfo& d : drives) {
-    std::string root = platform::EncodeOsName(d.m_root);
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    const bool holds = root == "/" || path == root || path.rfind(root + "/", 0) == 0;
-    if (holds && root.size() >= bestLength) {
-      best = &d;
-      bestLength = root.size();
-    }
-  }
-  if (!best) return false;
-  *drive = *best;
+bool DriveOfFolder(const std::string& path, fqx::FqxDriveInfo* drive, std::wstring* below, std::wstring* notADrive) {
+  if (notADrive) notADrive->clear();
+  const fqx::FqxFolderDrive where = fqx::FindFolderDrive(path);
+  if (where.kind == fqx::FqxFolderDrive::kNotADrive && notADrive)
+    *notADrive = where.mountPoint + L" (" + where.fileSystem + L")";
+  if (where.kind != fqx::FqxFolderDrive::kDrive) return false;
+  *drive = where.drive;
   if (!drive->UpdateVolumeInformation() || !drive->UpdateFreeSpace()) return false;
-  std::string rest = bestLength <= 1 ? path.substr(1) : path.substr(std::min(path.size(), bestLength + 1));
-  while (!rest.empty() && rest.back() == '/') rest.pop_back();
-  *below = platform::DecodeOsName(rest);
+  *below = where.below;
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Which drive holds a folder: the mounted volume whose mount point is the
-// longest that leads to it.
+// Which drive holds a folder: the mount that holds it, whatever path
+// reaches it (fqx::FindFolderDrive).
 #pragma once
 
 #include <string>
@@ -8,10 +8,13 @@
 
 namespace hdx {
 
-// The drive (mount point) holding the folder at the absolute, resolved
-// `path`, with its volume information and free space, and the folder below
-// its mount point ("" for the mount point itself). False when no drive
-// holds it or its volume cannot be read.
-bool DriveOfFolder(const std::string& path, fqx::FqxDriveInfo* drive, std::wstring* below);
+// The drive holding the folder at the absolute `path`, with its volume
+// information and free space, and the folder below its mount point (""
+// for the mount point itself). False when no drive holds it or its volume
+// cannot be read; `notADrive`, when given, then names the mount holding
+// the folder where that is neither a drive nor a RAM disk ("/proc
+// (proc)"), and is empty otherwise.
+bool DriveOfFolder(const std::string& path, fqx::FqxDriveInfo* drive, std::wstring* below,
+                   std::wstring* notADrive = nullptr);
 
 }  // namespace hdx

@@ -46,7 +46,7 @@ bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr
   MakeCatalogWizard wizard(*context.dialogs, context.doc, std::wstring());
   wizard.m_saveDocument = context.saveDocument;
   if (!wizard.SetUpdateMode(catalog)) {
-    Tell(L"カタログの元になったディスクが見つかりませんでした。");
+    Tell(wizard.GetFailure().c_str());
     return false;
   }
   if (!wizard.Run()) return false;

@@ -2,11 +2,14 @@
 
 #include "Catalog/Task/MakeCatalogSetup.h"
 #include "Main/HDXSys.h"
+#include "Main/Prompter.h"
 #include "libfqx/shell/fqx_browse_folder.h"
+#include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/shell/fqx_pidl.h"
 #include "libfqx/shell/fqx_shell_folder.h"
 #include "libfqx/shell/fqx_volume_serial.h"
+#include "platform/codepage.h"
 #include "util/TextAdapters.h"
 #include "util/TextCompare.h"
 
@@ -211,6 +214,16 @@ bool MakeCatalogStartModel::BrowseRootFolder() {
   const bool named = desktop.GetDisplayName(chosen, &path) == fqx::S_OK;
   fqx::FreeItemIdList(chosen);
   if (!named) return false;
+  // A folder on another mount than the drive's: refused like one outside
+  // the drive, and told why when that mount is no drive at all.
+  const fqx::FqxFolderDrive where = fqx::FindFolderDrive(platform::EncodeOsName(path));
+  if (where.kind == fqx::FqxFolderDrive::kNotADrive) {
+    GetPrompter().Message(path + L"\n\nこのフォルダはドライブではない " + where.mountPoint + L" (" + where.fileSystem +
+                              L") にあるため、カタログを作成できません。",
+                          L"Error", MessageButtons::Ok, MessageIcon::Error);
+    return false;
+  }
+  if (where.kind == fqx::FqxFolderDrive::kDrive && where.drive.m_root != root) return false;
   m_state.rootFolder = BelowRoot(path, root);
   return true;
 }

@@ -70,7 +70,9 @@ class MakeCatalogStartModel {
   void RefreshDrive();
   void SetRootChecked(bool checked);
   // "選択...": asks through fqx::BrowseForFolder for a folder inside the
-  // chosen drive; false when none was chosen.
+  // chosen drive; false when none was chosen. A folder that lies on another
+  // mount is not taken; where that mount is no drive (/proc) an error box
+  // says so.
   bool BrowseRootFolder();
   void SetUsePreset(bool use);
   void SelectPreset(int index);

@@ -5,8 +5,10 @@
 #include <cwctype>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogVolume.h"
 #include "Catalog/DocumentHints.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/MakeCatalogContext.h"
@@ -28,6 +30,8 @@ namespace hdx {
 namespace {
 
 void Info(const std::wstring& line) { LibraryLogLine(LOG_CHANNEL_INFO, line); }
+
+constexpr wchar_t kDiskNotFound[] = L"カタログの元になったディスクが見つかりませんでした。";
 
 // The mount point and the folder below it, joined, ending with "/".
 std::wstring ScanRoot(const std::wstring& mountPoint, const std::wstring& rootFolder) {
@@ -136,7 +140,8 @@ MakeCatalogWizard::MakeCatalogWizard(MakeCatalogDialogs& dialogs, HDXDoc* doc, s
 
 MakeCatalogWizard::~MakeCatalogWizard() = default;
 
-bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog) {
+bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& folderDrive) {
+  m_failure = kDiskNotFound;
   if (!catalog) return false;
   Info(fqx::FormatString(L"SetUpdateMode : image=%08X\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(catalog.get()))));
   m_setup.update = 1;
@@ -144,27 +149,36 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog) {
   const Options& options = GetSys().options;
   fqx::FqxLogicalDrives drives;
   if (!drives.Load()) return false;
+  // Every drive that could be the volume; a drive whose free space cannot
+  // be had is passed over.
+  std::vector<fqx::FqxDriveInfo> matching;
+  std::vector<std::wstring> roots;
   fqx::FqxDriveInfo drive;
   while (drives.Next(drive)) {
     if (!options.EnableAllDrives && !options.DriveEnabled.IsOn(drive.m_root)) continue;
     if (!drive.UpdateVolumeInformation()) continue;
     if (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial)
       continue;
-    // The first drive of the volume decides.
-    if (!catalog->m_rootPath.empty() && !FolderExists(ScanRoot(drive.m_root, catalog->m_rootPath))) return false;
     if (!drive.UpdateFreeSpace()) continue;
-    // The label and serial too: a name template's "$VOLUME" needs them.
-    m_setup.drive.m_root = drive.m_root;
-    m_setup.drive.m_volumeLabel = drive.m_volumeLabel;
-    m_setup.drive.m_volumeSerialNumber = drive.m_volumeSerialNumber;
-    m_setup.drive.m_driveType = drive.m_driveType;
-    m_setup.drive.m_removable = drive.m_removable;
-    m_setup.drive.m_freeBytesAvailable = drive.m_freeBytesAvailable;
-    m_setup.drive.m_totalBytes = drive.m_totalBytes;
-    m_setup.drive.m_totalFreeBytes = drive.m_totalFreeBytes;
-    return true;
+    matching.push_back(drive);
+    roots.push_back(drive.m_root);
   }
-  return false;
+  const CatalogVolumeChoice choice = ChooseCatalogVolume(roots, catalog->m_rootPath, folderDrive);
+  if (!choice.lookAlikes.empty()) m_failure = LookAlikeDrivesMessage(choice.lookAlikes);
+  if (choice.chosen < 0) return false;
+  const fqx::FqxDriveInfo& chosen = matching[static_cast<size_t>(choice.chosen)];
+  if (!catalog->m_rootPath.empty() && !FolderExists(ScanRoot(chosen.m_root, catalog->m_rootPath))) return false;
+  // The label and serial too: a name template's "$VOLUME" needs them.
+  m_setup.drive.m_root = chosen.m_root;
+  m_setup.drive.m_volumeLabel = chosen.m_volumeLabel;
+  m_setup.drive.m_volumeSerialNumber = chosen.m_volumeSerialNumber;
+  m_setup.drive.m_driveType = chosen.m_driveType;
+  m_setup.drive.m_removable = chosen.m_removable;
+  m_setup.drive.m_freeBytesAvailable = chosen.m_freeBytesAvailable;
+  m_setup.drive.m_totalBytes = chosen.m_totalBytes;
+  m_setup.drive.m_totalFreeBytes = chosen.m_totalFreeBytes;
+  m_failure.clear();
+  return true;
 }
 
 bool MakeCatalogWizard::Run() {

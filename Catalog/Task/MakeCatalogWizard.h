@@ -43,18 +43,24 @@ class MakeCatalogWizard {
   MakeCatalogWizard(const MakeCatalogWizard&) = delete;
   MakeCatalogWizard& operator=(const MakeCatalogWizard&) = delete;
 
-  // Prepares a re-scan of `catalog`: false when no present drive holds its
-  // volume (the caller then shows "カタログの元になったディスクが見つかり
-  // ませんでした。" and does not Run). The caller has checked the catalog's
-  // root, volume label and serial bits.
-  bool SetUpdateMode(CatalogPtr catalog);
+  // Prepares a re-scan of `catalog` on the enabled drive with its label
+  // and serial; of several such drives, the one `folderDrive` names (the
+  // drive of a folder the user gave; empty: none), else the one holding the
+  // catalog's root folder (ChooseCatalogVolume). False when no present
+  // drive holds its volume or several might; GetFailure() is then what the
+  // caller shows before it gives up without Run: "カタログの元になったディ
+  // スクが見つかりませんでした。", or the refusal naming the look-alike
+  // drives. The caller has checked the catalog's root, volume label and
+  // serial bits.
+  bool SetUpdateMode(CatalogPtr catalog, const std::wstring& folderDrive = std::wstring());
   // The whole run; true when a catalog was added (result kCreated) or
   // updated (kUpdated).
   bool Run();
 
   int GetResult() const { return m_result; }
   MakeCatalogSetup& Setup() { return m_setup; }
-  // Why the last run failed, when the engine failed; empty otherwise.
+  // Why the last run failed, when the engine failed, or why SetUpdateMode
+  // failed; empty otherwise.
   const std::wstring& GetFailure() const { return m_failure; }
 
   // Saves the document as the user's save command does (the preset's

@@ -91,6 +91,27 @@ bool FqxLogicalDrives::Next(FqxDriveInfo& out) {
   return true;
 }
 
+FqxFolderDrive FindFolderDrive(const std::string& path) {
+  FqxFolderDrive out;
+  FqxVolumeSystem& system = GetVolumeSystem();
+  FqxFolderFacts facts;
+  if (!system.FolderFacts(path, &facts)) return out;
+  const FqxFolderMount where = FindFolderMount(ParseMountInfo(system.ReadMountInfo()), facts);
+  if (!where.found) return out;
+  out.mountPoint = platform::DecodeOsName(where.reached.mountPoint);
+  out.fileSystem = platform::DecodeOsName(where.reached.fsType);
+  if (!where.isDrive) {
+    out.kind = FqxFolderDrive::kNotADrive;
+    return out;
+  }
+  out.kind = FqxFolderDrive::kDrive;
+  out.drive.m_root = platform::DecodeOsName(where.drive.mountPoint);
+  out.drive.m_driveType = DriveTypeOf(where.drive, system.BlockDevice(where.drive));
+  out.drive.m_removable = out.drive.m_driveType == DRIVE_REMOVABLE || out.drive.m_driveType == DRIVE_CDROM;
+  out.below = platform::DecodeOsName(where.below);
+  return out;
+}
+
 size_t GetDriveList(std::vector<FqxDriveInfo>& drives) {
   AppendDrives(drives);
   return drives.size();

@@ -1,7 +1,10 @@
 #include <blkid/blkid.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/btrfs.h>
+#include <linux/btrfs_tree.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -239,6 +242,17 @@ void FromIoctls(int fd, const FqxMountEntry& mount, FqxKernelVolumeFacts* out) {
   }
 }
 
+// The subvolume (tree) holding the folder: the lookup of the first inode
+// of a subvolume needs no privileges. 0 when it cannot be had.
+uint64_t BtrfsSubvolumeOf(const std::string& path) {
+  platform::PosixFile folder;
+  if (!folder.OpenNative(path, O_RDONLY | O_DIRECTORY)) return 0;
+  btrfs_ioctl_ino_lookup_args args = {};
+  args.treeid = 0;
+  args.objectid = BTRFS_FIRST_FREE_OBJECTID;
+  return ioctl(folder.fd(), BTRFS_IOC_INO_LOOKUP, &args) == 0 ? args.treeid : 0;
+}
+
 class LinuxSystem final : public FqxVolumeSystem {
  public:
   std::string ReadMountInfo() override { return ReadSmallFile("/proc/self/mountinfo"); }
@@ -331,6 +345,23 @@ class LinuxSystem final : public FqxVolumeSystem {
     platform::PosixFile device;
     if (!device.OpenNative(mount.source, O_RDONLY)) return false;
     return device.PRead(buffer, size, offset) == static_cast<int64_t>(size);
+  }
+
+  bool FolderFacts(const std::string& path, FqxFolderFacts* out) override {
+    out->path = RealPath(path);
+    if (out->path.empty()) return false;
+    struct statx st;
+    if (statx(AT_FDCWD, out->path.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0)
+      return false;
+    out->major = st.stx_dev_major;
+    out->minor = st.stx_dev_minor;
+    // Kernels before 5.8 give none.
+    out->mountId = st.stx_mask & STATX_MNT_ID ? static_cast<uint32_t>(st.stx_mnt_id) : 0;
+    struct statfs fs;
+    out->subvolume = 0;
+    if (statfs(out->path.c_str(), &fs) == 0 && fs.f_type == static_cast<decltype(fs.f_type)>(BTRFS_SUPER_MAGIC))
+      out->subvolume = BtrfsSubvolumeOf(out->path);
+    return true;
   }
 };
 

@@ -195,4 +195,73 @@ std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts)
   return drives;
 }
 
+namespace {
+
+// Whether `path` is the folder `top` or lies below it.
+bool IsUnder(std::string_view path, std::string_view top) {
+  if (top == "/") return !path.empty() && path[0] == '/';
+  return StartsWith(path, top) && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+// `path` below `top`, without a leading "/"; "" for `top` itself.
+std::string BelowTop(std::string_view path, std::string_view top) {
+  std::string_view rest = top == "/" ? path : path.substr(top.size());
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return std::string(rest);
+}
+
+std::string JoinPath(std::string_view folder, std::string_view below) {
+  std::string path(folder);
+  if (below.empty()) return path;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path.append(below);
+}
+
+}  // namespace
+
+FqxFolderMount FindFolderMount(const std::vector<FqxMountEntry>& mounts, const FqxFolderFacts& folder) {
+  FqxFolderMount out;
+  const FqxMountEntry* reached = nullptr;
+  if (folder.mountId != 0) {
+    for (const FqxMountEntry& m : mounts)
+      if (m.mountId == folder.mountId) reached = &m;
+  }
+  if (!reached) {
+    for (const FqxMountEntry& m : mounts) {
+      const bool device =
+          folder.subvolume != 0 ? m.fsType == "btrfs" : m.major == folder.major && m.minor == folder.minor;
+      if (!device || !IsUnder(folder.path, m.mountPoint)) continue;
+      // A later mount on the same folder hides the earlier one.
+      if (!reached || m.mountPoint.size() >= reached->mountPoint.size()) reached = &m;
+    }
+  }
+  if (!reached || !IsUnder(folder.path, reached->mountPoint)) return out;
+  out.found = true;
+  out.reached = *reached;
+  if (!IsDriveMount(*reached)) return out;
+
+  // The folder's place in its file system, which every mount of it shares.
+  const std::string inVolume = JoinPath(reached->root, BelowTop(folder.path, reached->mountPoint));
+  const std::vector<FqxMountEntry> drives = DriveMounts(mounts);
+  auto find = [&](uint64_t subvolume) -> const FqxMountEntry* {
+    const FqxMountEntry* found = nullptr;
+    for (const FqxMountEntry& d : drives)
+      if (d.major == reached->major && d.minor == reached->minor && BtrfsSubvolumeId(d) == subvolume &&
+          IsUnder(inVolume, d.root))
+        found = &d;
+    return found;
+  };
+  // A btrfs subvolume is a volume of its own where it is mounted on its
+  // own; elsewhere it belongs to the mount it is reached through.
+  const uint64_t reachedSubvolume = BtrfsSubvolumeId(*reached);
+  const FqxMountEntry* drive = nullptr;
+  if (folder.subvolume != 0 && folder.subvolume != reachedSubvolume) drive = find(folder.subvolume);
+  if (!drive) drive = find(reachedSubvolume);
+  out.isDrive = true;
+  // A part of a volume bound where the listed drive does not show it.
+  out.drive = drive ? *drive : *reached;
+  out.below = BelowTop(inVolume, out.drive.root);
+  return out;
+}
+
 }  // namespace fqx

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Catalog/CatalogExtension.h"
 #include "View/FileListFixture.h"
 
@@ -45,30 +47,40 @@ TEST(FileListCommands, CopyTextPerCommand) {
 TEST(FileListCommands, ResolveItemPathWithMountTable) {
   viewtest::FileListDoc f;
   const CatalogItem* deep = f.sub->Children()[0].get();
+  const std::vector<MountedVolume> lookAlikes = {
+      {L"/mnt/a", L"DISC1", 0x12345678}, {L"/mnt/b", L"DISC1", 0x12345678}, {L"/mnt/c", L"OTHER", 0x12345678}};
   const struct {
     const char* name;
     std::vector<MountedVolume> volumes;
     std::wstring rootPath;
+    std::vector<std::wstring> holding;  // "mount point|root folder" of the volumes holding it
     std::wstring path;
   } cases[] = {
-      {"not mounted", {{L"/", L"", 0}}, L"Photos\\2011", L"Photos/2011/docs/sub/deep.bin"},
-      {"mounted", {{L"/media/u/DISC1", L"DISC1", 0x12345678}}, L"Photos\\2011",
+      {"not mounted", {{L"/", L"", 0}}, L"Photos\\2011", {}, L"Photos/2011/docs/sub/deep.bin"},
+      // One volume of the name is it, whether or not the folder is there.
+      {"mounted", {{L"/media/u/DISC1", L"DISC1", 0x12345678}}, L"Photos\\2011", {},
        L"/media/u/DISC1/Photos/2011/docs/sub/deep.bin"},
-      {"label matches, serial does not", {{L"/media/u/DISC1", L"DISC1", 1}}, L"Photos\\2011",
+      {"label matches, serial does not", {{L"/media/u/DISC1", L"DISC1", 1}}, L"Photos\\2011", {},
        L"Photos/2011/docs/sub/deep.bin"},
-      {"label compared exactly", {{L"/media/u/disc1", L"disc1", 0x12345678}}, L"", L"docs/sub/deep.bin"},
-      {"whole volume", {{L"/media/u/DISC1", L"DISC1", 0x12345678}}, L"", L"/media/u/DISC1/docs/sub/deep.bin"},
-      {"mounted at the root", {{L"/", L"DISC1", 0x12345678}}, L"", L"/docs/sub/deep.bin"},
-      {"the last of two mounts",
-       {{L"/mnt/a", L"DISC1", 0x12345678}, {L"/mnt/b", L"DISC1", 0x12345678}},
-       L"x",
-       L"/mnt/b/x/docs/sub/deep.bin"},
+      {"label compared exactly", {{L"/media/u/disc1", L"disc1", 0x12345678}}, L"", {}, L"docs/sub/deep.bin"},
+      {"whole volume", {{L"/media/u/DISC1", L"DISC1", 0x12345678}}, L"", {}, L"/media/u/DISC1/docs/sub/deep.bin"},
+      {"mounted at the root", {{L"/", L"DISC1", 0x12345678}}, L"", {}, L"/docs/sub/deep.bin"},
+      // Several volumes of one name: the one holding the root folder.
+      {"the first of two holds it", lookAlikes, L"x\\y", {L"/mnt/a|x/y", L"/mnt/c|x/y"}, L"/mnt/a/x/y/docs/sub/deep.bin"},
+      {"the last of two holds it", lookAlikes, L"x", {L"/mnt/b|x"}, L"/mnt/b/x/docs/sub/deep.bin"},
+      {"both hold it", lookAlikes, L"x", {L"/mnt/a|x", L"/mnt/b|x"}, L"x/docs/sub/deep.bin"},
+      {"neither holds it", lookAlikes, L"x", {L"/mnt/c|x"}, L"x/docs/sub/deep.bin"},
+      {"whole volumes cannot be told apart", lookAlikes, L"", {L"/mnt/a|", L"/mnt/b|"}, L"docs/sub/deep.bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     f.catalog->SetRootPath(c.rootPath.c_str());
-    EXPECT_EQ(ResolveItemPath(deep, c.volumes), c.path);
-    EXPECT_EQ(GetCopyText(deep, kCopyPath, c.volumes), c.path);
+    const HoldsFolder holds = [&c](const std::wstring& mountPoint, const std::wstring& rootPath) {
+      const std::wstring key = mountPoint + L"|" + rootPath;
+      return std::find(c.holding.begin(), c.holding.end(), key) != c.holding.end();
+    };
+    EXPECT_EQ(ResolveItemPath(deep, c.volumes, holds), c.path);
+    EXPECT_EQ(GetCopyText(deep, kCopyPath, c.volumes, holds), c.path);
   }
 }
 

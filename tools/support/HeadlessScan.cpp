@@ -26,8 +26,10 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     result.end = ScanEnd::kNoFolder;
     return result;
   }
-  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder)) {
-    result.end = ScanEnd::kNoDrive;
+  std::wstring notADrive;
+  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder, &notADrive)) {
+    result.end = notADrive.empty() ? ScanEnd::kNoDrive : ScanEnd::kNotADrive;
+    result.why = notADrive;
     return result;
   }
 
@@ -57,8 +59,9 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
       result.why = L"カタログの更新に必要な情報が不足しています。";
       return result;
     }
-    if (!wizard.SetUpdateMode(target)) {
-      result.why = L"カタログの元になったディスクが見つかりませんでした。";
+    // The folder given decides among drives that look alike.
+    if (!wizard.SetUpdateMode(target, dialogs.drive.m_root)) {
+      result.why = wizard.GetFailure();
       return result;
     }
   }

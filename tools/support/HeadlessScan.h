@@ -33,6 +33,7 @@ enum class ScanEnd {
   kUpdated,
   kNoFolder,   // the path names no folder
   kNoDrive,    // no mounted volume holds it
+  kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
   kNoCatalog,  // a re-scan: the document has no catalog of the folder
   kStopped,    // the program refused or the run failed; `why` holds its message
 };

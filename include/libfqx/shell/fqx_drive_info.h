@@ -53,6 +53,30 @@ class FqxLogicalDrives {
   size_t m_cursor = 0;  // one past the next drive to return; 0 when done
 };
 
+// Where a folder lies.
+struct FqxFolderDrive {
+  enum Kind {
+    kUnknown,    // the folder cannot be stat'ed, or no mount leads to it
+    kNotADrive,  // on a mount that is neither a drive nor a RAM disk
+    kDrive,
+  };
+  Kind kind = kUnknown;
+  // kDrive: the drive as the drive lists give it (root, type, removable
+  // flag), and the folder below its mount point ("/" between names, "" for
+  // the mount point itself).
+  FqxDriveInfo drive;
+  std::wstring below;
+  // kNotADrive, kDrive: the mount the folder's path goes through, and its
+  // file system type ("proc").
+  std::wstring mountPoint;
+  std::wstring fileSystem;
+};
+
+// The drive holding the folder at `path`: the mount that holds it, by its
+// mount id (or device) and btrfs subvolume, whichever path reaches it (see
+// FindFolderMount).
+FqxFolderDrive FindFolderDrive(const std::string& path);
+
 // Appends one record per drive in mount-point order (root, type, removable
 // flag; all else zero); returns the number of records in `drives`.
 size_t GetDriveList(std::vector<FqxDriveInfo>& drives);

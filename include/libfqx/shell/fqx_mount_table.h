@@ -74,4 +74,32 @@ uint32_t DriveTypeOf(const FqxMountEntry& mount, const FqxBlockDeviceFacts& fact
 // the most of it (shortest root) stays, the first of equals.
 std::vector<FqxMountEntry> DriveMounts(const std::vector<FqxMountEntry>& mounts);
 
+// What the kernel tells of a folder, to find the mount holding it.
+struct FqxFolderFacts {
+  std::string path;        // absolute, symbolic links resolved
+  uint32_t major = 0;      // st_dev
+  uint32_t minor = 0;
+  uint32_t mountId = 0;    // statx's mount id; 0 where the kernel gives none
+  uint64_t subvolume = 0;  // the btrfs subvolume holding it; 0 elsewhere
+};
+
+// Where a folder lies.
+struct FqxFolderMount {
+  bool found = false;    // false: no mount of the folder's device leads to it
+  FqxMountEntry reached; // the mount the folder's path goes through
+  bool isDrive = false;  // whether that mount's volume is a drive
+  FqxMountEntry drive;   // isDrive: the volume as DriveMounts lists it
+  std::string below;     // isDrive: the folder below drive's mount point, "" for itself
+};
+
+// The mount holding the folder is the one with its mount id; where the
+// kernel gives none, the one with the longest mount point above it among
+// those of its device (btrfs gives each subvolume device numbers of its
+// own, so there among the btrfs mounts). Its volume is that of the mount,
+// or for a folder in another btrfs subvolume, the subvolume's own mount
+// where it has one; so every path to a folder (a second mount, a bind
+// mount, a btrfs subvolume through the top) gives the one drive DriveMounts
+// lists for the volume and the same folder below it.
+FqxFolderMount FindFolderMount(const std::vector<FqxMountEntry>& mounts, const FqxFolderFacts& folder);
+
 }  // namespace fqx

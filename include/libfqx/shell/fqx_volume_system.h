@@ -47,6 +47,9 @@ class FqxVolumeSystem {
   // Reads `size` bytes at `offset` of the volume's device. False when the
   // device cannot be read (no permission is the common case).
   virtual bool ReadDevice(const FqxMountEntry& mount, uint64_t offset, void* buffer, size_t size) = 0;
+  // The folder's resolved path, device, mount id and btrfs subvolume.
+  // False when the path cannot be resolved or stat'ed.
+  virtual bool FolderFacts(const std::string& path, FqxFolderFacts* out) = 0;
 };
 
 // The one in use; the Linux one unless a test installed another. Any thread.
@@ -59,7 +62,9 @@ FqxVolumeSystem* SetVolumeSystem(FqxVolumeSystem* system);
 // device may be read, else blkid's cache, else the udev database, which
 // holds the same tags and is readable without privileges), and for the
 // kernel's facts the /dev/disk links, FS_IOC_GETFSLABEL, the UUID ioctls
-// of the generic layer, ext4 and FAT, /sys/fs/btrfs and statfs.
+// of the generic layer, ext4 and FAT, /sys/fs/btrfs and statfs; for a
+// folder statx (its mount id) and btrfs' subvolume lookup, which any user
+// may make.
 FqxVolumeSystem& LinuxVolumeSystem();
 
 }  // namespace fqx

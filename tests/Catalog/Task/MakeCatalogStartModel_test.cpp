@@ -12,6 +12,7 @@
 #include "libfqx/shell/fake_volume_system.h"
 #include "platform/codepage.h"
 #include "support/scoped_folder_chooser.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -378,4 +379,42 @@ TEST_F(StartModelTest, RootFolderIsKeptBelowTheMountPoint) {
 }
 
 }  // namespace
+// A folder below the drive's mount point that lies on another mount is not
+// taken: silently where that is another drive, with an error box where it
+// is no drive at all.
+TEST_F(StartModelTest, AFolderOnAnotherMountIsNotTaken) {
+  hdxtest::TempDir dir;
+  for (const char* folder : {"Photos", "proc", "stick"}) mkdir(dir.File(folder).c_str(), 0755);
+  m_mounts.push_back(MountLine(27, dir.path(), "ext4", "/dev/sdd1"));
+  m_mounts.push_back(MountLine(28, dir.File("proc"), "proc", "proc"));
+  m_mounts.push_back(MountLine(29, dir.File("stick"), "vfat", "/dev/sde1"));
+  Remount();
+  m_volumes.probes["/dev/sdd1"] = {"ext4", "1.0", "TMP", "12345678-0000-0000-0000-000000000000"};
+  m_volumes.space[dir.path()] = {1, 2, 3};
+  std::vector<std::wstring> answers = {dir.WFile("proc"), dir.WFile("stick"), dir.WFile("Photos")};
+  size_t asked = 0;
+  hdxtest::ScopedFolderChooser chooser([&](const std::wstring&, const std::wstring&, std::wstring* path) {
+    if (asked >= answers.size()) return false;
+    *path = answers[asked++];
+    return true;
+  });
+  hdxtest::ScriptedPrompter prompter;
+  hdx::ScopedPrompter scoped(prompter);
+  prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+  MakeCatalogSetup setup;
+  setup.initialDrive = platform::DecodeOsName(dir.path());
+  MakeCatalogStartModel model(setup, GetSys());
+  model.Start();
+  model.SetRootChecked(true);
+  EXPECT_FALSE(model.BrowseRootFolder());
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_NE(std::wstring::npos, prompter.asked()[0].text.find(dir.WFile("proc") + L" (proc)"));
+  EXPECT_EQ(hdx::MessageIcon::Error, prompter.asked()[0].icon);
+  EXPECT_FALSE(model.BrowseRootFolder());
+  EXPECT_EQ(L"", model.State().rootFolder);
+  EXPECT_TRUE(model.BrowseRootFolder());
+  EXPECT_EQ(L"Photos", model.State().rootFolder);
+  EXPECT_EQ(1u, prompter.asked().size());
+}
+
 }  // namespace hdx

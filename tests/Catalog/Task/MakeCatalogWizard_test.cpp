@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogCommands.h"
@@ -403,26 +404,65 @@ class UpdateMode : public WizardRun {
 };
 
 TEST_F(UpdateMode, FindsTheVolumeWhereverItIsMounted) {
+  // Only mnt2 has the catalog's volume now.
+  m_volumes.probes["/dev/sdb1"].label = "ELSE";
   MakeCatalogWizard wizard(dialogs, &doc, L"");
   ASSERT_TRUE(wizard.SetUpdateMode(m_catalog));
-  // From the last drive to the first.
   EXPECT_EQ(platform::DecodeOsName(m_dir.File("mnt2")), wizard.Setup().drive.m_root);
   EXPECT_EQ(20u, wizard.Setup().drive.m_totalBytes);
   EXPECT_EQ(1, wizard.Setup().update);
+  EXPECT_EQ(L"", wizard.GetFailure());
+  // The only drive of the volume decides: without the folder there is none.
+  m_catalog->m_rootPath = L"Music";
+  MakeCatalogWizard without(dialogs, &doc, L"");
+  EXPECT_FALSE(without.SetUpdateMode(m_catalog));
+  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", without.GetFailure());
 }
 
-TEST_F(UpdateMode, TheFirstMatchingDriveDecides) {
-  // mnt2 lacks the folder: no other drive is tried.
-  m_catalog->m_rootPath = L"Music";
+// Two drives with the catalog's label and serial: the one holding the
+// catalog's root folder, else the one of a folder the user named, else
+// none.
+TEST_F(UpdateMode, OfLookAlikeDrivesTheOneHoldingTheRootFolder) {
+  const std::wstring mnt1 = platform::DecodeOsName(m_dir.File("mnt1"));
+  const std::wstring mnt2 = platform::DecodeOsName(m_dir.File("mnt2"));
   mkdir(m_dir.File("mnt1/Music").c_str(), 0755);
-  MakeCatalogWizard wizard(dialogs, &doc, L"");
-  EXPECT_FALSE(wizard.SetUpdateMode(m_catalog));
-  // Free space that cannot be had sends the walk on.
+  m_catalog->m_rootPath = L"Music";
+  MakeCatalogWizard music(dialogs, &doc, L"");
+  ASSERT_TRUE(music.SetUpdateMode(m_catalog));
+  EXPECT_EQ(mnt1, music.Setup().drive.m_root);
+  EXPECT_EQ(2u, music.Setup().drive.m_totalBytes);
+  m_catalog->m_rootPath = L"Photos";
+  MakeCatalogWizard photos(dialogs, &doc, L"");
+  ASSERT_TRUE(photos.SetUpdateMode(m_catalog));
+  EXPECT_EQ(mnt2, photos.Setup().drive.m_root);
+
+  // Both hold the whole volume: refused, naming them.
+  m_catalog->m_rootPath.clear();
+  MakeCatalogWizard whole(dialogs, &doc, L"");
+  EXPECT_FALSE(whole.SetUpdateMode(m_catalog));
+  EXPECT_EQ(LookAlikeDrivesMessage({mnt2, mnt1}), whole.GetFailure());
+  // Unless a folder was named on one of them.
+  MakeCatalogWizard named(dialogs, &doc, L"");
+  ASSERT_TRUE(named.SetUpdateMode(m_catalog, mnt1));
+  EXPECT_EQ(mnt1, named.Setup().drive.m_root);
+  EXPECT_EQ(L"", named.GetFailure());
+  // A named folder decides alone: on no drive of the volume, nothing.
+  m_catalog->m_rootPath = L"Photos";
+  MakeCatalogWizard elsewhere(dialogs, &doc, L"");
+  EXPECT_FALSE(elsewhere.SetUpdateMode(m_catalog, L"/nowhere"));
+  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", elsewhere.GetFailure());
+  // Neither holds it.
+  m_catalog->m_rootPath = L"Films";
+  MakeCatalogWizard neither(dialogs, &doc, L"");
+  EXPECT_FALSE(neither.SetUpdateMode(m_catalog));
+  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", neither.GetFailure());
+
+  // A drive whose free space cannot be had is passed over.
   m_catalog->m_rootPath.clear();
   m_volumes.space.erase(m_dir.File("mnt2"));
   MakeCatalogWizard next(dialogs, &doc, L"");
   ASSERT_TRUE(next.SetUpdateMode(m_catalog));
-  EXPECT_EQ(platform::DecodeOsName(m_dir.File("mnt1")), next.Setup().drive.m_root);
+  EXPECT_EQ(mnt1, next.Setup().drive.m_root);
 }
 
 TEST_F(UpdateMode, OtherVolumesAndSwitchedOffDrivesDoNotMatch) {
@@ -440,20 +480,26 @@ TEST_F(UpdateMode, OtherVolumesAndSwitchedOffDrivesDoNotMatch) {
 
 TEST_F(UpdateMode, RescanCommandRefusesWhatItCannotFind) {
   MakeCatalogCommandContext context{&dialogs, &doc, nullptr};
-  prompter.AnswerMessage(MessageAnswer::Ok);
-  prompter.AnswerMessage(MessageAnswer::Ok);
+  for (int i = 0; i < 3; ++i) prompter.AnswerMessage(MessageAnswer::Ok);
   m_catalog->m_properties &= ~CATALOG_PROP_VOLUME_SN;
   EXPECT_FALSE(RunRescanCommand(context, m_catalog));
   m_catalog->m_properties |= CATALOG_PROP_VOLUME_SN;
+  EXPECT_FALSE(RunRescanCommand(context, m_catalog));
   m_catalog->m_volumeName = L"ELSEWHERE";
   EXPECT_FALSE(RunRescanCommand(context, m_catalog));
-  ASSERT_EQ(2u, prompter.asked().size());
+  ASSERT_EQ(3u, prompter.asked().size());
   EXPECT_EQ(L"カタログの更新に必要な情報が不足しています。", prompter.asked()[0].text);
   EXPECT_EQ(L"カタログを更新できません", prompter.asked()[0].caption);
   EXPECT_EQ(MessageIcon::Error, prompter.asked()[0].icon);
-  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", prompter.asked()[1].text);
-  EXPECT_EQ(L"Information", prompter.asked()[1].caption);
-  EXPECT_EQ(MessageIcon::Information, prompter.asked()[1].icon);
+  // Two drives of the volume, both holding it whole.
+  EXPECT_EQ(LookAlikeDrivesMessage({platform::DecodeOsName(m_dir.File("mnt2")),
+                                    platform::DecodeOsName(m_dir.File("mnt1"))}),
+            prompter.asked()[1].text);
+  EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", prompter.asked()[2].text);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(L"Information", prompter.asked()[i].caption);
+    EXPECT_EQ(MessageIcon::Information, prompter.asked()[i].icon);
+  }
   EXPECT_EQ(0, dialogs.starts);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "libfqx/shell/fqx_volume_system.h"
@@ -26,6 +27,9 @@ class FakeVolumeSystem : public fqx::FqxVolumeSystem {
   // By mount point; a mount point with free space and no entry here tells
   // nothing more.
   std::map<std::string, fqx::FqxKernelVolumeFacts> kernel;
+  // By path as asked; a folder not here lies on the last mount with the
+  // longest mount point above it, with that mount's id and device.
+  std::map<std::string, fqx::FqxFolderFacts> folders;
 
   std::string ReadMountInfo() override { return mountInfo; }
   fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override {
@@ -59,6 +63,26 @@ class FakeVolumeSystem : public fqx::FqxVolumeSystem {
     auto it = devices.find(mount.source);
     if (it == devices.end() || offset + size > it->second.size()) return false;
     std::memcpy(buffer, it->second.data() + offset, size);
+    return true;
+  }
+  bool FolderFacts(const std::string& path, fqx::FqxFolderFacts* out) override {
+    auto it = folders.find(path);
+    if (it != folders.end()) {
+      *out = it->second;
+      return true;
+    }
+    std::optional<fqx::FqxMountEntry> holder;
+    for (const fqx::FqxMountEntry& m : fqx::ParseMountInfo(mountInfo)) {
+      const std::string& top = m.mountPoint;
+      const bool under = top == "/" || path == top || path.compare(0, top.size() + 1, top + "/") == 0;
+      if (under && (!holder || top.size() >= holder->mountPoint.size())) holder = m;
+    }
+    if (!holder) return false;
+    *out = fqx::FqxFolderFacts();
+    out->path = path;
+    out->major = holder->major;
+    out->minor = holder->minor;
+    out->mountId = holder->mountId;
     return true;
   }
 

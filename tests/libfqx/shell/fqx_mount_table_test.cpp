@@ -106,4 +106,84 @@ TEST(FqxMountTable, EachBtrfsSubvolumeIsADriveAndBindMountsAreNot) {
   EXPECT_EQ(0u, fqx::BtrfsSubvolumeId(One("1 0 0:31 / /x rw - btrfs /dev/sda2 rw,subvolid=12a")));
 }
 
+// The mount holding a folder and the drive that is its volume, whichever
+// path reaches it.
+TEST(FqxMountTable, TheVolumeOfAFolderIsTheMountHoldingIt) {
+  const std::vector<FqxMountEntry> mounts = fqx::ParseMountInfo(
+      "21 27 0:20 / /proc rw - proc proc rw\n"
+      "22 21 0:20 /sys /proc/sys ro - proc proc rw\n"
+      "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      // One ext4 image mounted twice, and a folder of it bound elsewhere.
+      "40 27 7:0 / /mnt/a rw - ext4 /dev/loop0 rw\n"
+      "41 27 7:0 / /mnt/a2 rw - ext4 /dev/loop0 rw\n"
+      "42 27 7:0 /sub /srv/bind rw - ext4 /dev/loop0 rw\n"
+      // btrfs: the top and a subvolume mounted on its own.
+      "50 27 0:31 / /mnt/top rw - btrfs /dev/sda2 rw,subvolid=5,subvol=/\n"
+      "51 27 0:31 /@home /home rw - btrfs /dev/sda2 rw,subvolid=256,subvol=/@home\n"
+      "60 27 0:40 / /mnt/fuse rw - fuse.bindfs /srv/data rw\n"
+      "61 27 0:41 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+      "62 27 0:42 / /tmp rw - tmpfs tmpfs rw\n"
+      "63 27 0:43 / /mnt/nfs rw - nfs4 server:/export rw\n"
+      "64 27 0:44 / /mnt/ntfs rw - fuseblk /dev/sdc1 rw\n");
+  struct Case {
+    const char* path;
+    uint32_t major, minor, mountId;
+    uint64_t subvolume;
+    const char* reached;  // null: no mount found
+    const char* drive;    // null: not a drive
+    const char* below;
+  } const cases[] = {
+      {"/proc/sys/fs", 0, 20, 22, 0, "/proc/sys", nullptr, ""},
+      {"/proc/self", 0, 20, 21, 0, "/proc", nullptr, ""},
+      {"/etc/ssh", 254, 0, 27, 0, "/", "/", "etc/ssh"},
+      {"/", 254, 0, 27, 0, "/", "/", ""},
+      // Every mount of the image gives the first mount and the same folder.
+      {"/mnt/a/sub/x", 7, 0, 40, 0, "/mnt/a", "/mnt/a", "sub/x"},
+      {"/mnt/a2/sub/x", 7, 0, 41, 0, "/mnt/a2", "/mnt/a", "sub/x"},
+      {"/srv/bind/x", 7, 0, 42, 0, "/srv/bind", "/mnt/a", "sub/x"},
+      {"/mnt/a2", 7, 0, 41, 0, "/mnt/a2", "/mnt/a", ""},
+      // A subvolume's files have device numbers of their own; through the
+      // top or its own mount it is the subvolume's drive.
+      {"/mnt/top/@home/u", 0, 45, 50, 256, "/mnt/top", "/home", "u"},
+      {"/home/u", 0, 45, 51, 256, "/home", "/home", "u"},
+      {"/mnt/top/other", 0, 32, 50, 5, "/mnt/top", "/mnt/top", "other"},
+      // A subvolume mounted nowhere belongs to the mount it is reached through.
+      {"/home/nested/x", 0, 46, 51, 257, "/home", "/home", "nested/x"},
+      {"/mnt/top/@home/nested/x", 0, 46, 50, 257, "/mnt/top", "/mnt/top", "@home/nested/x"},
+      // Not drives: a FUSE view of folders, an overlay other than the root.
+      {"/mnt/fuse/d", 0, 40, 60, 0, "/mnt/fuse", nullptr, ""},
+      {"/var/lib/docker/overlay2/x/merged/etc", 0, 41, 61, 0, "/var/lib/docker/overlay2/x/merged", nullptr, ""},
+      // A RAM disk, a network share and a device served by FUSE are.
+      {"/tmp/x", 0, 42, 62, 0, "/tmp", "/tmp", "x"},
+      {"/mnt/nfs/a/b", 0, 43, 63, 0, "/mnt/nfs", "/mnt/nfs", "a/b"},
+      {"/mnt/ntfs/w", 0, 44, 64, 0, "/mnt/ntfs", "/mnt/ntfs", "w"},
+      // Without the mount id: the longest mount point above the folder
+      // among those of its device, among the btrfs mounts for btrfs.
+      {"/mnt/a2/sub/x", 7, 0, 0, 0, "/mnt/a2", "/mnt/a", "sub/x"},
+      {"/srv/bind/x", 7, 0, 0, 0, "/srv/bind", "/mnt/a", "sub/x"},
+      {"/mnt/top/@home/u", 0, 45, 0, 256, "/mnt/top", "/home", "u"},
+      {"/proc/sys/fs", 0, 20, 0, 0, "/proc/sys", nullptr, ""},
+      {"/etc", 254, 0, 0, 0, "/", "/", "etc"},
+      {"/x", 9, 9, 0, 0, nullptr, nullptr, ""},
+      {"/x", 9, 9, 99, 0, nullptr, nullptr, ""},  // an id the table lacks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " id " + std::to_string(c.mountId));
+    fqx::FqxFolderFacts facts;
+    facts.path = c.path;
+    facts.major = c.major;
+    facts.minor = c.minor;
+    facts.mountId = c.mountId;
+    facts.subvolume = c.subvolume;
+    const fqx::FqxFolderMount where = fqx::FindFolderMount(mounts, facts);
+    ASSERT_EQ(c.reached != nullptr, where.found);
+    if (!c.reached) continue;
+    EXPECT_EQ(c.reached, where.reached.mountPoint);
+    ASSERT_EQ(c.drive != nullptr, where.isDrive);
+    if (!c.drive) continue;
+    EXPECT_EQ(c.drive, where.drive.mountPoint);
+    EXPECT_EQ(c.below, where.below);
+  }
+}
+
 }  // namespace

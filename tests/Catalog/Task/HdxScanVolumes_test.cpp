@@ -1,0 +1,299 @@
+// Which volume a scan records and which one a re-scan takes: drives that
+// look alike (one label and serial), every mount of one volume, and folders
+// on mounts that are no drive. Headless with fixed drives, then with the
+// real hdx-scan on ext4 images mounted in a mount namespace of the test's
+// own where this machine allows it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Catalog/CatalogVolume.h"
+#include "Catalog/HDXDoc.h"
+#include "Catalog/Task/HeadlessMaking.h"
+#include "Catalog/Task/MakeCatalogTasks.h"
+#include "Catalog/Task/MakeCatalogWizard.h"
+#include "Catalog/Task/ScanHarness.h"
+#include "Main/HDXSys.h"
+#include "Main/LogQueue.h"
+#include "Thumb/ThumbDB.h"
+#include "Thumb/ThumbTestSupport.h"
+#include "libfqx/shell/fake_volume_system.h"
+#include "libfqx/thread/fqx_headless_bridge.h"
+#include "platform/codepage.h"
+#include "support/HeadlessDocument.h"
+#include "support/HeadlessMakeCatalog.h"
+#include "support/HeadlessScan.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace hdx {
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// The names directly below a catalog's root, sorted.
+std::vector<std::wstring> RootNames(const Catalog& catalog) {
+  std::vector<std::wstring> names;
+  for (const auto& child : catalog.GetRootFolder()->Children()) names.push_back(child->GetName());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two drives with one label and serial (copies of one stick), each with a
+// folder "Data" of its own files.
+class LookAlikeDrives : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_savedOptions = GetSys().options;
+    GetSys().options.EnableAllDrives = 1;
+    m_top = RealPath(m_dir.path());
+    ASSERT_FALSE(m_top.empty());
+    for (const char* folder : {"/mnt1", "/mnt1/Data", "/mnt2", "/mnt2/Data"})
+      ASSERT_EQ(0, mkdir((m_top + folder).c_str(), 0755));
+    m_dir.Write("mnt1/Data/one.txt", "1");
+    m_dir.Write("mnt2/Data/two.txt", "2");
+    m_volumes.mountInfo = "30 1 8:1 / " + m_top + "/mnt1 rw - vfat /dev/sdb1 rw\n" + "31 1 8:17 / " + m_top +
+                          "/mnt2 rw - vfat /dev/sdc1 rw\n";
+    for (const char* device : {"/dev/sdb1", "/dev/sdc1"})
+      m_volumes.probes[device] = {"vfat", "FAT32", "DATA", "1234-ABCD"};
+    m_volumes.space[m_top + "/mnt1"] = {1, 2, 3};
+    m_volumes.space[m_top + "/mnt2"] = {10, 20, 30};
+  }
+  void TearDown() override {
+    GetSys().options = m_savedOptions;
+    GetLogQueue().Flush(nullptr);
+  }
+
+  hdxtest::TempDir m_dir;
+  std::string m_top;
+  shelltest::FakeVolumeSystem m_volumes;
+  Options m_savedOptions;
+};
+
+TEST_F(LookAlikeDrives, TheUpdateCommandReScansTheFolderGiven) {
+  HDXDoc doc;
+  const hdxtool::ScanResult made =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", hdx::MakeCatalog::MetadataOnlyPreset());
+  ASSERT_EQ(hdxtool::ScanEnd::kCreated, made.end) << platform::EncodeOsName(made.why);
+  ASSERT_EQ(1u, doc.m_catalogs.size());
+  const CatalogPtr catalog = doc.m_catalogs[0];
+  EXPECT_EQ(L"Data", catalog->m_rootPath);
+  EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*catalog));
+
+  m_dir.Write("mnt1/Data/new.txt", "n");
+  const hdxtool::ScanResult first = hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", std::nullopt, true);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, first.end) << platform::EncodeOsName(first.why);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
+  EXPECT_EQ(2u, catalog->m_diskTotal);
+
+  const hdxtool::ScanResult second = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, second.end) << platform::EncodeOsName(second.why);
+  EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*catalog));
+  EXPECT_EQ(1u, doc.m_catalogs.size());
+
+  // Without a folder named, both hold "Data": the re-scan is refused.
+  hdxtool::HeadlessMakeCatalogDialogs dialogs;
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  EXPECT_FALSE(wizard.SetUpdateMode(catalog));
+  EXPECT_EQ(LookAlikeDrivesMessage({platform::DecodeOsName(m_top + "/mnt2"), platform::DecodeOsName(m_top + "/mnt1")}),
+            wizard.GetFailure());
+  EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*catalog));
+}
+
+hdxtest::ProgramRun Scan(std::vector<std::string> args) {
+  args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
+  return hdxtest::RunProgram(args);
+}
+
+// The kernel's own file system is no drive, whatever path leads there.
+TEST(HdxScanVolumes, AFolderOnAMountThatIsNoDriveIsRefused) {
+  struct stat st;
+  if (stat("/proc/sys/fs", &st) != 0) GTEST_SKIP() << "no /proc/sys/fs here";
+  hdxtest::TempDir dir;
+  const std::string document = dir.File("proc.hdxc");
+  const hdxtest::ProgramRun run = Scan({document, "/proc/sys/fs"});
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ(0u, run.err.find("hdx-scan: /proc/sys/fs lies on /proc")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(" (proc), which is not a drive\n")) << run.err;
+  EXPECT_NE(0, access(document.c_str(), F_OK));
+}
+
+// A catalog as the parent reads it back.
+struct CatalogFacts {
+  std::wstring label;
+  uint32_t serial = 0;
+  std::wstring rootPath;
+  std::vector<std::wstring> names;
+};
+
+std::vector<CatalogFacts> ReadCatalogs(const std::string& document) {
+  hdxtest::EnsureSystemTempFolder();
+  GetThumbDB().Close();
+  fqx::HeadlessBridge bridge;
+  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  std::vector<CatalogFacts> out;
+  {
+    HDXDoc doc;
+    if (doc.OnOpenDocument(platform::DecodeOsName(document))) {
+      for (const CatalogPtr& c : doc.m_catalogs)
+        out.push_back({c->m_volumeName, c->m_volumeSerial, c->m_rootPath, RootNames(*c)});
+    }
+    doc.OnCloseDocument();
+  }
+  GetThumbDB().Close();
+  g_pCurrentDoc = nullptr;
+  return out;
+}
+
+// A program of /usr/sbin, /sbin or /usr/bin; empty when none is there.
+std::string SystemProgram(const std::string& name) {
+  for (const char* folder : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) {
+    const std::string path = folder + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+constexpr char kUuid[] = "3a1f5c2e-77b0-4d1e-9a0c-5f2b8e6d4c10";
+constexpr uint32_t kSerial = 0x3a1f5c2e;
+
+// Two ext4 images made alike (one UUID, one label), attached to loop
+// devices and mounted in a mount namespace of the run's own by the scripts
+// the cases give, which exit 77 when this machine does not let them. Every
+// loop device left on an image is detached afterwards, whatever happened.
+class LoopVolumes : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+    for (const char* name : {"unshare", "losetup", "mount", "umount", "mkfs.ext4", "timeout"}) {
+      m_programs[name] = SystemProgram(name);
+      if (m_programs[name].empty()) GTEST_SKIP() << "no " << name << " here";
+    }
+    const hdxtest::ProgramRun own = hdxtest::RunProgram(
+        {m_programs["timeout"], "-s", "KILL", "60", m_programs["unshare"], "--mount", "--propagation", "private",
+         "/bin/true"});
+    if (own.exitCode != 0) GTEST_SKIP() << "no mount namespace of its own here: " << own.err;
+    m_top = RealPath(m_dir.path());
+    ASSERT_FALSE(m_top.empty());
+    for (const char* image : {"one.img", "two.img"}) {
+      const std::string path = m_top + "/" + image;
+      ASSERT_EQ(0, truncate(m_dir.Write(image, "").c_str(), 16 << 20));
+      const hdxtest::ProgramRun made = hdxtest::RunProgram(
+          {m_programs["timeout"], "-s", "KILL", "60", m_programs["mkfs.ext4"], "-q", "-F", "-U", kUuid, "-L",
+           "LOOKALIKE", path});
+      if (made.exitCode != 0) GTEST_SKIP() << "mkfs.ext4 cannot make an image here: " << made.err;
+      m_images.push_back(path);
+    }
+  }
+
+  void TearDown() override {
+    // The namespace's end detaches devices mounted in it; this catches any
+    // the script left behind all the same.
+    for (const std::string& image : m_images) {
+      const hdxtest::ProgramRun attached =
+          hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-j", image});
+      std::istringstream lines(attached.out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const hdxtest::ProgramRun detached = hdxtest::RunProgram(
+            {m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-d", line.substr(0, colon)});
+        EXPECT_EQ(0, detached.exitCode) << detached.err;
+      }
+    }
+  }
+
+  // Runs `script` with sh in a mount namespace of its own, under a kill
+  // timeout. The script sees $1 and $2 (the images), $3 (hdx-scan), $4 (the
+  // test's folder), the function `attach IMAGE FOLDER` (exits 77 when the
+  // machine refuses; leaves the device in $d) and a trap that detaches what
+  // it attached.
+  hdxtest::ProgramRun InOwnMounts(const std::string& script) {
+    const std::string prelude =
+        "set -u\n"
+        "PATH=/usr/sbin:/usr/bin:/sbin:/bin:$PATH\n"
+        "loops=''\n"
+        "trap 'for d in $loops; do losetup -d \"$d\" 2>/dev/null; done' EXIT\n"
+        "attach() {\n"
+        "  d=$(losetup --find --show \"$1\") || exit 77\n"
+        "  loops=\"$loops $d\"\n"
+        "  mount -t ext4 \"$d\" \"$2\" || exit 77\n"
+        "}\n";
+    return hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "300", m_programs["unshare"], "--mount",
+                                "--propagation", "private", "/bin/sh", "-c", prelude + script, "sh", m_images[0],
+                                m_images[1], HDX_SCAN_TOOL_PATH, m_top});
+  }
+
+  hdxtest::TempDir m_dir;
+  std::string m_top;
+  std::map<std::string, std::string> m_programs;
+  std::vector<std::string> m_images;
+};
+
+// One volume mounted twice and a folder of it bound elsewhere: a folder
+// scanned through any of them is the same volume and the same root folder.
+TEST_F(LoopVolumes, AFolderIsTheSameVolumeThroughEveryMountOfIt) {
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "mkdir \"$4/a\" \"$4/again\" \"$4/bound\" || exit 1\n"
+      "attach \"$1\" \"$4/a\"\n"
+      "mount -t ext4 \"$d\" \"$4/again\" || exit 77\n"
+      "mkdir -p \"$4/a/sub/x\" && echo f > \"$4/a/sub/x/f.txt\" || exit 1\n"
+      "mount --bind \"$4/a/sub\" \"$4/bound\" || exit 77\n"
+      "\"$3\" \"$4/first.hdxc\" \"$4/a/sub/x\" || exit 2\n"
+      "\"$3\" \"$4/second.hdxc\" \"$4/again/sub/x\" || exit 3\n"
+      "\"$3\" \"$4/bound.hdxc\" \"$4/bound/x\" || exit 4\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  for (const char* document : {"first.hdxc", "second.hdxc", "bound.hdxc"}) {
+    SCOPED_TRACE(document);
+    const std::vector<CatalogFacts> catalogs = ReadCatalogs(m_dir.File(document));
+    ASSERT_EQ(1u, catalogs.size());
+    EXPECT_EQ(L"LOOKALIKE", catalogs[0].label);
+    EXPECT_EQ(kSerial, catalogs[0].serial);
+    EXPECT_EQ(L"sub/x", catalogs[0].rootPath);
+    EXPECT_EQ(std::vector<std::wstring>{L"f.txt"}, catalogs[0].names);
+  }
+}
+
+// Two volumes alike in label and serial: hdx-scan --update re-scans the
+// one holding the folder it is given, whichever is listed first.
+TEST_F(LoopVolumes, TheReScanTakesTheLookAlikeHoldingTheFolderGiven) {
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "mkdir \"$4/a\" \"$4/b\" || exit 1\n"
+      "attach \"$1\" \"$4/a\"\n"
+      "attach \"$2\" \"$4/b\"\n"
+      "mkdir \"$4/a/Data\" \"$4/b/Data\" && echo a > \"$4/a/Data/a.txt\" && echo b > \"$4/b/Data/b.txt\" || exit 1\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/a/Data\" || exit 2\n"
+      "echo n > \"$4/a/Data/new.txt\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/a/Data\" || exit 3\n"
+      "cp \"$4/doc.hdxc\" \"$4/after-a.hdxc\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/b/Data\" || exit 4\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::vector<CatalogFacts> afterA = ReadCatalogs(m_dir.File("after-a.hdxc"));
+  ASSERT_EQ(1u, afterA.size());
+  EXPECT_EQ(L"Data", afterA[0].rootPath);
+  EXPECT_EQ(kSerial, afterA[0].serial);
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"new.txt"}), afterA[0].names);
+  const std::vector<CatalogFacts> afterB = ReadCatalogs(m_dir.File("doc.hdxc"));
+  ASSERT_EQ(1u, afterB.size());
+  EXPECT_EQ(std::vector<std::wstring>{L"b.txt"}, afterB[0].names);
+}
+
+}  // namespace
+}  // namespace hdx
