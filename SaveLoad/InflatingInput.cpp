@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "SaveLoad/DocumentFileService.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 
@@ -56,9 +57,8 @@ bool InflatingInput::Open(const std::wstring& path, uint64_t bodyOffset) {
 void InflatingInput::Run(std::wstring path, uint64_t bodyOffset) {
   int result = fqx::kInflateNoSource;
   {
-    fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-    if (file) file->Open(path.c_str());
-    if (file && file->IsOpen()) {
+    fqx::FqxPtr<fqx::FqxFile> file = OpenDocumentStream(path);
+    if (file) {
       posix_fadvise(file->Native().fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
       m_fileSize = file->GetAvailable();
       {
