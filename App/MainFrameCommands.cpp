@@ -442,7 +442,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       const bool csv = id == ID_FILE_EXPORT_CSV;
       const ImportFileKind kind = csv ? ImportFileKind::kCsv : ImportFileKind::kHtml;
       RunExportCommand(this, m_doc, csv ? ExportFormat::kCsv : ExportFormat::kHtml,
-                       [this, kind](std::wstring* path) { return ChooseExportFile(kind, path); });
+                       [this, kind](std::wstring* path) { return ChooseExportFile(kind, path); },
+                       m_documents->GetPathName());
       return;
     }
     case ID_FILE_PRINT_SETTING:

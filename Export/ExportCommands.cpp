@@ -6,12 +6,14 @@
 #include "Main/Prompter.h"
 #include "SaveLoad/ImportChoiceDlg.h"
 #include "Export/ExportCsv.h"
+#include "Export/ExportFile.h"
 #include "Export/ExportHtml.h"
 #include "Export/ExportInfoDlg.h"
 
 namespace hdx {
 
-bool RunExportCommand(wxWindow* parent, HDXDoc& doc, ExportFormat format, const ExportPathChooser& choosePath) {
+bool RunExportCommand(wxWindow* parent, HDXDoc& doc, ExportFormat format, const ExportPathChooser& choosePath,
+                      const std::wstring& documentPath) {
   ExportSettings settings;
   {
     CExportInfoDlg info(parent, doc, false, GetSys().exportFields);
@@ -31,8 +33,11 @@ bool RunExportCommand(wxWindow* parent, HDXDoc& doc, ExportFormat format, const 
     if (!choosePath(&path)) return false;
   }
   std::wstring error;
-  const bool ok = format == ExportFormat::kCsv ? ExportCsv(path, doc, settings, &error)
-                                               : ExportHtml(path, doc, settings, &error);
+  bool ok = false;
+  if (OutputIsDocument(path, documentPath))
+    error = kOutputIsDocumentText;
+  else
+    ok = format == ExportFormat::kCsv ? ExportCsv(path, doc, settings, &error) : ExportHtml(path, doc, settings, &error);
   if (!ok) {
     GetPrompter().Message(L"エクスポート出来ませんでした。\n\n" + error, L"error", MessageButtons::Ok, MessageIcon::Error);
     return false;

@@ -17,7 +17,10 @@ enum class ExportFormat { kCsv, kHtml };
 // Asks for the file to write; false when cancelled.
 using ExportPathChooser = std::function<bool(std::wstring* path)>;
 
-// True when the file was written. A cancelled step ends it silently.
-bool RunExportCommand(wxWindow* parent, HDXDoc& doc, ExportFormat format, const ExportPathChooser& choosePath);
+// True when the file was written. A cancelled step ends it silently. A file
+// chosen that is the document's own file `documentPath` (empty for a
+// document never saved) is refused.
+bool RunExportCommand(wxWindow* parent, HDXDoc& doc, ExportFormat format, const ExportPathChooser& choosePath,
+                      const std::wstring& documentPath = std::wstring());
 
 }  // namespace hdx

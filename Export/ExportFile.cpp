@@ -1,5 +1,6 @@
 #include "Export/ExportFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,14 @@ bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLi
   });
   if (!ok && error) *error = fqx::FormatSystemMessage(static_cast<unsigned>(errno));
   return ok;
+}
+
+bool OutputIsDocument(const std::wstring& output, const std::wstring& document) {
+  if (output.empty() || document.empty()) return false;
+  struct stat out, doc;
+  return ::stat(platform::EncodeOsName(output).c_str(), &out) == 0 &&
+         ::stat(platform::EncodeOsName(document).c_str(), &doc) == 0 && out.st_dev == doc.st_dev &&
+         out.st_ino == doc.st_ino;
 }
 
 }  // namespace hdx

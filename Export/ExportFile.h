@@ -54,4 +54,11 @@ class ExportLineSink {
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error);
 
+// True when `output` is the document file `document` itself: the same file
+// by device and inode, whatever path or link reaches it. An export there
+// would destroy the document it reads. False when either is missing.
+bool OutputIsDocument(const std::wstring& output, const std::wstring& document);
+// Why such an export is refused.
+inline constexpr wchar_t kOutputIsDocumentText[] = L"The output file is the catalog document itself.";
+
 }  // namespace hdx

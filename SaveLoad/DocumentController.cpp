@@ -52,9 +52,10 @@ bool DocumentController::NewDocument() {
   return true;
 }
 
-bool DocumentController::OpenDocument(const std::wstring& path) {
+bool DocumentController::OpenDocument(const std::wstring& path, std::wstring* why) {
+  if (why) why->clear();
   if (!SaveModified()) return false;
-  if (!OpenDocumentFile(m_doc, path)) return false;
+  if (!OpenDocumentFile(m_doc, path, why)) return false;
   SetPathName(path);
   if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;

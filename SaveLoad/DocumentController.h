@@ -34,7 +34,8 @@ class DocumentController {
   bool SaveModified();
 
   bool NewDocument();
-  bool OpenDocument(const std::wstring& path);
+  // `*why` (may be null): as OpenDocumentFile tells it.
+  bool OpenDocument(const std::wstring& path, std::wstring* why = nullptr);
   // Saves to the document's file; one never saved asks where first.
   bool SaveDocument();
   // Asks for a file, starting from the current one, and saves there.

@@ -25,8 +25,10 @@ class DocumentFileDialogs {
   // Reads the file `path` into `doc`: the uncompressed form when
   // `bodyOffset` is 0, else the document file as saved, whose zlib stream
   // starts at `bodyOffset` and is inflated while it is read. kDone only
-  // when the whole file was read; otherwise `doc` is as it was.
-  virtual FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) = 0;
+  // when the whole file was read; otherwise `doc` is as it was. How the
+  // reader ended goes to `*status` (may be null).
+  virtual FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
+                                CatalogFileStatus* status) = 0;
   // Writes `doc` (with the store of `thumbs`, may be null) into `tempPath`,
   // then compresses that into `targetPath`; kDone only when the target was
   // written whole, otherwise it is as it was. How the last worker ended

@@ -4,7 +4,9 @@
 #include "SaveLoad/DocumentFileService.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "Catalog/HDXDoc.h"
@@ -61,7 +63,9 @@ bool CheckPasswordDigest(HDXDoc* doc, const std::wstring& digest) {
 
 class NoDialogs : public DocumentFileDialogs {
  public:
-  FileJobEnd RunLoading(HDXDoc&, const std::wstring&, uint64_t) override { return FileJobEnd::kFailed; }
+  FileJobEnd RunLoading(HDXDoc&, const std::wstring&, uint64_t, CatalogFileStatus*) override {
+    return FileJobEnd::kFailed;
+  }
   FileJobEnd RunSaving(HDXDoc&, const std::wstring&, const std::wstring&, ThumbChunkSource*,
                        CatalogFileStatus*) override {
     return FileJobEnd::kFailed;
@@ -95,11 +99,57 @@ NoDialogs g_noDialogs;
 DocumentFileDialogs* g_dialogs = nullptr;
 ServiceHandler g_handler;
 
+// The reason told for a file of kind `kind` that is not a document.
+std::wstring KindText(mode_t kind) {
+  switch (kind) {
+    case S_IFIFO: return L"Is a FIFO";
+    case S_IFDIR: return L"Is a directory";
+    case S_IFCHR:
+    case S_IFBLK: return L"Is a device";
+    case S_IFSOCK: return L"Is a socket";
+    default: return fqx::FormatSystemMessage(ENXIO);
+  }
+}
+
 }  // namespace
+
+bool OpenDocumentForReading(const std::wstring& path, platform::PosixFile* file, std::wstring* reason) {
+  mode_t kind = 0;
+  if (file->OpenRegularFollowingLinks(path, &kind)) return true;
+  if (reason) {
+    const int error = file->LastError();
+    *reason = error == EISDIR ? KindText(S_IFDIR)
+              : error == ENXIO && kind != 0 ? KindText(kind)
+                                             : fqx::FormatSystemMessage(static_cast<unsigned>(error));
+  }
+  return false;
+}
+
+fqx::FqxPtr<fqx::FqxFile> OpenDocumentStream(const std::wstring& path) {
+  platform::PosixFile opened;
+  if (!OpenDocumentForReading(path, &opened)) return {};
+  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
+  if (!file) return file;
+  opened.LockShared(false);  // advisory: a writer holding it exclusively keeps it
+  file->Native() = std::move(opened);
+  return file;
+}
+
+std::wstring OpenFailureText(const std::wstring& path, const std::wstring& reason) {
+  std::wstring text = path + L"\nファイルを開けませんでした。";
+  if (!reason.empty()) text += L"\n" + reason;
+  return text;
+}
+
+std::wstring ReadFailureText(const std::wstring& path, const CatalogFileStatus& status) {
+  std::wstring text = path + L"\nファイルの読み込みに失敗しました。";
+  if (!status.line.empty()) text += L"\n" + status.line;
+  return text;
+}
 
 CatalogHeader ReadLeadingChunks(const std::wstring& path, HDXDoc* doc) {
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return Failed(CatalogHeaderCode::kOpenFailed);
+  if (!OpenDocumentForReading(path, &file)) return Failed(CatalogHeaderCode::kOpenFailed);
   const int64_t fileSize = file.Size();
   if (fileSize < 0) return Failed(CatalogHeaderCode::kOpenFailed);
   const uint64_t size = static_cast<uint64_t>(fileSize);
@@ -164,9 +214,8 @@ bool DecompressCatalogContent(const std::wstring& tempPath, const std::wstring& 
 }
 
 bool BodyInflates(const std::wstring& path, uint64_t bodyOffset) {
-  fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-  if (file) file->Open(path.c_str());
-  if (!file || !file->IsOpen()) return ReportInflation(fqx::kInflateNoSource);
+  fqx::FqxPtr<fqx::FqxFile> file = OpenDocumentStream(path);
+  if (!file) return ReportInflation(fqx::kInflateNoSource);
   DiscardingOutput nowhere;
   return ReportInflation(fqx::InflateStream(static_cast<fqx::FqxXInputStream*>(file.get()), &nowhere,
                                             static_cast<int64_t>(bodyOffset), UINT64_MAX));
@@ -189,16 +238,22 @@ bool ReportInflation(int rc) {
   return false;
 }
 
-bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
+bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) {
+  if (why) why->clear();
+  auto refuse = [why](const std::wstring& text, const std::wstring& caption) {
+    ShowError(text, caption);
+    if (why) *why = text;
+    return false;
+  };
   LibraryLogLine(LOG_CHANNEL_INFO, fqx::FormatString(L"OnOpenDocument \"%s\"", path.c_str()));
   {
     // The framework's check: the file opens for reading, and nobody holds
-    // it for writing.
+    // it for writing. What is not a file is refused before it is opened.
     platform::PosixFile file;
-    if (!file.Open(path, O_RDONLY) || !file.LockShared(false)) {
-      ShowError(path + L"\nファイルを開けませんでした。");
-      return false;
-    }
+    std::wstring reason;
+    if (!OpenDocumentForReading(path, &file, &reason)) return refuse(OpenFailureText(path, reason), L"");
+    if (!file.LockShared(false))
+      return refuse(OpenFailureText(path, fqx::FormatSystemMessage(static_cast<unsigned>(file.LastError()))), L"");
   }
 
   // Read into a document of its own; the current one stays whole until the
@@ -209,21 +264,20 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
     header = ReadLeadingChunks(path, &loaded);
   } catch (const std::exception& e) {
     // Running out of memory here ends the open as a broken file does.
-    ShowError(platform::DecodeOsName(e.what()), L"exception");
-    return false;
+    return refuse(platform::DecodeOsName(e.what()), L"exception");
   }
   if (!header.ok()) {
     // A refused password was told already, and a cancelled prompt needs no
     // word: a second box would be empty.
-    if (header.code != CatalogHeaderCode::kPasswordRefused)
-      ShowError(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
-    return false;
+    if (header.code == CatalogHeaderCode::kPasswordRefused) return false;
+    return refuse(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
   }
   Trace(fqx::FormatString(L" Offset = %08X", static_cast<unsigned>(header.bodyOffset)));
 
   // The body is inflated while it is read: no copy of the document in the
   // clear is ever written to disk.
-  const FileJobEnd end = GetDocumentFileDialogs().RunLoading(loaded, path, header.bodyOffset);
+  CatalogFileStatus status;
+  const FileJobEnd end = GetDocumentFileDialogs().RunLoading(loaded, path, header.bodyOffset, &status);
   if (end == FileJobEnd::kCancelled) {
     // The user's own choice: nothing to tell, and the open document stays.
     LibraryLogLine(LOG_CHANNEL_INFO, L"Load> cancelled.");
@@ -232,12 +286,11 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
   if (end != FileJobEnd::kDone) {
     // A body that does not inflate is told as the file whose content
     // cannot be read, not as a broken catalog.
-    if (!BodyInflates(path, header.bodyOffset)) {
-      ShowError(platform::DecodeOsName(CatalogHeaderText(CatalogHeaderCode::kContentUnreadable)), L"exception");
-      return false;
-    }
+    if (!BodyInflates(path, header.bodyOffset))
+      return refuse(platform::DecodeOsName(CatalogHeaderText(CatalogHeaderCode::kContentUnreadable)), L"exception");
     LogError(L"ファイルの読み込みに失敗しました。");
-    return false;
+    // Unsaid, a refused body would look like a file that never opened.
+    return refuse(ReadFailureText(path, status), L"Harrowdex");
   }
 
   CThumbDB& store = GetThumbDB();
@@ -245,8 +298,7 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path) {
     store.Close();
   } else if (!store.AttachThumbArea(path, header.thumbs.offset, header.thumbs.length)) {
     LogError(L"サムネイルデータベースを作成できませんでした。");
-    ShowError(L"could not read content", L"exception");
-    return false;
+    return refuse(L"could not read content", L"exception");
   }
   doc.TakeOpenedContents(loaded);
   return true;
@@ -262,6 +314,27 @@ std::wstring SaveFailureText(const std::wstring& path, const CatalogFileStatus& 
   if (reason.empty() && status.code == CatalogFileCode::NoMemory) reason = L"メモリが足りません";
   if (!reason.empty()) text += L"\n(" + reason + L")";
   return text;
+}
+
+bool DocumentCanBeSaved(const std::wstring& path, std::wstring* why) {
+  if (platform::CanBeginAtomicSave(path)) return true;
+  const int error = errno;
+  const std::string native = platform::EncodeOsName(path);
+  struct stat st;
+  std::wstring text;
+  if (error == EACCES && platform::IsReadOnlyFile(native)) {
+    // In the save's own words.
+    text = ReadOnlySaveText(path);
+  } else if (error == ENXIO && ::stat(native.c_str(), &st) == 0) {
+    text = path + L"\nファイルの書き込みに失敗しました。\n(" + KindText(st.st_mode & S_IFMT) + L")";
+  } else {
+    CatalogFileStatus status;
+    status.code = CatalogFileCode::OpenFailed;
+    status.error = error;
+    text = SaveFailureText(path, status);
+  }
+  if (why) *why = text;
+  return false;
 }
 
 bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) {

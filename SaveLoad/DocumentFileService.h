@@ -15,12 +15,39 @@
 
 #include "Catalog/DocumentFile.h"
 #include "SaveLoad/CatalogFileStatus.h"
+#include "libfqx/core/fqx_object.h"
 
 class HDXDoc;
+
+namespace fqx {
+class FqxFile;
+}
+
+namespace platform {
+class PosixFile;
+}
 
 namespace hdx {
 
 class DocumentFileDialogs;
+
+// The one open of every reader of a document file (the window's Open, the
+// loading worker, the tools, hdxc-dump). Anything but a regular file (a
+// symbolic link followed) is refused before it is opened, so a FIFO never
+// blocks and a device is never opened. False with the reason the user is
+// told in `*reason` (may be null): "Is a FIFO", "Is a directory", "Is a
+// device", "Is a socket", or the system's text.
+bool OpenDocumentForReading(const std::wstring& path, platform::PosixFile* file, std::wstring* reason = nullptr);
+// The same as a stream, held with a shared lock as fqx::FqxFile::Open
+// holds it; null when refused.
+fqx::FqxPtr<fqx::FqxFile> OpenDocumentStream(const std::wstring& path);
+// What the user is told when `path` could not be opened: the path,
+// "ファイルを開けませんでした。" and the reason, a line each.
+std::wstring OpenFailureText(const std::wstring& path, const std::wstring& reason);
+// What the user is told when the document's body was read but failed the
+// reader's checks: the path, "ファイルの読み込みに失敗しました。" and the
+// reader's line.
+std::wstring ReadFailureText(const std::wstring& path, const CatalogFileStatus& status);
 
 // Reads the header and the leading chunks of the file at `path` and asks
 // for the password when there is one (the digest goes to `doc`, may be
@@ -39,10 +66,14 @@ bool BodyInflates(const std::wstring& path, uint64_t bodyOffset);
 bool ReportInflation(int rc);
 
 // The commands Open and Save on `doc`; false when nothing was opened or
-// saved (the user has been told). A save that failed tells `*why` (may be
+// saved (the user has been told). One that failed tells `*why` (may be
 // null) what it told the user or the log; empty after a cancel.
-bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path);
+bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
 bool SaveDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
+// Whether a save to `path` could begin (platform::CanBeginAtomicSave): a
+// job that ends with a save checks it first and refuses with `*why`, the
+// text the save would tell, when it could not.
+bool DocumentCanBeSaved(const std::wstring& path, std::wstring* why);
 
 // What the user is told when the document could not be written to `path`:
 // the path, the failure, and the reason the system gave (no room, no

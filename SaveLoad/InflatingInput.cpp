@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "SaveLoad/DocumentFileService.h"
 #include "libfqx/io/fqx_file.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
 
@@ -60,9 +61,8 @@ void InflatingInput::Run(std::wstring path, uint64_t bodyOffset) {
   // Nothing may leave this thread: what is thrown (running out of memory)
   // fails the bytes and is thrown again to the reader.
   try {
-    fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-    if (file) file->Open(path.c_str());
-    if (file && file->IsOpen()) {
+    fqx::FqxPtr<fqx::FqxFile> file = OpenDocumentStream(path);
+    if (file) {
       posix_fadvise(file->Native().fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
       m_fileSize = file->GetAvailable();
       {

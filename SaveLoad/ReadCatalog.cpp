@@ -13,6 +13,7 @@
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CatalogText.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "SaveLoad/InflatingInput.h"
 #include "Thumb/ThumbChunk.h"
 #include "libfqx/io/fqx_file.h"
@@ -495,9 +496,8 @@ uint32_t CLoadCatalogThread::Run() {
   std::unique_ptr<hdx::InflatingInput> inflating;
   fqx::FqxXInputStream* input = nullptr;
   if (m_job.bodyOffset == 0) {
-    file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-    if (file) file->Open(m_job.path.c_str());
-    if (file && file->IsOpen()) input = static_cast<fqx::FqxXInputStream*>(file.get());
+    file = hdx::OpenDocumentStream(m_job.path);
+    if (file) input = static_cast<fqx::FqxXInputStream*>(file.get());
   } else {
     inflating = std::make_unique<hdx::InflatingInput>();
     if (inflating->Open(m_job.path, m_job.bodyOffset)) input = inflating.get();

@@ -19,12 +19,14 @@ hdx::FileJobEnd EndOf(int result, const hdx::CatalogFileStatus& status) {
 
 }  // namespace
 
-hdx::FileJobEnd WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
+hdx::FileJobEnd WxDocumentFileDialogs::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
+                                                  hdx::CatalogFileStatus* status) {
   CLoadingDlg dialog(Parent(), m_bridge);
   dialog.m_document = &doc;
   dialog.m_path = path;
   dialog.m_bodyOffset = bodyOffset;
   const int result = dialog.ShowModal();
+  if (status) *status = dialog.LastStatus();
   return EndOf(result, dialog.LastStatus());
 }
 

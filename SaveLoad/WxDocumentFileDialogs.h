@@ -17,7 +17,8 @@ class WxDocumentFileDialogs : public hdx::DocumentFileDialogs {
   // `bridge` must outlive this object.
   WxDocumentFileDialogs(wxWindow* parent, fqx::MessageBridge& bridge) : m_parent(parent), m_bridge(bridge) {}
 
-  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
+  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
+                             hdx::CatalogFileStatus* status) override;
   hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                             hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) override;
 

@@ -145,7 +145,8 @@ bool CThumbDB::OpenFile(const std::wstring& path) {
 bool CThumbDB::AttachThumbArea(const std::wstring& path, uint64_t offset, uint64_t length) {
   // Only ever read in place: a stray write must not reach the user's document.
   PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return false;
+  // What is not a file is refused before it is opened, as the document is.
+  if (!file.OpenRegularFollowingLinks(path)) return false;
   const int64_t size = file.Size();
   if (size < 0 || offset > static_cast<uint64_t>(size) || length > static_cast<uint64_t>(size) - offset ||
       length > hdx::kThumbStoreMaxBytes)

@@ -82,6 +82,34 @@ bool PosixFile::OpenRegularNative(const std::string& path) {
   return Fail(EAGAIN);
 }
 
+bool PosixFile::OpenRegularFollowingLinks(std::wstring_view path, mode_t* kind) {
+  Close();
+  const std::string native = EncodeOsName(path);
+  struct stat named;
+  if (::stat(native.c_str(), &named) != 0) return Fail();
+  auto refuse = [&](mode_t mode) {
+    if (kind) *kind = mode & S_IFMT;
+    return Fail(S_ISDIR(mode) ? EISDIR : ENXIO);
+  };
+  if (!S_ISREG(named.st_mode)) return refuse(named.st_mode);
+  // Should a FIFO or a device take the name meanwhile, O_NONBLOCK keeps the
+  // open from waiting and the check below refuses it.
+  if (!OpenNative(native, O_RDONLY | O_NONBLOCK)) return false;
+  struct stat opened;
+  if (::fstat(m_fd, &opened) != 0) {
+    const int error = errno;
+    Close();
+    return Fail(error);
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    Close();
+    return refuse(opened.st_mode);
+  }
+  if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) return true;
+  Close();
+  return Fail(EAGAIN);
+}
+
 bool IsRegularFile(std::wstring_view path) {
   struct stat st;
   return ::lstat(EncodeOsName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -270,6 +298,31 @@ bool SaveFileAtomically(const std::wstring& path,
   if (!temp.RenameTo(target.c_str())) return false;
   SyncFolder(folder);
   return true;
+}
+
+bool CanBeginAtomicSave(const std::wstring& path) {
+  const std::string target = ResolveTarget(EncodeOsName(path));
+  const size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  if (slash + 1 == target.size()) {
+    errno = EISDIR;
+    return false;
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+      return false;
+    }
+    if (IsReadOnlyFile(target)) {
+      errno = EACCES;
+      return false;
+    }
+  }
+  // The temporary file is made in the folder: the effective ids count, and
+  // a read-only mount refuses even root.
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace platform

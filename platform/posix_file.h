@@ -36,6 +36,13 @@ class PosixFile {
   // another file took the name while it was being opened.
   bool OpenRegular(std::wstring_view path);
   bool OpenRegularNative(const std::string& path);
+  // Opens for reading the regular file `path` leads to, symbolic links
+  // followed (a document may be reached through one). As in OpenRegular the
+  // kind is checked before the open, which does not block, and again on the
+  // open file. On refusal LastError() is EISDIR for a folder, ENXIO for any
+  // other kind (its S_IFMT bits go to `*kind`, may be null), and EAGAIN
+  // when another file took the name while it was being opened.
+  bool OpenRegularFollowingLinks(std::wstring_view path, mode_t* kind = nullptr);
   // Told the path of every OpenRegular that opened a file, on the opening
   // thread; tests count with it which files a run read. Null: nobody. Set
   // only while no file is being opened.
@@ -101,5 +108,13 @@ bool IsRegularFile(std::wstring_view path);
 // the writer gave up). Any thread.
 bool SaveFileAtomically(const std::wstring& path,
                         const std::function<bool(PosixFile&)>& writer);
+
+// Whether SaveFileAtomically could begin at `path`, a symbolic link followed
+// as the save follows it: the name is nothing yet or a regular file that is
+// not read-only, and this process may make the temporary file in its
+// folder. Nothing is written. False with errno set: EISDIR for a folder,
+// ENXIO for another kind of file, EACCES for a read-only file, else what
+// the folder's access check gave. Lets a long job refuse before it starts.
+bool CanBeginAtomicSave(const std::wstring& path);
 
 }  // namespace platform

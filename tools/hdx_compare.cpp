@@ -7,9 +7,13 @@
 // item's path in its catalog joined by "/", a TAB and the level label. Last
 // the result dialog's summary line. Folders and files that cannot be read
 // are named on standard error. Exit 0; 1 when the document cannot be
-// opened; 2 for a bad command line.
+// opened or a PATH does not exist; 2 for a bad command line.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Catalog/HDXDoc.h"
@@ -51,12 +55,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hdx-compare: no temporary folder\n");
     return 1;
   }
+  // A path that is not there would compare as no files at all.
+  for (int i = 2; i < argc; ++i) {
+    struct stat st;
+    if (lstat(argv[i], &st) != 0) {
+      std::fprintf(stderr, "hdx-compare: %s: %s\n", argv[i], std::strerror(errno));
+      return 1;
+    }
+  }
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
-  if (!doc.OnOpenDocument(platform::DecodeOsName(argv[1]))) {
-    std::fprintf(stderr, "hdx-compare: cannot open %s\n", argv[1]);
-    return 1;
-  }
+  if (!hdxtool::OpenDocumentOrSay(doc, argv[1], "hdx-compare")) return 1;
   auto work = std::make_shared<hdx::CompareFileWork>();
   work->m_document = &doc;
   for (int i = 2; i < argc; ++i) work->m_inputPaths.push_back(platform::DecodeOsName(argv[i]));

@@ -3,8 +3,8 @@
 // Exports the chosen catalogs of DOCUMENT (default all) as the export
 // commands do, or prints them on A4 into a PDF. BITS are 17 digits 0 or 1
 // in the order of the export switches (default all 1). Exit 0; on failure
-// 1 with the reason on standard error and OUTPUT untouched; 2 for a bad
-// command line. No display is needed: the PDF has the pages of the print
+// 1 with the reason on standard error and OUTPUT untouched (an OUTPUT that
+// is DOCUMENT itself is refused); 2 for a bad command line. No display is needed: the PDF has the pages of the print
 // preview, drawn with Pango on cairo.
 #include <clocale>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
 #include "Export/ExportCsv.h"
+#include "Export/ExportFile.h"
 #include "Export/ExportHtml.h"
 #include "Print/PdfPrinting.h"
 #include "platform/codepage.h"
@@ -89,9 +90,12 @@ int main(int argc, char** argv) {
   const std::wstring output = platform::DecodeOsName(argv[argi + 2]);
   if (!GetSys().SetupTempFolder()) return Fail(L"no temporary folder");
 
+  // Written over, the document would be gone.
+  if (hdx::OutputIsDocument(output, input)) return Fail(std::wstring(L"エクスポート出来ませんでした。 ") + hdx::kOutputIsDocumentText);
+
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
-  if (!doc.OnOpenDocument(input)) return Fail(L"cannot open " + input);
+  if (!hdxtool::OpenDocumentOrSay(doc, argv[argi + 1], "hdx-export")) return 1;
   hdx::OutputTarget target;
   if (chosen) {
     for (long id : catalogs) target.catalogIds.push_back(static_cast<uint32_t>(id));

@@ -1,8 +1,11 @@
 // hdx-import KIND INPUT OUTPUT: imports INPUT with the importer KIND (csv,
-// csv-tab, html, mediastencil, vcd) into a new document, as the import
-// commands do, and saves it as OUTPUT. Prints the counts of catalogs,
-// items and dropped lines; on failure the reason goes to standard error,
-// the exit status is 1 and OUTPUT is not written.
+// csv-tab, html, mediastencil, vcd) as the import commands do, into the
+// document OUTPUT when it exists (its catalogs and thumbnails kept, the
+// imported catalogs added) or else a new one, and saves it as OUTPUT.
+// Prints the counts of imported catalogs, items and dropped lines; on failure the reason goes to standard error, the exit
+// status is 1 and OUTPUT is not written.
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
   hdxtool::HeadlessImport run;
   std::shared_ptr<hdx::ImportThread> worker = hdxtool::MakeImportWorker(kind, run.Owner(), &doc, input);
   if (!worker) return Usage();
+  struct stat st;
+  if (stat(argv[3], &st) == 0 && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
+  const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {
     std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(worker->Status());
     std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("catalogs %zu\nitems %llu\ndropped %llu\n", run.Catalogs(),
-              static_cast<unsigned long long>(hdxtool::CountItems(doc)),
+              static_cast<unsigned long long>(hdxtool::CountItems(doc) - itemsBefore),
               static_cast<unsigned long long>(worker->DroppedLines()));
   if (worker->DroppedLines())
     std::printf("first-dropped-line %llu\n", static_cast<unsigned long long>(worker->FirstDroppedLine()));

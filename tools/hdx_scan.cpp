@@ -13,7 +13,8 @@
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
-// a bad command line).
+// a bad command line). A DOCUMENT the program would not open, or could not
+// save, is refused before the scan.
 #include <sys/stat.h>
 
 #include <clocale>
@@ -26,6 +27,7 @@
 #include "Catalog/Task/DevctlDvdDeviceQuery.h"
 #include "Main/HDXSys.h"
 #include "SaveLoad/DocumentController.h"
+#include "SaveLoad/DocumentFileService.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
@@ -87,8 +89,12 @@ int Scan(const CommandLine& line) {
   const std::wstring folder = platform::DecodeOsName(line.folder);
   struct stat st;
   const bool exists = stat(line.document.c_str(), &st) == 0;
-  if (exists ? !controller.OpenDocument(documentPath) : !controller.NewDocument())
-    return Fail(L"hdx-scan: cannot open " + documentPath);
+  std::wstring why;
+  // What the program's Open would say, in its words.
+  if (exists ? !controller.OpenDocument(documentPath, &why) : !controller.NewDocument())
+    return Fail(why.empty() ? L"hdx-scan: cannot open " + documentPath : why);
+  // A document that cannot be saved is refused now, not after the scan.
+  if (!hdx::DocumentCanBeSaved(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
 
   const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.folder, modules, line.update);
   switch (scan.end) {
@@ -107,7 +113,6 @@ int Scan(const CommandLine& line) {
       return Fail(scan.why);
   }
   // The reason the save dialog gives, in its words.
-  std::wstring why;
   if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
   std::printf("%s\n", platform::EncodeOsName(scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。"
                                                                                       : L"カタログを作成しました。")

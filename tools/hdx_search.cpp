@@ -4,9 +4,10 @@
 //
 // Searches a catalog document, or a folder first scanned into a catalog
 // (metadata only, with the catalog values hdx-scan gives; named after the
-// folder), with the switches a first start searches with (names, files,
-// folders, archives and their insides, width ignored, case counted)
-// changed by the options, through the same worker
+// folder; with --save added to FILE.hdxc as hdx-scan adds it, the search
+// still covering the folder alone), with the switches a first start
+// searches with (names, files, folders, archives and their insides, width
+// ignored, case counted) changed by the options, through the same worker
 // the search dialog runs. Prints one line per hit in delivery order: the
 // catalog's name, a TAB and the item's path below the catalog root joined
 // by "/"; for --catalogs, the catalog's name alone. A text the search
@@ -17,6 +18,8 @@
 // query that begins with CATALOG finds catalogs, printed as --catalogs
 // prints them); the keyword switches do not apply to it. A query that does
 // not parse prints "構文エラー" on standard error; exit 1.
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -118,11 +121,13 @@ std::string BaseName(std::string path) {
 }
 
 bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
-  if (line.scan.empty()) {
-    if (doc.OnOpenDocument(platform::DecodeOsName(line.document))) return true;
-    std::fprintf(stderr, "hdx-search: cannot open %s\n", line.document.c_str());
+  if (line.scan.empty()) return hdxtool::OpenDocumentOrSay(doc, line.document, "hdx-search");
+  // An existing document takes the catalog beside its own, as hdx-scan
+  // adds it; one that does not open is refused before the scan.
+  struct stat st;
+  if (!line.save.empty() && stat(line.save.c_str(), &st) == 0 &&
+      !hdxtool::OpenDocumentOrSay(doc, line.save, "hdx-search"))
     return false;
-  }
   // Made as hdx-scan makes it, so its volume, root, time and sizes are there.
   const hdxtool::ScanResult scan =
       hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset());
@@ -138,6 +143,11 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
     std::fprintf(stderr, "hdx-search: cannot save %s\n%s\n", line.save.c_str(), platform::EncodeOsName(why).c_str());
     return false;
   }
+  // The search covers the scanned folder alone.
+  std::vector<uint32_t> others;
+  for (const hdx::CatalogPtr& catalog : doc.m_catalogs)
+    if (catalog != scan.catalog) others.push_back(catalog->m_id);
+  for (uint32_t id : others) doc.RemoveCatalog(id);
   return true;
 }
 

@@ -19,9 +19,8 @@ void FqxFile::Open(const wchar_t* path) {
   Close();
   if (!path) return;
   platform::PosixFile file;
-  if (!file.Open(path, O_RDONLY)) return;
-  struct stat st;
-  if (fstat(file.fd(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  // Only a regular file: a FIFO would block the open, a device act on it.
+  if (!file.OpenRegularFollowingLinks(path)) return;
   file.LockShared(false);  // advisory: a writer holding it exclusively keeps it
   m_file = std::move(file);
 }

@@ -42,8 +42,20 @@ TEST(HdxCompareTool, ADocumentThatCannotBeOpenedEndsWithOne) {
   const std::string bad = dir.Write("bad.hdxc", "not a document");
   const ProgramRun run = RunProgram({HDX_COMPARE_TOOL_PATH, bad, dir.path()});
   EXPECT_EQ(1, run.exitCode);
-  EXPECT_NE(std::string::npos, run.err.find("cannot open")) << run.err;
+  // As the program's Open tells it.
+  EXPECT_EQ("could not read content\n", run.err);
   EXPECT_EQ(2, RunProgram({HDX_COMPARE_TOOL_PATH, bad}).exitCode);
+}
+
+// A path that is not there is no folder of no files: it is refused.
+TEST(HdxCompareTool, APathThatDoesNotExistEndsWithOne) {
+  TempDir dir;
+  dir.Write("here.txt", "x");
+  const std::string missing = dir.File("gone");
+  const ProgramRun run = RunProgram({HDX_COMPARE_TOOL_PATH, dir.File("doc.hdxc"), dir.File("here.txt"), missing});
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ("hdx-compare: " + missing + ": No such file or directory\n", run.err);
+  EXPECT_EQ("", run.out);
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "Catalog/CatalogExtension.h"
@@ -31,6 +36,7 @@
 #include "platform/temp_folder.h"
 #include "platform/utf16.h"
 #include "support/HeadlessDocument.h"
+#include "support/guarded_child.h"
 #include "support/log_capture.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -462,6 +468,64 @@ TEST_F(DocumentFile, AReadOnlyFileIsNotSavedOverAndTheUserIsTold) {
   EXPECT_EQ(Thumbnails(opened), thumbs);
 }
 
+// What is not a file is refused by its kind before anything opens it: a
+// FIFO would wait for a writer for ever, a device could act on the open.
+TEST_F(DocumentFile, WhatIsNotAFileIsRefusedBeforeAnyOpen) {
+  AddCatalog(L"Keep", 1);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  ASSERT_TRUE(m_controller.SaveDocumentTo(m_dir.WFile("keep.hdxc")));
+  ASSERT_EQ(0, ::mkfifo(m_dir.File("fifo.hdxc").c_str(), 0600));
+  ASSERT_EQ(0, ::symlink(m_dir.File("fifo.hdxc").c_str(), m_dir.File("fifo-link.hdxc").c_str()));
+  ASSERT_EQ(0, ::mkdir(m_dir.File("folder.hdxc").c_str(), 0700));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = m_dir.File("socket.hdxc");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+
+  struct Case {
+    std::string name;
+    std::wstring reason;
+    bool watched;  // the object itself can be watched for opens
+  };
+  const Case cases[] = {
+      {"fifo.hdxc", L"Is a FIFO", true},           {"fifo-link.hdxc", L"Is a FIFO", false},
+      {"folder.hdxc", L"Is a directory", true},    {"socket.hdxc", L"Is a socket", true},
+      {"missing.hdxc", L"No such file or directory", false},
+  };
+  // In a child under an alarm: a fault would block on the FIFO.
+  const GuardedRun run = RunGuarded([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (c.watched && ::inotify_add_watch(watch, m_dir.File(c.name).c_str(), IN_OPEN | IN_ACCESS) < 0)
+        wrong += c.name + ": not watched\n";
+      const size_t asked = m_prompter.asked().size();
+      m_prompter.AnswerMessage(MessageAnswer::Ok);
+      std::wstring why;
+      const bool opened = m_controller.OpenDocument(m_dir.WFile(c.name), &why);
+      const std::wstring expected = m_dir.WFile(c.name) + L"\nファイルを開けませんでした。\n" + c.reason;
+      if (opened || m_prompter.asked().size() != asked + 1 || m_prompter.asked().back().text != expected ||
+          why != expected)
+        wrong += c.name + ": told \"" + platform::EncodeOsName(why) + "\"\n";
+      char events[4096];
+      if (::read(watch, events, sizeof events) > 0) wrong += c.name + ": opened\n";
+      ::close(watch);
+    }
+    if (m_dialogs.loads != 0) wrong += "a load ran\n";
+    if (CatalogNames() != std::vector<std::wstring>{L"Keep"}) wrong += "the document changed\n";
+    if (m_controller.GetPathName() != m_dir.WFile("keep.hdxc")) wrong += "the path changed\n";
+    return wrong;
+  });
+  ::close(listener);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.text, "");
+  // The child answered the boxes; this process's script is untouched.
+}
+
 TEST_F(DocumentFile, FailedLoadKeepsTheDocumentAndItsThumbnails) {
   AddCatalog(L"Keep", 2);
   const std::vector<std::string> kept = Thumbnails(m_doc);
@@ -476,9 +540,16 @@ TEST_F(DocumentFile, FailedLoadKeepsTheDocumentAndItsThumbnails) {
   packed.resize(packedSize);
   m_dir.Write("bad.hdxc", base.header + Chunk("thmb", Record("not the same store")) + packed);
 
-  EXPECT_FALSE(m_doc.OnOpenDocument(m_dir.WFile("bad.hdxc")));
+  ExpectBox();
+  std::wstring why;
+  EXPECT_FALSE(hdx::OpenDocumentFile(m_doc, m_dir.WFile("bad.hdxc"), &why));
   EXPECT_EQ(m_dialogs.loads, 1);
   EXPECT_TRUE(m_log.Contains(L"ファイルの読み込みに失敗しました。"));
+  // The user is told, with the reader's reason.
+  const auto& box = m_prompter.asked().back();
+  EXPECT_EQ(box.text, m_dir.WFile("bad.hdxc") + L"\nファイルの読み込みに失敗しました。\nIllegal chunk header. (Invalid header size)");
+  EXPECT_EQ(box.icon, MessageIcon::Error);
+  EXPECT_EQ(why, box.text);
   EXPECT_EQ(CatalogNames(), std::vector<std::wstring>{L"Keep"});
   EXPECT_EQ(Thumbnails(m_doc), kept);
   EXPECT_FALSE(GetThumbDB().IsAttached());

@@ -1,6 +1,7 @@
 // The search tool end to end: a folder the test makes, scanned, saved,
 // opened again and searched by the built program.
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -198,11 +199,13 @@ TEST_F(HdxSearchTool, ARefusedSaveSaysWhy) {
 }
 
 // An interrupted tool takes its private temporary folder with it and ends
-// by the signal. The run waits on a FIFO named as its document, its folder
-// made.
+// by the signal. The run waits on its output, a pipe nobody reads that its
+// hits overfill, its folder made.
 TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
-  const std::string fifo = dir.File("waiting.hdxc");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string many = dir.File("many");
+  ASSERT_EQ(0, mkdir(many.c_str(), 0755));
+  const std::string longName(60, 'n');
+  for (int i = 0; i < 3000; ++i) dir.Write("many/x" + longName + std::to_string(i), "");
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string base = dir.File("tmp" + std::to_string(sig));
@@ -213,9 +216,13 @@ TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = HDX_SEARCH_TOOL_PATH, text = "x";
-    std::string document = fifo;
-    char* argv[] = {program.data(), document.data(), text.data(), nullptr};
+    std::string program = HDX_SEARCH_TOOL_PATH, scan = "--scan", scanned = many, text = "x";
+    char* argv[] = {program.data(), scan.data(), scanned.data(), text.data(), nullptr};
+    int output[2];
+    ASSERT_EQ(0, pipe2(output, O_CLOEXEC));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults, none;
@@ -226,8 +233,10 @@ TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data()));
+    ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data()));
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    close(output[1]);
     // Its folder is there once the tool can be interrupted cleanly.
     std::string folder;
     for (int wait = 0; wait < 1000 && folder.empty(); ++wait) {
@@ -244,6 +253,7 @@ TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(sig, WTERMSIG(status));
+    close(output[0]);
     struct stat st;
     EXPECT_NE(0, stat(folder.c_str(), &st)) << folder;
   }
@@ -267,7 +277,7 @@ TEST_F(HdxSearchTool, BadCommandLinesAndMissingDocuments) {
   }
   ProgramRun missing = Run({dir.File("none.hdxc"), "x"});
   EXPECT_EQ(1, missing.exitCode);
-  EXPECT_NE(std::string::npos, missing.err.find("cannot open"));
+  EXPECT_EQ(dir.File("none.hdxc") + "\nファイルを開けませんでした。\nNo such file or directory\n", missing.err);
   ProgramRun notAFolder = Run({"--scan", dir.File("none"), "x"});
   EXPECT_EQ(1, notAFolder.exitCode);
 }

@@ -137,6 +137,110 @@ TEST(PosixFile, OpenRegularOpensRegularFilesAndNothingElse) {
   EXPECT_EQ("", run.text);
 }
 
+// A document may be reached through a link; what it leads to must still
+// be a file, told apart by kind.
+TEST(PosixFile, OpenRegularFollowingLinksOpensFilesThroughLinksAndNothingElse) {
+  ScratchFolder dir;
+  dir.Write("plain", "contents");
+  ASSERT_EQ(0, ::symlink(dir.Native("plain").c_str(), dir.Native("link").c_str()));
+  ASSERT_EQ(0, ::symlink("/dev/null", dir.Native("device-link").c_str()));
+  ASSERT_EQ(0, ::mkfifo(dir.Native("fifo").c_str(), 0600));
+  ASSERT_EQ(0, ::symlink(dir.Native("fifo").c_str(), dir.Native("fifo-link").c_str()));
+  ASSERT_EQ(0, ::mkdir(dir.Native("folder").c_str(), 0700));
+  struct Case {
+    std::string path;
+    int error;  // 0: opens
+    mode_t kind;
+  };
+  const Case cases[] = {
+      {dir.Native("plain"), 0, 0},
+      {dir.Native("link"), 0, 0},
+      {dir.Native("fifo"), ENXIO, S_IFIFO},
+      {dir.Native("fifo-link"), ENXIO, S_IFIFO},
+      {"/dev/null", ENXIO, S_IFCHR},
+      {dir.Native("device-link"), ENXIO, S_IFCHR},
+      {dir.Native("folder"), EISDIR, S_IFDIR},
+      {dir.Native("missing"), ENOENT, 0},
+  };
+  // A fault here would wait on the FIFO for ever.
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      PosixFile f;
+      char buf[16] = {};
+      mode_t kind = 0;
+      const bool opened = f.OpenRegularFollowingLinks(DecodeOsName(c.path), &kind);
+      const bool right = c.error == 0 ? opened && f.Read(buf, sizeof buf) == 8 && std::string(buf) == "contents" &&
+                                            (::fcntl(f.fd(), F_GETFD) & FD_CLOEXEC)
+                                      : !opened && !f.IsOpen() && f.LastError() == c.error && kind == c.kind;
+      if (!right)
+        wrong += c.path + ": opened " + std::to_string(opened) + ", error " + std::to_string(f.LastError()) + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ("", run.text);
+}
+
+// The check a long job makes before it ends in a save: the save's own
+// rules, the link followed as the save follows it.
+TEST(CanBeginAtomicSave, TellsWhatTheSaveWouldRefuse) {
+  ScratchFolder dir;
+  dir.Write("doc", "x");
+  dir.Write("kept", "x");
+  ASSERT_EQ(0, ::chmod(dir.Native("kept").c_str(), 0444));
+  ASSERT_EQ(0, ::symlink(dir.Native("doc").c_str(), dir.Native("link").c_str()));
+  ASSERT_EQ(0, ::symlink(dir.Native("kept").c_str(), dir.Native("kept-link").c_str()));
+  ASSERT_EQ(0, ::mkfifo(dir.Native("fifo").c_str(), 0600));
+  ASSERT_EQ(0, ::mkdir(dir.Native("folder").c_str(), 0700));
+  struct Case {
+    std::string path;
+    int error;  // 0: may begin
+  };
+  const Case cases[] = {
+      {dir.Native("doc"), 0},
+      {dir.Native("new.hdxc"), 0},
+      {dir.Native("link"), 0},
+      {dir.Native("folder"), EISDIR},
+      {dir.Native("folder") + "/", EISDIR},
+      {dir.Native("fifo"), ENXIO},
+      {"/dev/null", ENXIO},
+      {dir.Native("kept"), EACCES},
+      {dir.Native("kept-link"), EACCES},
+      {dir.Native("missing/new.hdxc"), ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(c.error == 0, CanBeginAtomicSave(DecodeOsName(c.path)));
+    if (c.error != 0) {
+      EXPECT_EQ(c.error, errno);
+    }
+  }
+  // Nothing was made or changed to find out.
+  EXPECT_EQ((std::vector<std::string>{"doc", "fifo", "folder", "kept", "kept-link", "link"}), dir.Names());
+  EXPECT_EQ(0444u, ModeOf(dir.Native("kept")));
+}
+
+TEST(CanBeginAtomicSave, AFolderTheUserCannotWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  ScratchFolder dir;
+  ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+  ASSERT_EQ(0, ::mkdir(dir.Native("open").c_str(), 0777));
+  ASSERT_EQ(0, ::chmod(dir.Native("open").c_str(), 0777));
+  const std::string report = hdxtest::InUnprivilegedChild([&]() -> std::string {
+    // The build's temporary base may be closed to other users.
+    if (::access(dir.path().c_str(), X_OK) != 0) return "skip";
+    std::string out;
+    errno = 0;
+    out += CanBeginAtomicSave(dir.Wide("doc.hdxc")) ? "root's folder: yes" : "root's folder: " + std::to_string(errno);
+    out += CanBeginAtomicSave(dir.Wide("open/doc.hdxc")) ? ", open folder: yes" : ", open folder: no";
+    return out;
+  });
+  if (report == "skip") GTEST_SKIP() << "the unprivileged user cannot reach " << dir.path();
+  EXPECT_EQ("root's folder: " + std::to_string(EACCES) + ", open folder: yes", report);
+}
+
 TEST(PosixFile, OpensNamesThatAreNotUtf8) {
   ScratchFolder dir;
   dir.Write("caf\xE9.txt", "latin-1 name");

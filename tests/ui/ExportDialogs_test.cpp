@@ -1,6 +1,8 @@
 // The output-settings and HTML option dialogs and the export command with
 // real windows: the target and switches they keep, the warning, and the
 // command from the first dialog to the outcome box.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -169,6 +171,47 @@ TEST_F(ExportDialogs, AFailedHtmlExportSaysWhyAndKeepsTheSwitches) {
   EXPECT_EQ(m_prompter.asked()[0].caption, L"error");
   EXPECT_EQ(m_prompter.asked()[0].icon, MessageIcon::Error);
   EXPECT_EQ(GetSys().exportFields[EXPORT_SIZE], 1);
+}
+
+// Written over, the open document's file would be gone: a path that
+// reaches it another way is still that file.
+TEST_F(ExportDialogs, AnExportOverTheDocumentsOwnFileIsRefused) {
+  const std::string document = m_dir.Write("doc.hdxc", "the document");
+  ASSERT_EQ(0, ::link(document.c_str(), m_dir.File("other.hdxc").c_str()));
+  for (const std::string& chosen : {document, m_dir.path() + "/./doc.hdxc", m_dir.File("other.hdxc")}) {
+    SCOPED_TRACE(chosen);
+    WhenShown<CExportInfoDlg>([](CExportInfoDlg& d) {
+      guitest::Click(&d, wxID_OK);
+      WhenShown<CImportCsvOptionDlg>([](CImportCsvOptionDlg& s) { guitest::Click(&s, wxID_OK); });
+    });
+    m_prompter.AnswerMessage(MessageAnswer::Ok);
+    EXPECT_FALSE(RunExportCommand(
+        nullptr, m_doc.doc, ExportFormat::kCsv,
+        [&](std::wstring* p) {
+          *p = platform::DecodeOsName(chosen);
+          return true;
+        },
+        platform::DecodeOsName(document)));
+    ASSERT_FALSE(m_prompter.asked().empty());
+    EXPECT_EQ(m_prompter.asked().back().text,
+              L"エクスポート出来ませんでした。\n\nThe output file is the catalog document itself.");
+    EXPECT_EQ(m_prompter.asked().back().caption, L"error");
+    EXPECT_EQ(hdxtest::ReadAll(document), "the document");
+  }
+  // Any other file is written.
+  WhenShown<CExportInfoDlg>([](CExportInfoDlg& d) {
+    guitest::Click(&d, wxID_OK);
+    WhenShown<CImportCsvOptionDlg>([](CImportCsvOptionDlg& s) { guitest::Click(&s, wxID_OK); });
+  });
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_TRUE(RunExportCommand(
+      nullptr, m_doc.doc, ExportFormat::kCsv,
+      [&](std::wstring* p) {
+        *p = m_dir.WFile("out.csv");
+        return true;
+      },
+      platform::DecodeOsName(document)));
+  EXPECT_EQ(m_prompter.asked().back().text, L"エクスポートしました。");
 }
 
 TEST_F(ExportDialogs, CancellingTheFilePromptKeepsTheNewTarget) {

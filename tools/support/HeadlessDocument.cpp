@@ -1,10 +1,13 @@
 #include "support/HeadlessDocument.h"
 
+#include <cstdio>
+
 #include "SaveLoad/CatalogFileJob.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "platform/codepage.h"
 
 namespace hdxtool {
 
@@ -38,7 +41,8 @@ bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
   return m_ended == 1;
 }
 
-hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) {
+hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
+                                                 hdx::CatalogFileStatus* status) {
   ++loads;
   hdx::CatalogLoadJob job;
   job.document = &doc;
@@ -47,7 +51,9 @@ hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring
   job.bridge = &m_bridge;
   job.target = TargetId();
   CLoadCatalogThread reader(job);
-  return RunToEnd(reader) ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
+  const bool done = RunToEnd(reader);
+  if (status) *status = reader.Status();
+  return done ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
 }
 
 hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
@@ -75,6 +81,16 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   }
   if (afterCompression) afterCompression();
   return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
+}
+
+bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool) {
+  std::wstring why;
+  if (hdx::OpenDocumentFile(doc, platform::DecodeOsName(path), &why)) return true;
+  if (why.empty())
+    std::fprintf(stderr, "%s: cannot open %s\n", tool, path.c_str());
+  else
+    std::fprintf(stderr, "%s\n", platform::EncodeOsName(why).c_str());
+  return false;
 }
 
 }  // namespace hdxtool

@@ -26,7 +26,8 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
   HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait);
   ~HeadlessDocumentFile() override;
 
-  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset) override;
+  hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
+                             hdx::CatalogFileStatus* status) override;
   hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                             hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) override;
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
@@ -51,5 +52,11 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
   int m_ended = 0;
   bool m_timedOut = false;
 };
+
+// Opens the native `path` into `doc` as the program's Open does. When it
+// does not open, what the Open's message box said goes to standard error
+// ("TOOL: cannot open PATH" where it said nothing, as after a password
+// prompt), and the result is false.
+bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool);
 
 }  // namespace hdxtool

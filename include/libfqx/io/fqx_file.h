@@ -19,8 +19,9 @@ class FqxFile : public FqxObject,
   FQX_FORWARD_UNKNOWN()
   HRESULT QueryInterface(const GUID& id, void** out) override;
 
-  // Opens an existing file for reading, with a shared lock; the caller tests
-  // IsOpen().
+  // Opens an existing regular file (links followed) for reading, with a
+  // shared lock; anything else is refused without being opened. The caller
+  // tests IsOpen().
   void Open(const wchar_t* path);
   // Creates or truncates a file for writing, held with an exclusive lock.
   bool Create(const wchar_t* path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "libfqx/io/fqx_file_streams.h"
 #include "libfqx/io/fqx_input_stream_counter.h"
 #include "platform/codepage.h"
+#include "support/guarded_child.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
@@ -126,6 +128,23 @@ TEST(FqxFileTest, SeekTellAvailableAndStates) {
   folder->Open(platform::DecodeOsName(dir.path()).c_str());
   EXPECT_FALSE(folder->IsOpen());
   EXPECT_EQ(folder->GetState(), kIOStateBad);
+}
+
+// A FIFO would hold the open until a writer came: it is refused by kind.
+TEST(FqxFileTest, OpenRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+    std::string opened;
+    for (const std::wstring& path : {dir.WFile("fifo"), std::wstring(L"/dev/null")}) {
+      FqxPtr<FqxFile> f = FqxAdopt(CreateFqxFile(FQX_HERE));
+      f->Open(path.c_str());
+      if (f->IsOpen()) opened += platform::EncodeOsName(path) + " ";
+    }
+    return opened;
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.text, "");
 }
 
 TEST(FqxFileTest, CreateTruncatesAndWrites) {
