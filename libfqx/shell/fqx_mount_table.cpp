@@ -235,6 +235,13 @@ FqxFolderMount FindFolderMount(const std::vector<FqxMountEntry>& mounts, const F
       if (!reached || m.mountPoint.size() >= reached->mountPoint.size()) reached = &m;
     }
   }
+  // Sandboxes can show device numbers of their own in the mount list: the
+  // longest mount above the folder, whatever its device, as a last resort.
+  if (!reached) {
+    for (const FqxMountEntry& m : mounts)
+      if (IsUnder(folder.path, m.mountPoint) && (!reached || m.mountPoint.size() >= reached->mountPoint.size()))
+        reached = &m;
+  }
   if (!reached || !IsUnder(folder.path, reached->mountPoint)) return out;
   out.found = true;
   out.reached = *reached;

@@ -164,8 +164,11 @@ TEST(FqxMountTable, TheVolumeOfAFolderIsTheMountHoldingIt) {
       {"/mnt/top/@home/u", 0, 45, 0, 256, "/mnt/top", "/home", "u"},
       {"/proc/sys/fs", 0, 20, 0, 0, "/proc/sys", nullptr, ""},
       {"/etc", 254, 0, 0, 0, "/", "/", "etc"},
-      {"/x", 9, 9, 0, 0, nullptr, nullptr, ""},
-      {"/x", 9, 9, 99, 0, nullptr, nullptr, ""},  // an id the table lacks
+      // Device numbers and an id the table lacks (a sandbox's own): the
+      // longest mount above the folder, as the last resort.
+      {"/x", 9, 9, 0, 0, "/", "/", "x"},
+      {"/mnt/a/x", 9, 9, 99, 0, "/mnt/a", "/mnt/a", "x"},
+      {"x", 9, 9, 99, 0, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " id " + std::to_string(c.mountId));
