@@ -10,6 +10,10 @@
 // catalog already. A re-scan starts from the catalog's own preset, with
 // the LIST modules when given, as the catalog tree's re-scan does.
 //
+// A re-scan whose FOLDER cannot be listed changes nothing. One that cannot
+// list a folder below it keeps what the catalog held there, and its final
+// message says how many such folders there were.
+//
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line).
 #include <sys/stat.h>
@@ -25,6 +29,7 @@
 #include "Main/HDXSys.h"
 #include "SaveLoad/DocumentController.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
+#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessMakeCatalog.h"
@@ -105,9 +110,11 @@ int Scan(const CommandLine& line) {
   // The reason the save dialog gives, in its words.
   std::wstring why;
   if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
-  std::printf("%s\n", platform::EncodeOsName(scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。"
-                                                                                      : L"カタログを作成しました。")
-                          .c_str());
+  std::wstring done =
+      scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。" : L"カタログを作成しました。";
+  if (scan.keptFolders)
+    done += fqx::FormatString(L"読み取れなかったフォルダ %u 個は前回の内容のままです。", scan.keptFolders);
+  std::printf("%s\n", platform::EncodeOsName(done).c_str());
   return 0;
 }
 

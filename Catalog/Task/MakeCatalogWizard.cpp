@@ -9,6 +9,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/DocumentHints.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogDialogs.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
@@ -164,6 +165,15 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog) {
     m_setup.drive.m_totalFreeBytes = drive.m_totalFreeBytes;
     return true;
   }
+  return false;
+}
+
+bool MakeCatalogWizard::CanListScanRoot(std::wstring* why) const {
+  if (!m_setup.target) return false;
+  const std::wstring root = ScanRoot(m_setup.drive.m_root, m_setup.target->m_rootPath);
+  const int error = MakeCatalog::FolderListingError(root);
+  if (error == 0) return true;
+  if (why) *why = MakeCatalog::RootNotListedText(root, error);
   return false;
 }
 
