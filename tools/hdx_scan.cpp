@@ -12,6 +12,10 @@
 // several drives with the catalog's label and serial it re-scans FOLDER's.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
+// A re-scan whose FOLDER cannot be listed changes nothing. One that cannot
+// list a folder below it keeps what the catalog held there, and its final
+// message says how many such folders there were.
+//
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line). A DOCUMENT the program would not open, or could not
 // save, is refused before the scan.
@@ -29,6 +33,7 @@
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
+#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessMakeCatalog.h"
@@ -114,9 +119,11 @@ int Scan(const CommandLine& line) {
   }
   // The reason the save dialog gives, in its words.
   if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
-  std::printf("%s\n", platform::EncodeOsName(scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。"
-                                                                                      : L"カタログを作成しました。")
-                          .c_str());
+  std::wstring done =
+      scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。" : L"カタログを作成しました。";
+  if (scan.keptFolders)
+    done += fqx::FormatString(L"読み取れなかったフォルダ %u 個は前回の内容のままです。", scan.keptFolders);
+  std::printf("%s\n", platform::EncodeOsName(done).c_str());
   return 0;
 }
 

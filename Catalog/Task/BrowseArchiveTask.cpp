@@ -151,7 +151,8 @@ int BrowseArchiveTask::Run() {
         });
         continue;
       }
-      if (child->m_kind == ITEM_KIND_FOLDER) {
+      // What a re-scan kept of a folder it could not read is not looked into.
+      if (child->m_kind == ITEM_KIND_FOLDER && !(child->m_state & ITEM_STATE_CARRIED_OVER)) {
         auto* sub = static_cast<CatalogFolder*>(child.get());
         std::wstring path = top.path + sub->m_name + L'/';
         stack.push_back({sub, 0, sub->Children().size(), std::move(path)});

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
+#include "Catalog/CatalogTraversers.h"
 #include "Catalog/Task/FolderLister.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
@@ -49,6 +51,9 @@ void FillItem(CatalogItem& item, std::wstring name, uint32_t attributes, const s
   item.m_size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
 }
 
+// How the reading of one folder ended.
+enum class ReadEnd { kDone, kUnreadable, kCancelled };
+
 // Reads the folders of one walk into items.
 class FolderReader {
  public:
@@ -64,26 +69,33 @@ class FolderReader {
   // Appends the entries of the folder at `native` (ending with "/") to
   // `out` in the order the directory lists them, and closes the folder
   // again, so one is open at a time however deep the walk goes. A folder
-  // that cannot be read is named in the log panel and gives what was read
-  // of it. -1 when the run is cancelled.
-  int Read(const std::string& native, std::vector<ListedEntry>* out) {
+  // that cannot be opened or read, or whose entries cannot be looked at,
+  // ends kUnreadable with the errno in `error` and what was read of it in
+  // `out`.
+  ReadEnd Read(const std::string& native, std::vector<ListedEntry>* out, int* error) {
     if (!m_lister.Open(native)) {
-      QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
-      return 0;
+      *error = m_lister.Error();
+      return ReadEnd::kUnreadable;
     }
     const bool atDriveRoot = !m_driveRoot.empty() && native == m_driveRoot;
+    int statError = 0;
     for (;;) {
       const char* bytes = m_lister.Next();
       if (!bytes) {
-        if (m_lister.Failed()) QueueLogLine(FolderNotListedLine(platform::DecodeOsName(native)));
-        return 0;
+        if (m_lister.Failed()) statError = m_lister.Error();
+        *error = statError;
+        return statError ? ReadEnd::kUnreadable : ReadEnd::kDone;
       }
-      if (m_task.IsCancelled()) return -1;
+      if (m_task.IsCancelled()) return ReadEnd::kCancelled;
       std::wstring name = platform::DecodeOsName(bytes);
       if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
       struct statx st;
-      // An entry gone since the listing is not recorded.
-      if (!m_lister.Stat(bytes, &st)) continue;
+      if (!m_lister.Stat(bytes, &st)) {
+        // An entry gone since the listing is not recorded; one that is
+        // there but cannot be looked at leaves the folder not fully read.
+        if (errno != ENOENT && !statError) statError = errno;
+        continue;
+      }
       const bool isFolder = S_ISDIR(st.stx_mode);
       if (!isFolder && (m_foldersOnly || (m_filterNames && !m_filter.PassesName(name)))) continue;
 
@@ -105,6 +117,35 @@ class FolderReader {
   FolderLister m_lister;
 };
 
+// Copies the children of `from` below `to`, depth first, each with a new id
+// of the catalog: values, digests, comment and records as they were.
+void CopyChildren(const CatalogFolder& from, CatalogFolder* to, Catalog& catalog) {
+  struct Frame {
+    const CatalogFolder* from;
+    CatalogFolder* to;
+    size_t next;
+  };
+  std::vector<Frame> stack{{&from, to, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.from->Children().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const CatalogItem& child = *top.from->Children()[top.next++];
+    CatalogItemPtr copy =
+        child.IsFolderKind() ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
+    copy->CopyValuesFrom(child);
+    // What the views and the last scan kept with the old item is not the
+    // copy's; only the stored order flag is.
+    copy->m_state &= ITEM_STATE_ORDERED;
+    copy->m_thumbImageIndex = 0;
+    top.to->AddChild(copy, catalog.NewItemId());
+    if (child.IsFolderKind())
+      stack.push_back({static_cast<const CatalogFolder*>(&child), static_cast<CatalogFolder*>(copy.get()), 0});
+  }
+}
+
 }  // namespace
 
 EnumFileTask::EnumFileTask() = default;
@@ -112,6 +153,27 @@ EnumFileTask::~EnumFileTask() = default;
 
 std::wstring FolderNotListedLine(const std::wstring& path) {
   return fqx::FormatString(L"error: フォルダを読み取れませんでした (%s)", path.c_str());
+}
+
+std::wstring FolderKeptLine(const std::wstring& path) {
+  return fqx::FormatString(L"error: フォルダを読み取れませんでした。前回の内容を残します (%s)", path.c_str());
+}
+
+std::wstring RootNotListedText(const std::wstring& path, int error) {
+  return fqx::FormatString(L"フォルダを読み取れませんでした (%s): %s", path.c_str(),
+                           fqx::FormatSystemMessage(static_cast<unsigned>(error)).c_str());
+}
+
+int FolderListingError(const std::wstring& path) {
+  FolderLister lister;
+  if (!lister.Open(platform::EncodeOsName(WithSlash(path)))) return lister.Error();
+  // The first entry still there tells whether entries can be looked at.
+  while (const char* name = lister.Next()) {
+    struct statx st;
+    if (lister.Stat(name, &st)) return 0;
+    if (errno != ENOENT) return errno;
+  }
+  return lister.Failed() ? lister.Error() : 0;
 }
 
 std::wstring BadPatternText(const std::wstring& pattern) {
@@ -145,7 +207,25 @@ int EnumFileTask::Walk() {
   FolderReader reader(context, *m_filter, *this);
   std::vector<FolderLevel> levels;
   levels.push_back({catalog.GetRootFolder().get(), {}});
-  if (reader.Read(platform::EncodeOsName(WithSlash(context.rootPath)), &levels.back().entries) != 0) return -1;
+  const std::wstring rootPath = WithSlash(context.rootPath);
+  int error = 0;
+  switch (reader.Read(platform::EncodeOsName(rootPath), &levels.back().entries, &error)) {
+    case ReadEnd::kCancelled:
+      return -1;
+    case ReadEnd::kUnreadable:
+      // A re-scan that could not read its root would replace the catalog
+      // with nothing: it fails, and the previous tree is put back.
+      if (KeepsPrevious()) {
+        const std::wstring reason = RootNotListedText(rootPath, error);
+        QueueLogLine(L"error: " + reason);
+        FlushLog();
+        return Fail(reason);
+      }
+      QueueLogLine(FolderNotListedLine(rootPath));
+      break;
+    case ReadEnd::kDone:
+      break;
+  }
   while (!levels.empty()) {
     FolderLevel& level = levels.back();
     if (level.next == level.entries.size()) {
@@ -163,10 +243,31 @@ int EnumFileTask::Walk() {
     context.folderCount.fetch_add(1, std::memory_order_relaxed);
     if (entry.enter.empty()) continue;
     FolderLevel sub{static_cast<CatalogFolder*>(entry.item.get()), {}};
-    if (reader.Read(entry.enter, &sub.entries) != 0) return -1;
+    const ReadEnd end = reader.Read(entry.enter, &sub.entries, &error);
+    if (end == ReadEnd::kCancelled) return -1;
+    if (end == ReadEnd::kUnreadable) {
+      const std::wstring path = platform::DecodeOsName(entry.enter);
+      if (KeepPrevious(sub.folder)) {
+        QueueLogLine(FolderKeptLine(path));
+        ++context.keptFolders;
+        continue;
+      }
+      QueueLogLine(FolderNotListedLine(path));
+    }
     levels.push_back(std::move(sub));
   }
   return 0;
+}
+
+bool EnumFileTask::KeepsPrevious() const { return m_context->update && m_context->oldRoot; }
+
+bool EnumFileTask::KeepPrevious(CatalogFolder* folder) {
+  if (!KeepsPrevious()) return false;
+  const CatalogItem* old = FindCorrespondingItem(m_context->oldRoot.get(), folder);
+  if (!old || old->m_kind != ITEM_KIND_FOLDER) return false;
+  CopyChildren(static_cast<const CatalogFolder&>(*old), folder, *m_context->catalog);
+  folder->m_state |= ITEM_STATE_CARRIED_OVER | (old->m_state & ITEM_STATE_ORDERED);
+  return true;
 }
 
 void RemoveExcludedItems(CatalogFolder* root) {

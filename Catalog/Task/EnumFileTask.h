@@ -12,8 +12,12 @@
 // The walk never follows a symbolic link, stays on the file system it
 // started on (a mount point below the root is recorded, not entered), never
 // opens anything but directories, and keeps one directory open at a time.
-// Paths have no length limit. A folder that cannot be listed is recorded
-// without children and named by one log-panel line.
+// Paths have no length limit. A folder that cannot be listed (opened, read,
+// or its entries looked at) is named by one log-panel line and keeps what
+// was read of it. On a re-scan such a folder gets instead copies of what the
+// previous tree held at its path, with new ids, and is marked
+// ITEM_STATE_CARRIED_OVER so the later tasks leave it alone; a re-scan whose
+// root cannot be listed fails, so the controller puts the previous tree back.
 #pragma once
 
 #include <memory>
@@ -40,6 +44,11 @@ class EnumFileTask : public MakeCatalogTask {
 
  private:
   int Walk();
+  // A re-scan keeps the previous tree's items where a folder cannot be read.
+  bool KeepsPrevious() const;
+  // Gives `folder` copies of what the previous tree held at its path; false
+  // when it held no folder there.
+  bool KeepPrevious(CatalogFolder* folder);
 
   std::shared_ptr<CMakeCatalogFilter> m_filter;
 };
@@ -54,6 +63,15 @@ void RecordShellOrder(CatalogFolder* root, const std::wstring& rootPath);
 
 // The log-panel line for a folder that cannot be listed.
 std::wstring FolderNotListedLine(const std::wstring& path);
+// The log-panel line for a folder a re-scan cannot list, which keeps what
+// the previous tree held there.
+std::wstring FolderKeptLine(const std::wstring& path);
+// Why a re-scan does not go on: its root folder cannot be listed, for the
+// system's reason `error` (an errno).
+std::wstring RootNotListedText(const std::wstring& path, int error);
+// 0 when the folder at `path` can be listed as the walk lists it (opened,
+// read, its entries looked at), else the errno that stops it.
+int FolderListingError(const std::wstring& path);
 // The failure of a run whose filter pattern does not compile.
 std::wstring BadPatternText(const std::wstring& pattern);
 

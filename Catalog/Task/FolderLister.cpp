@@ -7,6 +7,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "Catalog/Task/LongPath.h"
 #include "platform/file_attributes.h"
 
@@ -29,8 +31,13 @@ bool FolderLister::Open(const std::string& native) {
   m_dir.Close();
   m_pos = m_end = 0;
   m_failed = false;
-  m_dir = platform::PosixFile(OpenDirectory(native));
-  if (!m_dir.IsOpen()) return false;
+  m_error = 0;
+  const int fd = OpenDirectory(native);
+  if (fd < 0) {
+    m_error = errno;
+    return false;
+  }
+  m_dir = platform::PosixFile(fd);
   if (!m_deviceKnown) {
     struct statx st;
     if (statx(m_dir.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) == 0) {
@@ -51,6 +58,7 @@ const char* FolderLister::Next() {
       const long n = syscall(SYS_getdents64, m_dir.fd(), m_buffer.data(), m_buffer.size());
       if (n <= 0) {
         m_failed = n < 0;
+        if (m_failed) m_error = errno;
         return nullptr;
       }
       m_pos = 0;

@@ -26,13 +26,16 @@ class FolderLister {
   FolderLister& operator=(const FolderLister&) = delete;
 
   // Opens the folder at `native` (a path ending with "/"), closing the one
-  // before. False when it cannot be opened.
+  // before. False when it cannot be opened (Error()).
   bool Open(const std::string& native);
   // The next entry's name other than "." and "..", or null at the end or
   // on a read error (Failed()).
   const char* Next();
   bool Failed() const { return m_failed; }
-  // The entry of the open folder named `name`; false when it is gone.
+  // The errno of the failed Open or Next.
+  int Error() const { return m_error; }
+  // The entry of the open folder named `name`; false with errno set when
+  // it is gone (ENOENT) or cannot be looked at.
   bool Stat(const char* name, struct statx* out) const;
 
   // The Windows attributes of an entry of the folder at `native`: on a FAT
@@ -51,6 +54,7 @@ class FolderLister {
   size_t m_pos = 0;
   size_t m_end = 0;
   bool m_failed = false;
+  int m_error = 0;
   bool m_deviceKnown = false;
   uint32_t m_major = 0;
   uint32_t m_minor = 0;

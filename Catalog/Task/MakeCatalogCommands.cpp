@@ -49,6 +49,12 @@ bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr
     Tell(wizard.GetFailure().c_str());
     return false;
   }
+  // A root that cannot be listed would empty the catalog.
+  std::wstring why;
+  if (!wizard.CanListScanRoot(&why)) {
+    GetPrompter().Message(why, L"カタログを更新できません", MessageButtons::Ok, MessageIcon::Error);
+    return false;
+  }
   if (!wizard.Run()) return false;
   Tell(L"カタログを更新しました。");
   return true;

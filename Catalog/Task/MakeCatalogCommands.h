@@ -31,8 +31,10 @@ bool RunMakeCatalogCommand(const MakeCatalogCommandContext& context, const std::
 
 // Re-scans `catalog`: refuses a catalog that lacks its root, volume label
 // or serial ("カタログの更新に必要な情報が不足しています。") or whose volume is
-// not mounted ("カタログの元になったディスクが見つかりませんでした。"); tells
-// "カタログを更新しました。" when done. True when it was updated.
+// not mounted ("カタログの元になったディスクが見つかりませんでした。") or whose
+// root folder cannot be listed (the folder and the system's reason, caption
+// "カタログを更新できません"); tells "カタログを更新しました。" when done.
+// True when it was updated.
 bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr& catalog);
 
 }  // namespace hdx

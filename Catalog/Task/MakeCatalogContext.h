@@ -32,6 +32,9 @@ struct MakeCatalogContext {
   // the folder filter removes afterwards.
   std::atomic<uint32_t> fileCount{0};
   std::atomic<uint32_t> folderCount{0};
+  // Re-scan: folders that could not be read and keep what the previous tree
+  // held there. Written by the enumeration; read once the run is over.
+  uint32_t keptFolders = 0;
   // Owned by the controller; must outlive the run.
   const MakeCatalogPreset* preset = nullptr;
   const fqx::FqxDriveInfo* drive = nullptr;

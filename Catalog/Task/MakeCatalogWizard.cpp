@@ -11,6 +11,7 @@
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/DocumentHints.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogDialogs.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
@@ -179,6 +180,15 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
   m_setup.drive.m_totalFreeBytes = chosen.m_totalFreeBytes;
   m_failure.clear();
   return true;
+}
+
+bool MakeCatalogWizard::CanListScanRoot(std::wstring* why) const {
+  if (!m_setup.target) return false;
+  const std::wstring root = ScanRoot(m_setup.drive.m_root, m_setup.target->m_rootPath);
+  const int error = MakeCatalog::FolderListingError(root);
+  if (error == 0) return true;
+  if (why) *why = MakeCatalog::RootNotListedText(root, error);
+  return false;
 }
 
 bool MakeCatalogWizard::Run() {

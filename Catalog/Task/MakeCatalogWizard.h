@@ -53,6 +53,10 @@ class MakeCatalogWizard {
   // drives. The caller has checked the catalog's root, volume label and
   // serial bits.
   bool SetUpdateMode(CatalogPtr catalog, const std::wstring& folderDrive = std::wstring());
+  // After SetUpdateMode: whether the re-scan's root folder can be listed.
+  // When it cannot, `why` gets the folder and the system's reason, and the
+  // caller refuses the re-scan before any dialog.
+  bool CanListScanRoot(std::wstring* why) const;
   // The whole run; true when a catalog was added (result kCreated) or
   // updated (kUpdated).
   bool Run();

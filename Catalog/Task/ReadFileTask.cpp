@@ -208,7 +208,9 @@ int ReadFileTask::Run() {
         runArchive = archive;
       }
       if (item->m_kind == ITEM_KIND_FOLDER) {
-        stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
+        // What a re-scan kept of a folder it could not read is not read.
+        if (!(item->m_state & ITEM_STATE_CARRIED_OVER))
+          stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
         if (!archive) pool.Submit(nullptr);
         continue;
       }

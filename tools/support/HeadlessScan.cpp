@@ -41,6 +41,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
   };
   dialogs.finished = [&](CMakeCatalogThread2& engine) {
     result.items = engine.Context().fileCount.load() + engine.Context().folderCount.load();
+    result.keptFolders = engine.Context().keptFolders;
   };
   if (update) {
     // The catalog the catalog tree would re-scan: the folder's volume and root.
@@ -64,6 +65,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
       result.why = wizard.GetFailure();
       return result;
     }
+    if (!wizard.CanListScanRoot(&result.why)) return result;
   }
   const bool done = wizard.Run();
   hdx::GetLogQueue().Flush(nullptr);

@@ -40,9 +40,10 @@ enum class ScanEnd {
 
 struct ScanResult {
   ScanEnd end = ScanEnd::kStopped;
-  hdx::CatalogPtr catalog;  // the catalog made or re-scanned, null otherwise
-  uint64_t items = 0;       // files and folders read
-  std::wstring why;         // kStopped: the program's message
+  hdx::CatalogPtr catalog;   // the catalog made or re-scanned, null otherwise
+  uint64_t items = 0;        // files and folders read
+  uint32_t keptFolders = 0;  // a re-scan: folders it could not read, kept as they were
+  std::wstring why;          // kStopped: the program's message
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
 };

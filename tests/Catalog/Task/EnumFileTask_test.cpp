@@ -1,14 +1,13 @@
 #include "Catalog/Task/EnumFileTask.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +16,7 @@
 #include "libfqx/shell/fqx_mount_table.h"
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
+#include "support/no_dac_override.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -24,35 +24,13 @@ namespace {
 
 using hdxtest::ItemAt;
 using hdxtest::ScanRun;
+using hdxtest::ScopedNoDacOverride;
 using hdxtest::TreeLines;
 using Outcome = CMakeCatalogThread2::Outcome;
 
 void MakeFolder(const hdxtest::TempDir& dir, const std::string& name) {
   ASSERT_EQ(0, mkdir(dir.File(name).c_str(), 0755)) << name;
 }
-
-// Root may read any folder; dropping the override from this thread's
-// effective set (threads it starts inherit that) lets mode 000 bite. A
-// no-op for other users, for whom it bites anyway.
-class ScopedNoDacOverride {
- public:
-  ScopedNoDacOverride() {
-    if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
-    __user_cap_data_struct dropped[2] = {m_saved[0], m_saved[1]};
-    dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    m_dropped = syscall(SYS_capset, &m_header, dropped) == 0;
-  }
-  ~ScopedNoDacOverride() {
-    if (m_dropped) syscall(SYS_capset, &m_header, m_saved);
-  }
-  ScopedNoDacOverride(const ScopedNoDacOverride&) = delete;
-  ScopedNoDacOverride& operator=(const ScopedNoDacOverride&) = delete;
-
- private:
-  __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct m_saved[2] = {};
-  bool m_dropped = false;
-};
 
 // A chain of folders, each name 200 bytes long, with "deep.txt" at the end:
 // far past 259 characters, and with enough levels past what one system call
@@ -366,6 +344,54 @@ TEST(EnumFileTask, RootThatCannotBeListedGivesAnEmptyCatalog) {
   const auto& lines = run.mainWindow.lines;
   EXPECT_NE(lines.end(),
             std::find(lines.begin(), lines.end(), FolderNotListedLine(platform::DecodeOsName(dir.File("missing/")))));
+}
+
+// A re-scan that cannot list its root has nothing to build the catalog
+// from: the run fails (and the controller puts the previous tree back).
+TEST(EnumFileTask, ReScanWhoseRootCannotBeListedFails) {
+  hdxtest::TempDir dir;
+  auto oldRoot = std::make_shared<CatalogFolder>();
+  oldRoot->AddChild(std::make_shared<CatalogItem>(), 1);
+  ScanRun run;
+  run.ScanFolder(dir.File("gone"));
+  run.Context().update = 1;
+  run.Context().oldRoot = oldRoot;
+  run.AddStandardTasks();
+  EXPECT_EQ(Outcome::Failed, run.Run());
+  const std::wstring reason = RootNotListedText(dir.WFile("gone/"), ENOENT);
+  EXPECT_EQ(reason, run.Engine().GetFailure());
+  EXPECT_NE(std::wstring::npos, reason.find(L"No such file or directory"));
+  const auto& lines = run.mainWindow.lines;
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), L"error: " + reason));
+  EXPECT_EQ(1u, oldRoot->Children().size());
+}
+
+// What counts as a folder that cannot be listed, for the re-scan's check
+// of its root and for the walk alike.
+TEST(EnumFileTask, FolderListingErrors) {
+  hdxtest::TempDir dir;
+  MakeFolder(dir, "open");
+  dir.Write("open/a.txt", "a");
+  MakeFolder(dir, "empty");
+  dir.Write("file", "f");
+  MakeFolder(dir, "enterOnly");  // may be entered, not listed
+  dir.Write("enterOnly/a.txt", "a");
+  MakeFolder(dir, "listOnly");  // may be listed, its entries not looked at
+  dir.Write("listOnly/a.txt", "a");
+  hdxtest::ScopedMode enterOnly(dir.File("enterOnly"), 0111);
+  hdxtest::ScopedMode listOnly(dir.File("listOnly"), 0444);
+  ASSERT_TRUE(enterOnly.Set() && listOnly.Set());
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {{"open", 0},           {"empty", 0},          {"missing", ENOENT},
+                        {"file", ENOTDIR},     {"enterOnly", EACCES}, {"listOnly", EACCES}};
+  ScopedNoDacOverride noOverride;
+  if (!hdxtest::FolderIsShut(dir.File("enterOnly"))) GTEST_SKIP() << "mode bits do not keep this process out";
+  for (const Case& c : cases) EXPECT_EQ(c.error, FolderListingError(dir.WFile(c.name))) << c.name;
+  EXPECT_NE(std::wstring::npos, RootNotListedText(L"/x/", EACCES).find(L"/x/"));
+  EXPECT_NE(std::wstring::npos, RootNotListedText(L"/x/", EACCES).find(L"Permission denied"));
 }
 
 TEST(EnumFileTask, CancelEndsTheWalk) {

@@ -1,6 +1,8 @@
 // hdx-scan end to end: a folder the test makes is scanned into a new
 // document, a comment is written in, and the re-scan of the unchanged
-// folder keeps the comment and every record.
+// folder keeps the comment and every record. Re-scans by an ordinary user
+// run the tool through setpriv, where root may use it and the user reach
+// the build tree; elsewhere they are skipped.
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
@@ -30,9 +35,61 @@ namespace {
 
 using hdxtest::ItemAt;
 
+// Far beyond what a run takes; a run that hangs is killed and fails.
+constexpr const char* kKillSeconds = "300";
+
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
-  args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
+  args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, HDX_SCAN_TOOL_PATH});
   return hdxtest::RunProgram(args);
+}
+
+// Runs a program as an ordinary user, uid and gid 65534, with its home and
+// temporary folder in `dir`.
+hdxtest::ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", "HOME=" + dir};
+  argv.insert(argv.end(), {"TMPDIR=" + dir, "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return hdxtest::RunProgram(argv);
+}
+
+// Why hdx-scan cannot run as that user here, or empty: it takes root and
+// setpriv, and the user's way to the tool (the build tree's parents may
+// shut it out) and into `dir` (whose parents may too).
+std::string CannotRunAsUser(const std::string& dir) {
+  if (::geteuid() != 0) return "needs root";
+  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/timeout", "/usr/bin/env", "/usr/bin/touch"})
+    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
+  const hdxtest::ProgramRun usage = RunAsUser(dir, {HDX_SCAN_TOOL_PATH});
+  if (usage.exitCode != 2) return "uid 65534 cannot run " HDX_SCAN_TOOL_PATH " here: " + usage.err;
+  const std::string probe = dir + "/probe";
+  if (RunAsUser(dir, {"/usr/bin/touch", probe}).exitCode != 0) return "uid 65534 cannot write into " + dir;
+  ::unlink(probe.c_str());
+  return {};
+}
+
+// The items of the document's one catalog as sorted "path|kind" lines, and
+// the MD5 of the item at `md5Path`.
+std::vector<std::string> CatalogLines(const std::string& document, const wchar_t* md5Path, std::wstring* md5) {
+  hdxtest::EnsureSystemTempFolder();
+  GetThumbDB().Close();
+  fqx::HeadlessBridge bridge;
+  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  std::vector<std::string> lines;
+  HDXDoc doc;
+  EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  if (doc.m_catalogs.size() == 1) {
+    const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
+    lines = hdxtest::TreeLines(root);
+    std::sort(lines.begin(), lines.end());
+    const CatalogItem* item = ItemAt(root, md5Path);
+    *md5 = item ? item->GetMd5() : L"(none)";
+  } else {
+    ADD_FAILURE() << doc.m_catalogs.size() << " catalogs";
+  }
+  doc.OnCloseDocument();
+  GetThumbDB().Close();
+  g_pCurrentDoc = nullptr;
+  return lines;
 }
 
 TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
@@ -148,9 +205,9 @@ TEST(HdxScanTool, AScanDoesNotEnterAnotherMountedVolume) {
 // A catalog root made (whose probe may read the device) re-scans for a
 // user whose probe is refused: both read the volume by the one rule.
 TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
-  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   dir.Write("Shared/a.txt", "a");
@@ -159,29 +216,101 @@ TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
   ASSERT_EQ(0, made.exitCode) << made.err;
   ::chmod(document.c_str(), 0666);
 
-  const hdxtest::ProgramRun user = hdxtest::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                                       "--clear-groups", HDX_SCAN_TOOL_PATH, "--update", document,
-                                                       tree});
+  const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, tree});
   ASSERT_EQ(0, user.exitCode) << user.err;
   EXPECT_EQ("カタログを更新しました。\n", user.out);
 }
 
+// A user's re-scan of a catalog whose folder that user cannot list says why
+// and leaves the document as it was, whether the folder is shut to others,
+// shut to everyone or gone.
+TEST(HdxScanTool, AReScanOfAFolderTheUserCannotListChangesNothing) {
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& tree)> shut;
+    const char* reason;  // in the message; null: any message
+  };
+  const Case cases[] = {
+      {"0700", [](const std::string& tree) { ::chmod(tree.c_str(), 0700); }, "Permission denied"},
+      {"0000", [](const std::string& tree) { ::chmod(tree.c_str(), 0); }, "Permission denied"},
+      {"gone",
+       [](const std::string& tree) {
+         ::unlink((tree + "/a.txt").c_str());
+         ::rmdir(tree.c_str());
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tree = dir.File(std::string("Shared") + c.name);
+    ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+    dir.Write(std::string("Shared") + c.name + "/a.txt", "a");
+    const std::string document = dir.File(std::string("shared") + c.name + ".hdxc");
+    const hdxtest::ProgramRun made = Scan({document, tree});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    ::chmod(document.c_str(), 0666);
+    const std::string before = hdxtest::ReadAll(document);
+    ASSERT_FALSE(before.empty());
+
+    c.shut(tree);
+    const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, tree});
+    ::chmod(tree.c_str(), 0755);
+    EXPECT_EQ(1, user.exitCode);
+    EXPECT_EQ("", user.out);
+    EXPECT_FALSE(user.err.empty());
+    if (c.reason) {
+      EXPECT_NE(std::string::npos, user.err.find(c.reason)) << user.err;
+      EXPECT_NE(std::string::npos, user.err.find(std::string("Shared") + c.name + "/")) << user.err;
+    }
+    EXPECT_EQ(before, hdxtest::ReadAll(document));
+  }
+}
+
+// A folder below the catalog's that the user cannot list keeps its items as
+// they were, digests included, while the rest is read again; the final
+// line says how many folders were kept.
+TEST(HdxScanTool, AFolderTheUserCannotListKeepsItsItemsOnAReScan) {
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/Private").c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/Private/Deeper").c_str(), 0755));
+  dir.Write("Shared/a.txt", "a");
+  dir.Write("Shared/Private/p.txt", "private");
+  dir.Write("Shared/Private/Deeper/q.txt", "deeper");
+  const std::string document = dir.File("shared.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ::chmod(document.c_str(), 0666);
+  std::wstring md5Before;
+  CatalogLines(document, L"Private/p.txt", &md5Before);
+  ASSERT_EQ(32u, md5Before.size());
+
+  dir.Write("Shared/b.txt", "b");
+  ::chmod((tree + "/Private").c_str(), 0);
+  const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, tree});
+  ::chmod((tree + "/Private").c_str(), 0755);
+  ASSERT_EQ(0, user.exitCode) << user.err;
+  EXPECT_EQ("カタログを更新しました。読み取れなかったフォルダ 1 個は前回の内容のままです。\n", user.out);
+
+  std::wstring md5After;
+  const std::vector<std::string> lines = CatalogLines(document, L"Private/p.txt", &md5After);
+  const std::vector<std::string> wanted = {
+      "Private/Deeper/q.txt|0", "Private/Deeper|1", "Private/p.txt|0", "Private|1", "a.txt|0", "b.txt|0"};
+  EXPECT_EQ(wanted, lines);
+  EXPECT_EQ(md5Before, md5After);
+
 // Root re-scanning a user's document leaves it the user's, with its
 // mode, so the user can still save it.
 TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
-  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
   hdxtest::TempDir dir;
   ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
-  const std::string tmp = dir.File("tmp");
-  ASSERT_EQ(0, ::mkdir(tmp.c_str(), 0700));
-  ASSERT_EQ(0, ::chmod(tmp.c_str(), 01777));
-  const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                           "/usr/bin/env", "TMPDIR=" + tmp, HDX_SCAN_TOOL_PATH};
-  // The build tree's or the test folder's parents may bar the user.
-  std::vector<std::string> probe = asUser;
-  probe.back() = "/usr/bin/test";
-  probe.insert(probe.end(), {"-x", HDX_SCAN_TOOL_PATH, "-a", "-w", dir.path(), "-a", "-w", tmp});
-  if (hdxtest::RunProgram(probe).exitCode != 0) GTEST_SKIP() << "user 65534 cannot reach the tool or the test's folder";
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
 
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
@@ -201,9 +330,7 @@ TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
   EXPECT_EQ(65534u, st.st_gid);
   EXPECT_EQ(0640u, st.st_mode & 07777);
 
-  std::vector<std::string> again = asUser;
-  again.insert(again.end(), {"--update", document, tree});
-  const hdxtest::ProgramRun user = hdxtest::RunProgram(again);
+  const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, tree});
   ASSERT_EQ(0, user.exitCode) << user.err;
   EXPECT_EQ("カタログを更新しました。\n", user.out);
   ASSERT_EQ(0, ::stat(document.c_str(), &st));
@@ -218,7 +345,7 @@ TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
     ::free(names[i]);
   }
   ::free(names);
-  EXPECT_EQ((std::vector<std::string>{".", "..", "Shared", "shared.hdxc", "tmp"}), left);
+  EXPECT_EQ((std::vector<std::string>{".", "..", "Shared", "shared.hdxc"}), left);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogCommands.h"
 #include "Catalog/Task/MakeCatalogContext.h"
@@ -23,6 +26,7 @@
 #include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "platform/codepage.h"
+#include "support/no_dac_override.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -501,6 +505,57 @@ TEST_F(UpdateMode, RescanCommandRefusesWhatItCannotFind) {
     EXPECT_EQ(MessageIcon::Information, prompter.asked()[i].icon);
   }
   EXPECT_EQ(0, dialogs.starts);
+}
+
+// A root folder the re-scan cannot list is refused before any dialog, and
+// the catalog keeps its tree.
+TEST_F(UpdateMode, RescanCommandRefusesARootItCannotList) {
+  m_catalog->m_rootPath = L"Photos";
+  const CatalogFolderPtr tree = m_catalog->GetRootFolder();
+  tree->AddChild(std::make_shared<CatalogItem>(), m_catalog->NewItemId());
+  hdxtest::ScopedMode shut(m_dir.File("mnt2/Photos"), 0);
+  ASSERT_TRUE(shut.Set());
+  hdxtest::ScopedNoDacOverride noOverride;
+  if (!hdxtest::FolderIsShut(m_dir.File("mnt2/Photos"))) GTEST_SKIP() << "mode bits do not keep this process out";
+  MakeCatalogCommandContext context{&dialogs, &doc, nullptr};
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_FALSE(RunRescanCommand(context, m_catalog));
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(MakeCatalog::RootNotListedText(platform::DecodeOsName(m_dir.File("mnt2/Photos/")), EACCES),
+            prompter.asked()[0].text);
+  EXPECT_EQ(L"カタログを更新できません", prompter.asked()[0].caption);
+  EXPECT_EQ(MessageIcon::Error, prompter.asked()[0].icon);
+  EXPECT_EQ(0, dialogs.starts);
+  EXPECT_EQ(tree, m_catalog->GetRootFolder());
+  EXPECT_EQ(1u, tree->Children().size());
+}
+
+// A root that goes away once the checks are passed fails the run, which
+// puts the previous tree back.
+TEST_F(UpdateMode, RootGoneWhenTheRunStartsLeavesTheCatalogAsItWas) {
+  dialogs.drive.m_root = platform::DecodeOsName(m_dir.File("mnt2"));
+  dialogs.rootFolder = L"Photos";
+  m_dir.Write("mnt2/Photos/p.txt", "p");
+  ASSERT_TRUE(Make());
+  const CatalogPtr catalog = doc.m_catalogs[0];
+  const CatalogFolderPtr tree = catalog->GetRootFolder();
+  const std::wstring name = catalog->m_name;
+
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  ASSERT_TRUE(wizard.SetUpdateMode(catalog));
+  std::wstring why;
+  ASSERT_TRUE(wizard.CanListScanRoot(&why)) << platform::EncodeOsName(why);
+  wizard.m_onContext = [&](MakeCatalogContext&) {
+    ASSERT_EQ(0, rename(m_dir.File("mnt2/Photos").c_str(), m_dir.File("mnt2/Away").c_str()));
+  };
+  EXPECT_FALSE(wizard.Run());
+  EXPECT_EQ(MakeCatalogWizard::kNothing, wizard.GetResult());
+  EXPECT_EQ(MakeCatalog::RootNotListedText(platform::DecodeOsName(m_dir.File("mnt2/Photos/")), ENOENT),
+            wizard.GetFailure());
+  EXPECT_EQ(tree, catalog->GetRootFolder());
+  EXPECT_NE(nullptr, ItemAt(*tree, L"p.txt"));
+  EXPECT_EQ(name, catalog->m_name);
+  EXPECT_EQ(1u, doc.m_catalogs.size());
 }
 
 TEST_F(UpdateMode, ReScanStartsFromTheStoredPresetAndCarriesCommentsOver) {

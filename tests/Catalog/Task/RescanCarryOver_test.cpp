@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
@@ -20,7 +22,9 @@
 #include "libfqx/exif/exif_test_blobs.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "support/archive_writer.h"
 #include "support/audio_fixtures.h"
+#include "support/no_dac_override.h"
 #include "support/temp_dir.h"
 
 namespace hdx::MakeCatalog {
@@ -140,6 +144,114 @@ TEST_P(RescanCarryOver, RecordsAndCommentsCarriedFilesReadOnlyForDigests) {
 
 INSTANTIATE_TEST_SUITE_P(Digests, RescanCarryOver, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// A folder a re-scan cannot list keeps what the previous tree held there,
+// as it was, and the later tasks leave it alone: "Box" may still be
+// entered (its files opened, its archive listed), only not listed, so a
+// task that went in would be seen.
+TEST(RescanKeepsUnreadFolders, ItemsOfAFolderThatCannotBeListedAreCarriedOver) {
+  hdxtest::EnsureSystemTempFolder();
+  hdxtest::TempDir dir;
+  dir.Write("keep.txt", "keep");
+  ASSERT_EQ(0, mkdir(dir.File("Box").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(dir.File("Box/Deep").c_str(), 0755));
+  dir.Write("Box/in.txt", "inside");
+  dir.Write("Box/Deep/d.txt", "deep");
+  dir.Write("Box/pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("m.txt", "m")}));
+  auto scan = [&](const CatalogFolderPtr& oldRoot) {
+    auto run = std::make_unique<ScanRun>();
+    run->preset.HashMD5 = 1;
+    // Archives are looked into by the re-scan only: a plain file of the
+    // previous tree that it turned into an archive was listed.
+    if (oldRoot) {
+      run->preset.EnableBrowseArchive = 1;
+      run->UseArchives();
+    }
+    run->ScanFolder(dir.path());
+    if (oldRoot) {
+      run->Context().update = 1;
+      run->Context().oldRoot = oldRoot;
+    }
+    run->AddStandardTasks();
+    EXPECT_EQ(Outcome::Completed, run->Run());
+    return run;
+  };
+  std::unique_ptr<ScanRun> first = scan(nullptr);
+  const CatalogFolderPtr oldRoot = first->Context().catalog->GetRootFolder();
+  CatalogItem* oldBox = ItemAt(*oldRoot, L"Box");
+  CatalogItem* oldIn = ItemAt(*oldRoot, L"Box/in.txt");
+  ASSERT_NE(nullptr, oldIn);
+  oldBox->m_state |= ITEM_STATE_ORDERED;
+  oldIn->SetComment(L"note");
+  oldIn->m_properties |= ITEM_PROP_COMMENT;
+  auto record = std::make_shared<CatalogExtensionThumb>();
+  record->AddThumb(7);
+  oldIn->AddExtension(record);
+  const std::wstring md5 = oldIn->GetMd5();
+  ASSERT_FALSE(md5.empty());
+
+  dir.Write("added.txt", "new");
+  ASSERT_EQ(0, mkdir(dir.File("New").c_str(), 0755));
+  dir.Write("New/n.txt", "n");
+  hdxtest::ScopedMode box(dir.File("Box"), 0111);
+  hdxtest::ScopedMode fresh(dir.File("New"), 0);
+  ASSERT_TRUE(box.Set() && fresh.Set());
+  OpenedFiles opened;
+  std::unique_ptr<ScanRun> again;
+  {
+    hdxtest::ScopedNoDacOverride noOverride;
+    if (!hdxtest::FolderIsShut(dir.File("Box"))) GTEST_SKIP() << "mode bits do not keep this process out";
+    again = scan(oldRoot);
+  }
+
+  const CatalogFolder& root = *again->Context().catalog->GetRootFolder();
+  std::vector<std::string> lines = hdxtest::TreeLines(root);
+  std::sort(lines.begin(), lines.end());
+  // A folder the previous tree did not hold stays empty, as on a first scan.
+  const std::vector<std::string> wanted = {"Box/Deep/d.txt|0", "Box/Deep|1", "Box/in.txt|0",
+                                           "Box/pack.zip|0",   "Box|1",      "New|1",
+                                           "added.txt|0",      "keep.txt|0"};
+  EXPECT_EQ(wanted, lines);
+  const CatalogItem* box2 = ItemAt(root, L"Box");
+  EXPECT_EQ(ITEM_STATE_CARRIED_OVER | ITEM_STATE_ORDERED, static_cast<uint32_t>(box2->m_state));
+  const CatalogItem* in = ItemAt(root, L"Box/in.txt");
+  ASSERT_NE(nullptr, in);
+  EXPECT_NE(oldIn, in);
+  EXPECT_EQ(box2, in->m_parent);
+  EXPECT_EQ(again->Context().catalog.get(), in->m_catalog);
+  EXPECT_EQ(L"note", in->GetComment());
+  EXPECT_EQ(md5, in->GetMd5());
+  EXPECT_EQ(record, in->FindExtension(L"Thumbnail"));
+  EXPECT_EQ(0, in->m_state);
+  // The previous tree is left as it was, for a failed run to put back.
+  EXPECT_EQ(oldBox, oldIn->m_parent);
+  EXPECT_EQ(3u, static_cast<const CatalogFolder*>(oldBox)->Children().size());
+
+  // Ids are the new catalog's, unique, and below its next one.
+  std::set<uint32_t> ids;
+  size_t count = 0;
+  std::vector<const CatalogFolder*> folders{&root};
+  while (!folders.empty()) {
+    const CatalogFolder* folder = folders.back();
+    folders.pop_back();
+    for (const CatalogItemPtr& child : folder->Children()) {
+      ids.insert(child->m_id);
+      ++count;
+      EXPECT_LT(child->m_id, again->Context().catalog->m_nextItemId);
+      if (child->IsFolderKind()) folders.push_back(static_cast<const CatalogFolder*>(child.get()));
+    }
+  }
+  EXPECT_EQ(count, ids.size());
+  EXPECT_EQ(0u, ids.count(0));
+
+  EXPECT_EQ(1u, again->Context().keptFolders);
+  const std::vector<std::wstring>& log = again->mainWindow.lines;
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), FolderKeptLine(dir.WFile("Box/"))));
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), FolderNotListedLine(dir.WFile("New/"))));
+  EXPECT_EQ(0, std::count(log.begin(), log.end(), FolderNotListedLine(dir.WFile("Box/"))));
+  // The readable files were read again, nothing below the kept folder.
+  EXPECT_EQ((std::set<std::string>{dir.File("added.txt"), dir.File("keep.txt")}), opened.Below(dir.path()));
+}
 
 }  // namespace
 }  // namespace hdx::MakeCatalog
