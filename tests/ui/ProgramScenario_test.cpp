@@ -327,6 +327,7 @@ TEST_F(ProgramUnderAWindowManager, UnreadNoticesOpenAboveTheMainWindowWithTheFoc
   Start({});
   const auto [main, notices] = AwaitNoticesOnTop();
   ASSERT_NE(0u, notices) << Describe();
+  guitest::Pump(20);  // for the picture: the dialog paints its text
   guitest::SaveScreenshot(m_windows.Capture(m_windows.Geometry(main).Union(m_windows.Geometry(notices))),
                           "notices-over-main-window");
   DismissNoticesAndQuit(main);
