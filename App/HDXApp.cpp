@@ -37,6 +37,7 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 #include "platform/program_paths.h"
+#include "ui/WhenShown.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/WxPrompter.h"
 #include "util/IconDB.h"
@@ -165,20 +166,21 @@ bool HDXApp::OnInit() {
   if (plan.minimize) m_frame->Iconize();
   m_frame->SetDropTarget(new DocumentDropTarget(m_frame));
 
-  if (found)
-    ShowAnnouncements(m_frame);
-  else
-    hdx::UpdateProfile([](IniFile& ini) { hdx::MarkAnnouncementsRead(ini); });
-
-  if (sys.options.EnableAutoLoadRecent && m_commandLineDocument.empty()) {
-    // The window may be closed (and waiting to be deleted) before the loop
-    // comes to this: an open then would run under a window on its way out.
+  if (!found) hdx::UpdateProfile([](IniFile& ini) { hdx::MarkAnnouncementsRead(ini); });
+  // What the start shows over the main window waits until the window is on
+  // the screen: a dialog mapped before it is stacked on its own, behind the
+  // window that then takes the top, and the program looks hung. A window
+  // started minimised shows it when restored.
+  const bool reopenRecent = sys.options.EnableAutoLoadRecent && m_commandLineDocument.empty();
+  hdx::CallWhenShown(m_frame, [this, found, reopenRecent] {
     wxWeakRef<CMainFrame> frame(m_frame);
-    CallAfter([this, frame] {
-      if (frame && !wxPendingDelete.Member(frame.get()) && m_fileHistory->GetCount() > 0)
-        frame->OpenDocumentFile(m_fileHistory->GetHistoryFile(0).ToStdWstring());
-    });
-  }
+    if (found) ShowAnnouncements(frame.get());
+    // The window may have been closed (and be waiting to be deleted) while
+    // the notices were open: an open then would run under a window on its
+    // way out.
+    if (reopenRecent && frame && !wxPendingDelete.Member(frame.get()) && m_fileHistory->GetCount() > 0)
+      frame->OpenDocumentFile(m_fileHistory->GetHistoryFile(0).ToStdWstring());
+  });
   return true;
 }
 

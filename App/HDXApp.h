@@ -1,8 +1,9 @@
 // The application object: brings the system up in its fixed order (the
 // settings place, asked for on the very first start; logs; options and
 // libraries; recent files; the document; the command line; the window
-// placement; the layout and settings broadcasts; the notices; the most
-// recent document) and takes it down again after the main window closed.
+// placement; the layout and settings broadcasts; once the main window is
+// on the screen, the notices and the most recent document) and takes it
+// down again after the main window closed.
 #pragma once
 
 #include <wx/app.h>

@@ -68,6 +68,10 @@ CPropertyPanelWnd::CPropertyPanelWnd(wxWindow* parent, HDXDoc* doc)
   });
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { CopyAt(e.GetPosition()); });
   Bind(wxEVT_CONTEXT_MENU, &CPropertyPanelWnd::OnContextMenu, this);
+  // The wheel turns the rows sideways over the bar as well: the bar's own
+  // handling would leave a wheel over the rows unheard.
+  Bind(wxEVT_MOUSEWHEEL, &CPropertyPanelWnd::OnWheel, this);
+  m_bar->Bind(wxEVT_MOUSEWHEEL, &CPropertyPanelWnd::OnWheel, this);
   m_bar->Bind(wxEVT_SCROLL_TOP, &CPropertyPanelWnd::OnScroll, this);
   m_bar->Bind(wxEVT_SCROLL_BOTTOM, &CPropertyPanelWnd::OnScroll, this);
   m_bar->Bind(wxEVT_SCROLL_LINEUP, &CPropertyPanelWnd::OnScroll, this);
@@ -191,6 +195,7 @@ void CPropertyPanelWnd::Render() {
   int heightOfText = 0, descent = 0, leading = 0;
   measure.GetTextExtent(L"Ag", nullptr, &heightOfText, &descent, &leading);
   in.rowHeight = heightOfText + leading + 4;
+  m_rowHeight = in.rowHeight;
   for (const PropertyRow& row : m_rows) {
     in.textWidths.push_back({measure.GetTextExtent(row.first).x, measure.GetTextExtent(row.second).x});
   }
@@ -277,10 +282,24 @@ void CPropertyPanelWnd::DrawContent(wxDC& dc) {
 
 // The bar moves itself (a pixel per arrow step, a page per page step);
 // the content follows where it stands.
-void CPropertyPanelWnd::OnScroll(wxScrollEvent&) {
+void CPropertyPanelWnd::OnScroll(wxScrollEvent&) { ScrollTo(m_bar->GetThumbPosition()); }
+
+// The panel scrolls only sideways, so every wheel does: down and right go on
+// through the rows, up and left back. A notch moves as many rows' height as
+// the desktop scrolls lines; a finer wheel moves its share of that.
+void CPropertyPanelWnd::OnWheel(wxMouseEvent& e) {
+  if (!m_bar->IsShown() || e.GetWheelDelta() <= 0) return;
+  const int turn = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? e.GetWheelRotation() : -e.GetWheelRotation();
+  const int step = std::max(1, e.GetLinesPerAction()) * m_rowHeight;
+  const int move = static_cast<int>(static_cast<int64_t>(turn) * step / e.GetWheelDelta());
+  if (move != 0) ScrollTo(m_scroll + move);
+}
+
+void CPropertyPanelWnd::ScrollTo(int position) {
   const int page = m_bar->GetThumbSize();
   const int range = m_bar->GetRange();
-  m_scroll = std::clamp(m_bar->GetThumbPosition(), 0, std::max(0, range - page));
+  m_scroll = std::clamp(position, 0, std::max(0, range - page));
+  if (m_bar->GetThumbPosition() != m_scroll) m_bar->SetThumbPosition(m_scroll);
   m_relayout = false;
   Render();
 }

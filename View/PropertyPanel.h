@@ -60,6 +60,8 @@ class CPropertyPanelWnd : public wxWindow {
  private:
   void OnPaint(wxPaintEvent& e);
   void OnScroll(wxScrollEvent& e);
+  void OnWheel(wxMouseEvent& e);
+  void ScrollTo(int position);
   void OnContextMenu(wxContextMenuEvent& e);
   void DrawContent(wxDC& dc);
 
@@ -68,6 +70,7 @@ class CPropertyPanelWnd : public wxWindow {
   wxFont m_font;
   bool m_relayout = true;
   int m_scroll = 0;
+  int m_rowHeight = 1;  // of the last layout: the wheel's step
   std::vector<wxBitmap> m_pictures;  // invalid for a slot that did not decode
   int m_iconIndex = -1;
   std::vector<std::wstring> m_thumbFiles;

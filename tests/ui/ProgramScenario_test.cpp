@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
 #include "ui/support/ProgramWindows.h"
+#include "ui/support/WindowManager.h"
 
 extern char** environ;
 
@@ -234,6 +236,130 @@ TEST_F(ProgramScenario, AnUnreadableDocumentIsToldOnce) {
   EXPECT_EQ(0u, m_windows.Find(m_pid, "exception"));
   ASSERT_TRUE(CloseAndAwaitExit(main)) << hdxtest::ReadAll(m_root.File("program.log"));
   EXPECT_EQ(std::string::npos, hdxtest::ReadAll(m_root.File("program.log")).find("ファイルを開けませんでした"));
+}
+
+// The same program under a real window manager, which maps, stacks and
+// focuses windows in its own time.
+class ProgramUnderAWindowManager : public ProgramScenario {
+ protected:
+  void SetUp() override {
+    ProgramScenario::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_windows.IsOpen());
+    std::string why;
+    if (!m_manager.Start(m_root.File("openbox"), &why)) GTEST_SKIP() << why;
+  }
+
+  void TearDown() override {
+    ProgramScenario::TearDown();  // the program first, then its manager
+    m_manager.Stop();
+  }
+
+  // Settings from an earlier version: found where the first start puts
+  // them, every notice unread (no "1_x_y=1" lines under [Announce]).
+  void WriteSettingsWithUnreadNotices(int32_t frameShow) {
+    std::filesystem::create_directories(m_root.File("config/Fernquill/Harrowdex"));
+    IniFile ini;
+    ini.WriteInt(L"General", L"FrameWindowX", 40);
+    ini.WriteInt(L"General", L"FrameWindowY", 30);
+    ini.WriteInt(L"General", L"FrameWindowW", 900);
+    ini.WriteInt(L"General", L"FrameWindowH", 700);
+    ini.WriteInt(L"General", L"FrameWindowShow", frameShow);
+    ASSERT_TRUE(ini.Save(SettingsPath()));
+  }
+
+  std::wstring SettingsPath() const {
+    return platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"));
+  }
+
+  // What the manager shows: the stack from the bottom, and the focus.
+  std::string Describe() const {
+    std::string text = "stack (bottom first):";
+    for (const unsigned long window : m_windows.Stacking()) text += " '" + m_windows.Title(window) + "'";
+    text += "; focus: '" + m_windows.Title(m_windows.ActiveWindow()) + "'\n";
+    return text + hdxtest::ReadAll(m_root.File("program.log"));
+  }
+
+  // Waits until the notices stand above the main window with the focus,
+  // and answers with the main window and the notices; 0s when they never
+  // did.
+  std::pair<unsigned long, unsigned long> AwaitNoticesOnTop() {
+    std::pair<unsigned long, unsigned long> found;
+    guitest::PumpUntil(
+        [&] {
+          const unsigned long main = m_windows.FindClient(m_pid, "Harrowdex");
+          const unsigned long notices = m_windows.FindClient(m_pid, "お知らせ");
+          if (!main || !notices || m_windows.ActiveWindow() != notices) return false;
+          const std::vector<unsigned long> stack = m_windows.Stacking();
+          const auto at = [&](unsigned long window) { return std::find(stack.begin(), stack.end(), window); };
+          if (at(main) == stack.end() || at(notices) < at(main)) return false;
+          found = {main, notices};
+          return true;
+        },
+        kSlowStartSeconds);
+    return found;
+  }
+
+  // Enter on the notices (they have the keyboard) closes them; the main
+  // window takes the focus back, and its close box ends the program.
+  void DismissNoticesAndQuit(unsigned long main) {
+    m_keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return !m_windows.FindClient(m_pid, "お知らせ") && m_windows.ActiveWindow() == main; },
+        kSlowStartSeconds))
+        << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+    IniFile ini;
+    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    for (const wchar_t* key : {L"1_6_0", L"1_7_0", L"1_8_1", L"1_9_1"}) EXPECT_EQ(1, ini.GetInt(L"Announce", key, 0));
+  }
+
+  // A start under the sanitizers on a busy machine takes long; the
+  // deadline only stops a hang.
+  static constexpr int kSlowStartSeconds = 180;
+  guitest::WindowManager m_manager;
+};
+
+// The notices, modal and transient for the main window, open above it
+// with the keyboard, not behind a window whose menus then do nothing.
+TEST_F(ProgramUnderAWindowManager, UnreadNoticesOpenAboveTheMainWindowWithTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsWithUnreadNotices(0));
+  Start({});
+  const auto [main, notices] = AwaitNoticesOnTop();
+  ASSERT_NE(0u, notices) << Describe();
+  guitest::Pump(20);  // for the picture: the dialog paints its text
+  guitest::SaveScreenshot(m_windows.Capture(m_windows.Geometry(main).Union(m_windows.Geometry(notices))),
+                          "notices-over-main-window");
+  DismissNoticesAndQuit(main);
+}
+
+// Started minimised, the program keeps its notices (unread) until the user
+// restores the window; then they open above it with the keyboard.
+TEST_F(ProgramUnderAWindowManager, AMinimisedStartShowsTheNoticesWhenRestored) {
+  constexpr int32_t kMinimised = 0x20000000;
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsWithUnreadNotices(kMinimised));
+  Start({});
+  unsigned long main = 0;
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] {
+        main = m_windows.FindClient(m_pid, "Harrowdex");
+        return main && m_windows.IsMinimised(main);
+      },
+      kSlowStartSeconds))
+      << Describe();
+  EXPECT_EQ(0u, m_windows.FindClient(m_pid, "お知らせ")) << Describe();
+  {
+    IniFile ini;
+    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    EXPECT_EQ(0, ini.GetInt(L"Announce", L"1_9_1", 0)) << "the notices were used up unseen";
+  }
+
+  m_windows.Activate(main);
+  const auto [restored, notices] = AwaitNoticesOnTop();
+  ASSERT_NE(0u, notices) << Describe();
+  EXPECT_EQ(main, restored);
+  EXPECT_FALSE(m_windows.IsMinimised(main));
+  DismissNoticesAndQuit(main);
 }
 
 }  // namespace

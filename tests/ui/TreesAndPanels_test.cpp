@@ -28,6 +28,7 @@
 #include "ui/WxMessageBridge.h"
 #include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
+#include "ui/support/XTestInput.h"
 
 namespace {
 
@@ -65,6 +66,19 @@ class TreesAndPanels : public testing::Test {
   void TearDown() override { guitest::EndWindowCase(m_previousPrompter); }
 
   Catalog* Holiday() { return m_doc.m_catalogs[0].get(); }
+
+  // The property panel short and narrow beside the trees, showing a
+  // catalog: its rows run into columns past its right edge.
+  CPropertyPanelWnd* ShowNarrowPropertyPanel() {
+    m_panel->SetMinSize(wxSize(120, 80));
+    m_frame->SetSize(560, 150);
+    m_frame->Layout();
+    guitest::Pump(5);
+    CPropertyPanelWnd* wnd = m_panel->Window();
+    wnd->SetCatalog(Holiday());
+    guitest::Repaint(m_frame);
+    return wnd;
+  }
 
   // The colours of the pixels of `image` inside `rect`, counted by match.
   static int CountColour(const wxImage& image, const wxRect& rect, const wxColour& colour) {
@@ -171,13 +185,7 @@ TEST_F(TreesAndPanels, ExpandButtonsShowInThePanesColours) {
 // run into columns past its right edge. A scroll bar shows, and dragging
 // it to its end brings the last row into view.
 TEST_F(TreesAndPanels, ThePropertyPanelScrollsToItsLastRow) {
-  m_panel->SetMinSize(wxSize(120, 80));
-  m_frame->SetSize(560, 150);
-  m_frame->Layout();
-  guitest::Pump(5);
-  CPropertyPanelWnd* wnd = m_panel->Window();
-  wnd->SetCatalog(Holiday());
-  guitest::Repaint(m_frame);
+  CPropertyPanelWnd* wnd = ShowNarrowPropertyPanel();
   ASSERT_FALSE(wnd->RowLayout().rows.empty());
   const PixelRect last = wnd->RowLayout().rows.back().value;
   ASSERT_GT(last.x + last.width, wnd->GetClientSize().x);  // cut off before scrolling
@@ -207,6 +215,65 @@ TEST_F(TreesAndPanels, ThePropertyPanelScrollsToItsLastRow) {
   EXPECT_GE(last.x - wnd->ScrollPosition(), 0);
   guitest::Repaint(m_frame);
   guitest::SaveScreenshot(guitest::Grab(m_frame), "property-panel-scrolled");
+}
+
+// The wheel scrolls the panel sideways wherever it turns over it, the rows
+// or the bar: down, right and Shift with down go on through the rows, and
+// the opposite notch comes back; the bar shows where the rows stand.
+TEST_F(TreesAndPanels, TheWheelScrollsThePropertyPanel) {
+  guitest::XTestInput input;
+  if (!input.IsOpen()) GTEST_SKIP() << "the display has no XTest";
+  CPropertyPanelWnd* wnd = ShowNarrowPropertyPanel();
+  wxScrollBar* bar = wnd->ScrollBar();
+  ASSERT_TRUE(bar->IsShown());
+  m_frame->Raise();
+  guitest::Pump(3);
+  const wxRect rows = wnd->GetScreenRect();
+  const wxRect barRect = bar->GetScreenRect();
+  const wxPoint overRows(rows.x + rows.width / 2, rows.y + 10);
+  const wxPoint overBar(barRect.x + barRect.width / 2, barRect.y + barRect.height / 2);
+  ASSERT_FALSE(barRect.Contains(overRows));
+
+  using guitest::WheelNotch;
+  struct Case {
+    const char* what;
+    wxPoint where;
+    WheelNotch on, back;
+    bool shift;
+  };
+  const Case cases[] = {
+      {"vertical over the rows", overRows, WheelNotch::kDown, WheelNotch::kUp, false},
+      {"vertical over the bar", overBar, WheelNotch::kDown, WheelNotch::kUp, false},
+      {"Shift and vertical over the rows", overRows, WheelNotch::kDown, WheelNotch::kUp, true},
+      {"horizontal over the rows", overRows, WheelNotch::kRight, WheelNotch::kLeft, false},
+      {"horizontal over the bar", overBar, WheelNotch::kRight, WheelNotch::kLeft, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, wnd->ScrollPosition());
+    input.Wheel(c.where, c.on, c.shift);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return wnd->ScrollPosition() > 0; })) << "the rows did not move on";
+    EXPECT_EQ(wnd->ScrollPosition(), bar->GetThumbPosition());
+    input.Wheel(c.where, c.back, c.shift);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return wnd->ScrollPosition() == 0; })) << "the rows did not come back";
+    EXPECT_EQ(0, bar->GetThumbPosition());
+  }
+
+  // Notch by notch to the end, where the last row shows whole; the rows
+  // stop there.
+  const int end = bar->GetRange() - bar->GetThumbSize();
+  ASSERT_GT(end, 0);
+  for (int notch = 0; notch < 1000 && wnd->ScrollPosition() < end; ++notch) {
+    const int before = wnd->ScrollPosition();
+    input.Wheel(overRows, WheelNotch::kDown);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return wnd->ScrollPosition() != before; })) << "stuck at " << before;
+  }
+  EXPECT_EQ(end, wnd->ScrollPosition());
+  EXPECT_EQ(end, bar->GetThumbPosition());
+  const PixelRect last = wnd->RowLayout().rows.back().value;
+  EXPECT_LE(last.x + last.width - wnd->ScrollPosition(), wnd->GetClientSize().x);
+  guitest::Repaint(m_frame);
+  guitest::SaveScreenshot(guitest::Grab(m_frame), "property-panel-wheeled");
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "App/HDXApp.h"
 #include "App/MainFrame.h"
 #include "App/StartDialogs.h"
 #include "Main/Prompter.h"
+#include "ui/WhenShown.h"
 #include "ui/support/ProgramWindows.h"
 
 namespace e2e {
@@ -104,6 +106,14 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
     guitest::ModalSteps steps;
     if (dialogs) dialogs(steps);
     started = app->CallOnInit();
+    if (started) {
+      hdx::SetPrompter(m_prompter.get());
+      // The notices and the recent document come once the main window is
+      // on the screen; this call is queued after them.
+      auto shown = std::make_shared<bool>(false);
+      hdx::CallWhenShown(&Frame(), [shown] { *shown = true; });
+      EXPECT_TRUE(PumpUntil([&] { return *shown; })) << "the main window never came on the screen";
+    }
   }
   if (!started) {
     // As main() does: a failed start ends without OnExit.
@@ -111,7 +121,6 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
     guitest::DestroyAllWindows();
     FAIL() << "the program did not start";
   }
-  hdx::SetPrompter(m_prompter.get());
   guitest::Pump(20);
 }
 

@@ -66,10 +66,12 @@ class E2ETest : public testing::Test {
   void TearDown() override;
 
   // Starts the program as its main() does: HDXApp made, the toolkit set
-  // up, OnInit run with `arguments` as the command line. `dialogs` adds
-  // the steps that answer the modal dialogs OnInit shows (the first-start
-  // question, the notices); each must come. The scripted prompter is
-  // installed once OnInit returns. Fails the case when OnInit fails.
+  // up, OnInit run with `arguments` as the command line, then the loop run
+  // until the main window is on the screen and what the start shows over
+  // it was shown. `dialogs` adds the steps that answer the modal dialogs of
+  // the start (the first-start question, the notices); each must come. The
+  // scripted prompter is installed once OnInit returns. Fails the case when
+  // OnInit fails.
   void Start(const std::vector<std::string>& arguments = {},
              const std::function<void(guitest::ModalSteps&)>& dialogs = {});
   // The first start: the settings-place question answered with OK and the

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,15 @@ void Pump(int rounds) {
     wxYield();
     wxMilliSleep(5);
   }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(1);
+  }
+  return true;
 }
 
 void ShowAndPaint(wxWindow* top) {

@@ -22,6 +22,9 @@ namespace guitest {
 
 // Handles pending events and lets the windows map and paint.
 void Pump(int rounds = 10);
+// Handles events until `done` holds; false when `seconds` passed first.
+// The deadline only stops a hang: a slow machine waits longer, never fails.
+bool PumpUntil(const std::function<bool()>& done, int seconds = 60);
 // Shows a top-level window where a screen grab finds it and paints it.
 void ShowAndPaint(wxWindow* top);
 // Repaints a shown window and waits for the display to show it.

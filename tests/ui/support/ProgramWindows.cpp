@@ -14,6 +14,44 @@
 namespace guitest {
 namespace {
 
+// Windows may go between listing them and asking about them: an error
+// about one must not end the test (the toolkit's handler would).
+class IgnoreErrors {
+ public:
+  explicit IgnoreErrors(Display* display) : m_display(display) {
+    XSync(m_display, False);
+    m_previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~IgnoreErrors() {
+    XSync(m_display, False);
+    XSetErrorHandler(m_previous);
+  }
+  IgnoreErrors(const IgnoreErrors&) = delete;
+  IgnoreErrors& operator=(const IgnoreErrors&) = delete;
+
+ private:
+  Display* m_display;
+  XErrorHandler m_previous = nullptr;
+};
+
+// A property of 32-bit items (windows, atoms); empty when it is not there.
+std::vector<unsigned long> Items(Display* display, Window window, const char* name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom atom = XInternAtom(display, name, False);
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
 std::string Property(Display* display, Window window, const char* name, Atom type) {
   Atom actual = None;
   int format = 0;
@@ -45,19 +83,67 @@ std::string ProgramWindows::Title(unsigned long window) const {
 
 unsigned long ProgramWindows::Find(pid_t pid, const std::string& title) const {
   if (!m_display) return 0;
+  IgnoreErrors errors(m_display);
+  const Window rootWindow = DefaultRootWindow(m_display);
+  // Without a window manager the windows are the root's children; with one,
+  // its clients, each inside a frame of its own.
+  std::vector<unsigned long> windows = Items(m_display, rootWindow, "_NET_CLIENT_LIST", XA_WINDOW);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return 0;
-  unsigned long found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    if (Property(m_display, children[i], "_NET_WM_PID", XA_CARDINAL) != std::to_string(pid)) continue;
-    if (Title(children[i]).find(title) != std::string::npos) found = children[i];
-  }
+  if (XQueryTree(m_display, rootWindow, &root, &parent, &children, &count)) windows.insert(windows.end(), children, children + count);
   if (children) XFree(children);
-  return found;
+  for (const unsigned long window : windows) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable) continue;
+    if (Property(m_display, window, "_NET_WM_PID", XA_CARDINAL) != std::to_string(pid)) continue;
+    if (Title(window).find(title) != std::string::npos) return window;
+  }
+  return 0;
+}
+
+unsigned long ProgramWindows::FindClient(pid_t pid, const std::string& title) const {
+  if (!m_display) return 0;
+  IgnoreErrors errors(m_display);
+  for (const unsigned long window : Items(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    if (Property(m_display, window, "_NET_WM_PID", XA_CARDINAL) != std::to_string(pid)) continue;
+    if (Title(window).find(title) != std::string::npos) return window;
+  }
+  return 0;
+}
+
+std::vector<unsigned long> ProgramWindows::Stacking() const {
+  if (!m_display) return {};
+  return Items(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+unsigned long ProgramWindows::ActiveWindow() const {
+  if (!m_display) return 0;
+  const std::vector<unsigned long> active =
+      Items(m_display, DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return active.empty() ? 0 : active.front();
+}
+
+bool ProgramWindows::IsMinimised(unsigned long window) const {
+  if (!m_display) return false;
+  IgnoreErrors errors(m_display);
+  const Atom hidden = XInternAtom(m_display, "_NET_WM_STATE_HIDDEN", False);
+  for (const unsigned long state : Items(m_display, window, "_NET_WM_STATE", XA_ATOM))
+    if (state == hidden) return true;
+  return false;
+}
+
+void ProgramWindows::Activate(unsigned long window) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // asked by the user, through a pager or task bar
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  Sync();
 }
 
 unsigned long ProgramWindows::Await(pid_t pid, const std::string& title, int seconds) const {

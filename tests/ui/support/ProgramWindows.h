@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -25,8 +26,12 @@ class ProgramWindows {
   bool IsOpen() const { return m_display != nullptr; }
 
   // The mapped top-level window of process `pid` whose title holds
-  // `title`; 0 when there is none now.
+  // `title`; 0 when there is none now. With a window manager, one of its
+  // clients.
   unsigned long Find(pid_t pid, const std::string& title) const;
+  // A client of the window manager (mapped or minimised) of process `pid`
+  // whose title holds `title`; 0 when there is none now.
+  unsigned long FindClient(pid_t pid, const std::string& title) const;
   // Waits (handling this process's events meanwhile) until Find answers,
   // at most `seconds`; 0 when it never did.
   unsigned long Await(pid_t pid, const std::string& title, int seconds = 60) const;
@@ -38,6 +43,16 @@ class ProgramWindows {
   wxRect Geometry(unsigned long window) const;  // in root coordinates
   // What a window manager sends when the user clicks the close box.
   void RequestClose(unsigned long window) const;
+
+  // What the window manager says: its clients from the bottom of the stack
+  // to the top, the one with the focus (0 for none), whether a client is
+  // minimised. Empty and 0 without a manager.
+  std::vector<unsigned long> Stacking() const;
+  unsigned long ActiveWindow() const;
+  bool IsMinimised(unsigned long window) const;
+  // Asks the window manager to restore and focus a client, as a click on
+  // its task bar entry does.
+  void Activate(unsigned long window) const;
   // What the screen shows in `rect`, other processes' windows and menus
   // included.
   wxImage Capture(const wxRect& rect) const;

@@ -1,0 +1,144 @@
+#include "ui/support/WindowManager.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "ui/support/GuiTest.h"
+
+// Last: Xlib's macros (None, Bool, Status) break headers read after it.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace guitest {
+namespace {
+
+// Far longer than any case runs: only a test process that died leaves the
+// manager to it.
+constexpr char kKillAfterSeconds[] = "900";
+constexpr int kStartSeconds = 120;
+constexpr int kStopSeconds = 30;
+
+bool Installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t from = 0;
+  while (from <= folders.size()) {
+    const size_t to = std::min(folders.find(':', from), folders.size());
+    const std::string file = folders.substr(from, to - from) + "/" + program;
+    if (access(file.c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+// Waits for `done` while handling this process's events; false when
+// `seconds` passed first.
+template <class Done>
+bool Await(Done done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(1);
+  }
+  return true;
+}
+
+}  // namespace
+
+WindowManager::WindowManager() : m_display(XOpenDisplay(nullptr)) {}
+
+WindowManager::~WindowManager() {
+  Stop();
+  if (m_display) XCloseDisplay(m_display);
+}
+
+// A manager holds the screen's selection (ICCCM); the server lets it go
+// when the manager's connection ends.
+bool WindowManager::ScreenIsManaged() const {
+  const std::string name = "WM_S" + std::to_string(DefaultScreen(m_display));
+  return XGetSelectionOwner(m_display, XInternAtom(m_display, name.c_str(), False)) != 0;
+}
+
+bool WindowManager::Start(const std::string& folder, std::string* why) {
+  if (!m_display) {
+    *why = "no X display";
+    return false;
+  }
+  if (!Installed("openbox")) {
+    *why = "openbox is not installed";
+    return false;
+  }
+  if (ScreenIsManaged()) {
+    *why = "another window manager holds the screen";
+    return false;
+  }
+  mkdir(folder.c_str(), 0700);
+  // The manager's own settings folder: its defaults, whatever the user has.
+  std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder, "XDG_CACHE_HOME=" + folder};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<std::string> argv = {"timeout", "-s", "KILL", kKillAfterSeconds, "openbox", "--sm-disable"};
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = folder + "/openbox.log";
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    *why = "openbox could not be started";
+    return false;
+  }
+  m_group = pid;
+  bool ended = false;
+  const bool managed = Await(
+      [&] {
+        ended = waitpid(m_group, nullptr, WNOHANG) == m_group;
+        return ended || ScreenIsManaged();
+      },
+      kStartSeconds);
+  if (managed && !ended) return true;
+  if (ended) m_group = -1;
+  Stop();
+  *why = "openbox did not take the screen: " + hdxtest::ReadAll(log);
+  return false;
+}
+
+void WindowManager::Stop() {
+  if (m_group > 0) {
+    // The whole group: the timeout and the manager under it.
+    kill(-m_group, SIGTERM);
+    if (!Await([&] { return waitpid(m_group, nullptr, WNOHANG) == m_group; }, kStopSeconds)) {
+      kill(-m_group, SIGKILL);
+      waitpid(m_group, nullptr, 0);
+    }
+    m_group = -1;
+  }
+  // The next case finds a screen without a manager.
+  if (m_display) Await([&] { return !ScreenIsManaged(); }, kStopSeconds);
+}
+
+}  // namespace guitest
