@@ -304,6 +304,7 @@ TEST(HdxScanTool, AFolderTheUserCannotListKeepsItsItemsOnAReScan) {
       "Private/Deeper/q.txt|0", "Private/Deeper|1", "Private/p.txt|0", "Private|1", "a.txt|0", "b.txt|0"};
   EXPECT_EQ(wanted, lines);
   EXPECT_EQ(md5Before, md5After);
+}
 
 // Root re-scanning a user's document leaves it the user's, with its
 // mode, so the user can still save it.
