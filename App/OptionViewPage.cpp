@@ -9,9 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -140,9 +138,7 @@ void COptionViewSettingPage::ShowFont() {
   const int selected = m_fontList->GetSelection();
   if (selected < 0) return;
   const LogFontW& font = m_model.view.fonts[static_cast<size_t>(selected)];
-  // A positive record height is a cell height: its size is told as well,
-  // not as a negative number of points.
-  const int points = FontHeightToPoints(-std::abs(font.lfHeight));
+  const int points = LogFontPoints(font);
   m_fontLabel->SetLabel(font.lfFaceName + L", " + std::to_wstring(points) + L" pt");
 }
 
@@ -159,10 +155,7 @@ void COptionViewSettingPage::OnChooseFont() {
   if (!GetPrompter().ChooseFont(&font)) return;
   // The sizes offered end at 30 points; this desktop's dialog offers more,
   // and a larger choice is held to that.
-  if (FontHeightToPoints(-std::abs(font.lfHeight)) > kMaxFontPoints) {
-    const double pixels = kMaxFontPoints * wxGetDisplayPPI().y / 72.0;
-    font.lfHeight = -static_cast<decltype(font.lfHeight)>(std::lround(pixels));
-  }
+  if (LogFontPoints(font) > kMaxFontPoints) font.lfHeight = LogFontHeightOfPoints(kMaxFontPoints);
   m_model.view.fonts[static_cast<size_t>(selected)] = font;
   ShowFont();
 }

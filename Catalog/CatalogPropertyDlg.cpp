@@ -127,8 +127,11 @@ void CCatalogPropertyDlg::OnChooseCategory(wxCommandEvent&) {
   chooser.m_doc = m_doc;
   chooser.m_categoryId = static_cast<int>(m_categoryId);
   chooser.m_editable = 1;
-  if (chooser.ShowModal() != wxID_OK) return;
-  m_categoryId = static_cast<uint32_t>(chooser.m_categoryId);
+  if (chooser.ShowModal() == wxID_OK) m_categoryId = static_cast<uint32_t>(chooser.m_categoryId);
+  // The chooser edits the categories whatever it answers: the field tells
+  // what OK will store, a category deleted there as none, a renamed one by
+  // its new path.
+  if (m_categoryId != 0 && m_doc && !m_doc->FindCategory(m_categoryId)) m_categoryId = 0;
   ShowCategory();
 }
 
@@ -137,7 +140,7 @@ void CCatalogPropertyDlg::OnOk(wxCommandEvent&) {
     CatalogPropertyValues v;
     v.name = m_name->GetValue().ToStdWstring();
     v.hasCategory = m_hasCategory->GetValue();
-    // A category deleted in the chooser meanwhile is no category.
+    // A category id the document does not know is no category.
     const bool gone = m_categoryId != 0 && m_doc && !m_doc->FindCategory(m_categoryId);
     v.categoryId = gone ? 0 : m_categoryId;
     v.comment = m_comment->GetValue().ToStdWstring();

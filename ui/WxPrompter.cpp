@@ -134,11 +134,18 @@ bool WxPrompter::ChooseFolder(const std::wstring& title, const std::wstring& sta
 }
 
 bool WxPrompter::ChooseFont(LogFontW* font) {
+  // The chooser speaks points: it opens at the size the record is told in,
+  // and its answer is kept as that size's pixel height, so a font chosen
+  // again unchanged keeps its size.
+  wxFont initial = FontFromLogFont(*font);
+  initial.SetPointSize(LogFontPoints(*font));
   wxFontData data;
-  data.SetInitialFont(FontFromLogFont(*font));
+  data.SetInitialFont(initial);
   wxFontDialog dialog(ActiveOwner(), data);
   if (dialog.ShowModal() != wxID_OK) return false;
-  *font = LogFontFromFont(dialog.GetFontData().GetChosenFont());
+  const wxFont chosen = dialog.GetFontData().GetChosenFont();
+  *font = LogFontFromFont(chosen);
+  font->lfHeight = LogFontHeightOfPoints(chosen.GetFractionalPointSize());
   return true;
 }
 

@@ -37,3 +37,7 @@ LogFontW LogFontFromFont(const wxFont& font) {
 }
 
 int FontHeightToPoints(int height) { return FontHeightToPointsAt(height, wxGetDisplayPPI().y); }
+
+int LogFontPoints(const LogFontW& record) { return FontHeightToPoints(-std::abs(record.lfHeight)); }
+
+int32_t LogFontHeightOfPoints(double points) { return FontPointsToHeightAt(points, wxGetDisplayPPI().y); }

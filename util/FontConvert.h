@@ -18,3 +18,8 @@ LogFontW LogFontFromFont(const wxFont& font);
 // Points of a record height on this display (FontHeightToPointsAt with the
 // display's vertical dots per inch).
 int FontHeightToPoints(int height);
+// The points a record's size is told in: a cell height counts as a
+// character height of as many pixels, as the options page shows it.
+int LogFontPoints(const LogFontW& record);
+// The record height of `points` on this display (FontPointsToHeightAt).
+int32_t LogFontHeightOfPoints(double points);

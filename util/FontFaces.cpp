@@ -1,5 +1,7 @@
 #include "util/FontFaces.h"
 
+#include <cmath>
+
 #include "util/TextCompare.h"
 
 namespace {
@@ -44,3 +46,5 @@ int FontHeightToPointsAt(int height, int dpi) {
   if (twice % divisor != 0 && twice < 0) --q;
   return static_cast<int>(q);
 }
+
+int FontPointsToHeightAt(double points, int dpi) { return -static_cast<int>(std::lround(points * dpi / 72.0)); }

@@ -14,3 +14,6 @@ std::wstring MapWindowsFaceName(std::wstring_view face);
 // Points of a font record height at `dpi` pixels per inch: the nearest
 // integer to -height x 72 / dpi, a half going up. 0 for a dpi of 0 or less.
 int FontHeightToPointsAt(int height, int dpi);
+// The negative record height (pixels) of `points` at `dpi`, to the nearest
+// pixel; from 72 dpi up FontHeightToPointsAt gives whole points back.
+int FontPointsToHeightAt(double points, int dpi);

@@ -4,8 +4,13 @@
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "Catalog/CatalogItemEditDlg.h"
 #include "Catalog/CatalogPropertyDlg.h"
@@ -207,6 +212,104 @@ TEST_F(CatalogPropertyDialogsTest, ACategoryDeletedInTheChooserIsStoredAsNone) {
   EXPECT_EQ(wxID_OK, result);
   EXPECT_EQ(nullptr, doc.FindCategory(music->m_id));
   EXPECT_EQ(0u, catalog->m_categoryId);
+}
+
+// Handles events until `done` holds, for 15 s at least; false if it never did.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000 && !done(); ++i) guitest::Pump(1);
+  return done();
+}
+
+// The pointer goes to `point` (on the screen) and clicks there, apart in
+// time from any click before, so no two make a double click.
+void ClickAt(wxUIActionSimulator& user, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
+  wxMilliSleep(600);
+  user.MouseMove(point);
+  guitest::Pump(3);
+  user.MouseClick(button);
+}
+
+void ClickOn(wxUIActionSimulator& user, wxWindow* window) {
+  ASSERT_NE(nullptr, window);
+  ClickAt(user, window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+}
+
+// The user opens the chooser from the dialog by mouse, deletes or renames
+// the catalog's category there through its context menu and leaves the
+// chooser with Cancel: the field shows what OK then stores.
+TEST_F(CatalogPropertyDialogsTest, TheCategoryFieldFollowsWhatTheChooserDidToTheCategory) {
+  const struct {
+    const char* name;
+    int command;
+    const char* typed;  // the new name typed into the label, for a rename
+    bool kept;
+  } kCases[] = {
+      {"deleted", CSelectCategoryDlg::ID_SELCATEGORY_DELETE, nullptr, false},
+      {"renamed", CSelectCategoryDlg::ID_SELCATEGORY_RENAME, "CatZ", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    hdx::CatalogCategoryPtr catA = doc.NewCategory();
+    catA->m_name = L"CatA";
+    music->AddChild(catA);
+    catalog->m_categoryId = catA->m_id;
+    prompter.AnswerMenu(c.command);
+    // The catalog is filed under it, so the delete asks first.
+    if (c.command == CSelectCategoryDlg::ID_SELCATEGORY_DELETE) prompter.AnswerMessage(MessageAnswer::Yes);
+    wxUIActionSimulator user;
+    CCatalogPropertyDlg dialog(nullptr);
+    dialog.m_doc = &doc;
+    dialog.m_catalog = catalog;
+    wxTextCtrl* field = guitest::TextCtrl(&dialog, CCatalogPropertyDlg::IDC_CATEGORY);
+    bool chooserRan = false;
+    const int result = guitest::RunModal(dialog, [&] {
+      guitest::ShowAndPaint(&dialog);
+      EXPECT_EQ(L"Music/CatA", field->GetValue().ToStdWstring());
+      const auto inChooser = [&](CSelectCategoryDlg& chooser) {
+        guitest::ShowAndPaint(&chooser);
+        wxTreeCtrl* tree = chooser.Tree();
+        const wxTreeItemId item = chooser.SelectedItem();
+        ASSERT_TRUE(item.IsOk());
+        ASSERT_EQ(L"CatA", tree->GetItemText(item));
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+        ClickAt(user, tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)), wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(PumpUntil([&] { return prompter.AllAnswered(); })) << "no context menu";
+        if (c.typed) {
+          ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+          wxTextCtrl* edit = tree->GetEditControl();
+          edit->SetFocus();
+          guitest::Pump(3);
+          user.Char('a', wxMOD_CONTROL);
+          user.Text(c.typed);
+          user.Char(WXK_RETURN);
+          ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() == nullptr; }));
+        }
+        ClickOn(user, chooser.FindWindow(wxID_CANCEL));
+        EXPECT_TRUE(PumpUntil([&] { return !chooser.IsModal(); })) << "Cancel did not close the chooser";
+      };
+      guitest::WhenModal<CSelectCategoryDlg>([&](CSelectCategoryDlg& chooser) {
+        chooserRan = true;
+        inChooser(chooser);
+        if (chooser.IsModal()) chooser.EndModal(wxID_ABORT);
+      });
+      ClickOn(user, dialog.FindWindow(CCatalogPropertyDlg::IDC_CHOOSE_CATEGORY));
+      ASSERT_TRUE(PumpUntil([&] { return chooserRan; })) << "the chooser did not open";
+      guitest::Pump(5);
+      EXPECT_EQ(c.kept ? catA->GetPath() : std::wstring(), field->GetValue().ToStdWstring());
+      ClickOn(user, dialog.FindWindow(wxID_OK));
+      PumpUntil([&] { return !dialog.IsModal(); });
+    });
+    EXPECT_EQ(wxID_OK, result);
+    EXPECT_TRUE(prompter.AllAnswered());
+    if (c.kept) {
+      EXPECT_EQ(L"Music/CatZ", catA->GetPath());
+      EXPECT_EQ(catA->m_id, catalog->m_categoryId);
+    } else {
+      EXPECT_EQ(nullptr, doc.FindCategory(catA->m_id));
+      EXPECT_EQ(0u, catalog->m_categoryId);
+    }
+  }
 }
 
 }  // namespace

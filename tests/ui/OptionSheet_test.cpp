@@ -3,12 +3,23 @@
 #include "App/OptionSheet.h"
 
 #include <wx/checkbox.h>
+#include <wx/fontdlg.h>
+#include <wx/fontenum.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <dlfcn.h>
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +28,9 @@
 #include "Main/Options.h"
 #include "libfqx/shell/fake_volume_system.h"
 #include "support/scripted_prompter.h"
+#include "ui/WxPrompter.h"
 #include "ui/support/GuiTest.h"
+#include "util/FontFaces.h"
 
 namespace {
 
@@ -196,6 +209,139 @@ TEST_F(OptionSheetTest, TheBrowseButtonShowsItsLabelAndFontsStopAtThirtyPoints) 
     guitest::Click(&sheet, wxID_OK);
   });
   EXPECT_EQ(30, FontHeightToPoints(model.view.fonts[2].lfHeight));
+}
+
+// The few calls of the toolkit under wx that show what its font chooser
+// holds and where its buttons are; looked up in the running process, which
+// has them whenever wx draws with GTK.
+class GtkFontChooserProbe {
+ public:
+  GtkFontChooserProbe() {
+    Find(m_fontSize, "gtk_font_chooser_get_font_size");
+    Find(m_widgetForResponse, "gtk_dialog_get_widget_for_response");
+    Find(m_allocation, "gtk_widget_get_allocation");
+    Find(m_window, "gtk_widget_get_window");
+    Find(m_origin, "gdk_window_get_origin");
+  }
+  bool IsOk() const { return m_fontSize && m_widgetForResponse && m_allocation && m_window && m_origin; }
+  // The chosen size in points (Pango's units are 1024ths).
+  double Points(void* chooser) const { return m_fontSize(chooser) / 1024.0; }
+  // The centre of the dialog's button for `response`, on the screen.
+  bool ButtonCentre(void* dialog, int response, wxPoint* centre) const {
+    void* button = m_widgetForResponse(dialog, response);
+    if (!button) return false;
+    Allocation a;
+    m_allocation(button, &a);
+    if (a.width <= 1 || a.height <= 1) return false;  // not laid out yet
+    int x = 0, y = 0;
+    void* window = m_window(button);
+    if (!window) return false;
+    m_origin(window, &x, &y);
+    *centre = wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+    return true;
+  }
+  static constexpr int kResponseOk = -5;
+
+ private:
+  struct Allocation {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  template <class F>
+  static void Find(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+  }
+  int (*m_fontSize)(void*) = nullptr;
+  void* (*m_widgetForResponse)(void*, int) = nullptr;
+  void (*m_allocation)(void*, Allocation*) = nullptr;
+  void* (*m_window)(void*) = nullptr;
+  int (*m_origin)(void*, int*, int*) = nullptr;
+};
+
+// Notes the font dialog that runs modally now.
+class FontDialogWatch : public wxModalDialogHook {
+ public:
+  FontDialogWatch() { Register(); }
+  ~FontDialogWatch() override { Unregister(); }
+  wxFontDialog* shown = nullptr;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* font = dynamic_cast<wxFontDialog*>(dialog)) shown = font;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog == shown) shown = nullptr;
+  }
+};
+
+// The user clicks "選択..." on the View page and, in the desktop's font
+// chooser, OK without changing anything: the chooser opened at the size the
+// page shows, and the font keeps that size.
+TEST_F(OptionSheetTest, TheFontChooserOpensAtTheSizeThePageShowsAndKeepsIt) {
+  const GtkFontChooserProbe gtk;
+  if (!gtk.IsOk()) GTEST_SKIP() << "the windows are not drawn by GTK";
+  const std::wstring face = MapWindowsFaceName(m_options.FontFileListPane.lfFaceName);
+  if (!wxFontEnumerator::IsValidFacename(face)) GTEST_SKIP() << "the face " << wxString(face) << " is not installed";
+  hdx::WxPrompter desktop;
+  hdx::ScopedPrompter scope{desktop};
+  hdx::OptionSheetModel model(m_options);
+  const int shown = LogFontPoints(model.view.fonts[2]);
+  if (wxGetDisplayPPI().y == 96) {
+    EXPECT_EQ(9, shown);  // the stored 12 pixels
+  }
+  wxUIActionSimulator user;
+  const auto clickAt = [&](const wxPoint& point) {
+    wxMilliSleep(600);  // no double click with the click before
+    user.MouseMove(point);
+    guitest::Pump(3);
+    user.MouseClick();
+  };
+  const auto pumpUntil = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) guitest::Pump(1);
+    return done();
+  };
+  double opened = -1;
+  bool chooserRan = false;
+  Run(model, [&](COptionSheet& sheet) {
+    guitest::ShowAndPaint(&sheet);
+    Show(sheet, OptionPage::View);
+    auto* label = Control<wxStaticText>(sheet, OptionPage::View, COptionViewSettingPage::IDC_FONT_LABEL);
+    const wxString told = wxString::Format(L", %d pt", shown);
+    EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
+    // The native chooser is no top-level window of wx: it is met when it
+    // begins its modal run.
+    FontDialogWatch watch;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      wxFontDialog* chooser = watch.shown;
+      if (!chooser || !chooser->IsShown()) return;
+      timer.Stop();
+      chooserRan = true;
+      opened = gtk.Points(chooser->GetHandle());
+      wxPoint ok;
+      if (pumpUntil([&] { return gtk.ButtonCentre(chooser->GetHandle(), GtkFontChooserProbe::kResponseOk, &ok); })) {
+        guitest::Pump(20);
+        clickAt(ok);
+      } else {
+        ADD_FAILURE() << "the chooser's OK button never showed";
+      }
+      EXPECT_TRUE(pumpUntil([&] { return !chooser->IsModal(); })) << "the chooser's OK did not close it";
+      if (chooser->IsModal()) chooser->EndModal(wxID_CANCEL);
+    });
+    timer.Start(10);
+    wxWindow* choose = sheet.Page(OptionPage::View)->FindWindow(COptionViewSettingPage::IDC_FONT_CHOOSE);
+    ASSERT_NE(nullptr, choose);
+    clickAt(choose->GetScreenRect().GetPosition() + choose->GetSize() / 2);
+    EXPECT_TRUE(pumpUntil([&] { return chooserRan; })) << "no font chooser opened";
+    guitest::Pump(5);
+    EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
+    guitest::Click(&sheet, wxID_OK);
+  });
+  EXPECT_EQ(shown, opened);
+  // The chooser's answer was taken (it names the face it showed) at the
+  // size it opened with.
+  EXPECT_EQ(face, model.view.fonts[2].lfFaceName);
+  EXPECT_EQ(shown, LogFontPoints(model.view.fonts[2]));
 }
 
 // The preview of the odd and even rows stands on both row colours, odd

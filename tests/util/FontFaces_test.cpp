@@ -35,4 +35,16 @@ TEST(FontFaces, HeightToPointsRoundsHalvesUp) {
   }
 }
 
+// A size chosen in points is kept as a pixel height and told in points
+// again: every whole size up to the options' 30 comes back as it went.
+TEST(FontFaces, PointsBecomeHeightsThatGiveThemBack) {
+  EXPECT_EQ(-12, FontPointsToHeightAt(9, 96));
+  EXPECT_EQ(-13, FontPointsToHeightAt(9.5, 96));  // 12.67 pixels
+  EXPECT_EQ(-15, FontPointsToHeightAt(9, 120));
+  for (int dpi : {72, 96, 110, 120, 144, 192}) {
+    for (int points = 1; points <= 30; ++points)
+      EXPECT_EQ(points, FontHeightToPointsAt(FontPointsToHeightAt(points, dpi), dpi)) << points << " at " << dpi;
+  }
+}
+
 }  // namespace
