@@ -206,7 +206,7 @@ uint32_t CCompressThread::Run() {
     hdx::LibraryLogLine(LOG_CHANNEL_ERROR, line);
   };
   // Compresses `size` bytes of `input` into the target, replaced whole.
-  auto compress = [&](fqx::FqxXInputStream* input, uint64_t size) {
+  auto compress = [&](fqx::FqxXInputStream* input, uint64_t size, const std::function<bool()>& beforeRename) {
     bool opened = false;
     const bool saved = platform::SaveFileAtomically(m_job.targetPath, [&](platform::PosixFile& file) {
       opened = true;
@@ -215,7 +215,7 @@ uint32_t CCompressThread::Run() {
       // The last moment a cancel can keep the previous file: before the
       // rename.
       if (m_status.ok() && m_job.cancel.load()) m_status.code = hdx::CatalogFileCode::Cancelled;
-      return m_status.ok();
+      return m_status.ok() && (!beforeRename || beforeRename());
     });
     const int error = saved ? 0 : errno;
     if (!opened) {
@@ -238,7 +238,7 @@ uint32_t CCompressThread::Run() {
       if (!input || !input->IsOpen()) {
         fail(CatalogFileCode::OpenFailed, L"Compress> Could not open input file.");
       } else {
-        compress(static_cast<fqx::FqxXInputStream*>(input.get()), input->GetAvailable());
+        compress(static_cast<fqx::FqxXInputStream*>(input.get()), input->GetAvailable(), nullptr);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -248,13 +248,14 @@ uint32_t CCompressThread::Run() {
   return 0;
 }
 
-void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxXInputStream*, uint64_t)>& compress) {
+void CCompressThread::CompressWrittenDocument(const Compress& compress) {
   // The writer runs on a thread of its own, a few blocks ahead of the
   // compression; the sizes it measured before put every header in place.
   const hdx::CatalogSizes& sizes = *m_job.sizes;
   hdx::BytePipe pipe(size_t{1} << 20, 4);
   hdx::CatalogFileStatus written;
   std::exception_ptr escaped;  // what the writer let out, other than running out
+  bool whole = false;          // the writer wrote all it measured, no more
   std::thread writer;
   try {
     writer = std::thread([&] {
@@ -266,7 +267,8 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
         catalogWriter.SetThumbSource(m_job.thumbs);
         catalogWriter.SetCancel(&m_job.cancel);
         written = catalogWriter.Write();
-        pipe.Close(written.ok() && out.Size() == sizes.size);
+        whole = written.ok() && out.Size() == sizes.size;
+        pipe.Close(whole);
       } catch (const std::bad_alloc&) {
         written.code = hdx::CatalogFileCode::NoMemory;
         pipe.Close(false);
@@ -295,11 +297,19 @@ void CCompressThread::CompressWrittenDocument(const std::function<void(fqx::FqxX
       std::thread& thread;
       ~Joiner() {
         pipe.Abandon();
-        thread.join();
+        if (thread.joinable()) thread.join();
       }
     } joiner{pipe, writer};
     hdx::BytePipeInput input(pipe, sizes.size);
-    compress(&input, sizes.size);
+    // The writer can still fail after its last byte went out: its answer
+    // is waited for before the file is replaced.
+    compress(&input, sizes.size, [&] {
+      pipe.Abandon();  // a writer with more to say than it measured fails
+      writer.join();
+      if (whole && !escaped) return true;
+      if (!written.ok()) m_status = written;
+      return false;
+    });
   }
   if (escaped) std::rethrow_exception(escaped);
   // A writer that failed on its own says more than the compression's short

@@ -49,7 +49,10 @@ class CCompressThread : public fqx::FqxMfcThread {
   uint32_t OnRunFailed(const fqx::FqxRunFailure& failure) override;
 
  private:
-  void CompressWrittenDocument(const std::function<void(fqx::FqxXInputStream*, uint64_t)>& compress);
+  // `compress` calls its last argument before the file is replaced: false
+  // keeps the previous file.
+  using Compress = std::function<void(fqx::FqxXInputStream*, uint64_t, const std::function<bool()>&)>;
+  void CompressWrittenDocument(const Compress& compress);
 
   hdx::CatalogSaveJob& m_job;
   hdx::CatalogFileStatus m_status;
