@@ -130,7 +130,8 @@ TEST(HdxExportEncoding, NamesComeBackThroughTheImport) {
         EXPECT_FALSE(platform::IsValidUtf8(bytes));
       }
 
-      const std::string back = dir.File("back.hdxc");
+      // A document of its own: the import adds to one that exists.
+      const std::string back = dir.File(std::string("back-") + f.importer + ".hdxc");
       const ProgramRun imported = RunTool("hdx-import", {f.importer, out, back});
       ASSERT_EQ(imported.exitCode, 0) << imported.err;
       EXPECT_EQ(Names(back), names);
