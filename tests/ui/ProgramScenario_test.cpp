@@ -7,7 +7,6 @@
 #include <wx/uiaction.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
 #include "ui/support/ProgramWindows.h"
+#include "ui/support/SpawnLogged.h"
 #include "ui/support/WindowManager.h"
 
 extern char** environ;
@@ -76,18 +76,8 @@ class ProgramScenario : public testing::Test {
     }
     std::vector<std::string> argv = {m_root.File("program/Harrowdex")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args, envp;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = m_root.File("program.log");
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    ASSERT_EQ(0, posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()));
-    posix_spawn_file_actions_destroy(&actions);
+    m_pid = guitest::SpawnLogged(argv, env, m_root.File("program.log"), false);
+    ASSERT_GT(m_pid, 0);
   }
 
   // Closes the main window as its close box does and waits for the program

@@ -1,8 +1,6 @@
 #include "ui/support/WindowManager.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
+#include "ui/support/SpawnLogged.h"
 
 // Last: Xlib's macros (None, Bool, Status) break headers read after it.
 #include <X11/Xlib.h>
@@ -89,26 +88,9 @@ bool WindowManager::Start(const std::string& folder, std::string* why) {
     const std::string entry = *e;
     if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0) env.push_back(entry);
   }
-  std::vector<std::string> argv = {"timeout", "-s", "KILL", kKillAfterSeconds, "openbox", "--sm-disable"};
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string log = folder + "/openbox.log";
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t pid = SpawnLogged({"timeout", "-s", "KILL", kKillAfterSeconds, "openbox", "--sm-disable"}, env, log, true);
+  if (pid < 0) {
     *why = "openbox could not be started";
     return false;
   }
