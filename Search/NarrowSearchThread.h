@@ -20,6 +20,8 @@ class CNarrowSearchThread : public fqx::FqxMfcThread {
   ~CNarrowSearchThread() override;
 
   void SetThreadCount(unsigned threads) { m_walk.SetThreadCount(threads); }
+  // The clock that times the hit deliveries; null: the steady clock.
+  void SetClock(const platform::TickClock* clock) { m_walk.SetClock(clock); }
 
   uint32_t Run() override;
 

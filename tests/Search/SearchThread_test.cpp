@@ -16,6 +16,7 @@
 #include "libfqx/onig/fqx_onig_library.h"
 #include "platform/codepage.h"
 #include "support/HeadlessSearch.h"
+#include "support/fake_clock.h"
 #include "util/MRUStringList.h"
 
 namespace hdxtest {
@@ -349,6 +350,10 @@ TEST_F(NarrowSearch, CancelKeepsWhatWasDeliveredAndPostsFailed) {
   worker.m_finder = request.m_finder;
   for (const auto& child : catalog->m_root->Children()) worker.m_items.push_back(child.get());
   worker.SetThreadCount(1);
+  // A clock that stands still: only a full batch goes out, however slow
+  // the machine.
+  hdxtest::FakeClock clock;
+  worker.SetClock(&clock);
   harness.onHits = [&] { worker.RequestCancel(); };
   harness.Run(worker);
   ASSERT_GE(harness.events.size(), 3u);
