@@ -457,6 +457,8 @@ void RemoveAtExit() {
 
 ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook) { return g_exitHook.exchange(hook); }
 
+void RegisterExitHandlersAgainForTests() { RemoveAtExit(); }
+
 PrivateTempFolder& ProcessTempFolder() {
   // Never destroyed, so late users during exit find a valid object; the
   // folder itself goes at exit through the handlers, or on an interruption.

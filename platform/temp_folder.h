@@ -74,5 +74,9 @@ PrivateTempFolder& ProcessTempFolder();
 // end. Returns the hook before; null: none.
 using ExitHandlerHook = void (*)(bool first);
 ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook);
+// Tests: registers the exit handlers again, so they are the newest. Those
+// registered since would otherwise run first, on every thread calling
+// exit() at once, which glibc 2.36 does not survive whatever they are.
+void RegisterExitHandlersAgainForTests();
 
 }  // namespace platform

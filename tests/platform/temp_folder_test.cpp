@@ -478,6 +478,7 @@ TEST(ProcessTempFolder, ExitOnSeveralThreadsAtOnceRemovesTheFolder) {
     ::close(fds[1]);
     g_rendezvous = new ExitRendezvous;
     SetExitHandlerHookForTests(MeetAtExit);
+    RegisterExitHandlersAgainForTests();
     // As the archive library's exit(1) on out of memory, on workers at once.
     auto* start = new std::latch(kExitingThreads);
     for (int i = 0; i < kExitingThreads; ++i) std::thread([start] {
