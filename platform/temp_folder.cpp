@@ -424,32 +424,36 @@ namespace {
 // first thread that reaches it, and a second thread calling exit() at the
 // same time goes past one that is running and ends the process. So the
 // handler is registered once for every thread that may call exit(): the
-// first thread removes and goes on to end the process, any other stays in
-// the handler until then (returning, it would walk glibc's list of
-// handlers beside the first thread, which glibc does not survive).
+// first thread removes, any other stays in the handler until the process
+// ends. Threads that walk glibc's list of handlers side by side free its
+// blocks twice, so when another thread came, the first ends the process
+// itself rather than going back to the list.
 pid_t g_exitPid = 0;
 std::atomic<pid_t> g_exitThread{0};
+std::atomic<int> g_exitOthers{0};
 std::atomic<ExitHandlerHook> g_exitHook{nullptr};
 
-void OnExit() {
+void OnExit(int status, void*) {
   if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
   const pid_t self = ::gettid();
   pid_t first = 0;
   if (!g_exitThread.compare_exchange_strong(first, self)) {
     if (first == self) return;  // done already, on this thread
+    g_exitOthers.fetch_add(1);
     if (ExitHandlerHook hook = g_exitHook.load()) hook(false);
     for (;;) ::pause();
   }
   if (ExitHandlerHook hook = g_exitHook.load()) hook(true);
   RemoveSaveTempFilesForExit();
   ProcessTempFolder().CloseForExit();
+  if (g_exitOthers.load() > 0) ::_exit(status);
 }
 
 void RemoveAtExit() {
   g_exitPid = ::getpid();
   const unsigned threads = std::max(std::thread::hardware_concurrency(), UsableCores());
   for (unsigned i = 0; i < 2 * threads + 32; ++i) {
-    if (::atexit(OnExit) != 0) break;
+    if (::on_exit(OnExit, nullptr) != 0) break;
   }
 }
 
