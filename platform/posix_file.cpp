@@ -63,49 +63,30 @@ bool PosixFile::OpenNative(const std::string& path, int flags, mode_t mode) {
 
 bool PosixFile::OpenRegular(std::wstring_view path) { return OpenRegularNative(EncodeOsName(path)); }
 
-bool PosixFile::OpenRegularNative(const std::string& path) {
+bool PosixFile::OpenRegularNative(const std::string& path) { return OpenRegularChecked(path, false, nullptr); }
+
+bool PosixFile::OpenRegularFollowingLinks(std::wstring_view path, mode_t* kind) {
+  return OpenRegularChecked(EncodeOsName(path), true, kind);
+}
+
+bool PosixFile::OpenRegularChecked(const std::string& path, bool followLinks, mode_t* kind) {
   Close();
   // The kind is looked at before anything is opened: opening a device can
   // act on it and opening a FIFO waits for a writer.
   struct stat named;
-  if (::lstat(path.c_str(), &named) != 0) return Fail();
-  if (!S_ISREG(named.st_mode)) return Fail(S_ISLNK(named.st_mode) ? ELOOP : S_ISDIR(named.st_mode) ? EISDIR : ENXIO);
+  if ((followLinks ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) != 0) return Fail();
+  if (!S_ISREG(named.st_mode)) {
+    if (kind) *kind = named.st_mode & S_IFMT;
+    return Fail(S_ISLNK(named.st_mode) ? ELOOP : S_ISDIR(named.st_mode) ? EISDIR : ENXIO);
+  }
   // Should another file take the name meanwhile, the flags keep the open
-  // from following or waiting, and the check below refuses it.
-  if (!OpenNative(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) return false;
+  // from waiting (or following), and the check below refuses it.
+  if (!OpenNative(path, O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW))) return false;
   struct stat opened;
   if (::fstat(m_fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
     if (OpenObserver observer = g_openObserver.load(std::memory_order_relaxed)) observer(path);
     return true;
   }
-  Close();
-  return Fail(EAGAIN);
-}
-
-bool PosixFile::OpenRegularFollowingLinks(std::wstring_view path, mode_t* kind) {
-  Close();
-  const std::string native = EncodeOsName(path);
-  struct stat named;
-  if (::stat(native.c_str(), &named) != 0) return Fail();
-  auto refuse = [&](mode_t mode) {
-    if (kind) *kind = mode & S_IFMT;
-    return Fail(S_ISDIR(mode) ? EISDIR : ENXIO);
-  };
-  if (!S_ISREG(named.st_mode)) return refuse(named.st_mode);
-  // Should a FIFO or a device take the name meanwhile, O_NONBLOCK keeps the
-  // open from waiting and the check below refuses it.
-  if (!OpenNative(native, O_RDONLY | O_NONBLOCK)) return false;
-  struct stat opened;
-  if (::fstat(m_fd, &opened) != 0) {
-    const int error = errno;
-    Close();
-    return Fail(error);
-  }
-  if (!S_ISREG(opened.st_mode)) {
-    Close();
-    return refuse(opened.st_mode);
-  }
-  if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) return true;
   Close();
   return Fail(EAGAIN);
 }

@@ -82,6 +82,7 @@ class PosixFile {
   int LastError() const { return m_lastError; }
 
  private:
+  bool OpenRegularChecked(const std::string& path, bool followLinks, mode_t* kind);
   bool Fail();
   bool Fail(int error);
 
