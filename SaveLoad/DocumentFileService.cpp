@@ -126,12 +126,10 @@ bool OpenDocumentForReading(const std::wstring& path, platform::PosixFile* file,
 }
 
 fqx::FqxPtr<fqx::FqxFile> OpenDocumentStream(const std::wstring& path) {
-  platform::PosixFile opened;
-  if (!OpenDocumentForReading(path, &opened)) return {};
+  // FqxFile::Open refuses what is not a regular file as the reading open does.
   fqx::FqxPtr<fqx::FqxFile> file = fqx::FqxAdopt(fqx::CreateFqxFile(FQX_HERE));
-  if (!file) return file;
-  opened.LockShared(false);  // advisory: a writer holding it exclusively keeps it
-  file->Native() = std::move(opened);
+  if (file) file->Open(path.c_str());
+  if (!file || !file->IsOpen()) return {};
   return file;
 }
 
