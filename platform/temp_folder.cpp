@@ -95,14 +95,14 @@ bool RemoveEntry(int parent, const char* name, int depth) {
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
-std::string RandomPart() {
+std::string RandomPart(size_t length = 8) {
   thread_local std::mt19937_64 engine{std::random_device{}()};
   static const char kDigits[] = "0123456789ABCDEF";
-  uint64_t bits = engine();
-  std::string part(8, '0');
-  for (char& c : part) {
-    c = kDigits[bits & 0xF];
-    bits >>= 4;
+  std::string part(length, '0');
+  uint64_t bits = 0;
+  for (size_t i = 0; i < length; ++i, bits >>= 4) {
+    if (i % 16 == 0) bits = engine();
+    part[i] = kDigits[bits & 0xF];
   }
   return part;
 }
@@ -112,14 +112,6 @@ constexpr char kNamePrefix[] = "hdx-";
 // renamed to its own name, so no other process finds it unlocked.
 constexpr char kNewSuffix[] = ".new";
 constexpr size_t kNamePartLength = 6;
-
-std::string NamePart() {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  std::string part(kNamePartLength, '0');
-  for (char& c : part) c = kLetters[engine() % (sizeof kLetters - 1)];
-  return part;
-}
 
 // The process id in a private folder's name, "hdx-<pid>-XXXXXX" or the
 // same with ".new" while it is being made; 0 when the name is not one of
@@ -260,7 +252,7 @@ std::string PrivateTempFolder::EnsureLocked() {
   RemoveStaleFolders(base);
   const std::string prefix = (base == "/" ? "" : base) + "/" + kNamePrefix + std::to_string(::getpid()) + "-";
   for (int i = 0; i < kUniqueAttempts && m_path.empty(); ++i) {
-    const std::string part = NamePart();
+    const std::string part = RandomPart(kNamePartLength);
     const std::string made = prefix + part + kNewSuffix;
     if (::mkdir(made.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
@@ -275,7 +267,7 @@ std::string PrivateTempFolder::EnsureLocked() {
       continue;
     }
     for (int j = 0; j < kUniqueAttempts; ++j) {
-      const std::string name = prefix + (j == 0 ? part : NamePart());
+      const std::string name = prefix + (j == 0 ? part : RandomPart(kNamePartLength));
       if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
         m_path = name;
         break;
