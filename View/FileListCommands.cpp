@@ -49,7 +49,7 @@ std::wstring ResolveItemPath(const CatalogItem* item, const std::vector<MountedV
       if (c == L'\\') c = L'/';
     }
     while (!root.empty() && root.back() == L'/') root.pop_back();
-    // Tried from the last volume to the first.
+    // The volumes that may be the catalog's, the last listed first.
     std::vector<std::wstring> matching;
     for (auto it = volumes.rbegin(); it != volumes.rend(); ++it) {
       if (it->label == catalog->m_volumeName && it->serial == catalog->m_volumeSerial)
