@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "support/child_body.h"
+
 namespace hdxtest {
 
 GuardedRun RunGuarded(const std::function<std::string()>& body, unsigned seconds) {
@@ -24,14 +26,7 @@ GuardedRun RunGuarded(const std::function<std::string()>& body, unsigned seconds
   if (child == 0) {
     close(fds[0]);
     alarm(seconds);
-    const std::string text = body();
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) _exit(1);
-      done += static_cast<size_t>(n);
-    }
-    _exit(0);
+    RunChildBody(fds[1], body);
   }
   close(fds[1]);
   char buffer[4096];
@@ -45,7 +40,7 @@ GuardedRun RunGuarded(const std::function<std::string()>& body, unsigned seconds
   int status = 0;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return run;
-  run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.finished = CheckChildEnd(status, run.text);
   return run;
 }
 

@@ -18,7 +18,8 @@ struct GuardedRun {
 
 // Runs `body` in a forked child and hands back the text it returned. The
 // body reports through that text: gtest checks made in the child are not
-// seen by the parent, so the parent checks the text.
+// seen by the parent, so the parent checks the text. A body that throws
+// fails the calling test.
 GuardedRun RunGuarded(const std::function<std::string()>& body, unsigned seconds = kGuardSeconds);
 
 }  // namespace hdxtest

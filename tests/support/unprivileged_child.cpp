@@ -4,12 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include "support/child_body.h"
 
 namespace hdxtest {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+// A guard against a body that never ends, far beyond what any body needs.
+constexpr unsigned kChildSeconds = 600;
 
 }  // namespace
 
@@ -21,24 +26,26 @@ std::string InUnprivilegedChild(const std::function<std::string()>& body) {
   if (child < 0) return "!fork";
   if (child == 0) {
     close(fds[0]);
-    std::string report;
+    alarm(kChildSeconds);
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                           setresuid(kNobody, kNobody, kNobody) != 0)) {
-      report = "!setuid";
-    } else {
-      report = body();
-    }
-    (void)!write(fds[1], report.data(), report.size());
-    _exit(0);  // the parent's buffers and test state are not the child's to flush
+                           setresuid(kNobody, kNobody, kNobody) != 0))
+      RunChildBody(fds[1], [] { return std::string("!setuid"); });
+    RunChildBody(fds[1], body);
   }
   close(fds[1]);
   std::string report;
   char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
   int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!child ended abnormally";
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return "!wait";
+  if (!CheckChildEnd(status, report)) return "!child ended abnormally: " + report;
   return report;
 }
 
