@@ -27,16 +27,18 @@ std::string Unescape(std::string_view field) {
   return out;
 }
 
+// The kernel puts exactly one blank between fields and escapes the blanks
+// inside them, so two blanks in a row are an empty field (a mount made
+// with an empty source).
 std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
+  size_t start = 0;
+  for (;;) {
+    const size_t blank = line.find(' ', start);
+    fields.push_back(line.substr(start, blank == std::string_view::npos ? blank : blank - start));
+    if (blank == std::string_view::npos) return fields;
+    start = blank + 1;
   }
-  return fields;
 }
 
 bool ParseNumber(std::string_view text, uint32_t* out) {

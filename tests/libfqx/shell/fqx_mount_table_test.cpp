@@ -18,6 +18,33 @@ FqxMountEntry One(const std::string& line) {
   return mounts.empty() ? FqxMountEntry() : mounts[0];
 }
 
+// The kernel writes one blank between fields; an empty one (a mount whose
+// source was given as "") is two blanks in a row, blanks inside a field
+// are escaped.
+TEST(FqxMountTable, FieldsAreSplitAtEachBlank) {
+  struct Case {
+    const char* line;
+    const char* mountPoint;
+    const char* fsType;
+    const char* source;
+    const char* superOptions;
+  } const cases[] = {
+      {"40 27 0:60 / /mnt/empty rw,relatime - tmpfs  rw,size=64k", "/mnt/empty", "tmpfs", "", "rw,size=64k"},
+      {"41 27 0:61 / /mnt/e2 rw shared:7 master:2 - tmpfs  rw", "/mnt/e2", "tmpfs", "", "rw"},
+      {"42 27 8:1 / /mnt/a\\040b rw - ext4 /dev/my\\040disk rw", "/mnt/a b", "ext4", "/dev/my disk", "rw"},
+      {"43 27 0:62 / /mnt/t\\011n\\012b\\134 rw - fuse.x a\\040\\040b rw", "/mnt/t\tn\nb\\", "fuse.x", "a  b", "rw"},
+      {"44 27 0:63 / /mnt/s rw - tmpfs tmpfs rw", "/mnt/s", "tmpfs", "tmpfs", "rw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const FqxMountEntry mount = One(c.line);
+    EXPECT_EQ(c.mountPoint, mount.mountPoint);
+    EXPECT_EQ(c.fsType, mount.fsType);
+    EXPECT_EQ(c.source, mount.source);
+    EXPECT_EQ(c.superOptions, mount.superOptions);
+  }
+}
+
 TEST(FqxMountTable, WhichMountsAreDrivesAndOfWhatKind) {
   const FqxBlockDeviceFacts none;
   const FqxBlockDeviceFacts usb{true, false, true, false};
