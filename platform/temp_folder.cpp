@@ -240,6 +240,9 @@ std::string PrivateTempFolder::EnsureLocked() {
   struct stat st;
   if (!m_path.empty() && ::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return m_path;
+  // Removed from outside: its lock goes with it.
+  if (m_lock >= 0) ::close(m_lock);
+  m_lock = -1;
   m_path.clear();
   std::string base = "/tmp";
   const char* env = ::getenv("TMPDIR");

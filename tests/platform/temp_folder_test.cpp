@@ -1,5 +1,6 @@
 #include "platform/temp_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -179,6 +180,34 @@ TEST_F(TempFolderTest, CleanupRemovesEverythingAndStartsAfresh) {
   const std::string second = N(m_temp.Path());
   ASSERT_FALSE(second.empty());
   EXPECT_NE(first, second);
+}
+
+int OpenDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (const struct dirent* e = ::readdir(dir)) count += e->d_name[0] != '.';
+  ::closedir(dir);
+  return count;
+}
+
+// Removed from outside, the folder is made again when next asked for,
+// locked, and the lock of the one removed is let go.
+TEST_F(TempFolderTest, FolderRemovedFromOutsideIsMadeAgainWithoutKeepingTheOldLock) {
+  std::string root = N(m_temp.Path());
+  ASSERT_FALSE(root.empty());
+  const int open = OpenDescriptors();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(0, ::rmdir(root.c_str())) << root;
+    root = N(m_temp.Path());
+    ASSERT_TRUE(Exists(root)) << root;
+  }
+  EXPECT_EQ(open, OpenDescriptors());
+  const int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(0, ::flock(other, LOCK_EX | LOCK_NB));
+  EXPECT_EQ(EWOULDBLOCK, errno);
+  ::close(other);
 }
 
 TEST_F(TempFolderTest, ForkedChildLeavesTheFolderAlone) {
