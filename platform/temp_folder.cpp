@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -20,7 +18,6 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/cpu_count.h"
 #include "platform/save_temp_files.h"
 
 namespace platform {
@@ -393,7 +390,11 @@ void PrivateTempFolder::Cleanup() {
 }
 
 void PrivateTempFolder::CloseForExit() {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  // Never waits: the process ends anyway, and the thread inside may not
+  // leave before it does (another thread's exit() ends the process under
+  // it; a hung file system). The next start's sweep takes what is left.
+  std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   m_closed = true;
   CleanupLocked();
 }
@@ -413,57 +414,29 @@ void PrivateTempFolder::CleanupLocked() {
 
 namespace {
 
-// exit() on any thread removes the folder and the saves' temporaries,
-// also when the archive library ends the process on out of memory: so the
-// removal allocates nothing. glibc runs each exit handler once, on the
-// first thread that reaches it, and a second thread calling exit() at the
-// same time goes past one that is running and ends the process. So the
-// handler is registered once for every thread that may call exit(): the
-// first thread removes, any other stays in the handler until the process
-// ends. Threads that walk glibc's list of handlers side by side free its
-// blocks twice, so when another thread came, the first ends the process
-// itself rather than going back to the list.
+// exit() removes the folder and the saves' temporaries, also when the
+// archive library ends the process on out of memory: so the removal
+// allocates nothing. glibc runs each handler once, on the first thread in
+// exit() that reaches it; another thread in exit() at the same time may end
+// the process before it is done, and the next start's sweep takes what is
+// left, as after a SIGKILL.
 pid_t g_exitPid = 0;
-std::atomic<pid_t> g_exitThread{0};
-std::atomic<int> g_exitOthers{0};
-std::atomic<ExitHandlerHook> g_exitHook{nullptr};
-
-void OnExit(int status, void*) {
-  if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
-  const pid_t self = ::gettid();
-  pid_t first = 0;
-  if (!g_exitThread.compare_exchange_strong(first, self)) {
-    if (first == self) return;  // done already, on this thread
-    g_exitOthers.fetch_add(1);
-    if (ExitHandlerHook hook = g_exitHook.load()) hook(false);
-    for (;;) ::pause();
-  }
-  if (ExitHandlerHook hook = g_exitHook.load()) hook(true);
-  RemoveSaveTempFilesForExit();
-  ProcessTempFolder().CloseForExit();
-  if (g_exitOthers.load() > 0) ::_exit(status);
-}
 
 void RemoveAtExit() {
-  g_exitPid = ::getpid();
-  const unsigned threads = std::max(std::thread::hardware_concurrency(), UsableCores());
-  for (unsigned i = 0; i < 2 * threads + 32; ++i) {
-    if (::on_exit(OnExit, nullptr) != 0) break;
-  }
+  if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
+  RemoveSaveTempFilesForExit();
+  ProcessTempFolder().CloseForExit();
 }
 
 }  // namespace
 
-ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook) { return g_exitHook.exchange(hook); }
-
-void RegisterExitHandlersAgainForTests() { RemoveAtExit(); }
-
 PrivateTempFolder& ProcessTempFolder() {
   // Never destroyed, so late users during exit find a valid object; the
-  // folder itself goes at exit through the handlers, or on an interruption.
+  // folder itself goes at exit through the handler, or on an interruption.
   static PrivateTempFolder* const folder = [] {
     auto* f = new PrivateTempFolder;
-    RemoveAtExit();
+    g_exitPid = ::getpid();
+    ::atexit(RemoveAtExit);
     WatchInterruptions();
     return f;
   }();

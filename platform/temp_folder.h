@@ -48,6 +48,7 @@ class PrivateTempFolder {
   // Does nothing in a forked child, which must not take its parent's folder.
   void Cleanup();
   // Removes it for good: the process is ending, nothing makes another.
+  // Does nothing while another thread holds the folder: it never waits.
   void CloseForExit();
 
  private:
@@ -63,20 +64,12 @@ class PrivateTempFolder {
   bool m_closed = false;
 };
 
-// The one folder of this process, removed at exit() on any thread, and on
-// SIGINT, SIGTERM and SIGHUP, after which the process ends by that signal
-// (unless it was ignored when the folder was first asked for); the
-// temporaries of saves in progress (SaveTempFile) go with it. Any thread.
+// The one folder of this process, removed by exit() (one atexit handler)
+// and on SIGINT, SIGTERM and SIGHUP, after which the process ends by that
+// signal (unless it was ignored when the folder was first asked for); the
+// temporaries of saves in progress (SaveTempFile) go with it. Neither
+// waits for another thread: what a process ending under them leaves, the
+// next start's sweep removes. Any thread.
 PrivateTempFolder& ProcessTempFolder();
-
-// Tests: called by the exit handler on each thread that calls exit(),
-// `first` on the one that removes; the others then wait for the process to
-// end. Returns the hook before; null: none.
-using ExitHandlerHook = void (*)(bool first);
-ExitHandlerHook SetExitHandlerHookForTests(ExitHandlerHook hook);
-// Tests: registers the exit handlers again, so they are the newest. Those
-// registered since would otherwise run first, on every thread calling
-// exit() at once, which glibc 2.36 does not survive whatever they are.
-void RegisterExitHandlersAgainForTests();
 
 }  // namespace platform

@@ -12,10 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <fstream>
-#include <latch>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +21,7 @@
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
 #include "scratch_folder.h"
+#include "support/run_program.h"
 
 namespace platform {
 namespace {
@@ -468,68 +466,52 @@ TEST(ProcessTempFolder, ASaveInProgressLeavesNothingWhenTheProcessEnds) {
   }
 }
 
-// The exit handlers' hook in the child below: the first waits until every
-// other thread calling exit() has reached the handlers, so without a
-// handler for each of them one would go past and end the process before
-// the removal.
-constexpr int kExitingThreads = 4;
-struct ExitRendezvous {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  int others = 0;
-};
-ExitRendezvous* g_rendezvous = nullptr;  // made in the child, never destroyed
-
-void MeetAtExit(bool first) {
-  std::unique_lock<std::mutex> lock(g_rendezvous->mutex);
-  if (first) {
-    g_rendezvous->arrived.wait(lock, [] { return g_rendezvous->others >= kExitingThreads - 1; });
-  } else {
-    ++g_rendezvous->others;
-    g_rendezvous->arrived.notify_all();
-  }
+// The programs below end by exit() on several threads at once, each under
+// a kill timeout; BASE is where they make their private folder, "-" for
+// none.
+hdxtest::ProgramRun RunExitProgram(const std::string& name, std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", "60", std::string(HDX_EXIT_PROGRAMS_DIR "/") + name});
+  return hdxtest::RunProgram(args);
 }
 
-TEST(ProcessTempFolder, ExitOnSeveralThreadsAtOnceRemovesTheFolder) {
-  ScratchFolder base;
-  int fds[2];
-  ASSERT_EQ(0, ::pipe(fds));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::alarm(60);  // a guard only
-    ::close(fds[0]);
-    ::setenv("TMPDIR", base.path().c_str(), 1);
-    PrivateTempFolder& folder = ProcessTempFolder();
-    const bool made = !folder.MakeTempFolder(L"HDXREAD").empty() && !folder.MakeTempFile(L"HDX").empty();
-    const std::string report = EncodeOsName(folder.Path()) + (made ? "\n" : "!\n");
-    (void)!::write(fds[1], report.data(), report.size());
-    ::close(fds[1]);
-    g_rendezvous = new ExitRendezvous;
-    SetExitHandlerHookForTests(MeetAtExit);
-    RegisterExitHandlersAgainForTests();
-    // As the archive library's exit(1) on out of memory, on workers at once.
-    auto* start = new std::latch(kExitingThreads);
-    for (int i = 0; i < kExitingThreads; ++i) std::thread([start] {
-        start->arrive_and_wait();
-        ::exit(1);
-      }).detach();
-    for (;;) ::pause();
+// With or without the private folder, the process ends with the code
+// exit() was given, every destructor run once and buffered output written.
+TEST(ProcessTempFolder, ExitOnSeveralThreadsEndsTheProcessAsWithoutTheFolder) {
+  const struct {
+    const char* program;
+    const char* mode;  // null: none
+    int code;
+    std::string out;
+    // The clean-up is over before any thread can end the process.
+    bool removedForSure;
+  } kCases[] = {
+      // The second stays alone in exit() past the clean-up.
+      {"ExitDuringDestructor", "stay", 3, "after\nbefore\n", true},
+      // Both walk glibc's list of handlers at once.
+      {"ExitDuringDestructor", "return", 3, "after\nbefore\n", true},
+      {"ExitOnThreeThreads", nullptr, 0, "a line in the buffer at exit\n", false},
+  };
+  for (const auto& c : kCases) {
+    for (const bool withFolder : {false, true}) {
+      SCOPED_TRACE(std::string(c.program) + " " + (c.mode ? c.mode : "") + (withFolder ? " with" : " without") +
+                   " the private folder");
+      ScratchFolder base;
+      std::vector<std::string> args{withFolder ? base.path() : "-"};
+      if (c.mode != nullptr) args.push_back(c.mode);
+      const hdxtest::ProgramRun run = RunExitProgram(c.program, args);
+      EXPECT_EQ(c.code, run.exitCode) << run.err;
+      EXPECT_EQ(c.out, run.out);
+      if (!withFolder) continue;
+      if (c.removedForSure) EXPECT_EQ(std::vector<std::string>{}, base.Names());
+      // Whatever another thread's end of the process left, the next start
+      // takes.
+      WaitingChild next = StartWaitingChild(base.path());
+      ASSERT_GT(next.pid, 0);
+      ::kill(next.pid, SIGTERM);
+      ::waitpid(next.pid, nullptr, 0);
+      EXPECT_EQ(std::vector<std::string>{}, base.Names());
+    }
   }
-  ::close(fds[1]);
-  std::string report;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(child, ::waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  ASSERT_GT(report.size(), 1u);
-  ASSERT_NE('!', report[report.size() - 2]) << report;
-  const std::string root = report.substr(0, report.size() - 1);
-  EXPECT_TRUE(StartsWith(root, base.path() + "/hdx-" + std::to_string(child) + "-")) << root;
-  EXPECT_FALSE(Exists(root));
-  EXPECT_EQ(std::vector<std::string>{}, base.Names());
 }
 
 }  // namespace
