@@ -1,4 +1,4 @@
-// hdx-scan [--update] [--modules LIST] DOCUMENT FOLDER
+// hdx-scan [--update [--catalog NAME]] [--modules LIST] DOCUMENT FOLDER
 //
 // Makes a catalog of FOLDER, or with --update re-scans FOLDER's catalog, in
 // the catalog document DOCUMENT (opened, or made when it does not exist),
@@ -10,6 +10,9 @@
 // catalog already. A re-scan starts from the catalog's own preset, with
 // the LIST modules when given, as the catalog tree's re-scan does; of
 // several drives with the catalog's label and serial it re-scans FOLDER's.
+// Where several catalogs of DOCUMENT are of FOLDER's volume and folder
+// (look-alike volumes) the one named NAME is re-scanned; without a name
+// that tells them apart, nothing is and their names are printed.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A re-scan whose FOLDER cannot be listed changes nothing. One that cannot
@@ -44,13 +47,14 @@ namespace {
 struct CommandLine {
   bool update = false;
   bool modulesGiven = false;
+  std::string catalog;  // --catalog: the name of the catalog to re-scan
   std::string modules;
   std::string document;
   std::string folder;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: hdx-scan [--update] [--modules LIST] DOCUMENT FOLDER\n"
+  std::fprintf(stderr, "usage: hdx-scan [--update [--catalog NAME]] [--modules LIST] DOCUMENT FOLDER\n"
                        "       LIST: digests,exif,tags,codec,thumbs,archives,dvd\n");
   return 2;
 }
@@ -61,6 +65,8 @@ bool Parse(int argc, char** argv, CommandLine* line) {
     const std::string arg = argv[i];
     if (arg == "--update") {
       line->update = true;
+    } else if (arg == "--catalog" && i + 1 < argc) {
+      line->catalog = argv[++i];
     } else if (arg == "--modules" && i + 1 < argc) {
       line->modules = argv[++i];
       line->modulesGiven = true;
@@ -70,7 +76,7 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       rest.push_back(arg);
     }
   }
-  if (rest.size() != 2) return false;
+  if (rest.size() != 2 || (!line->catalog.empty() && !line->update)) return false;
   line->document = rest[0];
   line->folder = rest[1];
   return true;
@@ -101,7 +107,8 @@ int Scan(const CommandLine& line) {
   // A document that cannot be saved is refused now, not after the scan.
   if (!hdx::DocumentCanBeSaved(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
 
-  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.folder, modules, line.update);
+  const std::wstring catalogName = platform::DecodeOsName(line.catalog);
+  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.folder, modules, line.update, catalogName);
   switch (scan.end) {
     case hdxtool::ScanEnd::kCreated:
     case hdxtool::ScanEnd::kUpdated:
@@ -113,7 +120,13 @@ int Scan(const CommandLine& line) {
     case hdxtool::ScanEnd::kNotADrive:
       return Fail(L"hdx-scan: " + folder + L" lies on " + scan.why + L", which is not a drive");
     case hdxtool::ScanEnd::kNoCatalog:
-      return Fail(L"hdx-scan: no catalog of " + folder);
+      return Fail(catalogName.empty() ? L"hdx-scan: no catalog of " + folder
+                                      : L"hdx-scan: no catalog " + catalogName + L" of " + folder);
+    case hdxtool::ScanEnd::kSeveralCatalogs: {
+      std::wstring why = L"hdx-scan: several catalogs of " + folder + L"; name one with --catalog:";
+      for (const std::wstring& name : scan.catalogs) why += L"\n" + name;
+      return Fail(why);
+    }
     case hdxtool::ScanEnd::kStopped:
       return Fail(scan.why);
   }

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,20 @@ std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTI
   return name;
 }
 
+int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now,
+                           const Catalog* except) {
+  std::set<std::wstring> taken;
+  for (const CatalogPtr& c : doc.m_catalogs)
+    if (c.get() != except) taken.insert(c->m_name);
+  // Each number gives another name, so this ends within taken.size() + 1 tries.
+  MakeCatalogSetup trial = setup;
+  for (;;) {
+    const std::wstring name = ExpandCatalogName(trial, now);
+    if (!trial.sequenceUsed || !taken.count(name) || trial.sequenceNumber == INT32_MAX) return trial.sequenceNumber;
+    ++trial.sequenceNumber;
+  }
+}
+
 uint32_t CategoryOfNewCatalog(const HDXDoc& doc, const MakeCatalogPreset& preset) {
   if (preset.CategoryId != 0) {
     const uint32_t id = static_cast<uint32_t>(preset.CategoryId);
@@ -149,13 +166,23 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
   m_setup.target = catalog;
   const Options& options = GetSys().options;
   fqx::FqxLogicalDrives drives;
-  if (!drives.Load()) return false;
+  std::vector<fqx::FqxDriveInfo> candidates;
+  fqx::FqxDriveInfo listed;
+  if (drives.Load())
+    while (drives.Next(listed)) candidates.push_back(listed);
+  // The list has mounts only; the folder's drive may be a btrfs subvolume
+  // mounted nowhere on its own.
+  if (!folderDrive.empty() && std::none_of(candidates.begin(), candidates.end(),
+                                           [&](const fqx::FqxDriveInfo& d) { return d.m_root == folderDrive; })) {
+    const fqx::FqxFolderDrive where = fqx::FindFolderDrive(platform::EncodeOsName(folderDrive));
+    if (where.kind == fqx::FqxFolderDrive::kDrive && where.drive.m_root == folderDrive)
+      candidates.push_back(where.drive);
+  }
   // Every drive that could be the volume; a drive whose free space cannot
   // be had is passed over.
   std::vector<fqx::FqxDriveInfo> matching;
   std::vector<std::wstring> roots;
-  fqx::FqxDriveInfo drive;
-  while (drives.Next(drive)) {
+  for (fqx::FqxDriveInfo& drive : candidates) {
     if (!options.EnableAllDrives && !options.DriveEnabled.IsOn(drive.m_root)) continue;
     if (!drive.UpdateVolumeInformation()) continue;
     if (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial)

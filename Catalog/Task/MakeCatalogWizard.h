@@ -50,8 +50,9 @@ class MakeCatalogWizard {
   // drive holds its volume or several might; GetFailure() is then what the
   // caller shows before it gives up without Run: "カタログの元になったディ
   // スクが見つかりませんでした。", or the refusal naming the look-alike
-  // drives. The caller has checked the catalog's root, volume label and
-  // serial bits.
+  // drives. A btrfs subvolume mounted nowhere on its own is no listed
+  // drive, and is found only as `folderDrive`. The caller has checked the
+  // catalog's root, volume label and serial bits.
   bool SetUpdateMode(CatalogPtr catalog, const std::wstring& folderDrive = std::wstring());
   // After SetUpdateMode: whether the re-scan's root folder can be listed.
   // When it cannot, `why` gets the folder and the system's reason, and the
@@ -98,6 +99,12 @@ class MakeCatalogWizard {
 // "$SEQ" with the digit after it (the width) or without one; sets or clears
 // setup.sequenceUsed.
 std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTIME& now);
+
+// The first sequence number from setup.sequenceNumber up whose name
+// (ExpandCatalogName at `now`) no catalog of `doc` but `except` carries;
+// setup.sequenceNumber itself when the template has no "$SEQ".
+int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now,
+                           const Catalog* except = nullptr);
 
 // The category of a new catalog: the preset's id when the document has it,
 // else the category at the preset's path ("/" joined names), else 0.

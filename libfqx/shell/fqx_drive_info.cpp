@@ -44,7 +44,16 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
   const FqxMountEntry* mount = nullptr;
   for (const FqxMountEntry& m : mounts)
     if (m.mountPoint == root) mount = &m;
-  if (!mount) return false;
+  // Else the root folder of a btrfs subvolume mounted nowhere on its own.
+  FqxMountEntry subvolume;
+  if (!mount) {
+    FqxFolderFacts facts;
+    if (!system.FolderFacts(root, &facts)) return false;
+    const FqxFolderMount where = FindFolderMount(mounts, facts);
+    if (!where.isDrive || where.drive.mountPoint != root) return false;
+    subvolume = where.drive;
+    mount = &subvolume;
+  }
   // Whatever can be read is a volume, whether or not its device can.
   uint64_t callerFree = 0, total = 0, totalFree = 0;
   if (!system.FreeSpace(root, &callerFree, &total, &totalFree)) return false;

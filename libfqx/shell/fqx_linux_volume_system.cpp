@@ -253,6 +253,25 @@ uint64_t BtrfsSubvolumeOf(const std::string& path) {
   return ioctl(folder.fd(), BTRFS_IOC_INO_LOOKUP, &args) == 0 ? args.treeid : 0;
 }
 
+// The root folder of the btrfs subvolume holding the folder at the
+// resolved `path` (whose statx is `folder`): the nearest folder at or above
+// it with the subvolume's device numbers and the first inode number of a
+// subvolume, on the same mount. Empty when the mount does not show it.
+std::string BtrfsSubvolumeRoot(const std::string& path, const struct statx& folder) {
+  std::string at = path;
+  for (;;) {
+    struct statx st;
+    if (statx(AT_FDCWD, at.c_str(), AT_NO_AUTOMOUNT, STATX_INO | STATX_MNT_ID, &st) != 0) return {};
+    if (st.stx_dev_major != folder.stx_dev_major || st.stx_dev_minor != folder.stx_dev_minor) return {};
+    if ((st.stx_mask & STATX_MNT_ID) && (folder.stx_mask & STATX_MNT_ID) && st.stx_mnt_id != folder.stx_mnt_id)
+      return {};
+    if (st.stx_ino == BTRFS_FIRST_FREE_OBJECTID) return at;
+    if (at == "/") return {};
+    const size_t slash = at.find_last_of('/');
+    at.resize(slash == 0 ? 1 : slash);
+  }
+}
+
 class LinuxSystem final : public FqxVolumeSystem {
  public:
   std::string ReadMountInfo() override { return ReadSmallFile("/proc/self/mountinfo"); }
@@ -359,8 +378,11 @@ class LinuxSystem final : public FqxVolumeSystem {
     out->mountId = st.stx_mask & STATX_MNT_ID ? static_cast<uint32_t>(st.stx_mnt_id) : 0;
     struct statfs fs;
     out->subvolume = 0;
-    if (statfs(out->path.c_str(), &fs) == 0 && fs.f_type == static_cast<decltype(fs.f_type)>(BTRFS_SUPER_MAGIC))
+    out->subvolumeRoot.clear();
+    if (statfs(out->path.c_str(), &fs) == 0 && fs.f_type == static_cast<decltype(fs.f_type)>(BTRFS_SUPER_MAGIC)) {
       out->subvolume = BtrfsSubvolumeOf(out->path);
+      out->subvolumeRoot = BtrfsSubvolumeRoot(out->path, st);
+    }
     return true;
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -201,6 +202,7 @@ namespace {
 
 // Whether `path` is the folder `top` or lies below it.
 bool IsUnder(std::string_view path, std::string_view top) {
+  if (top.empty()) return false;
   if (top == "/") return !path.empty() && path[0] == '/';
   return StartsWith(path, top) && (path.size() == top.size() || path[top.size()] == '/');
 }
@@ -260,11 +262,21 @@ FqxFolderMount FindFolderMount(const std::vector<FqxMountEntry>& mounts, const F
         found = &d;
     return found;
   };
-  // A btrfs subvolume is a volume of its own where it is mounted on its
-  // own; elsewhere it belongs to the mount it is reached through.
+  // A btrfs subvolume is a volume of its own whether or not it is mounted
+  // on its own: which mounts exist must not change a folder's volume.
   const uint64_t reachedSubvolume = BtrfsSubvolumeId(*reached);
   const FqxMountEntry* drive = nullptr;
-  if (folder.subvolume != 0 && folder.subvolume != reachedSubvolume) drive = find(folder.subvolume);
+  FqxMountEntry unmounted;
+  if (folder.subvolume != 0 && folder.subvolume != reachedSubvolume) {
+    drive = find(folder.subvolume);
+    if (!drive && IsUnder(folder.subvolumeRoot, reached->mountPoint) && IsUnder(folder.path, folder.subvolumeRoot)) {
+      unmounted = *reached;
+      unmounted.mountPoint = folder.subvolumeRoot;
+      unmounted.root = JoinPath(reached->root, BelowTop(folder.subvolumeRoot, reached->mountPoint));
+      unmounted.superOptions = "subvolid=" + std::to_string(folder.subvolume);
+      drive = &unmounted;
+    }
+  }
   if (!drive) drive = find(reachedSubvolume);
   out.isDrive = true;
   // A part of a volume bound where the listed drive does not show it.

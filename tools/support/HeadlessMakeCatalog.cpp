@@ -4,6 +4,7 @@
 
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
+#include "Catalog/Task/MakeCatalogWizard.h"
 #include "Main/HDXSys.h"
 
 namespace hdxtool {
@@ -18,7 +19,17 @@ bool HeadlessMakeCatalogDialogs::RunStartDialog(MakeCatalogSetup& setup) {
 }
 
 bool HeadlessMakeCatalogDialogs::RunWizardSheet(const std::wstring&, MakeCatalogSetup& setup) {
-  if (!preset) return true;
+  if (preset) TakePreset(setup);
+  // No one picks the number here, and each run starts at the same one: the
+  // first that gives a name no other catalog of the document has.
+  platform::SYSTEMTIME now{};
+  platform::GetLocalTime(&now);
+  setup.sequenceNumber =
+      hdx::FreeSequenceNumber(*setup.document, setup, now, setup.update ? setup.target.get() : nullptr);
+  return true;
+}
+
+void HeadlessMakeCatalogDialogs::TakePreset(MakeCatalogSetup& setup) const {
   const std::wstring root = setup.preset.RootFolder;
   const std::wstring comment = setup.preset.Comment;
   const std::wstring tag = setup.preset.Tag;
@@ -30,7 +41,6 @@ bool HeadlessMakeCatalogDialogs::RunWizardSheet(const std::wstring&, MakeCatalog
     setup.preset.Tag = tag;
     setup.preset.CategoryId = category;
   }
-  return true;
 }
 
 hdx::DuplicateChoice HeadlessMakeCatalogDialogs::RunDuplicateDialog(HDXDoc&, hdx::CatalogPtr*) {

@@ -1,8 +1,9 @@
 // The make-catalog dialogs answered without a display, as hdx-scan answers
 // them: the start dialog takes the drive and folder given, the wizard sheet
 // the given preset (or, for a re-scan, the catalog's own with the given
-// modules), the duplicate dialog "新規に追加", and the engine runs on the
-// calling thread.
+// modules) and the first sequence number that gives a name no other
+// catalog of the document has, the duplicate dialog "新規に追加", and the
+// engine runs on the calling thread.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,11 @@ class HeadlessMakeCatalogDialogs : public hdx::MakeCatalogDialogs {
   std::optional<MakeCatalogPreset> preset;
   // Sees the engine after its thread ended (may be empty).
   std::function<void(CMakeCatalogThread2&)> finished;
+
+ private:
+  // The modules of `preset`, the folder and (for a re-scan) the catalog's
+  // comment, tags and category kept.
+  void TakePreset(MakeCatalogSetup& setup) const;
 };
 
 // The default preset with exactly the listed modules on: a comma-separated

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DriveOfFolder.h"
@@ -16,7 +17,7 @@
 namespace hdxtool {
 
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,
-                          bool update, const ScanSettings& settings) {
+                          bool update, const std::wstring& catalogName, const ScanSettings& settings) {
   ScanResult result;
   HeadlessMakeCatalogDialogs dialogs;
   if (!update || preset) dialogs.preset = preset;
@@ -44,18 +45,24 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     result.keptFolders = engine.Context().keptFolders;
   };
   if (update) {
-    // The catalog the catalog tree would re-scan: the folder's volume and root.
-    hdx::CatalogPtr target;
+    // The catalogs the catalog tree could re-scan here: the folder's volume
+    // and root, and the name when one is given. Look-alike volumes give
+    // several, and only the user can tell which.
+    std::vector<hdx::CatalogPtr> matching;
     for (const hdx::CatalogPtr& c : doc.m_catalogs)
       if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
-          c->m_rootPath == dialogs.rootFolder) {
-        target = c;
-        break;
-      }
-    if (!target) {
+          c->m_rootPath == dialogs.rootFolder && (catalogName.empty() || c->m_name == catalogName))
+        matching.push_back(c);
+    if (matching.empty()) {
       result.end = ScanEnd::kNoCatalog;
       return result;
     }
+    if (matching.size() > 1) {
+      result.end = ScanEnd::kSeveralCatalogs;
+      for (const hdx::CatalogPtr& c : matching) result.catalogs.push_back(c->m_name);
+      return result;
+    }
+    const hdx::CatalogPtr target = matching[0];
     if ((target->m_properties & hdx::kRescanProperties) != hdx::kRescanProperties) {
       result.why = L"カタログの更新に必要な情報が不足しています。";
       return result;
@@ -81,7 +88,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
 
 ScanResult ScanFolder(const std::string& folder, const MakeCatalogPreset& preset, const ScanSettings& settings) {
   HDXDoc doc;
-  return ScanFolderInto(doc, folder, preset, false, settings);
+  return ScanFolderInto(doc, folder, preset, false, std::wstring(), settings);
 }
 
 }  // namespace hdxtool

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Catalog/Catalog.h"
 #include "Main/MakeCatalogPreset.h"
@@ -34,7 +35,8 @@ enum class ScanEnd {
   kNoFolder,   // the path names no folder
   kNoDrive,    // no mounted volume holds it
   kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
-  kNoCatalog,  // a re-scan: the document has no catalog of the folder
+  kNoCatalog,  // a re-scan: the document has no catalog of the folder (of that name)
+  kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` names them
   kStopped,    // the program refused or the run failed; `why` holds its message
 };
 
@@ -44,6 +46,7 @@ struct ScanResult {
   uint64_t items = 0;        // files and folders read
   uint32_t keptFolders = 0;  // a re-scan: folders it could not read, kept as they were
   std::wstring why;          // kStopped: the program's message
+  std::vector<std::wstring> catalogs;  // kSeveralCatalogs: their names, in the document's order
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
 };
@@ -51,10 +54,13 @@ struct ScanResult {
 // Makes a catalog of the native folder `folder` in `doc`, with exactly the
 // modules of `preset` on; with `update`, re-scans the catalog of the
 // folder's volume and root folder instead, with the catalog's own preset
-// when `preset` is unset. Another catalog of the same volume is kept, the
-// new one added beside it. UI thread.
+// when `preset` is unset; of several such catalogs (look-alike volumes)
+// the one named `catalogName`, and none when that does not single one out.
+// Another catalog of the same volume is kept, the new one added beside it.
+// UI thread.
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,
-                          bool update = false, const ScanSettings& settings = ScanSettings());
+                          bool update = false, const std::wstring& catalogName = std::wstring(),
+                          const ScanSettings& settings = ScanSettings());
 
 // The same into a document of its own; the catalog outlives it.
 ScanResult ScanFolder(const std::string& folder, const MakeCatalogPreset& preset,

@@ -13,7 +13,9 @@
 namespace fqx {
 
 struct FqxDriveInfo {
-  // The mount point ("/", "/media/user/DISC"); the drive's name.
+  // The mount point ("/", "/media/user/DISC"); the drive's name. For a
+  // btrfs subvolume mounted nowhere on its own (FindFolderDrive), its root
+  // folder as a mount shows it ("/mnt/top/projects").
   std::wstring m_root;
   // Volume information: left empty by the drive lists, filled by
   // UpdateVolumeInformation.
@@ -31,7 +33,8 @@ struct FqxDriveInfo {
   // unchanged, when it cannot be had.
   bool UpdateFreeSpace();
   // Label, serial number and file-system name of the volume mounted at
-  // m_root now, through libblkid. Network shares have no label and serial
+  // m_root now (or whose btrfs subvolume has its root folder there),
+  // through libblkid. Network shares have no label and serial
   // 0. False, with the fields unchanged, when nothing is mounted there or
   // the volume cannot be probed.
   bool UpdateVolumeInformation();

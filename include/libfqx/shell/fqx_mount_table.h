@@ -81,6 +81,9 @@ struct FqxFolderFacts {
   uint32_t minor = 0;
   uint32_t mountId = 0;    // statx's mount id; 0 where the kernel gives none
   uint64_t subvolume = 0;  // the btrfs subvolume holding it; 0 elsewhere
+  // btrfs: the subvolume's root folder where `path` passes through it on
+  // the same mount (`path` or a folder above it); empty otherwise.
+  std::string subvolumeRoot;
 };
 
 // Where a folder lies.
@@ -96,10 +99,12 @@ struct FqxFolderMount {
 // kernel gives none, the one with the longest mount point above it among
 // those of its device (btrfs gives each subvolume device numbers of its
 // own, so there among the btrfs mounts). Its volume is that of the mount,
-// or for a folder in another btrfs subvolume, the subvolume's own mount
-// where it has one; so every path to a folder (a second mount, a bind
-// mount, a btrfs subvolume through the top) gives the one drive DriveMounts
-// lists for the volume and the same folder below it.
+// and for btrfs the subvolume holding the folder: its own mount where it
+// has one, else a drive at its root folder as this mount shows it (the
+// mount's entry with that mount point, root and subvolid). So every path
+// to a folder (a second mount, a bind mount, a btrfs subvolume through the
+// top) gives one volume and the same folder below its root, whatever other
+// mounts of it come and go.
 FqxFolderMount FindFolderMount(const std::vector<FqxMountEntry>& mounts, const FqxFolderFacts& folder);
 
 }  // namespace fqx

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "libfqx/shell/fake_volume_system.h"
+#include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
@@ -113,6 +116,50 @@ TEST_F(LookAlikeDrives, TheUpdateCommandReScansTheFolderGiven) {
   EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*catalog));
 }
 
+// A catalog of each look-alike drive: both are of the folder given, and
+// only the catalog's name tells them apart.
+TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
+  HDXDoc doc;
+  for (const char* folder : {"/mnt1/Data", "/mnt2/Data"}) {
+    const hdxtool::ScanResult made =
+        hdxtool::ScanFolderInto(doc, m_top + folder, hdx::MakeCatalog::MetadataOnlyPreset());
+    ASSERT_EQ(hdxtool::ScanEnd::kCreated, made.end) << platform::EncodeOsName(made.why);
+  }
+  ASSERT_EQ(2u, doc.m_catalogs.size());
+  const CatalogPtr a = doc.m_catalogs[0], b = doc.m_catalogs[1];
+  ASSERT_NE(a->m_name, b->m_name);
+  m_dir.Write("mnt2/Data/new.txt", "n");
+
+  const hdxtool::ScanResult refused = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true);
+  EXPECT_EQ(hdxtool::ScanEnd::kSeveralCatalogs, refused.end);
+  EXPECT_EQ((std::vector<std::wstring>{a->m_name, b->m_name}), refused.catalogs);
+  EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
+  EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*b));
+
+  const hdxtool::ScanResult unknown =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, L"no such catalog");
+  EXPECT_EQ(hdxtool::ScanEnd::kNoCatalog, unknown.end);
+
+  const hdxtool::ScanResult named = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, b->m_name);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, named.end) << platform::EncodeOsName(named.why);
+  EXPECT_EQ(b, named.catalog);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"two.txt"}), RootNames(*b));
+  EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
+  EXPECT_EQ(2u, doc.m_catalogs.size());
+
+  // The catalog tree's re-scan of a chosen catalog takes that one, though
+  // the other is first of the volume now that only one drive is mounted.
+  m_volumes.mountInfo = "31 1 8:17 / " + m_top + "/mnt2 rw - vfat /dev/sdc1 rw\n";
+  m_dir.Write("mnt2/Data/newer.txt", "n");
+  hdxtool::HeadlessMakeCatalogDialogs dialogs;
+  MakeCatalogWizard wizard(dialogs, &doc, L"");
+  ASSERT_TRUE(wizard.SetUpdateMode(b)) << platform::EncodeOsName(wizard.GetFailure());
+  ASSERT_TRUE(wizard.Run()) << platform::EncodeOsName(wizard.GetFailure());
+  EXPECT_EQ(b, wizard.Setup().target);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"newer.txt", L"two.txt"}), RootNames(*b));
+  EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
+}
+
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
   args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
   return hdxtest::RunProgram(args);
@@ -134,6 +181,7 @@ TEST(HdxScanVolumes, AFolderOnAMountThatIsNoDriveIsRefused) {
 
 // A catalog as the parent reads it back.
 struct CatalogFacts {
+  std::wstring name;
   std::wstring label;
   uint32_t serial = 0;
   std::wstring rootPath;
@@ -150,7 +198,7 @@ std::vector<CatalogFacts> ReadCatalogs(const std::string& document) {
     HDXDoc doc;
     if (doc.OnOpenDocument(platform::DecodeOsName(document))) {
       for (const CatalogPtr& c : doc.m_catalogs)
-        out.push_back({c->m_volumeName, c->m_volumeSerial, c->m_rootPath, RootNames(*c)});
+        out.push_back({c->m_name, c->m_volumeName, c->m_volumeSerial, c->m_rootPath, RootNames(*c)});
     }
     doc.OnCloseDocument();
   }
@@ -220,9 +268,9 @@ class LoopVolumes : public testing::Test {
 
   // Runs `script` with sh in a mount namespace of its own, under a kill
   // timeout. The script sees $1 and $2 (the images), $3 (hdx-scan), $4 (the
-  // test's folder), the function `attach IMAGE FOLDER` (exits 77 when the
-  // machine refuses; leaves the device in $d) and a trap that detaches what
-  // it attached.
+  // test's folder), the function `attach IMAGE FOLDER [TYPE]` (ext4 unless
+  // TYPE is given; exits 77 when the machine refuses; leaves the device in
+  // $d) and a trap that detaches what it attached.
   hdxtest::ProgramRun InOwnMounts(const std::string& script) {
     const std::string prelude =
         "set -u\n"
@@ -232,7 +280,7 @@ class LoopVolumes : public testing::Test {
         "attach() {\n"
         "  d=$(losetup --find --show \"$1\") || exit 77\n"
         "  loops=\"$loops $d\"\n"
-        "  mount -t ext4 \"$d\" \"$2\" || exit 77\n"
+        "  mount -t \"${3:-ext4}\" \"$d\" \"$2\" || exit 77\n"
         "}\n";
     return hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "300", m_programs["unshare"], "--mount",
                                 "--propagation", "private", "/bin/sh", "-c", prelude + script, "sh", m_images[0],
@@ -293,6 +341,109 @@ TEST_F(LoopVolumes, TheReScanTakesTheLookAlikeHoldingTheFolderGiven) {
   const std::vector<CatalogFacts> afterB = ReadCatalogs(m_dir.File("doc.hdxc"));
   ASSERT_EQ(1u, afterB.size());
   EXPECT_EQ(std::vector<std::wstring>{L"b.txt"}, afterB[0].names);
+}
+
+// A catalog of each of two volumes alike in label and serial, in one
+// document: a re-scan of either folder is refused, naming both catalogs,
+// until the catalog is named; then that one alone is re-scanned.
+TEST_F(LoopVolumes, OfTwoLookAlikeCatalogsTheReScanTakesTheOneNamed) {
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "mkdir \"$4/a\" \"$4/b\" || exit 1\n"
+      "attach \"$1\" \"$4/a\"\n"
+      "attach \"$2\" \"$4/b\"\n"
+      "mkdir \"$4/a/Data\" \"$4/b/Data\" && echo a > \"$4/a/Data/a.txt\" && echo b > \"$4/b/Data/b.txt\" || exit 1\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/a/Data\" || exit 2\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/b/Data\" || exit 3\n"
+      "cp \"$4/doc.hdxc\" \"$4/made.hdxc\" && echo n > \"$4/b/Data/new.txt\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/b/Data\" 2> \"$4/refused.txt\" && exit 4\n"
+      "cmp -s \"$4/doc.hdxc\" \"$4/made.hdxc\" || exit 5\n"
+      // The names follow the reason, in the document's order: b's is last.
+      "name=$(tail -n 1 \"$4/refused.txt\")\n"
+      "\"$3\" --update --catalog \"$name\" \"$4/doc.hdxc\" \"$4/b/Data\" || exit 6\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::vector<CatalogFacts> catalogs = ReadCatalogs(m_dir.File("doc.hdxc"));
+  ASSERT_EQ(2u, catalogs.size());
+  EXPECT_NE(catalogs[0].name, catalogs[1].name);
+  std::ifstream refusedFile(m_dir.File("refused.txt"));
+  const std::string refused((std::istreambuf_iterator<char>(refusedFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("hdx-scan: several catalogs of " + m_top + "/b/Data; name one with --catalog:\n" +
+                platform::EncodeOsName(catalogs[0].name) + "\n" + platform::EncodeOsName(catalogs[1].name) + "\n",
+            refused);
+  for (const CatalogFacts& c : catalogs) {
+    EXPECT_EQ(L"LOOKALIKE", c.label);
+    EXPECT_EQ(kSerial, c.serial);
+    EXPECT_EQ(L"Data", c.rootPath);
+  }
+  EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, catalogs[0].names);
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
+}
+
+// A folder in a btrfs subvolume is the subvolume's volume and the same
+// folder below its root whether the subvolume is reached through the top
+// or mounted on its own too, and whichever of those mounts come and go.
+TEST_F(LoopVolumes, ABtrfsSubvolumeKeepsItsCatalogWhicheverMountsExist) {
+  const std::string mkfs = SystemProgram("mkfs.btrfs"), btrfs = SystemProgram("btrfs");
+  if (mkfs.empty() || btrfs.empty()) GTEST_SKIP() << "no btrfs-progs here";
+  const std::string image = m_dir.Write("bt.img", "");
+  ASSERT_EQ(0, truncate(image.c_str(), 128 << 20));
+  const hdxtest::ProgramRun made = hdxtest::RunProgram(
+      {m_programs["timeout"], "-s", "KILL", "60", mkfs, "-q", "-f", "-U", kUuid, "-L", "SUBVOLS", image});
+  if (made.exitCode != 0) GTEST_SKIP() << "mkfs.btrfs cannot make an image here: " << made.err;
+  m_images.push_back(image);
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "mkdir \"$4/top\" \"$4/own\" || exit 1\n"
+      "attach \"$4/bt.img\" \"$4/top\" btrfs\n"
+      "btrfs subvolume create \"$4/top/sv\" > /dev/null || exit 77\n"
+      "mkdir \"$4/top/sv/Data\" && echo a > \"$4/top/sv/Data/a.txt\" || exit 1\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/top/sv/Data\" || exit 2\n"
+      "cp \"$4/doc.hdxc\" \"$4/made.hdxc\" || exit 1\n"
+      "mount -t btrfs -o subvol=sv \"$d\" \"$4/own\" || exit 77\n"
+      "echo b > \"$4/top/sv/Data/b.txt\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/top/sv/Data\" || exit 3\n"
+      "echo c > \"$4/top/sv/Data/c.txt\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/own/Data\" || exit 4\n"
+      "umount \"$4/own\" && echo d > \"$4/top/sv/Data/d.txt\" || exit 1\n"
+      "\"$3\" --update \"$4/doc.hdxc\" \"$4/top/sv/Data\" || exit 5\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no btrfs loop mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::vector<CatalogFacts> first = ReadCatalogs(m_dir.File("made.hdxc"));
+  ASSERT_EQ(1u, first.size());
+  EXPECT_EQ(L"SUBVOLS", first[0].label);
+  // The subvolume's serial: the file system's with the first subvolume's id (256) in it.
+  EXPECT_EQ(kSerial ^ 256u, first[0].serial);
+  EXPECT_EQ(L"Data", first[0].rootPath);
+  const std::vector<CatalogFacts> last = ReadCatalogs(m_dir.File("doc.hdxc"));
+  ASSERT_EQ(1u, last.size());
+  EXPECT_EQ(first[0].serial, last[0].serial);
+  EXPECT_EQ(L"Data", last[0].rootPath);
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.txt", L"d.txt"}), last[0].names);
+}
+
+// hdx-scan makes each catalog of a document under a name of its own, though
+// every run starts its sequence number afresh.
+TEST(HdxScanVolumes, TwoCatalogsMadeOneDayInOneDocumentGetTwoNames) {
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.File("Data").c_str(), 0755));
+  dir.Write("Data/f.txt", "f");
+  const std::string document = dir.File("doc.hdxc");
+  for (int i = 0; i < 3; ++i) {
+    const hdxtest::ProgramRun run = Scan({document, dir.File("Data")});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+  }
+  const std::vector<CatalogFacts> catalogs = ReadCatalogs(document);
+  ASSERT_EQ(3u, catalogs.size());
+  std::vector<std::wstring> names;
+  for (const CatalogFacts& c : catalogs) names.push_back(c.name);
+  std::vector<std::wstring> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+  // The default template ends with "_$SEQ4"; made on one day (no run past
+  // midnight) they count up from 1.
+  auto day = [](const std::wstring& name) { return name.substr(0, name.size() < 4 ? 0 : name.size() - 4); };
+  if (day(names[0]) == day(names[2]))
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(day(names[0]) + fqx::FormatString(L"%04d", static_cast<int>(i + 1)), names[i]);
 }
 
 }  // namespace

@@ -174,9 +174,6 @@ TEST(FqxMountTable, TheVolumeOfAFolderIsTheMountHoldingIt) {
       {"/mnt/top/@home/u", 0, 45, 50, 256, "/mnt/top", "/home", "u"},
       {"/home/u", 0, 45, 51, 256, "/home", "/home", "u"},
       {"/mnt/top/other", 0, 32, 50, 5, "/mnt/top", "/mnt/top", "other"},
-      // A subvolume mounted nowhere belongs to the mount it is reached through.
-      {"/home/nested/x", 0, 46, 51, 257, "/home", "/home", "nested/x"},
-      {"/mnt/top/@home/nested/x", 0, 46, 50, 257, "/mnt/top", "/mnt/top", "@home/nested/x"},
       // Not drives: a FUSE view of folders, an overlay other than the root.
       {"/mnt/fuse/d", 0, 40, 60, 0, "/mnt/fuse", nullptr, ""},
       {"/var/lib/docker/overlay2/x/merged/etc", 0, 41, 61, 0, "/var/lib/docker/overlay2/x/merged", nullptr, ""},
@@ -212,6 +209,61 @@ TEST(FqxMountTable, TheVolumeOfAFolderIsTheMountHoldingIt) {
     ASSERT_EQ(c.drive != nullptr, where.isDrive);
     if (!c.drive) continue;
     EXPECT_EQ(c.drive, where.drive.mountPoint);
+    EXPECT_EQ(c.below, where.below);
+  }
+}
+
+// A btrfs subvolume is one volume, and a folder in it one folder below its
+// root, through whichever mount it is reached and whether or not it is
+// mounted on its own too.
+TEST(FqxMountTable, ABtrfsSubvolumeIsOneVolumeWhicheverMountsExist) {
+  const std::string top = "50 27 0:31 / /mnt/top rw - btrfs /dev/sdb1 rw,subvolid=5,subvol=/\n";
+  const std::string own = "51 27 0:31 /sv /mnt/sv rw - btrfs /dev/sdb1 rw,subvolid=256,subvol=/sv\n";
+  const std::string inner = "52 27 0:31 /sv/in /mnt/in rw - btrfs /dev/sdb1 rw,subvolid=257,subvol=/sv/in\n";
+  struct Case {
+    const char* name;
+    std::string mounts;
+    const char* path;
+    uint32_t mountId;
+    uint64_t subvolume;
+    const char* subvolumeRoot;
+    const char* drive;  // its mount point
+    uint64_t driveSubvolume;
+    const char* driveRoot;
+    const char* below;
+  } const cases[] = {
+      {"through the top alone", top, "/mnt/top/sv/d/x", 50, 256, "/mnt/top/sv", "/mnt/top/sv", 256, "/sv", "d/x"},
+      {"through the top, mounted too", top + own, "/mnt/top/sv/d/x", 50, 256, "/mnt/top/sv", "/mnt/sv", 256, "/sv",
+       "d/x"},
+      {"through its own mount", top + own, "/mnt/sv/d/x", 51, 256, "/mnt/sv", "/mnt/sv", 256, "/sv", "d/x"},
+      {"its own mount alone", own, "/mnt/sv/d/x", 51, 256, "/mnt/sv", "/mnt/sv", 256, "/sv", "d/x"},
+      {"its root folder", top, "/mnt/top/sv", 50, 256, "/mnt/top/sv", "/mnt/top/sv", 256, "/sv", ""},
+      {"nested, through its parent's mount", own, "/mnt/sv/in/y", 51, 257, "/mnt/sv/in", "/mnt/sv/in", 257,
+       "/sv/in", "y"},
+      {"nested, through the top", top, "/mnt/top/sv/in/y", 50, 257, "/mnt/top/sv/in", "/mnt/top/sv/in", 257,
+       "/sv/in", "y"},
+      {"nested, mounted too", top + own + inner, "/mnt/top/sv/in/y", 50, 257, "/mnt/top/sv/in", "/mnt/in", 257,
+       "/sv/in", "y"},
+      {"the top's own folder", top + own, "/mnt/top/d", 50, 5, "/mnt/top", "/mnt/top", 5, "/", "d"},
+      // A root folder the path does not pass (or that could not be found)
+      // leaves the folder with the mount it is reached through.
+      {"root not found", top, "/mnt/top/sv/d", 50, 256, "", "/mnt/top", 5, "/", "sv/d"},
+      {"root elsewhere", top, "/mnt/top/sv/d", 50, 256, "/mnt/other", "/mnt/top", 5, "/", "sv/d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fqx::FqxFolderFacts facts;
+    facts.path = c.path;
+    facts.minor = 45;
+    facts.mountId = c.mountId;
+    facts.subvolume = c.subvolume;
+    facts.subvolumeRoot = c.subvolumeRoot;
+    const fqx::FqxFolderMount where = fqx::FindFolderMount(fqx::ParseMountInfo(c.mounts), facts);
+    ASSERT_TRUE(where.isDrive);
+    EXPECT_EQ(c.drive, where.drive.mountPoint);
+    EXPECT_EQ(c.driveSubvolume, fqx::BtrfsSubvolumeId(where.drive));
+    EXPECT_EQ(c.driveRoot, where.drive.root);
+    EXPECT_EQ("/dev/sdb1", where.drive.source);
     EXPECT_EQ(c.below, where.below);
   }
 }
