@@ -23,7 +23,7 @@ bool IsAscii(std::wstring_view text) {
 
 }  // namespace
 
-ExportLineSink::ExportLineSink(platform::PosixFile& file, bool utf8) : m_file(file), m_utf8(utf8) {
+ExportLineSink::ExportLineSink(platform::PosixFile* file, bool utf8) : m_file(file), m_utf8(utf8) {
   if (m_utf8) m_buffer = kByteOrderMark;
 }
 
@@ -51,7 +51,7 @@ void ExportLineSink::Line(std::wstring_view text) {
 bool ExportLineSink::Flush() {
   if (m_failed) return false;
   if (!m_utf8) m_choice.Feed(m_buffer);
-  if (!m_buffer.empty() && m_file.Write(m_buffer.data(), m_buffer.size()) < 0) {
+  if (m_file != nullptr && !m_buffer.empty() && m_file->Write(m_buffer.data(), m_buffer.size()) < 0) {
     m_failed = true;
     return false;
   }
@@ -61,25 +61,42 @@ bool ExportLineSink::Flush() {
 
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error) {
-  const bool ok = platform::SaveFileAtomically(path, [&](platform::PosixFile& file) {
-    {
-      ExportLineSink sink(file, false);
+  const bool ok = platform::WriteOutputFile(path, [&](platform::PosixFile& file, platform::OutputWay way) {
+    bool utf8 = false;
+    if (way == platform::OutputWay::kDirect) {
+      // Nothing written can be taken back: a pass that writes nothing
+      // chooses the encoding first.
+      ExportLineSink probe(nullptr, false);
+      produce(probe);
+      probe.Flush();
+      utf8 = probe.NeedsUtf8() || probe.ReadsBackAsUtf8();
+    } else {
+      ExportLineSink sink(&file, false);
       produce(sink);
       if (sink.Failed()) return false;
       if (!sink.NeedsUtf8()) {
         if (!sink.Flush()) return false;
         if (!sink.ReadsBackAsUtf8()) return true;
       }
+      // Some text has no CP932 form, or its CP932 bytes are also UTF-8
+      // and would be read back as that: the whole file becomes UTF-8.
+      if (file.Seek(0, SEEK_SET) != 0 || ::ftruncate(file.fd(), 0) != 0) return false;
+      utf8 = true;
     }
-    // Some text has no CP932 form, or its CP932 bytes are also UTF-8 and
-    // would be read back as that: the whole file becomes UTF-8.
-    if (file.Seek(0, SEEK_SET) != 0 || ::ftruncate(file.fd(), 0) != 0) return false;
-    ExportLineSink sink(file, true);
+    ExportLineSink sink(&file, utf8);
     produce(sink);
     return sink.Flush();
   });
-  if (!ok && error) *error = fqx::FormatSystemMessage(static_cast<unsigned>(errno));
+  if (!ok && error) *error = OutputFailureReason(path, errno);
   return ok;
+}
+
+std::wstring OutputFailureReason(const std::wstring& path, int error) {
+  // The system's word for a socket, which cannot be opened, names none.
+  struct stat st;
+  if (error == ENXIO && ::stat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+    return L"Is a socket";
+  return fqx::FormatSystemMessage(static_cast<unsigned>(error));
 }
 
 bool OutputIsDocument(const std::wstring& output, const std::wstring& document) {

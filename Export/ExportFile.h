@@ -2,7 +2,8 @@
 // CP932 while every text survives it and the import would read the bytes
 // back as CP932, else wholly in UTF-8 with the byte-order mark. The file is
 // written beside its target and renamed over it only when every write and
-// the fsync succeeded, so a failed export leaves an earlier file as it was.
+// the fsync succeeded, so a failed export leaves an earlier file as it was;
+// a FIFO, a device or /dev/stdout is written into directly.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,8 @@ namespace hdx {
 // Takes the lines of one pass over the export. Buffers, then writes.
 class ExportLineSink {
  public:
-  ExportLineSink(platform::PosixFile& file, bool utf8);
+  // A null `file`: a pass that writes nothing, to learn the encoding.
+  ExportLineSink(platform::PosixFile* file, bool utf8);
   ExportLineSink(const ExportLineSink&) = delete;
   ExportLineSink& operator=(const ExportLineSink&) = delete;
 
@@ -37,7 +39,7 @@ class ExportLineSink {
   bool ReadsBackAsUtf8() const { return m_nonAscii && m_choice.IsUtf8(); }
 
  private:
-  platform::PosixFile& m_file;
+  platform::PosixFile* m_file;
   bool m_utf8;
   bool m_needsUtf8 = false;
   bool m_failed = false;
@@ -46,13 +48,17 @@ class ExportLineSink {
   std::string m_buffer;
 };
 
-// Runs `produce` over a sink into a new file at `path`: first in CP932,
-// again in UTF-8 when some line needed it or the CP932 bytes would read
-// back as UTF-8. False with the system's text of the first error in
-// `*error` when the file could not be written; the file at `path` is then
-// unchanged.
+// Runs `produce` over a sink into the output at `path`
+// (platform::WriteOutputFile): into a new file first in CP932, again in
+// UTF-8 when some line needed it or the CP932 bytes would read back as
+// UTF-8; into an output written directly after a pass that writes nothing
+// has chosen. False with OutputFailureReason in `*error` when the output
+// could not be written; a file at `path` is then unchanged.
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error);
+
+// Why an output at `path` could not be written, `error` the errno.
+std::wstring OutputFailureReason(const std::wstring& path, int error);
 
 // True when `output` is the document file `document` itself: the same file
 // by device and inode, whatever path or link reaches it. An export there

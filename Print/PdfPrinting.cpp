@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "Export/ExportFile.h"
 #include "Main/HDXSys.h"
 #include "Print/CairoPrintSurface.h"
 #include "Print/PrintJob.h"
-#include "libfqx/text/fqx_format.h"
 #include "platform/posix_file.h"
 
 namespace hdx {
@@ -19,8 +19,9 @@ bool PrintDocumentToPdf(const std::wstring& path, const HDXDoc& doc, const Outpu
   PrintText text(PrintFontFromLogFont(GetSys().options.FontFileListPane, job.Rounding()));
   CairoPrintSurface surface(text, kA4Page);
   job.Prepare(surface);
-  // cairo writes the PDF into the temporary file of an atomic save.
-  const bool ok = platform::SaveFileAtomically(path, [&](platform::PosixFile& file) {
+  // cairo writes the PDF into the new file of an atomic save, or into a
+  // FIFO or device directly.
+  const bool ok = platform::WriteOutputFile(path, [&](platform::PosixFile& file, platform::OutputWay) {
     const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
       auto* f = static_cast<platform::PosixFile*>(closure);
       return f->Write(data, length) == static_cast<int64_t>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
@@ -43,7 +44,7 @@ bool PrintDocumentToPdf(const std::wstring& path, const HDXDoc& doc, const Outpu
     cairo_surface_destroy(pdf);
     return written && file.LastError() == 0;
   });
-  if (!ok && error) *error = fqx::FormatSystemMessage(static_cast<unsigned>(errno));
+  if (!ok && error) *error = OutputFailureReason(path, errno);
   return ok;
 }
 

@@ -15,9 +15,9 @@ namespace hdx {
 constexpr TwipSize kA4Page{MmToTwips(210), MmToTwips(297)};
 
 // Draws every page of the job for `target` on A4 into a PDF file at `path`,
-// with the file list's font of the settings. The file is replaced only when
-// it was written whole; false with the system's text of the error in
-// `*error`.
+// with the file list's font of the settings. A file is replaced only when
+// it was written whole; a FIFO or device is written into directly
+// (platform::WriteOutputFile). False with the reason in `*error`.
 bool PrintDocumentToPdf(const std::wstring& path, const HDXDoc& doc, const OutputTarget& target,
                         const PrintPageSetup& setup, std::wstring* error);
 

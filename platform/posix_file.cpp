@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +10,6 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "platform/file_attributes.h"
-#include "platform/save_temp_files.h"
 
 namespace platform {
 namespace {
@@ -196,114 +193,5 @@ bool PosixFile::LockExclusive(bool wait) {
 }
 
 bool PosixFile::Unlock() { return Flock(m_fd, LOCK_UN) == 0 || Fail(); }
-
-namespace {
-
-// A link to an existing file is saved through, so the link survives.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string result(resolved);
-  ::free(resolved);
-  return result;
-}
-
-// Gives the new file the replaced file's owner and group, or the group
-// alone, or neither, as far as the process may.
-bool KeepOwner(int fd, const struct stat& old) {
-  struct stat now;
-  if (::fstat(fd, &now) != 0) return false;
-  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
-  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return true;
-  if (errno != EPERM && errno != EINVAL) return false;
-  if (now.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
-  return errno == EPERM || errno == EINVAL;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Some file systems refuse fsync on folders; the rename stands regardless.
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
-bool SaveFileAtomically(const std::wstring& path,
-                        const std::function<bool(PosixFile&)>& writer) {
-  const std::string target = ResolveTarget(EncodeOsName(path));
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) {
-    errno = EISDIR;
-    return false;
-  }
-  // Windows cannot overwrite a read-only file, and neither do we, even as
-  // root: the user marked it to be kept.
-  if (IsReadOnlyFile(target)) {
-    errno = EACCES;
-    return false;
-  }
-  // Leaves room for the added dot and suffix within NAME_MAX.
-  if (base.size() > 200) base.resize(200);
-
-  struct stat old;
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-
-  SaveTempFile temp(folder + "/." + base + ".XXXXXX");
-  const int fd = temp.Create();
-  if (fd < 0) return false;
-  PosixFile file(fd);
-
-  errno = 0;
-  if (!writer(file)) {
-    errno = file.LastError();
-    return false;
-  }
-  if (!file.IsOpen()) {
-    errno = EBADF;
-    return false;
-  }
-  // Owner and group first: changing them clears the set-id bits.
-  if (replacing && !KeepOwner(file.fd(), old)) return false;
-  if (::fchmod(file.fd(), replacing ? old.st_mode & 07777 : 0644) != 0) return false;
-  if (!file.Sync() || !file.Close()) {
-    errno = file.LastError();
-    return false;
-  }
-  if (!temp.RenameTo(target.c_str())) return false;
-  SyncFolder(folder);
-  return true;
-}
-
-bool CanBeginAtomicSave(const std::wstring& path) {
-  const std::string target = ResolveTarget(EncodeOsName(path));
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  if (slash + 1 == target.size()) {
-    errno = EISDIR;
-    return false;
-  }
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-      return false;
-    }
-    if (IsReadOnlyFile(target)) {
-      errno = EACCES;
-      return false;
-    }
-  }
-  // The temporary file is made in the folder: the effective ids count, and
-  // a read-only mount refuses even root.
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
 
 }  // namespace platform

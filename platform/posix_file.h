@@ -94,28 +94,52 @@ class PosixFile {
 // followed, and nothing is opened to find out.
 bool IsRegularFile(std::wstring_view path);
 
-// Saves a file so that a failure leaves the previous one as it was: `writer`
-// fills a new temporary file (mode 0600 while written) in the same folder,
-// which then gets the old file's owner and group (or the group alone, or
-// neither, as far as the process may) and mode bits (0644 for a new file),
-// is fsynced and renamed over `path`; the folder is fsynced last. A signal
-// or exit() that ends the process meanwhile removes the temporary
-// (SaveTempFile). When `path` is
-// a symbolic link to an existing file, that file is replaced and the link kept.
-// A read-only file (IsReadOnlyFile) is refused with EACCES before the writer
-// runs.
-// False when the writer returns false or any step fails; the temporary is
-// removed then and errno tells the first error (the file's LastError() when
-// the writer gave up). Any thread.
+// Saving the plain Unix way (atomic_save.cpp). The target's folder is
+// opened once and every step works relative to it, so a folder renamed or
+// swapped for a link meanwhile cannot send the file elsewhere. Links at
+// the target are followed one by one: a link to an existing file has that
+// file replaced and is kept, a dangling link is written through (its
+// target made), as cp does; a loop is refused with ELOOP. Any thread.
+
+// Saves a regular file so that a failure leaves the previous one as it
+// was: `writer` fills a new file in the target's folder that has no name
+// (O_TMPFILE; where the file system cannot, a hidden named one, which a
+// signal or exit() removes: SaveTempName). A new file is made as open(2)
+// makes it, 0666 less the umask (or what the folder's default ACL gives);
+// a replacement gets the old file's owner and group (or the group alone,
+// or neither, as far as the process may), access ACL and mode. The file
+// is fsynced, named and renamed over the target; the folder is fsynced
+// last. Refused with EISDIR for a folder, ENXIO for any other file that
+// is not a regular one (a FIFO, a device, a link to a descriptor), EACCES
+// for a read-only file (IsReadOnlyFile), before the writer runs.
+// False when the writer returns false or any step fails; errno tells the
+// first error (the file's LastError() when the writer gave up).
 bool SaveFileAtomically(const std::wstring& path,
                         const std::function<bool(PosixFile&)>& writer);
 
-// Whether SaveFileAtomically could begin at `path`, a symbolic link followed
-// as the save follows it: the name is nothing yet or a regular file that is
-// not read-only, and this process may make the temporary file in its
-// folder. Nothing is written. False with errno set: EISDIR for a folder,
-// ENXIO for another kind of file, EACCES for a read-only file, else what
-// the folder's access check gave. Lets a long job refuse before it starts.
+// How WriteOutputFile's writer reaches the output.
+enum class OutputWay {
+  kReplace,  // a new file that replaces the target when complete: the writer may go back over it
+  kDirect,   // the output itself (FIFO, device, descriptor): what is written is gone
+};
+
+// Writes an output (an export, a printout) at `path`. A name that is
+// nothing yet or a regular file is saved as SaveFileAtomically saves it.
+// One that exists and is not a regular file (a FIFO, a device, a link to
+// a descriptor such as /dev/stdout) is opened and written into directly,
+// never replaced: a FIFO waits for its reader, and a regular file reached
+// through a descriptor is appended to, after what the descriptor wrote.
+// A folder is refused with EISDIR, a socket (which cannot be opened) with
+// ENXIO. False with errno as SaveFileAtomically.
+bool WriteOutputFile(const std::wstring& path,
+                     const std::function<bool(PosixFile&, OutputWay)>& writer);
+
+// Whether SaveFileAtomically could begin at `path`, links followed as the
+// save follows them: the name is nothing yet or a regular file that is
+// not read-only, and this process may make the new file in its folder.
+// Nothing is written. False with errno set as the save would refuse, else
+// with what the folder's access check gave. Lets a long job refuse before
+// it starts.
 bool CanBeginAtomicSave(const std::wstring& path);
 
 }  // namespace platform

@@ -3,19 +3,24 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <mutex>
 #include <new>
-#include <utility>
+#include <random>
 
 namespace platform {
 namespace {
 
+// Leaves room for the dot and the suffix within NAME_MAX.
+constexpr size_t kTargetPart = 200;
+constexpr size_t kSuffixLength = 8;
+constexpr int kUniqueAttempts = 100;
+
 struct Registry {
   std::mutex mutex;
-  SaveTempFile* head = nullptr;
+  SaveTempName* head = nullptr;
   bool closed = false;
 };
 
@@ -28,9 +33,20 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+// A new random suffix in place at the end of `name`.
+void NewSuffix(std::string& name) {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char kLetters[] = "0123456789abcdefghijklmnopqrstuv";
+  uint64_t bits = engine();
+  for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i, bits >>= 5) name[i] = kLetters[bits & 31];
+}
+
 }  // namespace
 
-SaveTempFile::SaveTempFile(std::string pattern) : m_path(std::move(pattern)), m_owner(::getpid()) {
+SaveTempName::SaveTempName(int folder, std::string_view target)
+    : m_folder(folder),
+      m_name("." + std::string(target.substr(0, kTargetPart)) + "." + std::string(kSuffixLength, '0')),
+      m_owner(::getpid()) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   m_next = registry.head;
@@ -38,12 +54,12 @@ SaveTempFile::SaveTempFile(std::string pattern) : m_path(std::move(pattern)), m_
   registry.head = this;
 }
 
-SaveTempFile::~SaveTempFile() {
+SaveTempName::~SaveTempName() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (m_exists) {
     const int saved = errno;
-    ::unlink(m_path.c_str());
+    ::unlinkat(m_folder, m_name.c_str(), 0);
     errno = saved;
   }
   if (m_prev != nullptr) {
@@ -54,26 +70,54 @@ SaveTempFile::~SaveTempFile() {
   if (m_next != nullptr) m_next->m_prev = m_prev;
 }
 
-int SaveTempFile::Create() {
+int SaveTempName::Create(mode_t mode) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed) {
     errno = ECANCELED;
     return -1;
   }
-  const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
-  m_exists = fd >= 0;
-  return fd;
+  for (int i = 0; i < kUniqueAttempts; ++i) {
+    NewSuffix(m_name);
+    const int fd = ::openat(m_folder, m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      m_exists = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
-bool SaveTempFile::RenameTo(const char* target) {
+bool SaveTempName::Link(int fd) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.closed) {
+    errno = ECANCELED;
+    return false;
+  }
+  // The descriptor's entry in /proc is the one name an unnamed file has.
+  char self[32];
+  ::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  for (int i = 0; i < kUniqueAttempts; ++i) {
+    NewSuffix(m_name);
+    if (::linkat(AT_FDCWD, self, m_folder, m_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      m_exists = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool SaveTempName::RenameTo(const char* target) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed || !m_exists) {
     errno = registry.closed ? ECANCELED : ENOENT;
     return false;
   }
-  if (::rename(m_path.c_str(), target) != 0) return false;
+  if (::renameat(m_folder, m_name.c_str(), m_folder, target) != 0) return false;
   m_exists = false;
   return true;
 }
@@ -83,10 +127,10 @@ void RemoveSaveTempFilesForExit() {
   std::lock_guard<std::mutex> lock(registry.mutex);
   registry.closed = true;
   const pid_t self = ::getpid();
-  for (SaveTempFile* file = registry.head; file != nullptr; file = file->m_next) {
+  for (SaveTempName* file = registry.head; file != nullptr; file = file->m_next) {
     // A forked child's copies name its parent's files.
     if (!file->m_exists || file->m_owner != self) continue;
-    ::unlink(file->m_path.c_str());
+    ::unlinkat(file->m_folder, file->m_name.c_str(), 0);
     file->m_exists = false;
   }
 }

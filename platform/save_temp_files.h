@@ -1,47 +1,58 @@
-// The temporary files of saves in progress (the hidden ".name.XXXXXX"
-// beside the file being saved), kept in one list so that a process ending
-// by a signal or by exit() removes them with its private folder. Each is
-// created, renamed and removed under the list's lock. The list allocates
-// nothing of its own and is never destroyed: a library holding this code
-// may be unloaded, and exit handlers may run while other threads save.
+// The hidden names (".name.XXXXXXXX" beside the file being saved) that a
+// save's temporary file has in the target's folder: made by an exclusive
+// create where the file system has no unnamed files, or given to the
+// finished unnamed file just before it is renamed over the target. They
+// are kept in one list so that a process ending by a signal or by exit()
+// removes them. Each is made, renamed and removed under the list's lock.
+// The list allocates nothing of its own and is never destroyed: a library
+// holding this code may be unloaded, and exit handlers may run while other
+// threads save.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-class SaveTempFile {
+class SaveTempName {
  public:
-  // Enters a file to be made from `pattern`, a path ending in "XXXXXX".
-  // Everything that allocates happens here, before the file exists.
-  explicit SaveTempFile(std::string pattern);
-  // Removes the file unless it was renamed; errno is kept.
-  ~SaveTempFile();
-  SaveTempFile(const SaveTempFile&) = delete;
-  SaveTempFile& operator=(const SaveTempFile&) = delete;
+  // Enters a name beside `target` in the folder open as `folder`, which
+  // must stay open while this lives. Everything that allocates happens
+  // here, before any file has the name.
+  SaveTempName(int folder, std::string_view target);
+  // Removes the name unless it was renamed; errno is kept.
+  ~SaveTempName();
+  SaveTempName(const SaveTempName&) = delete;
+  SaveTempName& operator=(const SaveTempName&) = delete;
 
-  // Makes the file (mkostemp, close-on-exec, 0600): its descriptor, or -1
-  // with errno; ECANCELED once the process is ending.
-  int Create();
-  // Renames the file over `target`; false with errno (ECANCELED once the
-  // process is ending: the file is gone then).
+  // Makes a new file under the name (read and write, close-on-exec,
+  // `mode` as open(2) takes it): its descriptor, or -1 with errno;
+  // ECANCELED once the process is ending.
+  int Create(mode_t mode);
+  // Gives the unnamed file open as `fd` (O_TMPFILE) the name; false with
+  // errno, ECANCELED once the process is ending.
+  bool Link(int fd);
+  // Renames the file over `target` in the same folder; false with errno
+  // (ECANCELED once the process is ending: the file is gone then).
   bool RenameTo(const char* target);
-  const std::string& path() const { return m_path; }
 
  private:
   friend void RemoveSaveTempFilesForExit();
 
-  std::string m_path;
+  int m_folder;
+  std::string m_name;
   pid_t m_owner;
   bool m_exists = false;
-  SaveTempFile* m_prev = nullptr;
-  SaveTempFile* m_next = nullptr;
+  SaveTempName* m_prev = nullptr;
+  SaveTempName* m_next = nullptr;
 };
 
-// Removes this process's save temporaries and refuses any later Create or
-// RenameTo: the process is ending. Allocates nothing; any thread.
+// Removes this process's save temporaries that have a name and refuses any
+// later Create, Link or RenameTo: the process is ending. Allocates
+// nothing and waits for no more than one file step of another thread;
+// any thread.
 void RemoveSaveTempFilesForExit();
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 // imported catalogs added) or else a new one, and saves it as OUTPUT.
 // Prints the counts of imported catalogs, items and dropped lines; on failure the reason goes to standard error, the exit
 // status is 1 and OUTPUT is not written.
-#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
@@ -43,8 +42,7 @@ int main(int argc, char** argv) {
   hdxtool::HeadlessImport run;
   std::shared_ptr<hdx::ImportThread> worker = hdxtool::MakeImportWorker(kind, run.Owner(), &doc, input);
   if (!worker) return Usage();
-  struct stat st;
-  if (stat(argv[3], &st) == 0 && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
+  if (hdxtool::DocumentNameIsTaken(argv[3]) && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
   const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {
     std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(worker->Status());

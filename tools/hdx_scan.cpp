@@ -22,7 +22,6 @@
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line). A DOCUMENT the program would not open, or could not
 // save, is refused before the scan.
-#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
@@ -98,8 +97,7 @@ int Scan(const CommandLine& line) {
   hdx::DocumentController controller(doc);
   const std::wstring documentPath = platform::DecodeOsName(line.document);
   const std::wstring folder = platform::DecodeOsName(line.folder);
-  struct stat st;
-  const bool exists = stat(line.document.c_str(), &st) == 0;
+  const bool exists = hdxtool::DocumentNameIsTaken(line.document);
   std::wstring why;
   // What the program's Open would say, in its words.
   if (exists ? !controller.OpenDocument(documentPath, &why) : !controller.NewDocument())

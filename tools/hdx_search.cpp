@@ -18,7 +18,6 @@
 // query that begins with CATALOG finds catalogs, printed as --catalogs
 // prints them); the keyword switches do not apply to it. A query that does
 // not parse prints "構文エラー" on standard error; exit 1.
-#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
@@ -124,8 +123,7 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
   if (line.scan.empty()) return hdxtool::OpenDocumentOrSay(doc, line.document, "hdx-search");
   // An existing document takes the catalog beside its own, as hdx-scan
   // adds it; one that does not open is refused before the scan.
-  struct stat st;
-  if (!line.save.empty() && stat(line.save.c_str(), &st) == 0 &&
+  if (!line.save.empty() && hdxtool::DocumentNameIsTaken(line.save) &&
       !hdxtool::OpenDocumentOrSay(doc, line.save, "hdx-search"))
     return false;
   // Made as hdx-scan makes it, so its volume, root, time and sizes are there.

@@ -109,12 +109,17 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
 }
 
 // Interrupted while it writes its output, the tool leaves no temporary
-// beside it, its earlier output as it was, and no private folder. The
-// preloaded library stops the tool in the save, with its temporary
-// written, and tells the test.
+// beside it, its earlier output as it was, and no private folder; so too
+// where the file system has no unnamed files and the new file has a
+// hidden name while written. The preloaded library stops the tool in the
+// save, with its new file written, and tells the test.
 TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
+  const struct {
+    bool named;
+    int sig;
+  } kCases[] = {{false, SIGINT}, {false, SIGTERM}, {false, SIGHUP}, {true, SIGINT}, {true, SIGTERM}, {true, SIGHUP}};
+  for (const auto& [named, sig] : kCases) {
+    SCOPED_TRACE(std::string(strsignal(sig)) + (named ? ", named temporary" : ", unnamed"));
     TempDir outDir, base;
     const std::string out = outDir.Write("out.csv", "earlier");
     int report[2];
@@ -131,6 +136,7 @@ TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
     }
     env.insert(env.end(), {asan, "TMPDIR=" + base.path(), std::string("LD_PRELOAD=") + HDX_STOP_AT_FSYNC_PATH,
                            "HDX_STOP_REPORT_FD=" + std::to_string(report[1])});
+    if (named) env.push_back("HDX_NO_UNNAMED_FILES=1");
     const std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "300", ToolPath("hdx-export"),
                                            "csv", m_doc, out};
     std::vector<char*> args, envp;
@@ -160,8 +166,12 @@ TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
     ASSERT_NE(std::string::npos, space) << said;
     const pid_t tool = std::atoi(said.c_str());
     const std::string temp = said.substr(space + 1, said.size() - space - 2);
-    EXPECT_EQ(0u, temp.rfind(outDir.File(".out.csv."), 0)) << temp;
-    EXPECT_EQ(0, ::access(temp.c_str(), F_OK));
+    if (named) {
+      EXPECT_EQ(0u, temp.rfind(outDir.File(".out.csv."), 0)) << temp;
+      EXPECT_EQ(0, ::access(temp.c_str(), F_OK));
+    } else {
+      EXPECT_EQ(0u, temp.rfind(outDir.File("#"), 0)) << temp;
+    }
     ASSERT_EQ(0, ::kill(tool, sig));
     int status = 0;
     ASSERT_EQ(pid, ::waitpid(pid, &status, 0));

@@ -1,5 +1,8 @@
 #include "support/HeadlessDocument.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "SaveLoad/CatalogFileJob.h"
@@ -91,6 +94,11 @@ bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool) {
   else
     std::fprintf(stderr, "%s\n", platform::EncodeOsName(why).c_str());
   return false;
+}
+
+bool DocumentNameIsTaken(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 }  // namespace hdxtool

@@ -58,5 +58,10 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
 // ("TOOL: cannot open PATH" where it said nothing, as after a password
 // prompt), and the result is false.
 bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool);
+// Whether the document at the native `path` is to be opened rather than
+// made new: only a name that is not there (ENOENT, a dangling link too)
+// is new. Any other failure to look (a link loop, a folder that cannot be
+// searched) is the open's to refuse, with its reason.
+bool DocumentNameIsTaken(const std::string& path);
 
 }  // namespace hdxtool

@@ -10,8 +10,8 @@
 namespace fqx {
 
 // Writes the header with `encoding`, lets `write` add the sections, and
-// saves the bytes through platform::SaveFileAtomically (temporary file in
-// the same folder, fsync, rename). False, with `path` untouched, when
+// saves the bytes through platform::SaveFileAtomically (new file in the
+// same folder, fsync, rename). False, with `path` untouched, when
 // `write` returns false, when the writer is not IsGood afterwards, or when
 // any file step fails (errno tells which). Any thread.
 bool SaveCstFileAtomically(const std::wstring& path, int encoding,
