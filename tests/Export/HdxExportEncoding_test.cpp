@@ -1,6 +1,6 @@
 // The names of an export come back through the import unchanged, whatever
-// code page the export had to choose: the built export and import tools,
-// CSV, TAB and HTML.
+// code page the export had to choose, written to a file or directly to
+// standard output: the built export and import tools, CSV, TAB and HTML.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +118,13 @@ TEST(HdxExportEncoding, NamesComeBackThroughTheImport) {
       ASSERT_EQ(exported.exitCode, 0) << exported.err;
 
       const std::string bytes = ReadAll(out);
+      // Written directly (to standard output), the export chooses before
+      // its first byte, and chooses the same.
+      std::vector<std::string> direct = f.options;
+      direct.insert(direct.end(), {f.format, doc, "/dev/stdout"});
+      const ProgramRun streamed = RunTool("hdx-export", direct);
+      ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+      EXPECT_TRUE(bytes == streamed.out);
       if (c.catalogs.size() > 1) {
         ASSERT_GT(bytes.size(), size_t{1} << 20);  // the fillers alone pass a write
       }

@@ -1,9 +1,13 @@
 // The export tool end to end: a document made by the import tool, written
 // back as CSV and HTML by the built program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../Print/PageRecorder.h"
@@ -106,6 +111,68 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
   ProgramRun missing = RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("none/out.csv")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+// An output that is not a regular file is written into, as any Unix tool
+// writes into it, and stays what it was: standard output as a pipe and as
+// a file, a FIFO with a reader, the null device. A socket is refused.
+TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
+  const std::string tool = ToolPath("hdx-export");
+  const std::string regular = m_dir.File("out.csv");
+  ASSERT_EQ(0, RunProgram({tool, "csv", m_doc, regular}).exitCode);
+  const std::string csv = ReadAll(regular);
+  ASSERT_NE(std::string::npos, csv.find("x")) << csv;
+
+  ProgramRun file = RunProgram({tool, "csv", m_doc, "/dev/stdout"});
+  EXPECT_EQ(0, file.exitCode) << file.err;
+  EXPECT_EQ(csv, file.out);
+  ProgramRun piped = RunProgram({"/bin/sh", "-c", "\"$0\" csv \"$1\" /dev/stdout | cat", tool, m_doc});
+  EXPECT_EQ(0, piped.exitCode) << piped.err;
+  EXPECT_EQ(csv, piped.out);
+  ProgramRun pdf = RunProgram({"/bin/sh", "-c", "\"$0\" pdf \"$1\" /dev/stdout | cat", tool, m_doc});
+  EXPECT_EQ(0, pdf.exitCode) << pdf.err;
+  EXPECT_EQ("%PDF", pdf.out.substr(0, 4));
+
+  const std::string fifo = m_dir.File("out.fifo");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  std::string got;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    char buf[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    if (fd >= 0) ::close(fd);
+  });
+  ProgramRun fed = RunProgram({"/usr/bin/timeout", "-s", "KILL", "120", tool, "csv", m_doc, fifo});
+  // A tool that never opened the FIFO leaves the reader waiting: let it go.
+  const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (release >= 0) ::close(release);
+  reader.join();
+  EXPECT_EQ(0, fed.exitCode) << fed.err;
+  EXPECT_EQ(csv, got);
+
+  ProgramRun null = RunProgram({tool, "csv", m_doc, "/dev/null"});
+  EXPECT_EQ(0, null.exitCode) << null.err;
+
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sockPath = m_dir.File("out.sock");
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  sockPath.copy(address.sun_path, sockPath.size());
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ProgramRun refused = RunProgram({tool, "csv", m_doc, sockPath});
+  ::close(sock);
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_NE(std::string::npos, refused.err.find("Is a socket")) << refused.err;
+
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(fifo.c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(0, ::lstat("/dev/null", &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(0, ::lstat(sockPath.c_str(), &st));
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }
 
 // Interrupted while it writes its output, the tool leaves no temporary
