@@ -15,9 +15,12 @@
 // that tells them apart, nothing is and their names are printed.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
-// A re-scan whose FOLDER cannot be listed changes nothing. One that cannot
-// list a folder below it keeps what the catalog held there, and its final
-// message says how many such folders there were.
+// A FOLDER that cannot be listed, or that is renamed or removed during the
+// scan, changes nothing. A re-scan that cannot list a folder below it, open
+// an archive or look at an entry keeps what the catalog held there. The
+// log panel's error lines go to stderr, naming each such folder, archive,
+// entry and each file that could not be read; the final message counts
+// them.
 //
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line). A DOCUMENT the program would not open, or could not
@@ -35,11 +38,11 @@
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
-#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessMakeCatalog.h"
 #include "support/HeadlessScan.h"
+#include "support/ScanSummary.h"
 
 namespace {
 
@@ -106,7 +109,12 @@ int Scan(const CommandLine& line) {
   if (!hdx::DocumentCanBeSaved(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
 
   const std::wstring catalogName = platform::DecodeOsName(line.catalog);
-  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.folder, modules, line.update, catalogName);
+  hdxtool::ScanSettings settings;
+  settings.log = [](const std::wstring& logLine) {
+    if (logLine.rfind(L"error: ", 0) == 0) std::fprintf(stderr, "%s\n", platform::EncodeOsName(logLine).c_str());
+  };
+  const hdxtool::ScanResult scan =
+      hdxtool::ScanFolderInto(doc, line.folder, modules, line.update, catalogName, settings);
   switch (scan.end) {
     case hdxtool::ScanEnd::kCreated:
     case hdxtool::ScanEnd::kUpdated:
@@ -130,10 +138,7 @@ int Scan(const CommandLine& line) {
   }
   // The reason the save dialog gives, in its words.
   if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
-  std::wstring done =
-      scan.end == hdxtool::ScanEnd::kUpdated ? L"カタログを更新しました。" : L"カタログを作成しました。";
-  if (scan.keptFolders)
-    done += fqx::FormatString(L"読み取れなかったフォルダ %u 個は前回の内容のままです。", scan.keptFolders);
+  const std::wstring done = hdxtool::ScanDoneLine(scan.end == hdxtool::ScanEnd::kUpdated, scan.unread);
   std::printf("%s\n", platform::EncodeOsName(done).c_str());
   return 0;
 }

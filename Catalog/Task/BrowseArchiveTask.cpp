@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
+#include "Catalog/CatalogTraversers.h"
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/Task/ArchiveEntries.h"
 #include "Catalog/Task/EnumFileTask.h"
@@ -13,6 +14,7 @@
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
 #include "Catalog/Task/OrderedWorkPool.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Main/LibraryLog.h"
 #include "Main/LogHold.h"
 #include "Main/LogQueue.h"
@@ -69,8 +71,10 @@ CatalogFolderPtr MakeArchiveFolder(const CatalogItem& file) {
 struct ArchiveListing {
   CatalogFolder* parent = nullptr;
   CatalogItemPtr child;
+  std::wstring path;         // a file handed to a worker: its scan-time path
   CatalogFolderPtr archive;  // what the file becomes; null: it stays a file
   bool listed = false;       // handed to a worker
+  bool unopened = false;     // an archive that could not be opened
   bool noMemory = false;
   HeldLogLines lines;
 };
@@ -132,17 +136,19 @@ int BrowseArchiveTask::Run() {
       listing.parent = folder;
       listing.child = child;
       // Most files are no archive by their name: handing each to a worker
-      // would cost more than the name check.
-      if (child->m_kind == ITEM_KIND_FILE && m_context->arcMgr &&
+      // would cost more than the name check. What a re-scan kept of what it
+      // could not read is not looked into.
+      if (child->m_kind == ITEM_KIND_FILE && !(child->m_state & ITEM_STATE_CARRIED_OVER) && m_context->arcMgr &&
           m_context->arcMgr->MayFindArchiver(child->m_name)) {
-        const std::wstring path = top.path + child->m_name;
+        listing.path = top.path + child->m_name;
         const uint32_t provisionalId = catalog.m_nextItemId;
         listing.listed = true;
         ++listingsOnTheirWay;
-        pool.Submit([this, &listing, &managers, path, provisionalId](size_t worker) {
+        pool.Submit([this, &listing, &managers, provisionalId](size_t worker) {
           ScopedLogHold hold(&listing.lines);
           try {
-            listing.archive = ListArchive(managers[worker], *listing.child, path, provisionalId);
+            listing.archive =
+                ListArchive(managers[worker], *listing.child, listing.path, provisionalId, &listing.unopened);
           } catch (const std::bad_alloc&) {
             // The members listed so far went with the unwinding.
             listing.archive.reset();
@@ -151,7 +157,6 @@ int BrowseArchiveTask::Run() {
         });
         continue;
       }
-      // What a re-scan kept of a folder it could not read is not looked into.
       if (child->m_kind == ITEM_KIND_FOLDER && !(child->m_state & ITEM_STATE_CARRIED_OVER)) {
         auto* sub = static_cast<CatalogFolder*>(child.get());
         std::wstring path = top.path + sub->m_name + L'/';
@@ -175,6 +180,10 @@ int BrowseArchiveTask::Run() {
         done.parent->ReplaceChild(done.archive, done.child->m_id);
         CBrowseArchiveFinalizer finalizer(&catalog);
         finalizer.Walk(done.archive.get());
+      } else if (done.unopened) {
+        // Every file is out of reach once the root is renamed or removed.
+        if (const int rootError = RootError(*m_context)) return FailForRoot(rootError);
+        KeepOrTellUnopened(done.parent, *done.child, done.path);
       }
       ++m_filesVisited;
     }
@@ -187,8 +196,40 @@ int BrowseArchiveTask::Run() {
   return 0;
 }
 
+void BrowseArchiveTask::KeepOrTellUnopened(CatalogFolder* parent, const CatalogItem& file, const std::wstring& path) {
+  const CatalogItem* old = m_context->update && m_context->oldRoot
+                               ? FindCorrespondingItem(m_context->oldRoot.get(), &file)
+                               : nullptr;
+  if (!old || old->m_kind != ITEM_KIND_ARCHIVE) {
+    QueueLogLine(ArchiveNotOpenedLine(path));
+    ++m_context->unread.archives;
+    return;
+  }
+  // The file's values as the walk read them, the members as they were
+  // with new ids. The old digests are the file's only while it is
+  // unchanged, by the test that carries records over.
+  CatalogFolderPtr archive = MakeArchiveFolder(file);
+  archive->m_state |= ITEM_STATE_CARRIED_OVER;
+  if (CompareCatalogItemForUpdate(&file, old))
+    for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
+      archive->SetDigest(kind, old->GetDigest(kind));
+  parent->ReplaceChild(archive, file.m_id);
+  CopyChildren(static_cast<const CatalogFolder&>(*old), archive.get(), *m_context->catalog);
+  QueueLogLine(ArchiveKeptLine(path));
+  ++m_context->unread.keptArchives;
+}
+
+std::wstring ArchiveNotOpenedLine(const std::wstring& path) {
+  return fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str());
+}
+
+std::wstring ArchiveKeptLine(const std::wstring& path) {
+  return fqx::FormatString(L"error: 書庫ファイルを開けませんでした。前回の内容を残します (%s)", path.c_str());
+}
+
 CatalogFolderPtr BrowseArchiveTask::ListArchive(fqx::FqxArcMgr* arcMgr, const CatalogItem& file,
-                                                const std::wstring& path, uint32_t provisionalId) const {
+                                                const std::wstring& path, uint32_t provisionalId,
+                                                bool* unopened) const {
   if (!arcMgr) return nullptr;
   const int index = arcMgr->FindArchiver(path);
   if (index < 0) return nullptr;
@@ -202,7 +243,8 @@ CatalogFolderPtr BrowseArchiveTask::ListArchive(fqx::FqxArcMgr* arcMgr, const Ca
   const std::wstring reachable = shortPath == native ? path : platform::DecodeOsName(shortPath);
   if (!platform::IsRegularFile(reachable)) return nullptr;
   if (!arcMgr->OpenArchive(index, reachable)) {
-    QueueLogLine(fqx::FormatString(L"error: 書庫ファイルを開けませんでした (%s)", path.c_str()));
+    // Told when it is applied: a re-scan may keep what it held before.
+    *unopened = true;
     return nullptr;
   }
   fqx::FqxArcMgr::Archiver* archiver = arcMgr->GetArchiver(index);

@@ -10,6 +10,12 @@
 // listings into the tree in the walk's order, with their log lines, so the
 // tree, its ids and the logs are those of one worker. After a cancel no
 // listing is put in and no further archive is opened.
+//
+// An archive that cannot be opened stays a file, named in the log panel; a
+// re-scan gives it instead the members the previous tree held for it (as
+// it does for a folder it cannot list), marked ITEM_STATE_CARRIED_OVER so
+// the file-reading task leaves them alone. Each is counted in
+// MakeCatalogContext::unread. What a re-scan kept is not looked into.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +48,21 @@ class BrowseArchiveTask : public MakeCatalogTask {
  private:
   // The archive folder for the file at `path` as `arcMgr` lists it, its
   // items numbered `provisionalId` until they are put into the tree; null
-  // when the file stays a file. Any worker; throws std::bad_alloc.
+  // when the file stays a file, with `*unopened` set when an archiver took
+  // it but could not open it. Any worker; throws std::bad_alloc.
   CatalogFolderPtr ListArchive(fqx::FqxArcMgr* arcMgr, const CatalogItem& file, const std::wstring& path,
-                               uint32_t provisionalId) const;
+                               uint32_t provisionalId, bool* unopened) const;
+  // The task's thread, for the archive `file` of `parent` at `path` that
+  // could not be opened: a re-scan keeps the previous tree's members.
+  void KeepOrTellUnopened(CatalogFolder* parent, const CatalogItem& file, const std::wstring& path);
 
   std::shared_ptr<CMakeCatalogFilter> m_filter;
   uint32_t m_filesVisited = 0;
 };
+
+// The log-panel lines for an archive that cannot be opened, and for one a
+// re-scan keeps the previous members of.
+std::wstring ArchiveNotOpenedLine(const std::wstring& path);
+std::wstring ArchiveKeptLine(const std::wstring& path);
 
 }  // namespace hdx::MakeCatalog

@@ -9,6 +9,7 @@
 #include "Catalog/Task/FolderLister.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogFilter.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Catalog/Task/ShellOrder.h"
 #include "Main/LogQueue.h"
 #include "Main/MakeCatalogPreset.h"
@@ -25,8 +26,12 @@ namespace {
 // An entry read from a folder, not yet recorded: it gets its id when the
 // walk reaches it.
 struct ListedEntry {
-  CatalogItemPtr item;
-  std::string enter;  // a folder to walk: its native path, ending with "/"
+  CatalogItemPtr item;  // null: an entry that could not be looked at
+  std::string enter;    // a folder to walk: its native path, ending with "/"
+  // An entry that could not be looked at: its name, path and errno.
+  std::wstring name;
+  std::wstring path;
+  int error = 0;
 };
 
 // One folder on the way down: its entries and the next one to record.
@@ -69,31 +74,39 @@ class FolderReader {
   // Appends the entries of the folder at `native` (ending with "/") to
   // `out` in the order the directory lists them, and closes the folder
   // again, so one is open at a time however deep the walk goes. A folder
-  // that cannot be opened or read, or whose entries cannot be looked at,
-  // ends kUnreadable with the errno in `error` and what was read of it in
-  // `out`.
+  // that cannot be opened, read or searched ends kUnreadable with the errno
+  // in `error` and what was read of it in `out`. An entry that cannot be
+  // looked at in a folder that may be searched (another user's FUSE mount
+  // point) is listed without an item.
   ReadEnd Read(const std::string& native, std::vector<ListedEntry>* out, int* error) {
     if (!m_lister.Open(native)) {
       *error = m_lister.Error();
       return ReadEnd::kUnreadable;
     }
     const bool atDriveRoot = !m_driveRoot.empty() && native == m_driveRoot;
-    int statError = 0;
     for (;;) {
       const char* bytes = m_lister.Next();
       if (!bytes) {
-        if (m_lister.Failed()) statError = m_lister.Error();
-        *error = statError;
-        return statError ? ReadEnd::kUnreadable : ReadEnd::kDone;
+        *error = m_lister.Failed() ? m_lister.Error() : 0;
+        return *error ? ReadEnd::kUnreadable : ReadEnd::kDone;
       }
       if (m_task.IsCancelled()) return ReadEnd::kCancelled;
       std::wstring name = platform::DecodeOsName(bytes);
       if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
       struct statx st;
       if (!m_lister.Stat(bytes, &st)) {
-        // An entry gone since the listing is not recorded; one that is
-        // there but cannot be looked at leaves the folder not fully read.
-        if (errno != ENOENT && !statError) statError = errno;
+        // An entry gone since the listing is not recorded.
+        if (errno == ENOENT) continue;
+        const int entryError = errno;
+        if (!m_lister.Searchable()) {
+          *error = entryError;
+          return ReadEnd::kUnreadable;
+        }
+        ListedEntry entry;
+        entry.path = platform::DecodeOsName(native + bytes);
+        entry.name = std::move(name);
+        entry.error = entryError;
+        out->push_back(std::move(entry));
         continue;
       }
       const bool isFolder = S_ISDIR(st.stx_mode);
@@ -117,8 +130,20 @@ class FolderReader {
   FolderLister m_lister;
 };
 
-// Copies the children of `from` below `to`, depth first, each with a new id
-// of the catalog: values, digests, comment and records as they were.
+// A copy of the item's values, digests, comment and records, without
+// children; what the views and the last scan kept with the old item is not
+// the copy's, only the stored order flag is.
+CatalogItemPtr CopyItem(const CatalogItem& item) {
+  CatalogItemPtr copy =
+      item.IsFolderKind() ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
+  copy->CopyValuesFrom(item);
+  copy->m_state &= ITEM_STATE_ORDERED;
+  copy->m_thumbImageIndex = 0;
+  return copy;
+}
+
+}  // namespace
+
 void CopyChildren(const CatalogFolder& from, CatalogFolder* to, Catalog& catalog) {
   struct Frame {
     const CatalogFolder* from;
@@ -133,20 +158,12 @@ void CopyChildren(const CatalogFolder& from, CatalogFolder* to, Catalog& catalog
       continue;
     }
     const CatalogItem& child = *top.from->Children()[top.next++];
-    CatalogItemPtr copy =
-        child.IsFolderKind() ? CatalogItemPtr(std::make_shared<CatalogFolder>()) : std::make_shared<CatalogItem>();
-    copy->CopyValuesFrom(child);
-    // What the views and the last scan kept with the old item is not the
-    // copy's; only the stored order flag is.
-    copy->m_state &= ITEM_STATE_ORDERED;
-    copy->m_thumbImageIndex = 0;
+    CatalogItemPtr copy = CopyItem(child);
     top.to->AddChild(copy, catalog.NewItemId());
     if (child.IsFolderKind())
       stack.push_back({static_cast<const CatalogFolder*>(&child), static_cast<CatalogFolder*>(copy.get()), 0});
   }
 }
-
-}  // namespace
 
 EnumFileTask::EnumFileTask() = default;
 EnumFileTask::~EnumFileTask() = default;
@@ -159,21 +176,13 @@ std::wstring FolderKeptLine(const std::wstring& path) {
   return fqx::FormatString(L"error: フォルダを読み取れませんでした。前回の内容を残します (%s)", path.c_str());
 }
 
-std::wstring RootNotListedText(const std::wstring& path, int error) {
-  return fqx::FormatString(L"フォルダを読み取れませんでした (%s): %s", path.c_str(),
-                           fqx::FormatSystemMessage(static_cast<unsigned>(error)).c_str());
+std::wstring EntryNotLookedAtLine(const std::wstring& path, int error) {
+  return fqx::FormatString(L"error: 項目を調べられませんでした [%s] (%s)",
+                           fqx::FormatSystemMessage(static_cast<unsigned>(error)).c_str(), path.c_str());
 }
 
-int FolderListingError(const std::wstring& path) {
-  FolderLister lister;
-  if (!lister.Open(platform::EncodeOsName(WithSlash(path)))) return lister.Error();
-  // The first entry still there tells whether entries can be looked at.
-  while (const char* name = lister.Next()) {
-    struct statx st;
-    if (lister.Stat(name, &st)) return 0;
-    if (errno != ENOENT) return errno;
-  }
-  return lister.Failed() ? lister.Error() : 0;
+std::wstring EntryKeptLine(const std::wstring& path) {
+  return fqx::FormatString(L"error: 項目を調べられませんでした。前回の内容を残します (%s)", path.c_str());
 }
 
 std::wstring BadPatternText(const std::wstring& pattern) {
@@ -209,23 +218,13 @@ int EnumFileTask::Walk() {
   levels.push_back({catalog.GetRootFolder().get(), {}});
   const std::wstring rootPath = WithSlash(context.rootPath);
   int error = 0;
-  switch (reader.Read(platform::EncodeOsName(rootPath), &levels.back().entries, &error)) {
-    case ReadEnd::kCancelled:
-      return -1;
-    case ReadEnd::kUnreadable:
-      // A re-scan that could not read its root would replace the catalog
-      // with nothing: it fails, and the previous tree is put back.
-      if (KeepsPrevious()) {
-        const std::wstring reason = RootNotListedText(rootPath, error);
-        QueueLogLine(L"error: " + reason);
-        FlushLog();
-        return Fail(reason);
-      }
-      QueueLogLine(FolderNotListedLine(rootPath));
-      break;
-    case ReadEnd::kDone:
-      break;
-  }
+  // A root that could not be read would make an empty catalog, or replace
+  // a re-scanned one with nothing: the run fails, and a re-scan's previous
+  // tree is put back.
+  if (!NoteRootIdentity(&context)) return FailForRoot(errno);
+  const ReadEnd rootEnd = reader.Read(platform::EncodeOsName(rootPath), &levels.back().entries, &error);
+  if (rootEnd == ReadEnd::kCancelled) return -1;
+  if (rootEnd == ReadEnd::kUnreadable) return FailForRoot(error);
   while (!levels.empty()) {
     FolderLevel& level = levels.back();
     if (level.next == level.entries.size()) {
@@ -234,6 +233,10 @@ int EnumFileTask::Walk() {
     }
     if (IsCancelled()) return -1;
     ListedEntry entry = std::move(level.entries[level.next++]);
+    if (!entry.item) {
+      KeepEntry(level.folder, entry.name, entry.path, entry.error);
+      continue;
+    }
     level.folder->AddChild(entry.item, catalog.NewItemId());
     if (!entry.item->IsFolderKind()) {
       context.fileCount.fetch_add(1, std::memory_order_relaxed);
@@ -246,13 +249,16 @@ int EnumFileTask::Walk() {
     const ReadEnd end = reader.Read(entry.enter, &sub.entries, &error);
     if (end == ReadEnd::kCancelled) return -1;
     if (end == ReadEnd::kUnreadable) {
+      // Every folder is out of reach once the root is renamed or removed.
+      if (const int rootError = RootError(context)) return FailForRoot(rootError);
       const std::wstring path = platform::DecodeOsName(entry.enter);
       if (KeepPrevious(sub.folder)) {
         QueueLogLine(FolderKeptLine(path));
-        ++context.keptFolders;
+        ++context.unread.keptFolders;
         continue;
       }
       QueueLogLine(FolderNotListedLine(path));
+      ++context.unread.folders;
     }
     levels.push_back(std::move(sub));
   }
@@ -260,6 +266,35 @@ int EnumFileTask::Walk() {
 }
 
 bool EnumFileTask::KeepsPrevious() const { return m_context->update && m_context->oldRoot; }
+
+void EnumFileTask::KeepEntry(CatalogFolder* folder, const std::wstring& name, const std::wstring& path, int error) {
+  const CatalogItem* old = nullptr;
+  if (KeepsPrevious()) {
+    CatalogItem* oldFolder = folder == m_context->catalog->GetRootFolder().get()
+                                 ? m_context->oldRoot.get()
+                                 : FindCorrespondingItem(m_context->oldRoot.get(), folder);
+    if (oldFolder && oldFolder->m_kind == ITEM_KIND_FOLDER)
+      for (const CatalogItemPtr& child : static_cast<CatalogFolder*>(oldFolder)->Children())
+        if (child->GetName() == name) {
+          old = child.get();
+          break;
+        }
+  }
+  if (!old) {
+    // Left out, as a first scan leaves it out.
+    QueueLogLine(EntryNotLookedAtLine(path, error));
+    ++m_context->unread.entries;
+    return;
+  }
+  Catalog& catalog = *m_context->catalog;
+  CatalogItemPtr copy = CopyItem(*old);
+  copy->m_state |= ITEM_STATE_CARRIED_OVER;
+  folder->AddChild(copy, catalog.NewItemId());
+  if (old->IsFolderKind())
+    CopyChildren(static_cast<const CatalogFolder&>(*old), static_cast<CatalogFolder*>(copy.get()), catalog);
+  QueueLogLine(EntryKeptLine(path));
+  ++m_context->unread.keptEntries;
+}
 
 bool EnumFileTask::KeepPrevious(CatalogFolder* folder) {
   if (!KeepsPrevious()) return false;

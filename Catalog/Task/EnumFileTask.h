@@ -12,12 +12,17 @@
 // The walk never follows a symbolic link, stays on the file system it
 // started on (a mount point below the root is recorded, not entered), never
 // opens anything but directories, and keeps one directory open at a time.
-// Paths have no length limit. A folder that cannot be listed (opened, read,
-// or its entries looked at) is named by one log-panel line and keeps what
-// was read of it. On a re-scan such a folder gets instead copies of what the
-// previous tree held at its path, with new ids, and is marked
-// ITEM_STATE_CARRIED_OVER so the later tasks leave it alone; a re-scan whose
-// root cannot be listed fails, so the controller puts the previous tree back.
+// Paths have no length limit. A folder that cannot be listed (opened, read
+// or searched) is named by one log-panel line and keeps what was read of
+// it. On a re-scan such a folder gets instead copies of what the previous
+// tree held at its path, with new ids, and is marked ITEM_STATE_CARRIED_OVER
+// so the later tasks leave it alone. An entry that cannot be looked at in a
+// folder that was listed is named by a line and left out; a re-scan puts a
+// copy of the previous tree's item in its place (the copy marked, its
+// subtree copied too). A root that cannot be listed, or that is renamed or
+// removed while the walk goes, fails the run, so nothing is added and the
+// controller puts a re-scan's previous tree back. Each of these is counted
+// in MakeCatalogContext::unread.
 #pragma once
 
 #include <memory>
@@ -27,6 +32,7 @@
 
 namespace hdx {
 class CMakeCatalogFilter;
+class Catalog;
 class CatalogFolder;
 }  // namespace hdx
 
@@ -49,6 +55,8 @@ class EnumFileTask : public MakeCatalogTask {
   // Gives `folder` copies of what the previous tree held at its path; false
   // when it held no folder there.
   bool KeepPrevious(CatalogFolder* folder);
+  // An entry of `folder` that could not be looked at, for the errno `error`.
+  void KeepEntry(CatalogFolder* folder, const std::wstring& name, const std::wstring& path, int error);
 
   std::shared_ptr<CMakeCatalogFilter> m_filter;
 };
@@ -66,12 +74,13 @@ std::wstring FolderNotListedLine(const std::wstring& path);
 // The log-panel line for a folder a re-scan cannot list, which keeps what
 // the previous tree held there.
 std::wstring FolderKeptLine(const std::wstring& path);
-// Why a re-scan does not go on: its root folder cannot be listed, for the
-// system's reason `error` (an errno).
-std::wstring RootNotListedText(const std::wstring& path, int error);
-// 0 when the folder at `path` can be listed as the walk lists it (opened,
-// read, its entries looked at), else the errno that stops it.
-int FolderListingError(const std::wstring& path);
+// The log-panel lines for an entry that cannot be looked at, for the errno
+// `error`, and for one a re-scan keeps from the previous tree.
+std::wstring EntryNotLookedAtLine(const std::wstring& path, int error);
+std::wstring EntryKeptLine(const std::wstring& path);
+// Copies the children of `from` below `to`, depth first, each with a new id
+// of `catalog`: values, digests, comment and records as they were.
+void CopyChildren(const CatalogFolder& from, CatalogFolder* to, Catalog& catalog);
 // The failure of a run whose filter pattern does not compile.
 std::wstring BadPatternText(const std::wstring& pattern);
 

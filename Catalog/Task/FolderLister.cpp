@@ -76,6 +76,11 @@ bool FolderLister::Stat(const char* name, struct statx* out) const {
   return m_dir.IsOpen() && statx(m_dir.fd(), name, kStatxFlags, kStatxMask, out) == 0;
 }
 
+bool FolderLister::Searchable() const {
+  struct statx st;
+  return m_dir.IsOpen() && statx(m_dir.fd(), ".", kStatxFlags, STATX_TYPE, &st) == 0;
+}
+
 uint32_t FolderLister::Attributes(const std::string& native, const char* name, const struct statx& st) {
   // Only on a FAT volume do the attributes need the entry's full path.
   m_path.clear();

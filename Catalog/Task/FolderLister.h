@@ -37,6 +37,10 @@ class FolderLister {
   // The entry of the open folder named `name`; false with errno set when
   // it is gone (ENOENT) or cannot be looked at.
   bool Stat(const char* name, struct statx* out) const;
+  // Whether the open folder may be searched, so that an entry Stat refuses
+  // is refused alone; false with errno set (a folder that may be read but
+  // not searched refuses every entry).
+  bool Searchable() const;
 
   // The Windows attributes of an entry of the folder at `native`: on a FAT
   // volume its stored DOS attributes, read through its full path.

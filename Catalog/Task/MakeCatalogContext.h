@@ -21,6 +21,20 @@ class FqxArcMgr;
 struct FqxDriveInfo;
 }  // namespace fqx
 
+// What one run could not read, each named by a log-panel line.
+struct UnreadCounts {
+  // A re-scan keeps what the previous tree held for these.
+  uint32_t keptFolders = 0;   // folders that could not be listed
+  uint32_t keptArchives = 0;  // archives that could not be opened
+  uint32_t keptEntries = 0;   // entries that could not be looked at
+  // Nothing was kept for these: a folder stays empty, an archive a plain
+  // file, an entry is left out, a file has nothing read of it.
+  uint32_t folders = 0;
+  uint32_t archives = 0;
+  uint32_t entries = 0;
+  uint32_t files = 0;
+};
+
 struct MakeCatalogContext {
   // The catalog being filled; the tasks fill its root folder.
   hdx::CatalogPtr catalog;
@@ -32,9 +46,13 @@ struct MakeCatalogContext {
   // the folder filter removes afterwards.
   std::atomic<uint32_t> fileCount{0};
   std::atomic<uint32_t> folderCount{0};
-  // Re-scan: folders that could not be read and keep what the previous tree
-  // held there. Written by the enumeration; read once the run is over.
-  uint32_t keptFolders = 0;
+  // What the run could not read, for the tools' final line. Written by the
+  // tasks on the engine's thread; read once the run is over.
+  UnreadCounts unread;
+  // The scan root's identity, taken as the walk opened it (0: not known): a
+  // task that cannot reach something asks whether the root is still there.
+  uint64_t rootDevice = 0;
+  uint64_t rootInode = 0;
   // Owned by the controller; must outlive the run.
   const MakeCatalogPreset* preset = nullptr;
   const fqx::FqxDriveInfo* drive = nullptr;

@@ -1,5 +1,9 @@
 #include "Catalog/Task/MakeCatalogTask.h"
 
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Catalog/Task/ScanRoot.h"
+#include "Main/LogQueue.h"
+
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "platform/win_time.h"
@@ -44,6 +48,15 @@ void MakeCatalogTask::SetPercent(uint64_t done, uint64_t total) {
 int MakeCatalogTask::Fail(std::wstring reason) {
   m_failure = std::move(reason);
   return -1;
+}
+
+int MakeCatalogTask::FailForRoot(int error) {
+  std::wstring root = m_context ? m_context->rootPath : std::wstring();
+  if (root.empty() || root.back() != L'/') root += L'/';
+  std::wstring reason = RootNotListedText(root, error);
+  QueueLogLine(L"error: " + reason);
+  FlushLog();
+  return Fail(std::move(reason));
 }
 
 void MakeCatalogTask::FlushLog() {

@@ -81,6 +81,9 @@ class MakeCatalogTask {
  protected:
   // Records the reason and returns -1, the result that ends the run.
   int Fail(std::wstring reason);
+  // Fails the run, with a log-panel line, for a scan root that cannot be
+  // read any more, for the errno `error` (RootNotListedText).
+  int FailForRoot(int error);
   // done / total * 100, truncated; nothing when total is 0.
   void SetPercent(uint64_t done, uint64_t total);
   void SetStepLabel(const wchar_t* label);

@@ -14,11 +14,11 @@
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/DocumentHints.h"
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogDialogs.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
 #include "Main/PanelRegistry.h"
@@ -210,8 +210,10 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
 }
 
 bool MakeCatalogWizard::CanListScanRoot(std::wstring* why) const {
-  if (!m_setup.target) return false;
-  const std::wstring root = ScanRoot(m_setup.drive.m_root, m_setup.target->m_rootPath);
+  // A new catalog's root is the preset's, a re-scanned one's its own.
+  const bool update = m_setup.update && m_setup.target;
+  const std::wstring root =
+      ScanRoot(m_setup.drive.m_root, update ? m_setup.target->m_rootPath : m_setup.preset.RootFolder);
   const int error = MakeCatalog::FolderListingError(root);
   if (error == 0) return true;
   if (why) *why = MakeCatalog::RootNotListedText(root, error);
@@ -222,6 +224,13 @@ bool MakeCatalogWizard::Run() {
   m_result = kNothing;
   m_failure.clear();
   if (!SetupMakeCatalogPreset()) return false;
+  // A root that cannot be listed would give an empty catalog, or empty a
+  // re-scanned one: refused with the folder and the system's reason.
+  if (!CanListScanRoot(&m_failure)) {
+    GetPrompter().Message(m_failure, m_setup.update ? L"カタログを更新できません" : L"カタログを作成できません",
+                          MessageButtons::Ok, MessageIcon::Error);
+    return false;
+  }
   if (!Build()) return false;
   HDXDoc& doc = *m_setup.document;
   const CatalogPtr catalog = m_setup.target;

@@ -54,12 +54,16 @@ class MakeCatalogWizard {
   // drive, and is found only as `folderDrive`. The caller has checked the
   // catalog's root, volume label and serial bits.
   bool SetUpdateMode(CatalogPtr catalog, const std::wstring& folderDrive = std::wstring());
-  // After SetUpdateMode: whether the re-scan's root folder can be listed.
-  // When it cannot, `why` gets the folder and the system's reason, and the
-  // caller refuses the re-scan before any dialog.
+  // Whether the run's root folder can be listed: after SetUpdateMode the
+  // re-scanned catalog's, else the one the start dialog chose. When it
+  // cannot, `why` gets the folder and the system's reason; the re-scan
+  // commands refuse before any dialog.
   bool CanListScanRoot(std::wstring* why) const;
   // The whole run; true when a catalog was added (result kCreated) or
-  // updated (kUpdated).
+  // updated (kUpdated). A root folder that cannot be listed once the
+  // dialogs are done is refused through the Prompter ("カタログを作成でき
+  // ません" or "カタログを更新できません", the text in GetFailure()), and
+  // nothing is added or changed.
   bool Run();
 
   int GetResult() const { return m_result; }

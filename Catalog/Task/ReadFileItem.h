@@ -86,6 +86,8 @@ class ReadFileItem : public IReadFileItem {
   const std::atomic<bool>* CancelFlag() override;
   void ReportReadFailure(const std::wstring& reason) override;
   std::wstring ReachablePath(const std::wstring& path) override;
+  // Whether a module reported the file as not read.
+  bool ReadFailed() const { return m_failureReported != 0; }
 
  private:
   void RemoveCopy();

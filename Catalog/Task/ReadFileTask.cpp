@@ -17,6 +17,7 @@
 #include "Catalog/Task/ReadMp3TagModule.h"
 #include "Catalog/Task/ReadVideoCodecModule.h"
 #include "Catalog/Task/ReadWorkers.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Main/LogHold.h"
 #include "Main/MakeCatalogPreset.h"
 #include "Main/TextLog.h"
@@ -32,6 +33,7 @@ struct ReadEntry {
   CatalogItemPtr copy;
   std::wstring shownPath;  // the current path the dialog shows
   bool counted = false;    // outside archives: counts for the percent
+  bool unread = false;     // a module could not read it
   HeldLogLines lines;
   std::vector<ProgressMark> marks;
   std::vector<std::vector<uint8_t>> thumbs;
@@ -167,6 +169,7 @@ int ReadFileTask::Run() {
   // Entries inside one archive not yet handed out, in walk order.
   std::vector<ReadEntry*> run;
   const CatalogFolder* runArchive = nullptr;
+  int rootError = 0;
   size_t runFiles = 0;
   uint64_t runBytes = 0;
   auto submitRun = [&] {
@@ -207,9 +210,11 @@ int ReadFileTask::Run() {
         run.push_back(&entry);
         runArchive = archive;
       }
-      if (item->m_kind == ITEM_KIND_FOLDER) {
-        // What a re-scan kept of a folder it could not read is not read.
-        if (!(item->m_state & ITEM_STATE_CARRIED_OVER))
+      // What a re-scan kept of what it could not read is neither read nor
+      // entered.
+      const bool kept = (item->m_state & ITEM_STATE_CARRIED_OVER) != 0;
+      if (item->m_kind == ITEM_KIND_FOLDER || kept) {
+        if (item->m_kind == ITEM_KIND_FOLDER && !kept)
           stack.push_back({static_cast<CatalogFolder*>(item.get()), 0, path.empty() ? path : path + L'/'});
         if (!archive) pool.Submit(nullptr);
         continue;
@@ -243,8 +248,12 @@ int ReadFileTask::Run() {
     // the order, so this waits for little.
     if (done.item->m_kind == ITEM_KIND_ARCHIVE) pool.WaitOldest(1 + MembersOnTheirWay(entries));
     Apply(done, workers, log);
+    const bool unread = done.unread;
     entries.pop_front();
     pool.PopOldest();
+    // Every file is out of reach once the root is renamed or removed: the
+    // run fails rather than keep files without what was read of them.
+    if (unread && (rootError = RootError(*m_context)) != 0) break;
   }
   // After a cancel the files on their way are dropped whole.
   pool.DropAll();
@@ -252,6 +261,7 @@ int ReadFileTask::Run() {
     for (CatalogFolder* archive : entry.clearAfter) archive->ClearLocalPath();
   for (const Frame& frame : stack)
     if (frame.folder->m_kind == ITEM_KIND_ARCHIVE) frame.folder->ClearLocalPath();
+  if (rootError) return FailForRoot(rootError);
   return IsCancelled() ? -1 : 0;
 }
 
@@ -267,6 +277,7 @@ void ReadFileTask::ReadOnWorker(ReadEntry& entry, ReadWorker& worker, Correspond
       worker.file.module = module;
       worker.chain[module]->Run(&file);
     }
+    entry.unread = file.ReadFailed();
   }
   worker.file.marks = nullptr;
   if (worker.thumbs) entry.thumbs = worker.thumbs->TakeHeldRecords();
@@ -281,6 +292,7 @@ void ReadFileTask::Apply(ReadEntry& entry, ReadWorkers& workers, ReadFileLog& lo
     ++m_filesRead;
     SetPercent(m_filesRead, m_context->fileCount.load());
   }
+  if (entry.unread) ++m_context->unread.files;
   SetCurrentPath(entry.shownPath);
   // The file's lines and progress reports in the order its modules made them.
   size_t mark = 0;

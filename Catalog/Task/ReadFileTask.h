@@ -11,6 +11,11 @@
 // run with one worker; after a cancel no file is applied in part. Members
 // of an archive go to one worker in runs of consecutive members, beside the
 // archive's own read; the archive is applied once they are done.
+//
+// What a re-scan kept of what it could not read (ITEM_STATE_CARRIED_OVER)
+// is neither read nor entered. A file a module could not read is counted in
+// MakeCatalogContext::unread; when the scan root is then found renamed or
+// removed, the run fails instead of going on without every later file.
 #pragma once
 
 #include <cstdint>

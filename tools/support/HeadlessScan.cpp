@@ -42,7 +42,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
   };
   dialogs.finished = [&](CMakeCatalogThread2& engine) {
     result.items = engine.Context().fileCount.load() + engine.Context().folderCount.load();
-    result.keptFolders = engine.Context().keptFolders;
+    result.unread = engine.Context().unread;
   };
   if (update) {
     // The catalogs the catalog tree could re-scan here: the folder's volume
@@ -75,7 +75,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     if (!wizard.CanListScanRoot(&result.why)) return result;
   }
   const bool done = wizard.Run();
-  hdx::GetLogQueue().Flush(nullptr);
+  hdx::GetLogQueue().Flush(settings.log);
   if (!done) {
     result.why = wizard.GetFailure();
     if (result.why.empty()) result.why = update ? L"カタログの更新を中止しました。" : L"カタログの作成を中止しました。";

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Catalog/Catalog.h"
+#include "Catalog/Task/MakeCatalogContext.h"
+#include "Main/LogQueue.h"
 #include "Main/MakeCatalogPreset.h"
 
 class HDXDoc;
@@ -27,6 +29,7 @@ struct ScanSettings {
   fqx::FqxArcMgr* arcMgr = nullptr;  // null: the program's archivers
   std::wstring extractFolder;        // where members are extracted, ends with "/"; empty: the program's
   unsigned workers = 0;              // 0: one per core
+  hdx::LogQueue::Consumer log;       // takes the log panel's lines; null: dropped
 };
 
 enum class ScanEnd {
@@ -44,7 +47,7 @@ struct ScanResult {
   ScanEnd end = ScanEnd::kStopped;
   hdx::CatalogPtr catalog;   // the catalog made or re-scanned, null otherwise
   uint64_t items = 0;        // files and folders read
-  uint32_t keptFolders = 0;  // a re-scan: folders it could not read, kept as they were
+  UnreadCounts unread;       // what the run could not read
   std::wstring why;          // kStopped: the program's message
   std::vector<std::wstring> catalogs;  // kSeveralCatalogs: their names, in the document's order
 

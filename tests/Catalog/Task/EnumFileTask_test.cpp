@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "Catalog/Task/ScanHarness.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Catalog/Task/ShellOrder.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "platform/codepage.h"
@@ -334,36 +335,53 @@ TEST(EnumFileTask, PatternThatDoesNotCompileStopsTheRunBeforeTheWalk) {
   EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), L"error: " + BadPatternText(L"[oops")));
 }
 
-TEST(EnumFileTask, RootThatCannotBeListedGivesAnEmptyCatalog) {
-  hdxtest::TempDir dir;
-  ScanRun run;
-  run.ScanFolder(dir.File("missing"));
-  run.AddStandardTasks();
-  EXPECT_EQ(Outcome::Completed, run.Run());
-  EXPECT_TRUE(run.Context().catalog->GetRootFolder()->Children().empty());
-  const auto& lines = run.mainWindow.lines;
-  EXPECT_NE(lines.end(),
-            std::find(lines.begin(), lines.end(), FolderNotListedLine(platform::DecodeOsName(dir.File("missing/")))));
+// A scan that cannot list its root has nothing to build the catalog from:
+// the run fails, a first scan as a re-scan (whose controller then puts the
+// previous tree back).
+TEST(EnumFileTask, RootThatCannotBeListedFailsTheRun) {
+  for (const bool update : {false, true}) {
+    SCOPED_TRACE(update ? "re-scan" : "first scan");
+    hdxtest::TempDir dir;
+    auto oldRoot = std::make_shared<CatalogFolder>();
+    oldRoot->AddChild(std::make_shared<CatalogItem>(), 1);
+    ScanRun run;
+    run.ScanFolder(dir.File("gone"));
+    if (update) {
+      run.Context().update = 1;
+      run.Context().oldRoot = oldRoot;
+    }
+    run.AddStandardTasks();
+    EXPECT_EQ(Outcome::Failed, run.Run());
+    const std::wstring reason = RootNotListedText(dir.WFile("gone/"), ENOENT);
+    EXPECT_EQ(reason, run.Engine().GetFailure());
+    EXPECT_NE(std::wstring::npos, reason.find(L"No such file or directory"));
+    const auto& lines = run.mainWindow.lines;
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), L"error: " + reason));
+    EXPECT_TRUE(run.Context().catalog->GetRootFolder()->Children().empty());
+    EXPECT_EQ(1u, oldRoot->Children().size());
+  }
 }
 
-// A re-scan that cannot list its root has nothing to build the catalog
-// from: the run fails (and the controller puts the previous tree back).
-TEST(EnumFileTask, ReScanWhoseRootCannotBeListedFails) {
+// The root a run started in is known by its identity: renamed, removed or
+// replaced by another folder of the same path, it is no longer there.
+TEST(EnumFileTask, RootIdentity) {
   hdxtest::TempDir dir;
-  auto oldRoot = std::make_shared<CatalogFolder>();
-  oldRoot->AddChild(std::make_shared<CatalogItem>(), 1);
-  ScanRun run;
-  run.ScanFolder(dir.File("gone"));
-  run.Context().update = 1;
-  run.Context().oldRoot = oldRoot;
-  run.AddStandardTasks();
-  EXPECT_EQ(Outcome::Failed, run.Run());
-  const std::wstring reason = RootNotListedText(dir.WFile("gone/"), ENOENT);
-  EXPECT_EQ(reason, run.Engine().GetFailure());
-  EXPECT_NE(std::wstring::npos, reason.find(L"No such file or directory"));
-  const auto& lines = run.mainWindow.lines;
-  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), L"error: " + reason));
-  EXPECT_EQ(1u, oldRoot->Children().size());
+  MakeFolder(dir, "root");
+  MakeCatalogContext context;
+  context.rootPath = dir.WFile("root");
+  EXPECT_EQ(0, RootError(context));  // nothing noted yet
+  ASSERT_TRUE(NoteRootIdentity(&context));
+  EXPECT_EQ(0, RootError(context));
+  ASSERT_EQ(0, rename(dir.File("root").c_str(), dir.File("away").c_str()));
+  EXPECT_EQ(ENOENT, RootError(context));
+  MakeFolder(dir, "root");
+  EXPECT_EQ(ENOENT, RootError(context));
+  ASSERT_EQ(0, rmdir(dir.File("root").c_str()));
+  ASSERT_EQ(0, rename(dir.File("away").c_str(), dir.File("root").c_str()));
+  EXPECT_EQ(0, RootError(context));
+  MakeCatalogContext missing;
+  missing.rootPath = dir.WFile("missing");
+  EXPECT_FALSE(NoteRootIdentity(&missing));
 }
 
 // What counts as a folder that cannot be listed, for the re-scan's check

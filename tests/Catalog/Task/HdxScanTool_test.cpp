@@ -4,6 +4,7 @@
 // run the tool through setpriv, where root may use it and the user reach
 // the build tree; elsewhere they are skipped.
 #include <dirent.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +18,19 @@
 
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/BrowseArchiveTask.h"
+#include "Catalog/Task/EnumFileTask.h"
+#include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "support/HeadlessDocument.h"
+#include "support/ScanSummary.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
 #include "libfqx/exif/exif_test_blobs.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
+#include "support/archive_writer.h"
 #include "support/audio_fixtures.h"
 #include "support/run_program.h"
 #include "support/scripted_prompter.h"
@@ -90,6 +96,28 @@ std::vector<std::string> CatalogLines(const std::string& document, const wchar_t
   GetThumbDB().Close();
   g_pCurrentDoc = nullptr;
   return lines;
+}
+
+// The final line names each kind of thing not read only when there was one.
+TEST(HdxScanTool, FinalLine) {
+  struct Case {
+    bool updated;
+    UnreadCounts unread;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {false, {}, L"カタログを作成しました。"},
+      {true, {}, L"カタログを更新しました。"},
+      {true, {.keptFolders = 1}, L"カタログを更新しました。読み取れなかったフォルダ 1 個は前回の内容のままです。"},
+      {true, {.keptFolders = 2, .keptArchives = 1, .keptEntries = 3},
+       L"カタログを更新しました。読み取れなかったフォルダ 2 個、アーカイブ 1 個、項目 3 個は前回の内容のままです。"},
+      {true, {.keptArchives = 1, .files = 4},
+       L"カタログを更新しました。読み取れなかったアーカイブ 1 個は前回の内容のままです。"
+       L"読み取れなかったファイル 4 個は内容が記録されていません。"},
+      {false, {.folders = 1, .archives = 2, .entries = 3, .files = 5},
+       L"カタログを作成しました。読み取れなかったフォルダ 1 個、アーカイブ 2 個、項目 3 個、ファイル 5 個は内容が記録されていません。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.line, hdxtool::ScanDoneLine(c.updated, c.unread));
 }
 
 TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
@@ -221,10 +249,10 @@ TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
   EXPECT_EQ("カタログを更新しました。\n", user.out);
 }
 
-// A user's re-scan of a catalog whose folder that user cannot list says why
-// and leaves the document as it was, whether the folder is shut to others,
-// shut to everyone or gone.
-TEST(HdxScanTool, AReScanOfAFolderTheUserCannotListChangesNothing) {
+// A user's re-scan of a catalog whose folder that user cannot list, or a
+// new catalog of it, says why and leaves the document as it was, whether
+// the folder is shut to others, shut to everyone or gone.
+TEST(HdxScanTool, AScanOfAFolderTheUserCannotListChangesNothing) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
   if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
@@ -256,16 +284,22 @@ TEST(HdxScanTool, AReScanOfAFolderTheUserCannotListChangesNothing) {
     ASSERT_FALSE(before.empty());
 
     c.shut(tree);
-    const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, tree});
-    ::chmod(tree.c_str(), 0755);
-    EXPECT_EQ(1, user.exitCode);
-    EXPECT_EQ("", user.out);
-    EXPECT_FALSE(user.err.empty());
-    if (c.reason) {
-      EXPECT_NE(std::string::npos, user.err.find(c.reason)) << user.err;
-      EXPECT_NE(std::string::npos, user.err.find(std::string("Shared") + c.name + "/")) << user.err;
+    // A new catalog of it would be empty: refused the same way.
+    for (const bool update : {true, false}) {
+      SCOPED_TRACE(update ? "re-scan" : "new catalog");
+      std::vector<std::string> args = {HDX_SCAN_TOOL_PATH, document, tree};
+      if (update) args.insert(args.begin() + 1, "--update");
+      const hdxtest::ProgramRun user = RunAsUser(dir.path(), args);
+      EXPECT_EQ(1, user.exitCode);
+      EXPECT_EQ("", user.out);
+      EXPECT_FALSE(user.err.empty());
+      if (c.reason) {
+        EXPECT_NE(std::string::npos, user.err.find(c.reason)) << user.err;
+        EXPECT_NE(std::string::npos, user.err.find(std::string("Shared") + c.name + "/")) << user.err;
+      }
+      EXPECT_EQ(before, hdxtest::ReadAll(document));
     }
-    EXPECT_EQ(before, hdxtest::ReadAll(document));
+    ::chmod(tree.c_str(), 0755);
   }
 }
 
@@ -304,6 +338,102 @@ TEST(HdxScanTool, AFolderTheUserCannotListKeepsItsItemsOnAReScan) {
       "Private/Deeper/q.txt|0", "Private/Deeper|1", "Private/p.txt|0", "Private|1", "a.txt|0", "b.txt|0"};
   EXPECT_EQ(wanted, lines);
   EXPECT_EQ(md5Before, md5After);
+}
+
+// An archive the user cannot open keeps its members as they were, digests
+// included; a changed file the user cannot read is named and has no digest
+// of its old content. The final line counts both.
+TEST(HdxScanTool, AnArchiveOrAFileTheUserCannotReadIsKeptOrTold) {
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Shared/pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("m.txt", "member")}));
+  dir.Write("Shared/changed.txt", "before");
+  const std::string document = dir.File("shared.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests,archives", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ::chmod(document.c_str(), 0666);
+  std::wstring md5Before;
+  const std::vector<std::string> linesBefore = CatalogLines(document, L"pack.zip/m.txt", &md5Before);
+  ASSERT_EQ(32u, md5Before.size());
+
+  dir.Write("Shared/changed.txt", "after, and longer");
+  ::chmod((tree + "/changed.txt").c_str(), 0);
+  ::chmod((tree + "/pack.zip").c_str(), 0);
+  const hdxtest::ProgramRun user =
+      RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", "--modules", "digests,archives", document, tree});
+  ASSERT_EQ(0, user.exitCode) << user.err;
+  EXPECT_EQ("カタログを更新しました。読み取れなかったアーカイブ 1 個は前回の内容のままです。"
+            "読み取れなかったファイル 1 個は内容が記録されていません。\n",
+            user.out);
+  EXPECT_NE(std::string::npos,
+            user.err.find(platform::EncodeOsName(MakeCatalog::ArchiveKeptLine(platform::DecodeOsName(tree + "/pack.zip")))))
+      << user.err;
+  EXPECT_NE(std::string::npos, user.err.find(platform::EncodeOsName(MakeCatalog::FileNotReadLine(
+                                   platform::DecodeOsName(tree + "/changed.txt"), L"Permission denied"))))
+      << user.err;
+
+  std::wstring md5After;
+  EXPECT_EQ(linesBefore, CatalogLines(document, L"pack.zip/m.txt", &md5After));
+  EXPECT_EQ(md5Before, md5After);
+  std::wstring changedMd5;
+  CatalogLines(document, L"changed.txt", &changedMd5);
+  EXPECT_EQ(L"", changedMd5);
+}
+
+// One entry that cannot be looked at, wherever it is, keeps its previous
+// item (or is left out when there was none), while its folder's fresh
+// listing is kept; in the root folder too. statx is made to refuse the one
+// name by a preloaded library.
+TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles) {
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  dir.Write("Disk/Sub/s.txt", "s");
+  const std::string document = dir.File("disk.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  std::wstring md5Before;
+  CatalogLines(document, L"a.txt", &md5Before);
+  ASSERT_EQ(32u, md5Before.size());
+  const std::string before = hdxtest::ReadAll(document);
+  dir.Write("Disk/new.txt", "n");
+  dir.Write("Disk/Sub/t.txt", "t");
+
+  struct Case {
+    const char* refused;
+    const char* done;  // the final line
+    bool kept;         // the entry's previous item is kept
+    std::vector<std::string> lines;
+  };
+  const std::string keptLine = "カタログを更新しました。読み取れなかった項目 1 個は前回の内容のままです。\n";
+  const Case cases[] = {
+      {"a.txt", keptLine.c_str(), true, {"Sub/s.txt|0", "Sub/t.txt|0", "Sub|1", "a.txt|0", "new.txt|0"}},
+      // A folder is kept whole, as it was.
+      {"Sub", keptLine.c_str(), true, {"Sub/s.txt|0", "Sub|1", "a.txt|0", "new.txt|0"}},
+      {"new.txt", "カタログを更新しました。読み取れなかった項目 1 個は内容が記録されていません。\n", false,
+       {"Sub/s.txt|0", "Sub/t.txt|0", "Sub|1", "a.txt|0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    dir.Write("disk.hdxc", before);
+    const hdxtest::ProgramRun run = hdxtest::RunProgram(
+        {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
+         std::string("HDX_STATX_REFUSE=") + c.refused, HDX_SCAN_TOOL_PATH, "--update", document, tree});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(c.done, run.out);
+    const std::wstring path = platform::DecodeOsName(tree + "/" + c.refused);
+    const std::wstring line =
+        c.kept ? MakeCatalog::EntryKeptLine(path) : MakeCatalog::EntryNotLookedAtLine(path, EACCES);
+    EXPECT_NE(std::string::npos, run.err.find(platform::EncodeOsName(line))) << run.err;
+    std::wstring md5;
+    EXPECT_EQ(c.lines, CatalogLines(document, L"a.txt", &md5));
+    EXPECT_EQ(md5Before, md5);
+  }
 }
 
 // Root re-scanning a user's document leaves it the user's, with its

@@ -14,13 +14,13 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogCommands.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Catalog/Task/MakeCatalogDialogs.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Main/HDXSys.h"
 #include "Main/LogQueue.h"
 #include "libfqx/shell/fake_volume_system.h"
@@ -276,6 +276,28 @@ TEST_F(WizardRun, CancelledDialogsMakeNothing) {
   dialogs.startOk = true;
   dialogs.wizardOk = false;
   EXPECT_FALSE(Make());
+  EXPECT_TRUE(doc.m_catalogs.empty());
+  EXPECT_EQ(0, dialogs.makings);
+}
+
+// A new catalog of a folder that cannot be listed would be empty: the run
+// is refused once the dialogs are done, and nothing is added.
+TEST_F(WizardRun, CreateRefusesARootItCannotList) {
+  dialogs.rootFolder = L"Photos";
+  hdxtest::ScopedMode shut(m_dir.File("Photos"), 0);
+  ASSERT_TRUE(shut.Set());
+  hdxtest::ScopedNoDacOverride noOverride;
+  if (!hdxtest::FolderIsShut(m_dir.File("Photos"))) GTEST_SKIP() << "mode bits do not keep this process out";
+  prompter.AnswerMessage(MessageAnswer::Ok);
+  std::unique_ptr<MakeCatalogWizard> wizard;
+  EXPECT_FALSE(Make(&wizard));
+  const std::wstring why = MakeCatalog::RootNotListedText(platform::DecodeOsName(m_dir.File("Photos/")), EACCES);
+  EXPECT_EQ(why, wizard->GetFailure());
+  ASSERT_EQ(1u, prompter.asked().size());
+  EXPECT_EQ(why, prompter.asked()[0].text);
+  EXPECT_EQ(L"カタログを作成できません", prompter.asked()[0].caption);
+  EXPECT_EQ(MessageIcon::Error, prompter.asked()[0].icon);
+  EXPECT_EQ(MakeCatalogWizard::kNothing, wizard->GetResult());
   EXPECT_TRUE(doc.m_catalogs.empty());
   EXPECT_EQ(0, dialogs.makings);
 }

@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "Catalog/CatalogExtension.h"
+#include "Catalog/Task/BrowseArchiveTask.h"
 #include "Catalog/Task/EnumFileTask.h"
+#include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ScanHarness.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Thumb/ImageFixtures.h"
 #include "Thumb/ThumbDB.h"
 #include "Thumb/ThumbTestSupport.h"
@@ -244,13 +248,138 @@ TEST(RescanKeepsUnreadFolders, ItemsOfAFolderThatCannotBeListedAreCarriedOver) {
   EXPECT_EQ(count, ids.size());
   EXPECT_EQ(0u, ids.count(0));
 
-  EXPECT_EQ(1u, again->Context().keptFolders);
+  EXPECT_EQ(1u, again->Context().unread.keptFolders);
   const std::vector<std::wstring>& log = again->mainWindow.lines;
   EXPECT_EQ(1, std::count(log.begin(), log.end(), FolderKeptLine(dir.WFile("Box/"))));
   EXPECT_EQ(1, std::count(log.begin(), log.end(), FolderNotListedLine(dir.WFile("New/"))));
   EXPECT_EQ(0, std::count(log.begin(), log.end(), FolderNotListedLine(dir.WFile("Box/"))));
   // The readable files were read again, nothing below the kept folder.
   EXPECT_EQ((std::set<std::string>{dir.File("added.txt"), dir.File("keep.txt")}), opened.Below(dir.path()));
+}
+
+
+// An archive a re-scan cannot open keeps the members the previous tree held,
+// with their digests and comments, as a folder it cannot list does; a file
+// it cannot read is told and counted, and keeps no digest of its old
+// content. A first scan records the archive as a plain file, and says so.
+TEST(RescanKeepsUnreadFolders, AnArchiveItCannotOpenKeepsItsMembersAndAFileItCannotReadIsTold) {
+  hdxtest::EnsureSystemTempFolder();
+  hdxtest::TempDir dir;
+  dir.Write("plain.txt", "plain");
+  dir.Write("changed.txt", "before");
+  dir.Write("pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("m.txt", "m")}));
+  auto scan = [&](const CatalogFolderPtr& oldRoot) {
+    auto run = std::make_unique<ScanRun>();
+    run->preset.HashMD5 = 1;
+    run->preset.EnableBrowseArchive = 1;
+    run->preset.ArchiveOptionHash = 1;
+    run->UseArchives();
+    run->ScanFolder(dir.path());
+    if (oldRoot) {
+      run->Context().update = 1;
+      run->Context().oldRoot = oldRoot;
+    }
+    run->AddStandardTasks();
+    EXPECT_EQ(Outcome::Completed, run->Run());
+    return run;
+  };
+  std::unique_ptr<ScanRun> first = scan(nullptr);
+  const CatalogFolderPtr oldRoot = first->Context().catalog->GetRootFolder();
+  CatalogItem* oldMember = ItemAt(*oldRoot, L"pack.zip/m.txt");
+  ASSERT_NE(nullptr, oldMember);
+  oldMember->SetComment(L"member note");
+  oldMember->m_properties |= ITEM_PROP_COMMENT;
+  const std::wstring memberMd5 = oldMember->GetMd5();
+  const std::wstring zipMd5 = ItemAt(*oldRoot, L"pack.zip")->GetMd5();
+  ASSERT_FALSE(memberMd5.empty());
+  ASSERT_FALSE(zipMd5.empty());
+
+  dir.Write("changed.txt", "after, and longer");
+  hdxtest::ScopedMode zip(dir.File("pack.zip"), 0);
+  hdxtest::ScopedMode changed(dir.File("changed.txt"), 0);
+  ASSERT_TRUE(zip.Set() && changed.Set());
+  std::unique_ptr<ScanRun> again, fresh;
+  {
+    hdxtest::ScopedNoDacOverride noOverride;
+    if (platform::PosixFile probe; probe.OpenRegular(dir.WFile("pack.zip")))
+      GTEST_SKIP() << "mode bits do not keep this process out";
+    again = scan(oldRoot);
+    fresh = scan(nullptr);
+  }
+
+  const CatalogFolder& root = *again->Context().catalog->GetRootFolder();
+  const CatalogItem* pack = ItemAt(root, L"pack.zip");
+  ASSERT_NE(nullptr, pack);
+  EXPECT_EQ(ITEM_KIND_ARCHIVE, pack->m_kind);
+  EXPECT_EQ(ITEM_STATE_CARRIED_OVER, pack->m_state);
+  // Unchanged: its own digest is still its content's.
+  EXPECT_EQ(zipMd5, pack->GetMd5());
+  const CatalogItem* member = ItemAt(root, L"pack.zip/m.txt");
+  ASSERT_NE(nullptr, member);
+  EXPECT_NE(oldMember, member);
+  EXPECT_EQ(memberMd5, member->GetMd5());
+  EXPECT_EQ(L"member note", member->GetComment());
+  EXPECT_FALSE(ItemAt(root, L"plain.txt")->GetMd5().empty());
+  EXPECT_EQ(L"", ItemAt(root, L"changed.txt")->GetMd5());
+
+  const UnreadCounts& unread = again->Context().unread;
+  EXPECT_EQ(1u, unread.keptArchives);
+  EXPECT_EQ(1u, unread.files);
+  EXPECT_EQ(0u, unread.archives);
+  const std::vector<std::wstring>& log = again->mainWindow.lines;
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), ArchiveKeptLine(dir.WFile("pack.zip"))));
+  EXPECT_EQ(0, std::count(log.begin(), log.end(), ArchiveNotOpenedLine(dir.WFile("pack.zip"))));
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), FileNotReadLine(dir.WFile("changed.txt"), L"Permission denied")));
+
+  const CatalogFolder& freshRoot = *fresh->Context().catalog->GetRootFolder();
+  ASSERT_NE(nullptr, ItemAt(freshRoot, L"pack.zip"));
+  EXPECT_EQ(ITEM_KIND_FILE, ItemAt(freshRoot, L"pack.zip")->m_kind);
+  EXPECT_EQ(1u, fresh->Context().unread.archives);
+  EXPECT_EQ(2u, fresh->Context().unread.files);
+  const std::vector<std::wstring>& freshLog = fresh->mainWindow.lines;
+  EXPECT_EQ(1, std::count(freshLog.begin(), freshLog.end(), ArchiveNotOpenedLine(dir.WFile("pack.zip"))));
+}
+
+// Renames the scanned folder at the first file opened.
+class RenameAtFirstOpen {
+ public:
+  RenameAtFirstOpen(std::string from, std::string to) {
+    s_from = std::move(from);
+    s_to = std::move(to);
+    s_done = false;
+    s_previous = platform::PosixFile::SetOpenRegularObserver(&Rename);
+  }
+  ~RenameAtFirstOpen() { platform::PosixFile::SetOpenRegularObserver(s_previous); }
+
+ private:
+  static void Rename(const std::string&) {
+    if (!s_done.exchange(true)) ::rename(s_from.c_str(), s_to.c_str());
+  }
+  static inline std::string s_from, s_to;
+  static inline std::atomic<bool> s_done{false};
+  static inline platform::PosixFile::OpenObserver s_previous = nullptr;
+};
+
+// A root renamed while the files are read leaves every later file out of
+// reach: the run fails, naming the root, instead of recording them without
+// digests.
+TEST(RescanKeepsUnreadFolders, ARootRenamedWhileFilesAreReadFailsTheRun) {
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.File("Root").c_str(), 0755));
+  for (int i = 0; i < 5; ++i) dir.Write("Root/f" + std::to_string(i) + ".txt", std::string(i + 1, 'x'));
+  ScanRun run;
+  run.preset.HashMD5 = 1;
+  run.ScanFolder(dir.File("Root"));
+  run.Context().workers = 1;
+  run.AddStandardTasks();
+  {
+    RenameAtFirstOpen rename(dir.File("Root"), dir.File("Away"));
+    EXPECT_EQ(Outcome::Failed, run.Run());
+  }
+  const std::wstring reason = RootNotListedText(dir.WFile("Root/"), ENOENT);
+  EXPECT_EQ(reason, run.Engine().GetFailure());
+  const std::vector<std::wstring>& log = run.mainWindow.lines;
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), L"error: " + reason));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The folder a run scans: whether it can be listed, why not in the words
+// the user sees, and whether it is still the folder the run started in. A
+// root renamed or removed while a run goes leaves every path below it out
+// of reach; the tasks then fail the run rather than record nothing.
+#pragma once
+
+#include <string>
+
+struct MakeCatalogContext;
+
+namespace hdx::MakeCatalog {
+
+// Why a scan does not go on: its root folder at `path` cannot be listed,
+// for the system's reason `error` (an errno).
+std::wstring RootNotListedText(const std::wstring& path, int error);
+
+// 0 when the folder at `path` can be listed as the walk lists it (opened,
+// read, searched), else the errno that stops it.
+int FolderListingError(const std::wstring& path);
+
+// Takes the identity of the context's root folder into the context; false
+// with errno set when the root cannot be opened.
+bool NoteRootIdentity(MakeCatalogContext* context);
+
+// 0 while the context's root path names the folder noted (or none was
+// noted); else why not, an errno: ENOENT for a root renamed or removed, or
+// another folder made in its place.
+int RootError(const MakeCatalogContext& context);
+
+}  // namespace hdx::MakeCatalog
