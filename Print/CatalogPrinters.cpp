@@ -15,19 +15,13 @@ bool SortByItemPath(const CatalogItem* a, const CatalogItem* b) {
   return CompareAsciiNoCase(a->GetPath(L'/'), b->GetPath(L'/')) < 0;
 }
 
-void CatalogTrvPrinter::Visit(CatalogItem* item) {
-  if (m_collecting) m_collecting->push_back(item);
-}
-
 void CatalogTrvPrinter::BeginPrinting(PrintSurface& surface, const HDXDoc& doc,
                                       const std::vector<uint32_t>& catalogIds, const PrintPageSetup& setup) {
   std::vector<PrintGroup> groups;
   CatalogTrvMaxSizeFinder maxSize;
   for (const Catalog* catalog : ChosenCatalogs(doc, catalogIds)) {
     PrintGroup group{catalog->m_name, {}};
-    m_collecting = &group.items;
-    WalkChildren(catalog->GetRootFolder().get());
-    m_collecting = nullptr;
+    FlattenCatalogTree(group.items, *catalog->GetRootFolder());
     if (setup.size) maxSize.WalkChildren(catalog->GetRootFolder().get());
     groups.push_back(std::move(group));
   }

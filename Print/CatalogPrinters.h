@@ -27,12 +27,10 @@ class CatalogTrvMaxSizeFinder : public CatalogItemTraverser {
 bool SortByItemPath(const CatalogItem* a, const CatalogItem* b);
 
 // The chosen catalogs in the document's order, each a title and its items
-// in pre-order (a folder or archive, then its contents, in stored order).
-class CatalogTrvPrinter : public CatalogItemTraverser {
+// listed as the exports list them (FlattenCatalogTree: a folder or archive,
+// then its contents, each folder's children by name).
+class CatalogTrvPrinter {
  public:
-  CatalogTrvPrinter() { m_recursive = 1; }
-  void Visit(CatalogItem* item) override;
-
   // Collects the catalogs of `catalogIds`, measures and counts the pages.
   void BeginPrinting(PrintSurface& surface, const HDXDoc& doc, const std::vector<uint32_t>& catalogIds,
                      const PrintPageSetup& setup);
@@ -41,7 +39,6 @@ class CatalogTrvPrinter : public CatalogItemTraverser {
   const PrintLayout& Layout() const { return m_layout; }
 
  private:
-  std::vector<const CatalogItem*>* m_collecting = nullptr;
   PrintLayout m_layout;
 };
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../Export/ExportFixture.h"
 #include "libfqx/text/fqx_format.h"
@@ -73,6 +75,50 @@ TEST(PdfPrinting, ThreeHundredItemsHaveEveryRowOnceOnNumberedPages) {
   EXPECT_FALSE(PrintDocumentToPdf(dir.WFile("none/x.pdf"), doc.doc, target, setup, &error));
   EXPECT_EQ(error, fqx::FormatSystemMessage(ENOENT));
   EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
+}
+
+// A catalog whose folders hold their items in the order a scan read them
+// (the file system's, not by name) prints each folder's items by name as
+// the exports list them: folders first, A to Z folded, each folder or
+// archive followed by its contents.
+TEST(PdfPrinting, EachFoldersItemsPrintByNameWhateverTheScanOrder) {
+  hdxtest::ScopedTimeZone zone;
+  hdxtest::TempDir dir;
+  exporttest::ExportDoc doc;
+  using exporttest::ExportDoc;
+  auto catalog = ExportDoc::NewCatalog(L"Scanned");
+  auto* root = catalog->GetRootFolder().get();
+  ExportDoc::File(catalog, root, L"zeta.txt", 1);
+  auto* music = ExportDoc::Folder(catalog, root, L"Music");
+  ExportDoc::File(catalog, music, L"B.mp3", 2);
+  ExportDoc::File(catalog, music, L"a.mp3", 3);
+  ExportDoc::File(catalog, root, L"alpha.txt", 4);
+  auto* bundle = ExportDoc::Folder(catalog, root, L"bundle.zip", ITEM_KIND_ARCHIVE);
+  ExportDoc::File(catalog, bundle, L"two.txt", 5);
+  ExportDoc::File(catalog, bundle, L"one.txt", 6);
+  auto* docs = ExportDoc::Folder(catalog, root, L"docs");
+  ExportDoc::File(catalog, docs, L"z.md", 7);
+  ExportDoc::File(catalog, docs, L"m.md", 8);
+  doc.doc.AddCatalogWithId(catalog, 9);
+  OutputTarget target;
+  target.catalogIds = {9};
+  PrintPageSetup setup;
+  setup.marginTop = setup.marginLeft = setup.marginBottom = setup.marginRight = 15;
+  const std::string pdf = dir.File("scanned.pdf");
+  std::wstring error;
+  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), doc.doc, target, setup, &error))
+      << platform::WideToUtf8Lossy(error);
+  std::vector<std::string> rows;
+  std::istringstream lines(PdfText(pdf));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_not_of(" \f");
+    if (start == std::string::npos) continue;
+    line = line.substr(start, line.find_last_not_of(' ') + 1 - start);
+    if (line != "Scanned") rows.push_back(line);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"docs", "docs/m.md", "docs/z.md", "Music", "Music/a.mp3", "Music/B.mp3",
+                                            "alpha.txt", "bundle.zip", "bundle.zip/one.txt", "bundle.zip/two.txt",
+                                            "zeta.txt"}));
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ TEST(SearchResultPrinter, GroupsByCatalogNameThenIdAndSortsByPath) {
   EXPECT_TRUE(SearchResultPrinter::GroupHits({}).empty());
 }
 
-TEST(CatalogTrvPrinter, ChosenCatalogsInPreOrderOfTheirStoredChildren) {
+TEST(CatalogTrvPrinter, ChosenCatalogsOnceInTheDocumentsOrder) {
   exporttest::ExportDoc d;
   FakeSurface surface;
   CatalogTrvPrinter printer;
