@@ -7,6 +7,10 @@
 
 namespace hdx {
 
+std::wstring HelpNotShownMessage(const std::wstring& path) {
+  return path + L"\nヘルプを表示するブラウザを起動できませんでした。";
+}
+
 std::wstring FindHelpPage(const std::wstring& programFolder) {
   if (programFolder.empty() || programFolder.front() != L'/') return {};
   const std::wstring page = programFolder + kHelpPageName;

@@ -504,7 +504,8 @@ void CMainFrame::OnHelpIndex() {
     GetPrompter().Message(kHelpMissingMessage, L"", MessageButtons::Ok, MessageIcon::None);
     return;
   }
-  if (m_opener) m_opener(help);
+  if (!m_opener || !m_opener(help))
+    GetPrompter().Message(HelpNotShownMessage(help), L"", MessageButtons::Ok, MessageIcon::Error);
 }
 
 void CMainFrame::OnOptions() {
