@@ -134,18 +134,14 @@ bool WxPrompter::ChooseFolder(const std::wstring& title, const std::wstring& sta
 }
 
 bool WxPrompter::ChooseFont(LogFontW* font) {
-  // The chooser speaks points: it opens at the size the record is told in,
-  // and its answer is kept as that size's pixel height, so a font chosen
-  // again unchanged keeps its size.
+  // The chooser speaks points: it opens at the size the record is told in.
   wxFont initial = FontFromLogFont(*font);
   initial.SetPointSize(LogFontPoints(*font));
   wxFontData data;
   data.SetInitialFont(initial);
   wxFontDialog dialog(ActiveOwner(), data);
   if (dialog.ShowModal() != wxID_OK) return false;
-  const wxFont chosen = dialog.GetFontData().GetChosenFont();
-  *font = LogFontFromFont(chosen);
-  font->lfHeight = LogFontHeightOfPoints(chosen.GetFractionalPointSize());
+  *font = ChosenLogFont(*font, dialog.GetFontData().GetChosenFont());
   return true;
 }
 

@@ -36,6 +36,15 @@ LogFontW LogFontFromFont(const wxFont& font) {
   return record;
 }
 
+LogFontW ChosenLogFont(const LogFontW& stored, const wxFont& chosen) {
+  LogFontW record = LogFontFromFont(chosen);
+  if (chosen.GetFaceName().IsSameAs(FontFromLogFont(stored).GetFaceName(), false))
+    record.lfFaceName = stored.lfFaceName;
+  const int32_t height = LogFontHeightOfPoints(chosen.GetFractionalPointSize());
+  record.lfHeight = height == LogFontHeightOfPoints(LogFontPoints(stored)) ? stored.lfHeight : height;
+  return record;
+}
+
 int FontHeightToPoints(int height) { return FontHeightToPointsAt(height, wxGetDisplayPPI().y); }
 
 int LogFontPoints(const LogFontW& record) { return FontHeightToPoints(-std::abs(record.lfHeight)); }

@@ -15,6 +15,13 @@ wxFont FontFromLogFont(const LogFontW& record);
 // height, its weight, style and face.
 LogFontW LogFontFromFont(const wxFont& font);
 
+// The record of `chosen`, the answer of a font chooser opened at `stored`
+// (its face as FontFromLogFont shows it, its size in LogFontPoints). What
+// the user left as it opened stays as stored: the face name (a Windows face
+// shows as the installed face it maps to) and the height (a cell height
+// shows as as many pixels). A new size is kept as that size's pixel height.
+LogFontW ChosenLogFont(const LogFontW& stored, const wxFont& chosen);
+
 // Points of a record height on this display (FontHeightToPointsAt with the
 // display's vertical dots per inch).
 int FontHeightToPoints(int height);

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/fontenum.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/textctrl.h>
@@ -75,6 +76,37 @@ TEST(AppHelpers, FontRecordsBecomeFontsAndBack) {
   EXPECT_EQ(L"Noto Sans Mono CJK JP", back.lfFaceName);
   // An unknown face leaves the desktop's face.
   EXPECT_TRUE(FontFromLogFont(MakeSettingsFont(-12, L"No Such Face 123")).IsOk());
+}
+
+// A font chooser opened at a stored record answers with a font; what the
+// user left as it opened is stored as it was, what they changed as chosen.
+TEST(AppHelpers, AChosenFontKeepsWhatTheUserLeftAsStored) {
+  const LogFontW stored = MakeSettingsFont(12, L"ＭＳ ゴシック");  // a cell height
+  const wxString shownFace = FontFromLogFont(stored).GetFaceName();
+  const wxString otherFace = L"Noto Serif CJK JP";
+  if (shownFace != L"Noto Sans Mono CJK JP" || !wxFontEnumerator::IsValidFacename(otherFace))
+    GTEST_SKIP() << "the Noto CJK JP faces are not installed";
+  const int points = LogFontPoints(stored);
+  struct Case {
+    const char* what;
+    wxString face;
+    int points;
+    std::wstring storedFace;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"nothing changed", shownFace, points, L"ＭＳ ゴシック", 12},
+      {"another face", otherFace, points, otherFace.ToStdWstring(), 12},
+      {"another size", shownFace, points + 3, L"ＭＳ ゴシック", LogFontHeightOfPoints(points + 3)},
+      {"both", otherFace, points + 3, otherFace.ToStdWstring(), LogFontHeightOfPoints(points + 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LogFontW record = ChosenLogFont(stored, wxFont(wxFontInfo(c.points).FaceName(c.face).Bold()));
+    EXPECT_EQ(c.storedFace, record.lfFaceName);
+    EXPECT_EQ(c.height, record.lfHeight);
+    EXPECT_EQ(700, record.lfWeight);
+  }
 }
 
 TEST(SimpleInputTextDlg, ShowsCaptionAndTextAndReturnsTheEditedText) {

@@ -222,10 +222,13 @@ class GtkFontChooserProbe {
     Find(m_allocation, "gtk_widget_get_allocation");
     Find(m_window, "gtk_widget_get_window");
     Find(m_origin, "gdk_window_get_origin");
+    Find(m_setFont, "gtk_font_chooser_set_font");
   }
-  bool IsOk() const { return m_fontSize && m_widgetForResponse && m_allocation && m_window && m_origin; }
+  bool IsOk() const { return m_fontSize && m_widgetForResponse && m_allocation && m_window && m_origin && m_setFont; }
   // The chosen size in points (Pango's units are 1024ths).
   double Points(void* chooser) const { return m_fontSize(chooser) / 1024.0; }
+  // Picks a font in the chooser as its list does: "Family Points".
+  void SetFont(void* chooser, const char* font) const { m_setFont(chooser, font); }
   // The centre of the dialog's button for `response`, on the screen.
   bool ButtonCentre(void* dialog, int response, wxPoint* centre) const {
     void* button = m_widgetForResponse(dialog, response);
@@ -255,6 +258,7 @@ class GtkFontChooserProbe {
   void (*m_allocation)(void*, Allocation*) = nullptr;
   void* (*m_window)(void*) = nullptr;
   int (*m_origin)(void*, int*, int*) = nullptr;
+  void (*m_setFont)(void*, const char*) = nullptr;
 };
 
 // Notes the font dialog that runs modally now.
@@ -274,18 +278,23 @@ class FontDialogWatch : public wxModalDialogHook {
   }
 };
 
-// The user clicks "選択..." on the View page and, in the desktop's font
-// chooser, OK without changing anything: the chooser opened at the size the
-// page shows, and the font keeps that size.
-TEST_F(OptionSheetTest, TheFontChooserOpensAtTheSizeThePageShowsAndKeepsIt) {
+// The user clicks "選択..." on the View page of the options and, in the
+// desktop's font chooser, OK: the chooser opened at the size the page
+// shows. Left as it opened, the font is stored as it was (the Windows face
+// name, not the installed face it shows as, and the stored height); another
+// face picked in the chooser at the same size is stored by its name, the
+// height as it was.
+TEST_F(OptionSheetTest, TheFontChooserOpensAtTheSizeThePageShowsAndStoresOnlyWhatChanged) {
   const GtkFontChooserProbe gtk;
   if (!gtk.IsOk()) GTEST_SKIP() << "the windows are not drawn by GTK";
-  const std::wstring face = MapWindowsFaceName(m_options.FontFileListPane.lfFaceName);
+  const LogFontW stored = m_options.FontFileListPane;
+  const std::wstring face = MapWindowsFaceName(stored.lfFaceName);
   if (!wxFontEnumerator::IsValidFacename(face)) GTEST_SKIP() << "the face " << wxString(face) << " is not installed";
+  const std::wstring otherFace = L"Noto Serif CJK JP";
+  if (!wxFontEnumerator::IsValidFacename(otherFace)) GTEST_SKIP() << "the face " << wxString(otherFace) << " is not installed";
   hdx::WxPrompter desktop;
   hdx::ScopedPrompter scope{desktop};
-  hdx::OptionSheetModel model(m_options);
-  const int shown = LogFontPoints(model.view.fonts[2]);
+  const int shown = LogFontPoints(stored);
   if (wxGetDisplayPPI().y == 96) {
     EXPECT_EQ(9, shown);  // the stored 12 pixels
   }
@@ -300,48 +309,73 @@ TEST_F(OptionSheetTest, TheFontChooserOpensAtTheSizeThePageShowsAndKeepsIt) {
     for (int i = 0; i < 3000 && !done(); ++i) guitest::Pump(1);
     return done();
   };
-  double opened = -1;
-  bool chooserRan = false;
-  Run(model, [&](COptionSheet& sheet) {
-    guitest::ShowAndPaint(&sheet);
-    Show(sheet, OptionPage::View);
-    auto* label = Control<wxStaticText>(sheet, OptionPage::View, COptionViewSettingPage::IDC_FONT_LABEL);
-    const wxString told = wxString::Format(L", %d pt", shown);
-    EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
-    // The native chooser is no top-level window of wx: it is met when it
-    // begins its modal run.
-    FontDialogWatch watch;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      wxFontDialog* chooser = watch.shown;
-      if (!chooser || !chooser->IsShown()) return;
-      timer.Stop();
-      chooserRan = true;
-      opened = gtk.Points(chooser->GetHandle());
-      wxPoint ok;
-      if (pumpUntil([&] { return gtk.ButtonCentre(chooser->GetHandle(), GtkFontChooserProbe::kResponseOk, &ok); })) {
-        guitest::Pump(20);
-        clickAt(ok);
-      } else {
-        ADD_FAILURE() << "the chooser's OK button never showed";
-      }
-      EXPECT_TRUE(pumpUntil([&] { return !chooser->IsModal(); })) << "the chooser's OK did not close it";
-      if (chooser->IsModal()) chooser->EndModal(wxID_CANCEL);
+  struct Case {
+    const char* what;
+    std::wstring pick;  // the face picked in the chooser; empty: none
+    std::wstring storedFace;
+  };
+  const Case cases[] = {
+      {"nothing changed", L"", stored.lfFaceName},
+      {"another face", otherFace, otherFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_options.FontFileListPane = stored;
+    double opened = -1;
+    bool chooserRan = false;
+    // The sheet the program runs, which stores into the options after OK.
+    wxTheApp->CallAfter([&] {
+      COptionSheet* sheet = nullptr;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (auto* s = dynamic_cast<COptionSheet*>(top)) sheet = s;
+      ASSERT_NE(nullptr, sheet);
+      guitest::ShowAndPaint(sheet);
+      Show(*sheet, OptionPage::View);
+      auto* label = Control<wxStaticText>(*sheet, OptionPage::View, COptionViewSettingPage::IDC_FONT_LABEL);
+      const wxString told = wxString::Format(L", %d pt", shown);
+      EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
+      // The native chooser is no top-level window of wx: it is met when it
+      // begins its modal run.
+      FontDialogWatch watch;
+      wxTimer timer;
+      timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxFontDialog* chooser = watch.shown;
+        if (!chooser || !chooser->IsShown()) return;
+        timer.Stop();
+        chooserRan = true;
+        opened = gtk.Points(chooser->GetHandle());
+        if (!c.pick.empty()) {
+          const wxString font = wxString::Format(L"%s %d", c.pick, shown);
+          gtk.SetFont(chooser->GetHandle(), font.utf8_str());
+        }
+        wxPoint ok;
+        if (pumpUntil([&] { return gtk.ButtonCentre(chooser->GetHandle(), GtkFontChooserProbe::kResponseOk, &ok); })) {
+          guitest::Pump(20);
+          clickAt(ok);
+        } else {
+          ADD_FAILURE() << "the chooser's OK button never showed";
+        }
+        EXPECT_TRUE(pumpUntil([&] { return !chooser->IsModal(); })) << "the chooser's OK did not close it";
+        if (chooser->IsModal()) chooser->EndModal(wxID_CANCEL);
+      });
+      timer.Start(10);
+      wxWindow* choose = sheet->Page(OptionPage::View)->FindWindow(COptionViewSettingPage::IDC_FONT_CHOOSE);
+      ASSERT_NE(nullptr, choose);
+      clickAt(choose->GetScreenRect().GetPosition() + choose->GetSize() / 2);
+      EXPECT_TRUE(pumpUntil([&] { return chooserRan; })) << "no font chooser opened";
+      guitest::Pump(5);
+      EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
+      guitest::Click(sheet, wxID_OK);
     });
-    timer.Start(10);
-    wxWindow* choose = sheet.Page(OptionPage::View)->FindWindow(COptionViewSettingPage::IDC_FONT_CHOOSE);
-    ASSERT_NE(nullptr, choose);
-    clickAt(choose->GetScreenRect().GetPosition() + choose->GetSize() / 2);
-    EXPECT_TRUE(pumpUntil([&] { return chooserRan; })) << "no font chooser opened";
-    guitest::Pump(5);
-    EXPECT_TRUE(label->GetLabel().EndsWith(told)) << label->GetLabel();
-    guitest::Click(&sheet, wxID_OK);
-  });
-  EXPECT_EQ(shown, opened);
-  // The chooser's answer was taken (it names the face it showed) at the
-  // size it opened with.
-  EXPECT_EQ(face, model.view.fonts[2].lfFaceName);
-  EXPECT_EQ(shown, LogFontPoints(model.view.fonts[2]));
+    EXPECT_TRUE(hdx::RunOptionSheet(nullptr, m_options, {}));
+    EXPECT_EQ(shown, opened);
+    // What the settings file keeps of the font: its face and its height,
+    // which the size left as it opened keeps.
+    IniFile ini;
+    m_options.Save(ini);
+    EXPECT_EQ(c.storedFace, ini.GetString(L"General", L"FontFileListPane_Face", L""));
+    EXPECT_EQ(stored.lfHeight, ini.GetInt(L"General", L"FontFileListPane_Size", 0));
+  }
 }
 
 // The preview of the odd and even rows stands on both row colours, odd
