@@ -286,13 +286,14 @@ void HDXView::GoUp() {
 }
 
 void HDXView::SelectOnly(long row, bool focus) {
-  m_bulkSelect = true;
   ClearSelection();
   SelectItem(row, true);
   if (focus) SetFocusedItem(row);
-  m_bulkSelect = false;
   EnsureVisible(row);
   ShowSelectionSummary();
+  // The list announces only the user's changes; this row is announced as
+  // one the user picked.
+  StartSelectionTimer();
 }
 
 void HDXView::SelectChildByName(const std::wstring& name) {
@@ -302,16 +303,12 @@ void HDXView::SelectChildByName(const std::wstring& name) {
 }
 
 void HDXView::SelectAll() {
-  m_bulkSelect = true;
   CCustomListCtrl::SelectAll();
-  m_bulkSelect = false;
   ShowSelectionSummary();
 }
 
 void HDXView::DeselectAll() {
-  m_bulkSelect = true;
   ClearSelection();
-  m_bulkSelect = false;
   ShowSelectionSummary();
 }
 
@@ -353,7 +350,6 @@ void HDXView::OnKey(wxListEvent& e) {
 // --- selection announcement
 
 void HDXView::StartSelectionTimer() {
-  if (m_bulkSelect) return;
   m_selTimer.Stop();
   const long focused = GetFocusedItem();
   if (focused < 0 || focused >= m_model.RowCount()) return;
@@ -600,14 +596,8 @@ bool HDXView::FindNext() {
   long row = -1;
   switch (m_find.FindNext(m_model.ShownItems(), &row)) {
     case hdx::QuickFind::Result::kFound:
-      DeselectAll();
-      // The match is announced as a row the user picked.
-      SelectItem(row, true);
-      SetFocusedItem(row);
-      EnsureVisible(row);
+      SelectOnly(row, true);
       GetBody()->SetFocus();
-      ShowSelectionSummary();
-      StartSelectionTimer();
       return true;
     case hdx::QuickFind::Result::kNotFound:
       hdx::GetPrompter().Message(hdx::kQuickFindNotFound, hdx::kQuickFindCaption, hdx::MessageButtons::Ok,

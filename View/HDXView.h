@@ -160,6 +160,8 @@ class HDXView : public CCustomListCtrl,
   void ApplySettings();
   void ApplyIconSet();
   void SetStatus(int pane, const std::wstring& text);
+  // Announces the focused row once the changes have settled: the status
+  // pane and the panels show it.
   void StartSelectionTimer();
   void OnSelectionTimer();
   void AfterFolderEntered();
@@ -167,6 +169,9 @@ class HDXView : public CCustomListCtrl,
   void StartRenderer();
   void ApplyCellSize();
   hdx::ThumbIcons ResolveIcons() const;
+  // Selects `row` alone (and focuses it) as the user's click would: the
+  // one way the view selects a row itself (going up, a search hit, quick
+  // find), so the panels follow it.
   void SelectOnly(long row, bool focus);
   void OnKey(wxListEvent& e);
   void OnActivated(wxListEvent& e);
@@ -181,7 +186,6 @@ class HDXView : public CCustomListCtrl,
   bool m_initialized = false;
   int m_sortColumn = 0;
   bool m_sortAscending = true;
-  bool m_bulkSelect = false;
   long m_selIndex = -1;
   wxTimer m_selTimer;
   wxFont m_font;

@@ -3,9 +3,11 @@
 // status bar panes the list writes.
 #include <wx/combobox.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
@@ -23,6 +25,8 @@
 #include "ui/WxMessageBridge.h"
 #include "ui/support/CatalogWindows.h"
 #include "ui/support/GuiTest.h"
+#include "ui/support/ProgramWindows.h"
+#include "ui/support/WindowManager.h"
 #include "util/MRUStringList.h"
 
 namespace {
@@ -142,6 +146,57 @@ TEST_F(MainFrameFileList, QuickFindAndFindNextAnnounceTheRowFound) {
   WaitForAnnouncement();
   EXPECT_EQ(L"readme.txt", PanelName());
   EXPECT_EQ(L"5 バイト (5)", Pane(3));
+}
+
+// Backspace goes up one folder and selects the folder the list came from;
+// the property panel shows that folder, as it shows a row clicked or reached
+// with the arrow keys. Clicks and keys come through the X server, with a
+// window manager giving the frame the keyboard.
+TEST_F(MainFrameFileList, ThePropertyPanelFollowsTheSelectionBackspaceMakes) {
+  hdxtest::TempDir managerFolder;
+  guitest::WindowManager manager;
+  std::string why;
+  if (!manager.Start(managerFolder.File("openbox"), &why)) GTEST_SKIP() << why;
+  ShowCatalog();
+  guitest::ProgramWindows windows;
+  ASSERT_TRUE(windows.IsOpen());
+  const unsigned long frame = windows.Await(getpid(), "Harrowdex");
+  ASSERT_NE(0u, frame) << "the frame never came under the window manager";
+  windows.Focus(frame);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return windows.ActiveWindow() == frame; }))
+      << "the window manager never focused the frame";
+
+  HDXView* list = m_frame->FileList();
+  const hdx::CatalogFolder* root = list->Model().CurrentFolder();
+  ASSERT_NE(nullptr, root);
+  wxUIActionSimulator user;
+  const auto folderShown = [&] {
+    const hdx::CatalogFolder* folder = list->Model().CurrentFolder();
+    return folder ? folder->GetName() : std::wstring(L"(none)");
+  };
+  const auto panelShows = [&](const std::wstring& name) {
+    return guitest::PumpUntil([&] { return PanelName() == name; }, 30);
+  };
+
+  const long photos = list->Model().FindRow(L"photos");
+  ASSERT_GE(photos, 0);
+  const wxRect rect = list->GetRowRect(photos);
+  user.MouseMove(list->GetBody()->ClientToScreen(wxPoint(rect.x + 24, rect.y + rect.height / 2)));
+  guitest::Pump(3);
+  user.MouseClick();
+  ASSERT_TRUE(panelShows(L"photos")) << "a click: " << PanelName();
+  user.Char(WXK_RETURN);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return folderShown() == L"photos"; }, 30)) << folderShown();
+  user.Char(WXK_DOWN);
+  ASSERT_TRUE(panelShows(L"a.txt")) << "an arrow key: " << PanelName();
+
+  user.Char(WXK_BACK);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return list->Model().CurrentFolder() == root; }, 30)) << folderShown();
+  EXPECT_EQ(std::vector<long>{photos}, list->SelectedRows());
+  EXPECT_TRUE(panelShows(L"photos")) << "Backspace: " << PanelName();
+  // Nothing that follows the going up takes the panel back.
+  guitest::Pump(30);
+  EXPECT_EQ(L"photos", PanelName());
 }
 
 // GTK reports the drop-down after it has shown the list, so the list is
