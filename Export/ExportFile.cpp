@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "util/TextCompare.h"
 
 namespace hdx {
 
@@ -19,6 +22,28 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool IsAscii(std::wstring_view text) {
   return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<uint32_t>(c) < 0x80; });
+}
+
+// Where a path names a file: its folder with links resolved, that folder's
+// identity, and the last name.
+struct Place {
+  std::wstring folder;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::wstring name;
+};
+
+bool FindPlace(const std::string& path, Place* place) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+  struct stat st;
+  if (!real || ::stat(real.get(), &st) != 0) return false;
+  place->folder = platform::DecodeOsName(real.get());
+  place->dev = st.st_dev;
+  place->ino = st.st_ino;
+  place->name = platform::DecodeOsName(slash == std::string::npos ? path : path.substr(slash + 1));
+  return true;
 }
 
 }  // namespace
@@ -101,10 +126,20 @@ std::wstring OutputFailureReason(const std::wstring& path, int error) {
 
 bool OutputIsDocument(const std::wstring& output, const std::wstring& document) {
   if (output.empty() || document.empty()) return false;
+  const std::string outPath = platform::EncodeOsName(output);
+  const std::string docPath = platform::EncodeOsName(document);
   struct stat out, doc;
-  return ::stat(platform::EncodeOsName(output).c_str(), &out) == 0 &&
-         ::stat(platform::EncodeOsName(document).c_str(), &doc) == 0 && out.st_dev == doc.st_dev &&
-         out.st_ino == doc.st_ino;
+  if (::stat(docPath.c_str(), &doc) != 0) return false;
+  if (::stat(outPath.c_str(), &out) == 0 && out.st_dev == doc.st_dev && out.st_ino == doc.st_ino) return true;
+  // A file system that ignores case may give each spelling of a name an
+  // inode of its own (exFAT through FUSE does), so the same file passes the
+  // test above under another spelling. Another name is cheap to ask for.
+  std::unique_ptr<char, decltype(&std::free)> realDoc(::realpath(docPath.c_str(), nullptr), &std::free);
+  Place outPlace, docPlace;
+  return realDoc && FindPlace(outPath, &outPlace) && FindPlace(realDoc.get(), &docPlace) &&
+         EqualsNoCase(outPlace.name, docPlace.name) &&
+         ((outPlace.dev == docPlace.dev && outPlace.ino == docPlace.ino) ||
+          EqualsNoCase(outPlace.folder, docPlace.folder));
 }
 
 }  // namespace hdx

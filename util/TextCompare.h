@@ -8,3 +8,7 @@
 int CompareAsciiNoCase(std::wstring_view a, std::wstring_view b);
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 wchar_t FoldAscii(wchar_t c);
+
+// Equal by Unicode simple lower case, one unit for one (towlower under the
+// program's C.UTF-8 character type).
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);

@@ -258,18 +258,47 @@ TEST_F(DocumentPathTools, AnExportOverTheDocumentItselfIsRefused) {
   ASSERT_EQ(0, ::link(doc.c_str(), link.c_str()));
   const std::string symlink = m_dir.File("soft.hdxc");
   ASSERT_EQ(0, ::symlink(doc.c_str(), symlink.c_str()));
+  // On a file system that ignores case (exFAT) another spelling of the name
+  // is the document too, while it may have an inode of its own: the name
+  // alone decides, wherever it is.
+  const std::string sub = m_dir.File("sub");
+  ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+  const std::string umlaut = MakeDocument("Ärger.hdxc");
+  const std::string umlautBytes = ReadAll(umlaut);
+  struct Case {
+    std::string doc;
+    std::string output;
+  };
+  const Case cases[] = {
+      {doc, doc},
+      {doc, link},
+      {doc, symlink},
+      {doc, m_dir.path() + "/./doc.hdxc"},
+      {doc, m_dir.File("DOC.HDXC")},
+      {doc, sub + "/../Doc.hdxc"},
+      {umlaut, m_dir.File("ärger.HDXC")},
+  };
   for (const char* format : {"csv", "html", "pdf"}) {
-    for (const std::string& output : {doc, link, symlink, m_dir.path() + "/./doc.hdxc"}) {
-      SCOPED_TRACE(std::string(format) + " " + output);
-      const ProgramRun run = Tool("hdx-export", {format, doc, output});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + " " + c.output);
+      const ProgramRun run = Tool("hdx-export", {format, c.doc, c.output});
       EXPECT_EQ(1, run.exitCode);
-      EXPECT_EQ("hdx-export: エクスポート出来ませんでした。 The output file is the catalog document itself.\n", run.err);
+      EXPECT_EQ(
+          "hdx-export: エクスポート出来ませんでした。 The output file is the catalog document itself, or its name "
+          "differs from the document's only in case.\n",
+          run.err);
       EXPECT_EQ(bytes, ReadAll(doc));
+      EXPECT_EQ(umlautBytes, ReadAll(umlaut));
+      EXPECT_EQ("missing", Kind(m_dir.File("DOC.HDXC")));
     }
   }
-  // Another file is written as ever.
-  const ProgramRun other = Tool("hdx-export", {"csv", doc, m_dir.File("out.csv")});
-  EXPECT_EQ(0, other.exitCode) << other.err;
+  // Another file is written as ever, also one of that name in another folder.
+  for (const std::string& output : {m_dir.File("out.csv"), sub + "/DOC.HDXC", m_dir.File("doc.hdxc.csv")}) {
+    SCOPED_TRACE(output);
+    const ProgramRun other = Tool("hdx-export", {"csv", doc, output});
+    EXPECT_EQ(0, other.exitCode) << other.err;
+    EXPECT_EQ("Dir,", ReadAll(output).substr(0, 4));
+  }
 }
 
 }  // namespace

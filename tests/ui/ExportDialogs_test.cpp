@@ -174,11 +174,13 @@ TEST_F(ExportDialogs, AFailedHtmlExportSaysWhyAndKeepsTheSwitches) {
 }
 
 // Written over, the open document's file would be gone: a path that
-// reaches it another way is still that file.
+// reaches it another way is still that file, and so is another spelling of
+// its name where the file system ignores case.
 TEST_F(ExportDialogs, AnExportOverTheDocumentsOwnFileIsRefused) {
   const std::string document = m_dir.Write("doc.hdxc", "the document");
   ASSERT_EQ(0, ::link(document.c_str(), m_dir.File("other.hdxc").c_str()));
-  for (const std::string& chosen : {document, m_dir.path() + "/./doc.hdxc", m_dir.File("other.hdxc")}) {
+  for (const std::string& chosen :
+       {document, m_dir.path() + "/./doc.hdxc", m_dir.File("other.hdxc"), m_dir.File("Doc.HDXC")}) {
     SCOPED_TRACE(chosen);
     WhenShown<CExportInfoDlg>([](CExportInfoDlg& d) {
       guitest::Click(&d, wxID_OK);
@@ -194,7 +196,8 @@ TEST_F(ExportDialogs, AnExportOverTheDocumentsOwnFileIsRefused) {
         platform::DecodeOsName(document)));
     ASSERT_FALSE(m_prompter.asked().empty());
     EXPECT_EQ(m_prompter.asked().back().text,
-              L"エクスポート出来ませんでした。\n\nThe output file is the catalog document itself.");
+              L"エクスポート出来ませんでした。\n\nThe output file is the catalog document itself, or its name differs "
+              L"from the document's only in case.");
     EXPECT_EQ(m_prompter.asked().back().caption, L"error");
     EXPECT_EQ(hdxtest::ReadAll(document), "the document");
   }
