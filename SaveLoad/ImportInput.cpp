@@ -1,14 +1,22 @@
 #include "SaveLoad/ImportInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 
+#include "Main/TempFiles.h"
 #include "SaveLoad/ImportEncoding.h"
 #include "libfqx/io/fqx_file_streams.h"
 #include "libfqx/io/fqx_input_stream_counter.h"
 #include "libfqx/io/fqx_memory_streams.h"
+#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace hdx {
 
@@ -25,6 +33,10 @@ class FileSource : public ImportSource {
     if (!file || !file->Open(m_path.c_str())) return nullptr;
     return file.Detach();
   }
+  bool ReadOnce() const override {
+    struct stat st;
+    return ::stat(platform::EncodeOsName(m_path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  }
 
  private:
   std::wstring m_path;
@@ -39,6 +51,32 @@ class MemorySource : public ImportSource {
 
  private:
   std::string m_bytes;
+};
+
+// Where the copy of a source read once may end: behind its first NUL byte,
+// or behind a run without a line end longer than a line may be (a leading
+// mark's three bytes allowed for). Reading the copy meets that fault there,
+// or an earlier one, as reading the same bytes from a file would.
+class CopyEnd {
+ public:
+  // How many of `bytes` to keep: all of them until the end is found.
+  size_t Keep(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\n' || c == '\r') {
+        m_run = 0;
+      } else if (c == '\0' || ++m_run > ImportInput::kMaxLineBytes + kUtf8Bom.size()) {
+        m_found = true;
+        return i + 1;
+      }
+    }
+    return bytes.size();
+  }
+  bool Found() const { return m_found; }
+
+ private:
+  size_t m_run = 0;
+  bool m_found = false;
 };
 
 bool ReadFailed(fqx::FqxXInputStream* in) { return (in->GetState() & (fqx::kIOStateBad | fqx::kIOStateFailed)) != 0; }
@@ -70,6 +108,9 @@ std::wstring ImportStatusText(const ImportStatus& status) {
       return Format(L"%llu 行目: ", status.line) + status.detail;
     case ImportFault::kNoMemory:
       return L"メモリが足りません。";
+    case ImportFault::kTempFile:
+      return status.detail.empty() ? L"一時ファイルの作成に失敗しました。"
+                                   : L"一時ファイルの作成に失敗しました。 (" + status.detail + L")";
   }
   return {};
 }
@@ -86,6 +127,13 @@ ImportInput::ImportInput() = default;
 
 ImportInput::~ImportInput() {
   if (m_counter) m_counter->Release();
+  RemoveCopy();
+}
+
+void ImportInput::RemoveCopy() {
+  if (m_copyPath.empty()) return;
+  ::unlink(platform::EncodeOsName(m_copyPath).c_str());
+  m_copyPath.clear();
 }
 
 bool ImportInput::Fail(ImportFault fault, uint64_t line) {
@@ -98,22 +146,49 @@ bool ImportInput::Fail(ImportFault fault, uint64_t line) {
 bool ImportInput::ChooseEncoding(ImportSource& source) {
   fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
   if (!in) return Fail(ImportFault::kCannotOpen, 0);
+  platform::PosixFile copy;
+  auto copyFailed = [this](int error) {
+    // Never "Success": without an error number the text alone says it.
+    if (error) m_status.detail = fqx::FormatSystemMessage(static_cast<unsigned>(error));
+    return Fail(ImportFault::kTempFile, 0);
+  };
+  if (source.ReadOnce()) {
+    errno = 0;
+    m_copyPath = MakeTempFile(L"HDX_IMPORT");
+    if (m_copyPath.empty()) return copyFailed(errno);
+    if (!copy.Open(m_copyPath, O_WRONLY | O_TRUNC)) return copyFailed(copy.LastError());
+  }
   std::string block(kBlockSize, '\0');
   ImportEncodingChoice choice;
-  // Once settled, the reading pass meets any read error further on.
-  while (!choice.Settled()) {
+  CopyEnd end;
+  // A file is read until the answer is settled: the reading pass meets any
+  // read error further on. A source read once is read to its end, or to
+  // where its copy may end.
+  while (copy.IsOpen() ? !end.Found() : !choice.Settled()) {
     uint32_t got = in->Read(block.data(), static_cast<uint32_t>(block.size()));
     if (ReadFailed(in.get())) return Fail(ImportFault::kReadError, 0);
     if (got == 0) break;
-    choice.Feed(std::string_view(block.data(), got));
+    std::string_view bytes(block.data(), got);
+    if (copy.IsOpen()) {
+      bytes = bytes.substr(0, end.Keep(bytes));
+      if (copy.Write(bytes.data(), bytes.size()) < 0) return copyFailed(copy.LastError());
+    }
+    choice.Feed(bytes);
   }
+  if (copy.IsOpen() && !copy.Close()) return copyFailed(copy.LastError());
   m_utf8 = choice.IsUtf8();
   return true;
 }
 
 bool ImportInput::Open(ImportSource& source) {
   if (!ChooseEncoding(source)) return false;
-  fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
+  fqx::FqxPtr<fqx::FqxXInputStream> in;
+  if (m_copyPath.empty()) {
+    in = fqx::FqxAdopt(source.OpenStream());
+  } else {
+    in = fqx::FqxAdopt(FileSource(m_copyPath).OpenStream());
+    RemoveCopy();  // the open stream keeps it
+  }
   if (!in) return Fail(ImportFault::kCannotOpen, 0);
   m_size = in->GetAvailable();
   m_counter = fqx::CreateFqxInputStreamCounter(FQX_HERE);

@@ -9,6 +9,12 @@
 // read error is a fault, never the end; so is a NUL byte (a UTF-16 file, or
 // not text) and a line over kMaxLineBytes.
 //
+// A source that can be read only once (a pipe, a device) is copied into a
+// temporary file as it is read for the encoding, and read again from there.
+// The copy stops at the first NUL byte or over-long line, where reading the
+// same bytes from a file fails, so an endless source of such bytes
+// (/dev/zero) fails as soon as the rule is broken.
+//
 // One thread at a time (the import worker, or the UI thread for a preview).
 #pragma once
 
@@ -33,6 +39,7 @@ enum class ImportFault {
   kLineTooLong,
   kFormat,  // the importer's own rule; `detail` says which
   kNoMemory,
+  kTempFile,  // the copy of a source read once; `detail` says why
 };
 
 struct ImportStatus {
@@ -53,6 +60,8 @@ class ImportSource {
   // A new stream with one reference for the caller; null when it cannot be
   // opened.
   virtual fqx::FqxXInputStream* OpenStream() = 0;
+  // True when its bytes can be read only once (a pipe, a device).
+  virtual bool ReadOnce() const { return false; }
 };
 
 std::shared_ptr<ImportSource> MakeFileImportSource(const std::wstring& path);
@@ -91,7 +100,10 @@ class ImportInput {
  private:
   bool Fail(ImportFault fault, uint64_t line);
   bool Fill();
+  // Reads the source once for the encoding; a source read once is copied
+  // into m_copyPath meanwhile.
   bool ChooseEncoding(ImportSource& source);
+  void RemoveCopy();
 
   fqx::FqxInputStreamCounter* m_counter = nullptr;
   std::string m_block;
@@ -105,6 +117,7 @@ class ImportInput {
   uint64_t m_lineNumber = 0;
   std::string m_line;
   ImportStatus m_status;
+  std::wstring m_copyPath;  // until it is open for the reading pass
 };
 
 }  // namespace hdx
