@@ -184,7 +184,8 @@ const wchar_t* FormatStatic(const wchar_t* format, ...) {
 }
 
 std::wstring FormatSystemMessage(unsigned error) {
-  if (error > static_cast<unsigned>(INT_MAX)) return std::wstring();
+  // 0 is no error: its text, "Success", would be a failure's reason.
+  if (error == 0 || error > static_cast<unsigned>(INT_MAX)) return std::wstring();
   const int code = static_cast<int>(error);
   // glibc names every errno value it knows and no other.
   if (!strerrorname_np(code)) return std::wstring();

@@ -35,7 +35,7 @@ const wchar_t* FormatStatic(const wchar_t* format, ...);
 inline constexpr size_t kFormatStaticChars = 4096;
 
 // The system's text for an error code (the program's error codes are errno
-// values); empty when the code has none.
+// values); empty when the code has none, 0 (no error) included.
 std::wstring FormatSystemMessage(unsigned error);
 
 }  // namespace fqx

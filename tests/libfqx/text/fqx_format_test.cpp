@@ -144,6 +144,8 @@ TEST(TextFormat, SystemMessagesForErrnoValues) {
     EXPECT_EQ(text, std::wstring(expected.begin(), expected.end())) << code;
     EXPECT_FALSE(text.empty());
   }
+  // A failure that set no error number must not be told as "Success".
+  EXPECT_EQ(FormatSystemMessage(0), L"");
   EXPECT_EQ(FormatSystemMessage(100000), L"");
   EXPECT_EQ(FormatSystemMessage(0xFFFFFFFFu), L"");
 }
