@@ -38,6 +38,8 @@ const char* CatalogHeaderText(CatalogHeaderCode code) {
       return "could not open file";
     case CatalogHeaderCode::kOldVersion:
       return "catalog data is old version. not supported.";
+    case CatalogHeaderCode::kNotDocument:
+      return "Illegal catalog data format.";  // the reader's line for such a header
     case CatalogHeaderCode::kBroken:
       return "catalog data is broken";
     case CatalogHeaderCode::kContentUnreadable:

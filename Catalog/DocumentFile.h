@@ -33,7 +33,8 @@ struct ThumbArea {
 enum class CatalogHeaderCode {
   kOk,
   kOpenFailed,         // the file could not be opened
-  kOldVersion,         // the header lacks the magic
+  kOldVersion,         // the header is that of a version older than any read here
+  kNotDocument,        // too short for a header, or a header of no version read here
   kBroken,             // a leading chunk failed a check
   kPasswordRefused,    // the prompt was cancelled or the password did not match
   kContentUnreadable,  // the body could not be inflated

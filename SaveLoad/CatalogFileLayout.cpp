@@ -1,5 +1,8 @@
 #include "SaveLoad/CatalogFileLayout.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "libfqx/io/fqx_little_endian.h"
 
 namespace hdx::layout {
@@ -12,6 +15,21 @@ std::string TagText(uint32_t tag) {
     text += (c >= 0x21 && c <= 0x7E) ? c : '?';
   }
   return text;
+}
+
+int VersionPair(const uint8_t* pair) { return (pair[0] - '0') * 10 + (pair[1] - '0'); }
+
+FileHeaderKind ClassifyFileHeader(const uint8_t* h) {
+  if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return FileHeaderKind::kOther;
+  const int major = VersionPair(h + 4), minor = VersionPair(h + 6);
+  if (std::memcmp(h + 8, kCompressMark, sizeof kCompressMark) == 0 &&
+      (h[12] == kEncodingUtf16 || h[12] == kEncodingAnsi) && major == kMajorVersion && minor >= kMinMinorVersion &&
+      minor <= kMaxMinorVersion)
+    return FileHeaderKind::kReadable;
+  const bool digits = std::all_of(h + 4, h + 8, [](uint8_t c) { return c >= '0' && c <= '9'; });
+  if (digits && (major < kMajorVersion || (major == kMajorVersion && minor < kMinMinorVersion)))
+    return FileHeaderKind::kOlder;
+  return FileHeaderKind::kOther;
 }
 
 ChunkHeader DecodeChunkHeader(const uint8_t* bytes) {

@@ -210,6 +210,16 @@ constexpr size_t kMaxChunkDepth = 8192;
 // The four tag bytes as text, unprintable bytes as "?" (for lines and dumps).
 std::string TagText(uint32_t tag);
 
+// What the kFileHeaderSize bytes that open a file make of it.
+enum class FileHeaderKind {
+  kReadable,  // the magic, the mark, a known encoding and a version read here
+  kOlder,     // the magic and a version older than any read here
+  kOther,     // not a document of any version this program knows
+};
+FileHeaderKind ClassifyFileHeader(const uint8_t* bytes);
+// A pair of ASCII digits as the version counts them, without checking them.
+int VersionPair(const uint8_t* pair);
+
 // True when `tag` is `expected`; a tag of three letters ("dir", "md5")
 // matches whatever the fourth byte holds.
 constexpr bool TagMatches(uint32_t expected, uint32_t tag) {

@@ -139,6 +139,10 @@ std::wstring OpenFailureText(const std::wstring& path, const std::wstring& reaso
   return text;
 }
 
+std::wstring HeaderFailureText(const std::wstring& path, CatalogHeaderCode code) {
+  return path + L"\n" + platform::DecodeOsName(CatalogHeaderText(code));
+}
+
 std::wstring ReadFailureText(const std::wstring& path, const CatalogFileStatus& status) {
   std::wstring text = path + L"\nファイルの読み込みに失敗しました。";
   if (!status.line.empty()) text += L"\n" + status.line;
@@ -153,10 +157,18 @@ CatalogHeader ReadLeadingChunks(const std::wstring& path, HDXDoc* doc) {
   const uint64_t size = static_cast<uint64_t>(fileSize);
 
   uint8_t head[L::kFileHeaderSize];
-  // A file shorter than the header passes here and fails at the inflation.
-  if (file.PRead(head, sizeof head, 0) == static_cast<int64_t>(sizeof head) &&
-      std::memcmp(head, L::kMagic, sizeof L::kMagic) != 0)
-    return Failed(CatalogHeaderCode::kOldVersion);
+  const int64_t got = file.PRead(head, sizeof head, 0);
+  if (got < 0) return Failed(CatalogHeaderCode::kContentUnreadable);
+  // Random bytes or a text file are no old document: only a header with the
+  // magic and an older version is one.
+  switch (got == static_cast<int64_t>(sizeof head) ? L::ClassifyFileHeader(head) : L::FileHeaderKind::kOther) {
+    case L::FileHeaderKind::kReadable:
+      break;
+    case L::FileHeaderKind::kOlder:
+      return Failed(CatalogHeaderCode::kOldVersion);
+    case L::FileHeaderKind::kOther:
+      return Failed(CatalogHeaderCode::kNotDocument);
+  }
 
   bool passSeen = false;
   ThumbArea area;
@@ -268,7 +280,7 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) 
     // A refused password was told already, and a cancelled prompt needs no
     // word: a second box would be empty.
     if (header.code == CatalogHeaderCode::kPasswordRefused) return false;
-    return refuse(platform::DecodeOsName(CatalogHeaderText(header.code)), L"exception");
+    return refuse(HeaderFailureText(path, header.code), L"exception");
   }
   Trace(fqx::FormatString(L" Offset = %08X", static_cast<unsigned>(header.bodyOffset)));
 
@@ -285,7 +297,7 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) 
     // A body that does not inflate is told as the file whose content
     // cannot be read, not as a broken catalog.
     if (!BodyInflates(path, header.bodyOffset))
-      return refuse(platform::DecodeOsName(CatalogHeaderText(CatalogHeaderCode::kContentUnreadable)), L"exception");
+      return refuse(HeaderFailureText(path, CatalogHeaderCode::kContentUnreadable), L"exception");
     LogError(L"ファイルの読み込みに失敗しました。");
     // Unsaid, a refused body would look like a file that never opened.
     return refuse(ReadFailureText(path, status), L"Harrowdex");
@@ -296,7 +308,7 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) 
     store.Close();
   } else if (!store.AttachThumbArea(path, header.thumbs.offset, header.thumbs.length)) {
     LogError(L"サムネイルデータベースを作成できませんでした。");
-    return refuse(L"could not read content", L"exception");
+    return refuse(HeaderFailureText(path, CatalogHeaderCode::kContentUnreadable), L"exception");
   }
   doc.TakeOpenedContents(loaded);
   return true;

@@ -44,6 +44,9 @@ fqx::FqxPtr<fqx::FqxFile> OpenDocumentStream(const std::wstring& path);
 // What the user is told when `path` could not be opened: the path,
 // "ファイルを開けませんでした。" and the reason, a line each.
 std::wstring OpenFailureText(const std::wstring& path, const std::wstring& reason);
+// What the user is told when the header or the body of `path` was refused
+// (`code` not kOk): the path and the text of the code, a line each.
+std::wstring HeaderFailureText(const std::wstring& path, CatalogHeaderCode code);
 // What the user is told when the document's body was read but failed the
 // reader's checks: the path, "ファイルの読み込みに失敗しました。" and the
 // reader's line.

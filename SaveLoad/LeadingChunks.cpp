@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstring>
 
+#include "Catalog/DocumentFile.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
+#include "platform/codepage.h"
 
 namespace hdx {
 namespace {
@@ -47,11 +49,27 @@ bool ScanLeadingChunks(std::string_view file, LeadingChunks* out) {
 
 bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, std::wstring* error) {
   out->clear();
-  LeadingChunks parts;
-  if (!ScanLeadingChunks(file, &parts)) {
-    *error = L"not a catalog document (bad header or leading chunk)";
+  auto refuse = [error](CatalogHeaderCode code, const wchar_t* detail = nullptr) {
+    *error = platform::DecodeOsName(CatalogHeaderText(code));
+    if (detail) *error += std::wstring(L" (") + detail + L")";
     return false;
+  };
+  // The program's Open tells these apart, and so does the dump.
+  if (file.size() < L::kFileHeaderSize) return refuse(CatalogHeaderCode::kNotDocument);
+  switch (L::ClassifyFileHeader(reinterpret_cast<const uint8_t*>(file.data()))) {
+    case L::FileHeaderKind::kReadable:
+      break;
+    case L::FileHeaderKind::kOlder:
+      return refuse(CatalogHeaderCode::kOldVersion);
+    case L::FileHeaderKind::kOther:
+      return refuse(CatalogHeaderCode::kNotDocument);
   }
+  LeadingChunks parts;
+  if (!ScanLeadingChunks(file, &parts)) return refuse(CatalogHeaderCode::kBroken);
+  // Neither a compressed body nor a chunk: a document file cut behind its
+  // header, which the Open cannot read either.
+  if (parts.bodyOffset == file.size())
+    return refuse(CatalogHeaderCode::kContentUnreadable, L"nothing behind the header");
   if (!parts.compressed) {
     if (file.size() > limit) {
       *error = L"document too large";
@@ -67,10 +85,14 @@ bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, 
   fqx::FqxMemoryInputStream in(file);
   fqx::FqxMemoryOutputStream sink(limit);
   const int rc = fqx::InflateStream(&in, &sink, static_cast<int>(parts.bodyOffset), limit);
-  if (rc != fqx::kInflateDone) {
-    *error = rc == fqx::kInflateTooLarge ? L"inflated body too large" : L"could not inflate the body (" + std::to_wstring(rc) + L")";
+  if (rc == fqx::kInflateTooLarge) {
+    *error = L"inflated body too large";
     return false;
   }
+  if (rc != fqx::kInflateDone)
+    return refuse(CatalogHeaderCode::kContentUnreadable, rc == fqx::kInflateZlibFailed
+                                                             ? L"the compressed body is damaged or cut short"
+                                                             : L"the compressed body could not be inflated");
   *out = sink.TakeBytes();
   return true;
 }

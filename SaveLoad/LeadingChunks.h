@@ -27,7 +27,10 @@ struct LeadingChunks {
 bool ScanLeadingChunks(std::string_view file, LeadingChunks* out);
 
 // The uncompressed form of the document held in `file`, whichever form it
-// is in, at most `limit` bytes. False with a reason in `error`.
+// is in, at most `limit` bytes. False with the reason in `error`, in the
+// words of the program's Open (CatalogHeaderText) where it has them; a file
+// with nothing behind its header and leading chunks is refused as the Open
+// refuses it.
 bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, std::wstring* error);
 
 }  // namespace hdx

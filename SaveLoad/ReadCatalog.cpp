@@ -35,9 +35,6 @@ namespace L = layout;
 constexpr wchar_t kCutShortLine[] = L"Catalog data is cut short.";
 constexpr wchar_t kReadFailedLine[] = L"Catalog data could not be read.";
 
-// A pair of ASCII digits as the version counts them, without checking them.
-int DigitPair(const uint8_t* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
 }  // namespace
 
 CatalogReader::CatalogReader(HDXDoc& doc, fqx::FqxXInputStream* in) : m_doc(doc), m_in(in) {
@@ -119,12 +116,10 @@ bool CatalogReader::LoadCatalogHeader() {
   uint8_t h[L::kFileHeaderSize];
   const size_t n = m_in.Read(h, sizeof h);
   if (n == sizeof h) Progress();
-  if (n != sizeof h || std::memcmp(h, L::kMagic, 4) != 0 || std::memcmp(h + 8, L::kCompressMark, 4) != 0 ||
-      (h[12] != L::kEncodingUtf16 && h[12] != L::kEncodingAnsi) || DigitPair(h + 4) != L::kMajorVersion ||
-      DigitPair(h + 6) < L::kMinMinorVersion || DigitPair(h + 6) > L::kMaxMinorVersion)
+  if (n != sizeof h || L::ClassifyFileHeader(h) != L::FileHeaderKind::kReadable)
     return Fail(CatalogFileCode::BadHeader, L"Illegal catalog data format.");
-  m_major = DigitPair(h + 4);
-  m_minor = DigitPair(h + 6);
+  m_major = L::VersionPair(h + 4);
+  m_minor = L::VersionPair(h + 6);
   m_encoding = h[12];
   return true;
 }

@@ -1,23 +1,50 @@
-// hdxc-dump FILE: prints a catalog document file (compressed or not) as an
-// indented listing of its chunks and their fields. A file the catalog
-// reader refuses gives the reader's error line and exit status 1; a path
-// that is not a file gives the reason the program's Open gives.
+// hdxc-dump [--] FILE: prints a catalog document file (compressed or not) as
+// an indented listing of its chunks and their fields. A file the program's
+// Open or the catalog reader refuses gives the file's name and the reason,
+// in their words, and exit status 1; a path that is not a file gives the
+// reason the program's Open gives.
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "SaveLoad/CatalogDump.h"
 #include "SaveLoad/DocumentFileService.h"
+#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
 
+namespace {
+
+constexpr char kUsage[] = "usage: hdxc-dump [--] FILE\n";
+
+int Refuse(const std::wstring& path, const std::wstring& reason) {
+  std::fprintf(stderr, "%s\n", platform::EncodeOsName(path + L"\n" + reason).c_str());
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: hdxc-dump FILE\n");
+  int argi = 1;
+  if (argi < argc && std::strcmp(argv[argi], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // As every Unix tool: "--" ends the options, so a file named "-x" can
+  // still be given.
+  if (argi < argc && std::strcmp(argv[argi], "--") == 0) {
+    ++argi;
+  } else if (argi < argc && argv[argi][0] == '-' && argv[argi][1] != '\0') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::wstring path = platform::DecodeOsName(argv[1]);
+  if (argc - argi != 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::wstring path = platform::DecodeOsName(argv[argi]);
   platform::PosixFile in;
   std::wstring reason;
   if (!hdx::OpenDocumentForReading(path, &in, &reason)) {
@@ -28,16 +55,9 @@ int main(int argc, char** argv) {
   char buffer[1 << 16];
   int64_t n;
   while ((n = in.Read(buffer, sizeof buffer)) > 0) file.append(buffer, static_cast<size_t>(n));
-  if (n < 0) {
-    std::fprintf(stderr, "hdxc-dump: cannot read %s\n", argv[1]);
-    return 1;
-  }
+  if (n < 0) return Refuse(path, fqx::FormatSystemMessage(static_cast<unsigned>(in.LastError())));
   std::string listing, error;
-  const int status = hdx::DumpCatalogFile(file, &listing, &error);
-  if (status != 0) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return status;
-  }
+  if (hdx::DumpCatalogFile(file, &listing, &error) != 0) return Refuse(path, platform::DecodeOsName(error));
   std::fwrite(listing.data(), 1, listing.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -87,6 +87,7 @@ TEST_F(DocumentFileMembers, FailedHeaderReadThrowsItsText) {
   const Case cases[] = {
       {CatalogHeaderCode::kOpenFailed, "could not open file"},
       {CatalogHeaderCode::kOldVersion, "catalog data is old version. not supported."},
+      {CatalogHeaderCode::kNotDocument, "Illegal catalog data format."},
       {CatalogHeaderCode::kBroken, "catalog data is broken"},
       {CatalogHeaderCode::kContentUnreadable, "could not read content"},
   };

@@ -43,7 +43,7 @@ TEST(HdxCompareTool, ADocumentThatCannotBeOpenedEndsWithOne) {
   const ProgramRun run = RunProgram({HDX_COMPARE_TOOL_PATH, bad, dir.path()});
   EXPECT_EQ(1, run.exitCode);
   // As the program's Open tells it.
-  EXPECT_EQ("could not read content\n", run.err);
+  EXPECT_EQ(bad + "\nIllegal catalog data format.\n", run.err);
   EXPECT_EQ(2, RunProgram({HDX_COMPARE_TOOL_PATH, bad}).exitCode);
 }
 

@@ -279,8 +279,12 @@ TEST_F(DocumentFile, CraftedLeadingChunksAreRefused) {
   };
   const std::string h = base.header;
   const Case cases[] = {
-      {"ten bytes", h.substr(0, 10), L"could not read content", L"圧縮ファイルの復元に失敗しました。（ヘッダーが不正です)"},
-      {"wrong magic", "HDXC" + h.substr(4) + base.body, L"catalog data is old version. not supported.", nullptr},
+      {"ten bytes", h.substr(0, 10), L"Illegal catalog data format.", nullptr},
+      {"wrong magic", "HDXC" + h.substr(4) + base.body, L"Illegal catalog data format.", nullptr},
+      {"newer version", h.substr(0, 6) + "05" + h.substr(8) + base.body, L"Illegal catalog data format.", nullptr},
+      {"older version", h.substr(0, 6) + "00" + h.substr(8) + base.body, L"catalog data is old version. not supported.",
+       nullptr},
+      {"nothing behind the header", h, L"could not read content", L"圧縮ファイルの復元に失敗しました。"},
       {"thmb of size 0", h + RawChunk("thmb", 0) + base.body, L"catalog data is broken", nullptr},
       {"thmb below its header", h + RawChunk("thmb", 8) + base.body, L"catalog data is broken", nullptr},
       {"thmb past the end", h + RawChunk("thmb", static_cast<uint32_t>(17 + base.body.size())) + base.body,
@@ -303,7 +307,7 @@ TEST_F(DocumentFile, CraftedLeadingChunksAreRefused) {
     EXPECT_FALSE(m_controller.OpenDocument(m_dir.WFile(name)));
     const auto& box = m_prompter.asked().back();
     EXPECT_EQ(box.kind, Kind::Message);
-    EXPECT_EQ(box.text, c.box);
+    EXPECT_EQ(box.text, m_dir.WFile(name) + L"\n" + c.box);
     EXPECT_EQ(box.caption, L"exception");
     EXPECT_EQ(box.icon, MessageIcon::Error);
     if (c.logged) {

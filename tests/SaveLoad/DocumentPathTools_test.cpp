@@ -109,6 +109,16 @@ TEST_F(DocumentPathTools, EveryToolRefusesABadDocumentWithTheReasonTheWindowGive
       "broken.hdxc", good.substr(0, 16) + Compressed(good.substr(0, 16) + "cata" + U32(32) + U32(8) + U32(16) +
                                                       std::string(16, '\0')));
 
+  // Bytes of no document, and a document of a version older than any read.
+  std::string noise;
+  for (uint32_t x = 2463534242u; noise.size() < 4096;) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    noise += static_cast<char>(x);
+  }
+  const std::string random = m_dir.Write("random.hdxc", noise);
+  const std::string older = m_dir.Write("older.hdxc", good.substr(0, 6) + "00" + good.substr(8));
+  const std::string headerAlone = m_dir.Write("header.hdxc", good.substr(0, 16));
+
   struct BadDocument {
     const char* name;
     std::string path;
@@ -117,12 +127,20 @@ TEST_F(DocumentPathTools, EveryToolRefusesABadDocumentWithTheReasonTheWindowGive
   };
   const std::string cannotOpen = "\nファイルを開けませんでした。\n";
   const std::string readerLine = "Illegal chunk header. (Invalid header size)";
+  const std::string notDocument = "\nIllegal catalog data format.";
+  const std::string unreadable = "\ncould not read content";
   const BadDocument documents[] = {
       {"FIFO", fifo, fifo + cannotOpen + "Is a FIFO", fifo + cannotOpen + "Is a FIFO"},
       {"folder", folder, folder + cannotOpen + "Is a directory", folder + cannotOpen + "Is a directory"},
       {"device", "/dev/null", "/dev/null" + cannotOpen + "Is a device", "/dev/null" + cannotOpen + "Is a device"},
-      {"cut", cut, "could not read content", "could not inflate the body (-5)"},
-      {"broken", broken, broken + "\nファイルの読み込みに失敗しました。\n" + readerLine, readerLine},
+      {"cut", cut, cut + unreadable, cut + unreadable + " (the compressed body is damaged or cut short)"},
+      {"broken", broken, broken + "\nファイルの読み込みに失敗しました。\n" + readerLine, broken + "\n" + readerLine},
+      {"random bytes", random, random + notDocument, random + notDocument},
+      {"a CSV file", m_csv, m_csv + notDocument, m_csv + notDocument},
+      {"older version", older, older + "\ncatalog data is old version. not supported.",
+       older + "\ncatalog data is old version. not supported."},
+      {"header alone", headerAlone, headerAlone + unreadable,
+       headerAlone + unreadable + " (nothing behind the header)"},
   };
   const std::string out = m_dir.File("out.csv");
   for (const BadDocument& d : documents) {
@@ -154,6 +172,25 @@ TEST_F(DocumentPathTools, EveryToolRefusesABadDocumentWithTheReasonTheWindowGive
     EXPECT_EQ(d.dump + "\n", dump.err);
     EXPECT_EQ("", dump.out);
   }
+}
+
+// "--help" is a request, not a file's name; "--" ends the options, so a
+// file whose name starts with "-" can still be dumped.
+TEST_F(DocumentPathTools, DumpTakesOptionsAsEveryUnixToolDoes) {
+  const std::string doc = MakeDocument("-doc.hdxc");
+  const std::string usage = "usage: hdxc-dump [--] FILE\n";
+  const ProgramRun help = Tool("hdxc-dump", {"--help"});
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_EQ(usage, help.out);
+  EXPECT_EQ("", help.err);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-x"}, {"--nope", doc}, {}}) {
+    const ProgramRun wrong = Tool("hdxc-dump", args);
+    EXPECT_EQ(2, wrong.exitCode);
+    EXPECT_EQ(usage, wrong.err);
+  }
+  const ProgramRun dump = Tool("hdxc-dump", {"--", doc});
+  EXPECT_EQ(0, dump.exitCode) << dump.err;
+  EXPECT_NE(std::string::npos, dump.out.find("old.txt")) << dump.out;
 }
 
 // The check comes before the scan: the folder to scan does not even exist,
