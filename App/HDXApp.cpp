@@ -37,6 +37,7 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 #include "platform/program_paths.h"
+#include "ui/ShownPosition.h"
 #include "ui/WhenShown.h"
 #include "ui/WxMessageBridge.h"
 #include "ui/WxPrompter.h"
@@ -162,6 +163,7 @@ bool HDXApp::OnInit() {
   m_frame->OnAppMessage(settingsChanged, 0, 0);
   m_frame->BroadcastToFramePanes(settingsChanged, 0);
   m_frame->Show();
+  if (plan.move) hdx::KeepShownPosition(m_frame);
   if (plan.maximize) m_frame->Maximize();
   if (plan.minimize) m_frame->Iconize();
   m_frame->SetDropTarget(new DocumentDropTarget(m_frame));

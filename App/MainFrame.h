@@ -22,6 +22,7 @@
 #include "Catalog/Catalog.h"
 #include "SaveLoad/ImportFileRequest.h"
 #include "libfqx/thread/fqx_message_target.h"
+#include "ui/AfterModalDialogs.h"
 #include "ui/FqxMfcCustomMainMenu.h"
 
 class CCatalogPane;
@@ -167,6 +168,7 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   wxImageList m_toolImages{16, 16, true, 9};
   int m_printPreview = 0;
   hdx::MakeCatalogGuard m_make;
+  hdx::AfterModalDialogs m_afterModal{this};
   wxAuiToolBar* m_toolBar = nullptr;
   CSearchBar* m_searchBar = nullptr;
   CThumbImageScaleBar* m_scaleBar = nullptr;

@@ -399,7 +399,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       return;
     }
     case ID_EDIT_MAKE_CATALOG: m_make.MakeCatalog(); return;
-    case ID_MAKE_CATALOG_DETECTED: m_make.MakeDetected(m_options.DriveEnabled); return;
+    case ID_MAKE_CATALOG_DETECTED:
+      m_afterModal.Run([this] { m_make.MakeDetected(m_options.DriveEnabled); });
+      return;
     case ID_EDIT_SET_PASSWORD: OnSetPassword(); return;
     case ID_EDIT_QUICK_SEARCH: m_searchBar->FocusSearchText(); return;
     case ID_SEARCH_OPTIONS: OnSearchOptions(); return;

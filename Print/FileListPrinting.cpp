@@ -11,6 +11,7 @@
 #include "Print/PdfPrinting.h"
 #include "Print/WxPrintSurface.h"
 #include "libfqx/log/fqx_logging.h"
+#include "ui/WhenShown.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ class CFileListPreviewFrame : public wxPreviewFrame {
       Log(L"OnEndPrintPreview exit");
       event.Skip();
     });
+  }
+
+  void TakeKeyboard() {
+    Raise();
+    if (m_previewCanvas) m_previewCanvas->SetFocus();
   }
 
  private:
@@ -145,6 +151,10 @@ bool PreviewDocument(wxWindow* parent, const HDXDoc& doc, std::function<void()> 
   auto* frame = new CFileListPreviewFrame(preview, parent, std::move(onClosed));
   frame->Initialize();
   frame->Show();
+  // The window manager leaves the keyboard with the window the print
+  // settings closed back to, which the preview has just disabled; the
+  // preview asks for it once it is on the screen.
+  hdx::CallWhenShown(frame, [frame] { frame->TakeKeyboard(); });
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 constexpr int kPadding = 10;
@@ -43,4 +45,9 @@ void DialogBase::FinishLayout(const wxSize& dialogUnits) {
     SetMinSize(wxDefaultSize);
   }
   CentreOnParent();
+}
+
+void DialogBase::KeepKeyboard(int id) {
+  if (!IsShown() || gtk_window_get_focus(GTK_WINDOW(GetHandle()))) return;
+  if (wxWindow* control = FindWindow(id)) control->SetFocus();
 }

@@ -28,6 +28,11 @@ class DialogBase : public wxDialog {
   // resizable dialog then hands its controls to m_layout (fill its entries
   // first) and drops the sizers, so its controls move only by that rule.
   void FinishLayout(const wxSize& dialogUnits);
+  // GTK leaves a shown dialog with no focused control once it disabled the
+  // one that had the keyboard, and Escape then reaches nothing: the control
+  // `id` takes the keyboard then. For dialogs that disable controls while
+  // they are shown.
+  void KeepKeyboard(int id);
 
   fqx::FqxMfcDialogLayout m_layout;
 

@@ -124,6 +124,8 @@ void CMakeCatalogPageStart::ShowState() {
   m_usePreset->Enable(s.presetEnabled);
   m_presets->Enable(s.presetEnabled);
   FindWindow(wxID_OK)->Enable(s.okEnabled);
+  // The drive list is disabled when the last volume went.
+  KeepKeyboard(wxID_CANCEL);
 }
 
 void CMakeCatalogPageStart::OnCommand(wxCommandEvent& event) {

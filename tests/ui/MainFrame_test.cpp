@@ -5,6 +5,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -296,6 +297,34 @@ TEST(MainFrame, AMediumArrivingStartsAMakeOfAnEnabledDriveWhenDetectionIsOn) {
   frame->Destroy();
   guitest::Pump(2);
   EXPECT_TRUE(made.empty());
+}
+
+// While a modal dialog is up, the make a medium's arrival starts waits: its
+// start dialog would open above that dialog and take the keys meant for
+// it. It runs once the dialog has closed.
+TEST(MainFrame, AMediumArrivingUnderAModalDialogWaitsForItToClose) {
+  auto* frame = new CMainFrame(Doc());
+  guitest::ShowAndPaint(frame);
+  std::vector<std::wstring> made;
+  frame->SetMakeCatalogStarter([&](const std::wstring& drive) { made.push_back(drive); });
+  Options& options = GetSys().options;
+  const int32_t detect = options.EnableAutoDetect;
+  options.EnableAutoDetect = 1;
+  fqx::HeadlessBridge bridge;
+  {
+    wxDialog notices(frame, wxID_ANY, "notices");
+    guitest::RunModal(notices, [&] {
+      fqx::DeliverMediaNotification(bridge, {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC"});
+      guitest::Pump(3);
+      EXPECT_TRUE(made.empty());
+      notices.EndModal(wxID_OK);
+    });
+  }
+  guitest::Pump(3);
+  EXPECT_EQ(std::vector<std::wstring>{L"/media/u/DISC"}, made);
+  options.EnableAutoDetect = detect;
+  frame->Destroy();
+  guitest::Pump(2);
 }
 
 TEST(MainFrame, HelpWithoutItsPageSaysSoAndOpensNothing) {

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "Main/IniFile.h"
+#include "Main/Options.h"
+#include "libfqx/shell/fqx_drive_info.h"
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -58,8 +60,10 @@ class ProgramScenario : public testing::Test {
     }
   }
 
-  // Starts the program with the new home folders.
-  void Start(const std::vector<std::string>& arguments) {
+  // Starts the program with the new home folders; through `launcher`
+  // (a program that ends by running its arguments in its own place) when
+  // one is given.
+  void Start(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
     std::vector<std::string> env = {"HOME=" + m_root.File("home"), "XDG_CONFIG_HOME=" + m_root.File("config"),
                                     "XDG_DATA_HOME=" + m_root.File("data"), "GDK_BACKEND=x11"};
     for (char** e = environ; *e; ++e) {
@@ -74,7 +78,8 @@ class ProgramScenario : public testing::Test {
         env.push_back(entry);
       }
     }
-    std::vector<std::string> argv = {m_root.File("program/Harrowdex")};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(m_root.File("program/Harrowdex"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_pid = guitest::SpawnLogged(argv, env, m_root.File("program.log"), false);
     ASSERT_GT(m_pid, 0);
@@ -248,14 +253,42 @@ class ProgramUnderAWindowManager : public ProgramScenario {
   // Settings from an earlier version: found where the first start puts
   // them, every notice unread (no "1_x_y=1" lines under [Announce]).
   void WriteSettingsWithUnreadNotices(int32_t frameShow) {
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(wxRect(40, 30, 900, 700), frameShow, false));
+  }
+
+  void WriteSettings(const wxRect& frame, int32_t frameShow, bool noticesRead) {
     std::filesystem::create_directories(m_root.File("config/Fernquill/Harrowdex"));
     IniFile ini;
-    ini.WriteInt(L"General", L"FrameWindowX", 40);
-    ini.WriteInt(L"General", L"FrameWindowY", 30);
-    ini.WriteInt(L"General", L"FrameWindowW", 900);
-    ini.WriteInt(L"General", L"FrameWindowH", 700);
+    ini.WriteInt(L"General", L"FrameWindowX", frame.x);
+    ini.WriteInt(L"General", L"FrameWindowY", frame.y);
+    ini.WriteInt(L"General", L"FrameWindowW", frame.width);
+    ini.WriteInt(L"General", L"FrameWindowH", frame.height);
     ini.WriteInt(L"General", L"FrameWindowShow", frameShow);
+    if (noticesRead)
+      for (const wchar_t* key : {L"1_6_0", L"1_6_1", L"1_7_0", L"1_8_0", L"1_8_1", L"1_9_0", L"1_9_1"})
+        ini.WriteInt(L"Announce", key, 1);
     ASSERT_TRUE(ini.Save(SettingsPath()));
+  }
+
+  wxRect StoredFrame() const {
+    IniFile ini;
+    EXPECT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    return {ini.GetInt(L"General", L"FrameWindowX", -1), ini.GetInt(L"General", L"FrameWindowY", -1),
+            ini.GetInt(L"General", L"FrameWindowW", -1), ini.GetInt(L"General", L"FrameWindowH", -1)};
+  }
+
+  // Waits until the main window is on the screen in its frame at `placed`;
+  // the main window, or 0 when it never was (`seen` tells where it was).
+  unsigned long AwaitMainFrameAt(const wxRect& placed, wxRect* seen) {
+    unsigned long main = 0;
+    guitest::PumpUntil(
+        [&] {
+          main = m_windows.Find(m_pid, "Harrowdex");
+          *seen = main ? m_windows.FrameGeometry(main) : wxRect();
+          return main && *seen == placed;
+        },
+        kSlowStartSeconds);
+    return *seen == placed ? main : 0;
   }
 
   std::wstring SettingsPath() const {
@@ -304,6 +337,19 @@ class ProgramUnderAWindowManager : public ProgramScenario {
     for (const wchar_t* key : {L"1_6_0", L"1_7_0", L"1_8_1", L"1_9_1"}) EXPECT_EQ(1, ini.GetInt(L"Announce", key, 0));
   }
 
+  // Waits until the window with the keyboard is the program's one titled
+  // exactly `title`; that window, or 0 when it never came.
+  unsigned long AwaitActive(const std::string& title) {
+    unsigned long window = 0;
+    guitest::PumpUntil(
+        [&] {
+          window = m_windows.ActiveWindow();
+          return window && m_windows.Title(window) == title && m_windows.FindClient(m_pid, title) != 0;
+        },
+        kSlowStartSeconds);
+    return window && m_windows.Title(window) == title ? window : 0;
+  }
+
   // A start under the sanitizers on a busy machine takes long; the
   // deadline only stops a hang.
   static constexpr int kSlowStartSeconds = 180;
@@ -350,6 +396,215 @@ TEST_F(ProgramUnderAWindowManager, AMinimisedStartShowsTheNoticesWhenRestored) {
   EXPECT_EQ(main, restored);
   EXPECT_FALSE(m_windows.IsMinimised(main));
   DismissNoticesAndQuit(main);
+}
+
+// The main window comes back where it was left, frame and all: at the
+// stored place on a start, and where the user moved it after a restart,
+// without creeping by the title bar's height from start to start.
+TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
+  // Within the test's screen: a manager keeps a window that would stick
+  // out on it.
+  const wxRect stored(300, 200, 900, 700);
+  ASSERT_NO_FATAL_FAILURE(WriteSettings(stored, 0, true));
+  Start({});
+  wxRect seen;
+  const unsigned long main = AwaitMainFrameAt(stored, &seen);
+  ASSERT_NE(0u, main) << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height
+                      << "\n" << Describe();
+
+  // Moved as by a drag of its title bar, and the program quit there: the
+  // next starts, one after another, put it there again.
+  const wxPoint moved(150, 80);
+  const wxRect client = m_windows.Geometry(main);
+  m_windows.MoveResize(main, wxRect(moved, client.GetSize()));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.FrameGeometry(main).GetTopLeft() == moved; },
+                                 kSlowStartSeconds))
+      << Describe();
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+  EXPECT_EQ(moved, StoredFrame().GetTopLeft());
+  for (int start = 0; start < 2; ++start) {
+    Start({});
+    unsigned long again = 0;
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+          again = m_windows.Find(m_pid, "Harrowdex");
+          seen = again ? m_windows.FrameGeometry(again) : wxRect();
+          return again && seen.GetTopLeft() == moved;
+        },
+        kSlowStartSeconds))
+        << "start " << start << ": the frame is at " << seen.x << "," << seen.y << "\n" << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(again)) << Describe();
+    EXPECT_EQ(moved, StoredFrame().GetTopLeft()) << "start " << start;
+  }
+}
+
+// The program with a volume of its own that comes and goes: a small file
+// system image mounted through a loop device in the program's own mount
+// namespace, which its media detection sees as any drive mounted or
+// unmounted.
+class ProgramWithAVolume : public ProgramUnderAWindowManager {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    for (const char* tool : {"/usr/bin/unshare", "/usr/bin/nsenter", "/usr/bin/timeout", "/usr/sbin/mkfs.ext4",
+                             "/dev/loop-control"})
+      if (access(tool, F_OK) != 0) GTEST_SKIP() << tool << " is not there";
+    ProgramUnderAWindowManager::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::filesystem::create_directories(m_root.File("mnt/volume"));
+    m_root.Write("volume.img", "");
+    std::filesystem::resize_file(m_root.File("volume.img"), 8 << 20);
+    const hdxtest::ProgramRun made =
+        hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "60", "/usr/sbin/mkfs.ext4", "-q", "-F", "-L",
+                             "VOLUME", m_root.File("volume.img")});
+    ASSERT_EQ(0, made.exitCode) << made.out << made.err;
+  }
+
+  // Settings in which every drive there is now is switched off, so the
+  // start dialog lists the volume alone; media detection on.
+  void WriteSettingsForTheVolume(bool noticesRead) {
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(wxRect(40, 30, 900, 700), 0, noticesRead));
+    IniFile ini;
+    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    std::vector<fqx::FqxDriveInfo> drives;
+    fqx::GetDriveList(drives);
+    DriveSwitches off;
+    for (const fqx::FqxDriveInfo& drive : drives) off.Set(drive.m_root, false);
+    ini.WriteString(L"General", L"DisableDrives", off.ToText());
+    ini.WriteInt(L"General", L"EnableAllDrives", 0);
+    ini.WriteInt(L"General", L"EnableAutoDetect", 1);
+    ASSERT_TRUE(ini.Save(SettingsPath()));
+  }
+
+  void StartInItsOwnMountNamespace() { Start({}, {"/usr/bin/unshare", "--mount", "--propagation", "private"}); }
+
+  // Mounts or unmounts the volume where the program sees it.
+  void MountVolume(bool mount) {
+    std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "60", "/usr/bin/nsenter",
+                                     "--target", std::to_string(m_pid), "--mount"};
+    if (mount) {
+      argv.insert(argv.end(), {"mount", "-o", "loop", m_root.File("volume.img"), m_root.File("mnt/volume")});
+    } else {
+      argv.insert(argv.end(), {"umount", m_root.File("mnt/volume")});
+    }
+    const hdxtest::ProgramRun run = hdxtest::RunProgram(argv);
+    ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+  }
+
+  // The dialog's picture once two in a row are alike (it has painted).
+  wxImage SettledPicture(unsigned long window) const {
+    wxImage last;
+    guitest::PumpUntil([&] {
+      const wxImage now = m_windows.Capture(m_windows.Geometry(window));
+      const bool settled = SamePicture(now, last);
+      last = now;
+      return settled;
+    });
+    return last;
+  }
+
+  static bool SamePicture(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+  }
+
+  // Unmounts the volume under the open start dialog and waits until the
+  // dialog shows that it went.
+  void UnmountUnder(unsigned long dialog) {
+    const wxImage withVolume = SettledPicture(dialog);
+    ASSERT_NO_FATAL_FAILURE(MountVolume(false));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return !SamePicture(m_windows.Capture(m_windows.Geometry(dialog)), withVolume); }, kSlowStartSeconds))
+        << Describe();
+    guitest::SaveScreenshot(SettledPicture(dialog), "start-dialog-without-its-volume");
+  }
+
+  static constexpr char kStartDialogTitle[] = "カタログを作成するディスクを選択してください";
+};
+
+// The start dialog that media detection opened stays closable when its
+// volume goes: the drive list, emptied, is disabled, and Escape (a real
+// key, where the window manager put the keyboard) still closes it.
+TEST_F(ProgramWithAVolume, EscapeClosesTheDetectedStartDialogAfterItsVolumeWent) {
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(true));
+  StartInItsOwnMountNamespace();
+  const unsigned long main = AwaitActive("無題 - Harrowdex");
+  ASSERT_NE(0u, main) << Describe();
+
+  ASSERT_NO_FATAL_FAILURE(MountVolume(true));
+  const unsigned long dialog = AwaitActive(kStartDialogTitle);
+  ASSERT_NE(0u, dialog) << Describe();
+  ASSERT_NO_FATAL_FAILURE(UnmountUnder(dialog));
+  ASSERT_EQ(dialog, m_windows.ActiveWindow()) << Describe();
+  m_keys.Char(WXK_ESCAPE);
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] { return !m_windows.FindClient(m_pid, kStartDialogTitle) && m_windows.ActiveWindow() == main; },
+      kSlowStartSeconds))
+      << Describe();
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+}
+
+// A volume that arrives while the notices are up waits for them: the Enter
+// meant for the notices closes them, and only then the start dialog opens,
+// above the main window with the keyboard.
+TEST_F(ProgramWithAVolume, TheDetectedStartDialogWaitsUntilTheNoticesAreClosed) {
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(false));
+  StartInItsOwnMountNamespace();
+  const auto [onTop, notices] = AwaitNoticesOnTop();
+  const unsigned long main = onTop;
+  ASSERT_NE(0u, notices) << Describe();
+
+  ASSERT_NO_FATAL_FAILURE(MountVolume(true));
+  // Nothing outside the program tells when its detection saw the volume:
+  // a start dialog that came now would come within this while.
+  EXPECT_FALSE(guitest::PumpUntil([&] { return m_windows.FindClient(m_pid, kStartDialogTitle) != 0; }, 5))
+      << Describe();
+  EXPECT_EQ(notices, m_windows.ActiveWindow()) << Describe();
+
+  m_keys.Char(WXK_RETURN);
+  const unsigned long dialog = AwaitActive(kStartDialogTitle);
+  ASSERT_NE(0u, dialog) << Describe();
+  EXPECT_EQ(0u, m_windows.FindClient(m_pid, "お知らせ")) << Describe();
+  const std::vector<unsigned long> stack = m_windows.Stacking();
+  EXPECT_GT(std::find(stack.begin(), stack.end(), dialog), std::find(stack.begin(), stack.end(), main)) << Describe();
+
+  // Closed with its own Cancel, as Escape would.
+  m_keys.Char(WXK_ESCAPE);
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] { return !m_windows.FindClient(m_pid, kStartDialogTitle) && m_windows.ActiveWindow() == main; },
+      kSlowStartSeconds))
+      << Describe();
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+}
+
+// The print preview, opened through the print settings with real keys,
+// takes the keyboard: Escape closes it at once, and the settings come back.
+TEST_F(ProgramUnderAWindowManager, ThePrintPreviewOpensWithTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(WriteSettings(wxRect(40, 30, 900, 700), 0, true));
+  Start({m_document});
+  const unsigned long main = AwaitMainWindow("holiday.hdxc");
+  ASSERT_NE(0u, main) << Describe();
+  ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.ActiveWindow() == main; }, kSlowStartSeconds)) << Describe();
+
+  m_keys.Char('p', wxMOD_CONTROL);
+  ASSERT_NE(0u, AwaitActive("出力設定")) << Describe();
+  m_keys.Char(WXK_RETURN);  // 次へ
+  ASSERT_NE(0u, AwaitActive("印刷")) << Describe();
+  // From the first margin back to the last button, the preview's.
+  m_keys.Char(WXK_TAB, wxMOD_SHIFT);
+  m_keys.Char(WXK_SPACE);
+  const unsigned long preview = AwaitActive("印刷プレビュー");
+  ASSERT_NE(0u, preview) << Describe();
+
+  m_keys.Char(WXK_ESCAPE);
+  const unsigned long settings = AwaitActive("印刷");
+  ASSERT_NE(0u, settings) << Describe();
+  EXPECT_EQ(0u, m_windows.FindClient(m_pid, "印刷プレビュー")) << Describe();
+  m_keys.Char(WXK_ESCAPE);
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] { return !m_windows.FindClient(m_pid, "印刷") && m_windows.ActiveWindow() == main; }, kSlowStartSeconds))
+      << Describe();
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
 }
 
 }  // namespace

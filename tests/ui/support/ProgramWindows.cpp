@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ui/support/GuiTest.h"
@@ -131,6 +132,17 @@ bool ProgramWindows::IsMinimised(unsigned long window) const {
   for (const unsigned long state : Items(m_display, window, "_NET_WM_STATE", XA_ATOM))
     if (state == hidden) return true;
   return false;
+}
+
+wxRect ProgramWindows::FrameGeometry(unsigned long window) const {
+  if (!m_display) return {};
+  IgnoreErrors errors(m_display);
+  const std::vector<unsigned long> extents = Items(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (extents.size() != 4) return {};
+  const auto [left, right, top, bottom] = std::tuple(extents[0], extents[1], extents[2], extents[3]);
+  const wxRect client = Geometry(window);
+  return {client.x - static_cast<int>(left), client.y - static_cast<int>(top),
+          client.width + static_cast<int>(left + right), client.height + static_cast<int>(top + bottom)};
 }
 
 void ProgramWindows::Activate(unsigned long window) const {

@@ -50,6 +50,9 @@ class ProgramWindows {
   std::vector<unsigned long> Stacking() const;
   unsigned long ActiveWindow() const;
   bool IsMinimised(unsigned long window) const;
+  // A client with the frame its manager put around it (_NET_FRAME_EXTENTS),
+  // in root coordinates: the rectangle a program's placement is about.
+  wxRect FrameGeometry(unsigned long window) const;
   // Asks the window manager to restore and focus a client, as a click on
   // its task bar entry does.
   void Activate(unsigned long window) const;
