@@ -205,7 +205,7 @@ void WatchInterruptions() {
         if (errno != EINTR) return;
       }
       RemoveSaveTempFilesForExit();
-      ProcessTempFolder().CloseForExit();
+      ProcessTempFolder().CloseForExit(true);
       DieBy(byte);
     }).detach();
   } catch (const std::system_error&) {
@@ -389,12 +389,16 @@ void PrivateTempFolder::Cleanup() {
   CleanupLocked();
 }
 
-void PrivateTempFolder::CloseForExit() {
-  // Never waits: the process ends anyway, and the thread inside may not
-  // leave before it does (another thread's exit() ends the process under
-  // it; a hung file system). The next start's sweep takes what is left.
-  std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
-  if (!lock.owns_lock()) return;
+void PrivateTempFolder::CloseForExit(bool wait) {
+  // exit() never waits: the thread inside may not leave before the process
+  // ends (another thread's exit() ends it under it; a hung file system).
+  // The next start's sweep takes what is left.
+  std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+  if (wait) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
+    return;
+  }
   m_closed = true;
   CleanupLocked();
 }
@@ -425,7 +429,7 @@ pid_t g_exitPid = 0;
 void RemoveAtExit() {
   if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
   RemoveSaveTempFilesForExit();
-  ProcessTempFolder().CloseForExit();
+  ProcessTempFolder().CloseForExit(false);
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ class PrivateTempFolder {
   // Does nothing in a forked child, which must not take its parent's folder.
   void Cleanup();
   // Removes it for good: the process is ending, nothing makes another.
-  // Does nothing while another thread holds the folder: it never waits.
-  void CloseForExit();
+  // Without `wait` it does nothing while another thread holds the folder
+  // (exit() must not wait for other threads); the signal watcher waits, as
+  // the threads it would wait for go on running.
+  void CloseForExit(bool wait);
 
  private:
   std::string EnsureLocked();
