@@ -9,7 +9,7 @@
 namespace hdxtest {
 
 // The exit status of a child whose body threw.
-inline constexpr int kChildBodyThrew = 3;
+inline constexpr int kChildBodyThrew = 99;  // no test body exits with it
 
 // Runs `body` in the child, writes the text it returned to `fd` and ends the
 // child with _exit: status 0, 1 when the text could not be written, or

@@ -38,7 +38,7 @@ TEST(ForkedChild, ABodyThatThrowsFailsTheTestAndEndsTheChild) {
       } catch (...) {
         // Only a child whose body's exception came back lands here: it must
         // not go on to run the rest of the suite a second time.
-        if (getpid() != parent) _exit(99);
+        if (getpid() != parent) _exit(98);
         throw;
       }
     }
