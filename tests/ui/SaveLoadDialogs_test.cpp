@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -284,6 +287,9 @@ TEST_F(DocumentFileCancel, ACancelledSaveKeepsTheFileAndTheChanges) {
   doc.m_catalogs[0]->m_name = L"changed";
   doc.SetModifiedFlag(true);
 
+  const int probe = ::open(m_dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const bool unnamedFiles = probe >= 0;
+  if (unnamedFiles) ::close(probe);
   struct Case {
     const char* name;
     std::string file;
@@ -301,8 +307,9 @@ TEST_F(DocumentFileCancel, ACancelledSaveKeepsTheFileAndTheChanges) {
     });
     EXPECT_FALSE(controller.SaveDocumentTo(m_dir.WFile(c.file)));
     m_bridge.Disarm();
-    // While writing, the atomic save's temporary file stood beside it.
-    EXPECT_EQ(entriesWhileHeld, c.phase == 2 ? 2u : 1u);
+    // The file being written has no name until it is complete, where the
+    // file system has unnamed files; else a hidden one stands beside it.
+    EXPECT_EQ(entriesWhileHeld, c.phase == 2 && !unnamedFiles ? 2u : 1u);
     EXPECT_EQ(Asked(), asked);  // neither "保存しました。" nor an error box
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_TRUE(log.Contains(L"Save> cancelled."));
