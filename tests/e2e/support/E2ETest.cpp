@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,9 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
   m_argc = static_cast<int>(m_arguments.size());
   StartToolkit(m_argc, m_argv.data());
   // Each start has an application object of its own, as each process has.
+  // The SIGCHLD handler wx installs when it starts a child (the help
+  // page's browser) dispatches through the object deleted here.
+  ::signal(SIGCHLD, SIG_DFL);
   delete wxApp::GetInstance();
   auto* app = new HDXApp;
   wxApp::SetInstance(app);
