@@ -13,9 +13,10 @@ class HDXDoc;
 namespace hdx {
 
 // Writes the file at `path` (replacing it only on success). Catalogs come
-// in the document's order, each flattened with FlattenCatalogTree; hits in
+// in the document's order, each in the order of WalkCatalogTree; hits in
 // the order given. `settings.option` is the separator index. False with
-// the system's error text in `*error` when the file could not be written.
+// the reason in `*error` when the file could not be written: the
+// system's text (WriteExportFile), or kNoMemoryText when memory ran out.
 bool ExportCsv(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings,
                const OutputTarget& target, std::wstring* error);
 // The same for the target the system object holds.

@@ -53,7 +53,8 @@ class ExportLineSink {
 // UTF-8 when some line needed it or the CP932 bytes would read back as
 // UTF-8; into an output written directly after a pass that writes nothing
 // has chosen. False with OutputFailureReason in `*error` when the output
-// could not be written; a file at `path` is then unchanged.
+// could not be written; a file at `path` is then unchanged. What `produce`
+// throws comes out, a new file's temporary removed.
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error);
 

@@ -1,5 +1,6 @@
 #include "Export/ExportHtml.h"
 
+#include <new>
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
@@ -7,6 +8,7 @@
 #include "Export/ExportCells.h"
 #include "Export/ExportFile.h"
 #include "Export/ExportList.h"
+#include "util/NoMemoryText.h"
 
 namespace hdx {
 
@@ -47,25 +49,6 @@ const wchar_t* const kBlackStyle[kStyleLines] = {
     L"-->",
     L"</style>",
 };
-
-struct Section {
-  std::wstring title;
-  std::vector<const CatalogItem*> items;
-};
-
-std::vector<Section> BuildSections(const HDXDoc& doc, const OutputTarget& target) {
-  std::vector<Section> sections;
-  if (target.searchResults) {
-    sections.push_back({L"検索結果", target.itemHits});
-    return sections;
-  }
-  for (const Catalog* catalog : ChosenCatalogs(doc, target.catalogIds)) {
-    Section section{catalog->m_name, {}};
-    FlattenCatalogTree(section.items, *catalog->GetRootFolder());
-    sections.push_back(std::move(section));
-  }
-  return sections;
-}
 
 }  // namespace
 
@@ -118,59 +101,72 @@ std::wstring FormatSizeOrDir(const CatalogItem& item) {
 
 bool ExportHtml(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings,
                 const OutputTarget& target, std::wstring* error) {
-  const std::vector<Section> sections = BuildSections(doc, target);
-  const std::vector<int> columns = ExportColumns(settings, false);
-  std::wstring headerRow = L"<tr>";
-  for (int column : columns) headerRow += MakeHtmlElement(L"th", CsvColumnName(column), false, L"");
-  headerRow += L"</tr>";
-  const wchar_t* const* style = settings.option == 1 ? kBlackStyle : kStandardStyle;
+  try {
+    const std::vector<int> columns = ExportColumns(settings, false);
+    std::wstring headerRow = L"<tr>";
+    for (int column : columns) headerRow += MakeHtmlElement(L"th", CsvColumnName(column), false, L"");
+    headerRow += L"</tr>";
+    const wchar_t* const* style = settings.option == 1 ? kBlackStyle : kStandardStyle;
 
-  return WriteExportFile(
-      path,
-      [&](ExportLineSink& sink) {
-        sink.Line(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"");
-        sink.Line(L" \"http://www.w3.org/TR/html4/loose.dtd\">");
-        sink.Line(L"<html>");
-        sink.Line(L"<head>");
-        sink.Line(L"<title></title>");
-        sink.Line(sink.Utf8() ? L"<meta http-equiv=\"Content-Type\" content=\"text/html;charset=UTF-8\">"
-                              : L"<meta http-equiv=\"Content-Type\" content=\"text/html;charset=Shift_JIS\">");
-        for (int i = 0; i < kStyleLines; ++i) sink.Line(style[i]);
-        sink.Line(L"</head>");
-        sink.Line(L"<body>");
-        ExportCellTexts cells(doc, settings.On(EXPORT_DATE_ONLY));
-        uint64_t row = 0;
-        bool tableOpen = false;
-        std::wstring line;
-        for (const Section& section : sections) {
-          if (tableOpen) {
+    return WriteExportFile(
+        path,
+        [&](ExportLineSink& sink) {
+          sink.Line(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"");
+          sink.Line(L" \"http://www.w3.org/TR/html4/loose.dtd\">");
+          sink.Line(L"<html>");
+          sink.Line(L"<head>");
+          sink.Line(L"<title></title>");
+          sink.Line(sink.Utf8() ? L"<meta http-equiv=\"Content-Type\" content=\"text/html;charset=UTF-8\">"
+                                : L"<meta http-equiv=\"Content-Type\" content=\"text/html;charset=Shift_JIS\">");
+          for (int i = 0; i < kStyleLines; ++i) sink.Line(style[i]);
+          sink.Line(L"</head>");
+          sink.Line(L"<body>");
+          ExportCellTexts cells(doc, settings.On(EXPORT_DATE_ONLY));
+          uint64_t row = 0;
+          std::wstring line;
+          // One table per catalog, or one for the hits.
+          const auto beginTable = [&](std::wstring_view title) {
+            sink.Line(MakeHtmlElement(L"h1", title, true, L""));
+            sink.Line(L"<table>");
+            sink.Line(headerRow);
+          };
+          const auto endTable = [&] {
             sink.Line(L"</table>");
             sink.Line(L"");
-          }
-          sink.Line(MakeHtmlElement(L"h1", section.title, true, L""));
-          sink.Line(L"<table>");
-          sink.Line(headerRow);
-          tableOpen = true;
-          for (const CatalogItem* item : section.items) {
-            if (sink.NeedsUtf8() || sink.Failed()) return;
+          };
+          // One item's row; false when the pass ends there.
+          const auto write = [&](const CatalogItem& item) {
             line.clear();
             for (int column : columns)
-              line += MakeHtmlElement(L"td", cells.Cell(column, *item).text, true,
+              line += MakeHtmlElement(L"td", cells.Cell(column, item).text, true,
                                       column == CSV_COL_SIZE ? L"right" : L"");
-            const bool folder = item->m_kind == ITEM_KIND_FOLDER;
+            const bool folder = item.m_kind == ITEM_KIND_FOLDER;
             const wchar_t* cls = row % 2 == 0 ? (folder ? L"dir_even" : L"even") : (folder ? L"dir_odd" : L"odd");
             sink.Line(MakeHtmlElement(L"tr", line, false, cls));
             ++row;
+            return !sink.NeedsUtf8() && !sink.Failed();
+          };
+          if (target.searchResults) {
+            beginTable(L"検索結果");
+            for (const CatalogItem* item : target.itemHits)
+              if (!write(*item)) return;
+            endTable();
+          } else {
+            for (const Catalog* catalog : ChosenCatalogs(doc, target.catalogIds)) {
+              beginTable(catalog->m_name);
+              if (!WalkCatalogTree(*catalog->GetRootFolder(), write)) return;
+              endTable();
+            }
           }
-        }
-        if (tableOpen) {
-          sink.Line(L"</table>");
-          sink.Line(L"");
-        }
-        sink.Line(L"</body>");
-        sink.Line(L"</html>");
-      },
-      error);
+          sink.Line(L"</body>");
+          sink.Line(L"</html>");
+        },
+        error);
+  } catch (const std::bad_alloc&) {
+    // The temporary went with the unwinding: the earlier file stays.
+    if (error) *error = kNoMemoryText;
+    return false;
+  }
 }
 
 bool ExportHtml(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings, std::wstring* error) {

@@ -33,7 +33,7 @@ std::wstring FormatSizeOrDir(const CatalogItem& item);
 // Writes the document at `path` (replacing it only on success);
 // `settings.option` 1 chooses the black scheme. The meta line names
 // Shift_JIS, or UTF-8 when the file had to be UTF-8. False with the
-// system's error text in `*error` when the file could not be written.
+// reason in `*error` as ExportCsv gives it.
 bool ExportHtml(const std::wstring& path, const HDXDoc& doc, const ExportSettings& settings,
                 const OutputTarget& target, std::wstring* error);
 // The same for the target the system object holds.

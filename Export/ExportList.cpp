@@ -20,8 +20,8 @@ std::vector<const CatalogItem*> SortedChildren(const CatalogFolder& folder) {
 
 }  // namespace
 
-void FlattenCatalogTree(std::vector<const CatalogItem*>& list, const CatalogFolder& folder) {
-  // One level per entry: the sorted children and the next one to list.
+bool WalkCatalogTree(const CatalogFolder& folder, const std::function<bool(const CatalogItem&)>& visit) {
+  // One level per entry: the sorted children and the next one to visit.
   struct Level {
     std::vector<const CatalogItem*> children;
     size_t next = 0;
@@ -35,10 +35,11 @@ void FlattenCatalogTree(std::vector<const CatalogItem*>& list, const CatalogFold
       continue;
     }
     const CatalogItem* child = level.children[level.next++];
-    list.push_back(child);
+    if (!visit(*child)) return false;
     if (child->IsFolderKind())
       stack.push_back({SortedChildren(static_cast<const CatalogFolder&>(*child)), 0});
   }
+  return true;
 }
 
 std::vector<const Catalog*> ChosenCatalogs(const HDXDoc& doc, const std::vector<uint32_t>& ids) {

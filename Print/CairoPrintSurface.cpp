@@ -38,4 +38,11 @@ void CairoPrintSurface::Fill(const TwipRect& rect) {
   cairo_fill(m_cr);
 }
 
+std::wstring CairoPrintSurface::Failure() const {
+  if (!m_text.Failure().empty()) return m_text.Failure();
+  // A context that failed draws nothing more.
+  if (m_cr && cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) return CairoStatusText(cairo_status(m_cr));
+  return {};
+}
+
 }  // namespace hdx

@@ -2,6 +2,8 @@
 // PDF page, for one), with the text of PrintText. No window code.
 #pragma once
 
+#include <string>
+
 #include "Print/PrintText.h"
 
 namespace hdx {
@@ -20,6 +22,9 @@ class CairoPrintSurface : public PrintSurface {
   void DrawText(const TwipRect& box, std::wstring_view text, PrintAlign align) override;
   void DrawRule(int left, int y, int right) override;
   void Fill(const TwipRect& rect) override;
+  bool Failed() const override { return !Failure().empty(); }
+  // Why the text's fonts or the target failed; empty while neither has.
+  std::wstring Failure() const;
 
  private:
   PrintText& m_text;

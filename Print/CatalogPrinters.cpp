@@ -21,7 +21,10 @@ void CatalogTrvPrinter::BeginPrinting(PrintSurface& surface, const HDXDoc& doc,
   CatalogTrvMaxSizeFinder maxSize;
   for (const Catalog* catalog : ChosenCatalogs(doc, catalogIds)) {
     PrintGroup group{catalog->m_name, {}};
-    FlattenCatalogTree(group.items, *catalog->GetRootFolder());
+    WalkCatalogTree(*catalog->GetRootFolder(), [&](const CatalogItem& item) {
+      group.items.push_back(&item);
+      return true;
+    });
     if (setup.size) maxSize.WalkChildren(catalog->GetRootFolder().get());
     groups.push_back(std::move(group));
   }

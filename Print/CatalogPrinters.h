@@ -27,7 +27,7 @@ class CatalogTrvMaxSizeFinder : public CatalogItemTraverser {
 bool SortByItemPath(const CatalogItem* a, const CatalogItem* b);
 
 // The chosen catalogs in the document's order, each a title and its items
-// listed as the exports list them (FlattenCatalogTree: a folder or archive,
+// listed as the exports list them (WalkCatalogTree: a folder or archive,
 // then its contents, each folder's children by name).
 class CatalogTrvPrinter {
  public:

@@ -21,10 +21,12 @@ class PrintJob {
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
-  // How the list's font record becomes points for this job's printer.
-  PointRounding Rounding() const {
-    return m_target.searchResults ? PointRounding::kTruncate : PointRounding::kNearest;
+  // How the list's font record becomes points for the printer of a job
+  // for `target`, and for this job's.
+  static PointRounding RoundingFor(const OutputTarget& target) {
+    return target.searchResults ? PointRounding::kTruncate : PointRounding::kNearest;
   }
+  PointRounding Rounding() const { return RoundingFor(m_target); }
   // Makes the printer anew and counts the pages on `surface`.
   void Prepare(PrintSurface& surface);
   // At least 1 once prepared; 0 before.

@@ -98,6 +98,7 @@ void PrintLayout::Run(PrintSurface& surface, Position pos, int page, int target,
 
   std::vector<std::wstring> lines;
   while (pos.group < m_groups.size()) {
+    if (surface.Failed()) return;
     const PrintGroup& group = m_groups[pos.group];
     if (pos.element == 0) {
       // A page that is still empty takes what comes, however tall.

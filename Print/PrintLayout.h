@@ -52,7 +52,8 @@ std::wstring PrintTimeText(const CatalogItem& item, bool dateOnly);
 class PrintLayout {
  public:
   // Measures the columns (the size column as wide as `maxSize` grouped or
-  // "<DIR>") and counts the pages.
+  // "<DIR>") and counts the pages; a surface that failed (Failed) stops
+  // the count, and the drawing of a page, at the next row.
   void Begin(PrintSurface& surface, const PrintPageSetup& setup, std::vector<PrintGroup> groups, uint64_t maxSize);
   int PageCount() const { return static_cast<int>(m_pageStarts.size()); }
   // Draws page `page` (from 1); nothing for a page beyond the count.

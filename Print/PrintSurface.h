@@ -40,6 +40,9 @@ class PrintSurface {
   virtual void DrawRule(int left, int y, int right) = 0;
   // A black area.
   virtual void Fill(const TwipRect& rect) = 0;
+  // True once the surface can show no more (its fonts or its device
+  // failed): the layout stops at the next row.
+  virtual bool Failed() const { return false; }
 };
 
 }  // namespace hdx

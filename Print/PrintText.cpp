@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "util/FontFaces.h"
+#include "util/NoMemoryText.h"
 #include "util/LogFont.h"
 
 namespace hdx {
@@ -95,9 +96,32 @@ PrintText::PrintText(const PrintFontSpec& normal) : m_normal(normal), m_fonts(st
 
 PrintText::~PrintText() = default;
 
+void PrintText::CheckFonts(PangoLayout* layout) {
+  if (!m_failure.empty()) return;
+  for (GSList* lines = pango_layout_get_lines_readonly(layout); lines; lines = lines->next) {
+    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
+      PangoFont* font = static_cast<PangoGlyphItem*>(runs->data)->item->analysis.font;
+      // No font at all: the font system found none, or could not load its
+      // list of them.
+      cairo_scaled_font_t* scaled = font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+      if (!scaled) {
+        m_failure = L"no font could be loaded";
+        return;
+      }
+      const cairo_status_t status = cairo_scaled_font_status(scaled);
+      if (status != CAIRO_STATUS_SUCCESS) {
+        m_failure = CairoStatusText(status);
+        return;
+      }
+    }
+  }
+}
+
 TwipSize PrintText::Measure(PrintFont font, std::wstring_view text) {
   PangoRectangle logical{};
-  pango_layout_get_extents(m_fonts->Layout(font, text.empty() ? std::wstring_view(L"8") : text), nullptr, &logical);
+  PangoLayout* layout = m_fonts->Layout(font, text.empty() ? std::wstring_view(L"8") : text);
+  pango_layout_get_extents(layout, nullptr, &logical);
+  CheckFonts(layout);
   const auto twips = [](int units) { return static_cast<int>(std::lround(static_cast<double>(units) / PANGO_SCALE)); };
   return {text.empty() ? 0 : twips(logical.width), twips(logical.height)};
 }
@@ -107,6 +131,12 @@ void PrintText::Draw(cairo_t* cr, PrintFont font, double x, double y, std::wstri
   PangoLayout* layout = m_fonts->Layout(font, text);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
+  CheckFonts(layout);
+}
+
+std::wstring CairoStatusText(int status) {
+  if (status == CAIRO_STATUS_NO_MEMORY) return kNoMemoryText;
+  return platform::Utf8ToWideLossy(cairo_status_to_string(static_cast<cairo_status_t>(status)));
 }
 
 }  // namespace hdx

@@ -13,6 +13,7 @@
 
 struct LogFontW;
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace hdx {
 
@@ -45,11 +46,23 @@ class PrintText {
   // Draws one line in the current source colour of `cr`, its top left
   // corner at (x, y) in the user units of `cr`, which must be twips.
   void Draw(cairo_t* cr, PrintFont font, double x, double y, std::wstring_view text);
+  // Empty while every text measured or drawn had fonts that could be
+  // loaded; else why not (a font that failed draws no text, and trying
+  // it again for each line costs seconds). It stays once set.
+  const std::wstring& Failure() const { return m_failure; }
 
  private:
   struct Fonts;
+  // Keeps the first failure of the fonts the layout was set in.
+  void CheckFonts(PangoLayout* layout);
+
   PrintFontSpec m_normal;
   std::unique_ptr<Fonts> m_fonts;
+  std::wstring m_failure;
 };
+
+// What a cairo status other than success means: kNoMemoryText for no
+// memory, else cairo's own text.
+std::wstring CairoStatusText(int status);
 
 }  // namespace hdx

@@ -29,12 +29,14 @@ uint32_t CQuerySearchThread::Run() {
   if (m_document)
     for (const hdx::CatalogPtr& catalog : m_document->m_catalogs) m_walk.AddCatalog(catalog.get());
   const hdx::SearchOutcome outcome = m_walk.Run(hdx::QueryTesterFactory(m_query, m_document));
+  m_outOfMemory = outcome == hdx::SearchOutcome::kNoMemory;
   m_bridge.Post(m_dialog, outcome == hdx::SearchOutcome::kCompleted ? ProgressMessage::WM_APP_WORKER_DONE
                                                                     : ProgressMessage::WM_APP_WORKER_FAILED);
   return 0;
 }
 
-uint32_t CQuerySearchThread::OnRunFailed(const fqx::FqxRunFailure&) {
+uint32_t CQuerySearchThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_outOfMemory = failure.outOfMemory;
   m_bridge.Post(m_dialog, ProgressMessage::WM_APP_WORKER_FAILED);
   return kRunFailed;
 }

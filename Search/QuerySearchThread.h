@@ -41,6 +41,8 @@ class CQuerySearchThread : public fqx::FqxMfcThread {
 
   // Hits delivered; final once Wait returned.
   uint32_t HitCount() const { return m_walk.HitCount(); }
+  // Whether the run failed for want of memory; final once Wait returned.
+  bool OutOfMemory() const { return m_outOfMemory; }
 
   // Read by the walk's threads; the modal dialog keeps it unchanged.
   HDXDoc* m_document = nullptr;
@@ -52,6 +54,7 @@ class CQuerySearchThread : public fqx::FqxMfcThread {
   fqx::MessageBridge& m_bridge;
   fqx::MessageTargetId m_dialog;
   hdx::SearchWalk m_walk;
+  bool m_outOfMemory = false;
   ParsedQuery m_query;
   bool m_parsed = false;
 };

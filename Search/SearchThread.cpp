@@ -32,12 +32,14 @@ uint32_t CSearchThread::Run() {
     }
   }
   const hdx::SearchOutcome outcome = m_walk.Run(hdx::KeywordTesterFactory(m_finder));
+  m_outOfMemory = outcome == hdx::SearchOutcome::kNoMemory;
   m_bridge.Post(m_dialog, outcome == hdx::SearchOutcome::kCompleted ? ProgressMessage::WM_APP_WORKER_DONE
                                                                     : ProgressMessage::WM_APP_WORKER_FAILED);
   return 0;
 }
 
-uint32_t CSearchThread::OnRunFailed(const fqx::FqxRunFailure&) {
+uint32_t CSearchThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
+  m_outOfMemory = failure.outOfMemory;
   m_bridge.Post(m_dialog, ProgressMessage::WM_APP_WORKER_FAILED);
   return kRunFailed;
 }

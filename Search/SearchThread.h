@@ -38,6 +38,8 @@ class CSearchThread : public fqx::FqxMfcThread {
   const std::wstring& CatalogName() const { return m_walk.CatalogName(); }
   // Hits delivered; final once Wait returned.
   uint32_t HitCount() const { return m_walk.HitCount(); }
+  // Whether the run failed for want of memory; final once Wait returned.
+  bool OutOfMemory() const { return m_outOfMemory; }
 
   HDXDoc* m_document = nullptr;
   hdx::DefaultFinderPtr m_finder;
@@ -52,4 +54,5 @@ class CSearchThread : public fqx::FqxMfcThread {
   fqx::MessageBridge& m_bridge;
   fqx::MessageTargetId m_dialog;
   hdx::SearchWalk m_walk;
+  bool m_outOfMemory = false;
 };

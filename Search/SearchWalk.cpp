@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "Catalog/Catalog.h"
@@ -168,16 +169,18 @@ class SearchWalk::Pool {
   Pool(const SearchWalk& walk) : m_walk(walk), m_slots(walk.m_units.size()) {}
   ~Pool() { StopAndJoin(); }
 
-  // Starts one thread per tester; false (none left running) when one
-  // cannot be started.
+  // Starts a thread per tester, as many as the system gives (the units go
+  // to whichever thread is free, so fewer only take longer); false when
+  // not one could be started.
   bool Start(std::vector<std::unique_ptr<SearchTester>>& testers) {
-    try {
-      for (auto& tester : testers) m_threads.emplace_back([this, t = tester.get()] { Work(*t); });
-    } catch (const std::exception&) {
-      StopAndJoin();
-      return false;
+    for (auto& tester : testers) {
+      try {
+        m_threads.emplace_back([this, t = tester.get()] { Work(*t); });
+      } catch (const std::exception&) {
+        break;
+      }
     }
-    return true;
+    return !m_threads.empty();
   }
 
   void StopAndJoin() {
@@ -198,6 +201,12 @@ class SearchWalk::Pool {
     *done = slot.done;
     if (slot.done) std::vector<void*>().swap(slot.hits);
     return !m_failed;
+  }
+
+  // After a failed Take: whether a thread ran out of memory.
+  bool OutOfMemory() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_outOfMemory;
   }
 
  private:
@@ -236,16 +245,22 @@ class SearchWalk::Pool {
         if (m_walk.m_units[index].search) m_walk.SearchUnit(m_walk.m_units[index], tester, sink);
         sink.HandOver(true);
       }
+    } catch (const std::bad_alloc&) {
+      Fail(true);
     } catch (...) {
-      // Out of memory or a tester that threw: the walk fails, the process
-      // goes on.
-      {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_failed = true;
-      }
-      m_stop.store(true, std::memory_order_relaxed);
-      m_changed.notify_one();
+      // A tester that threw: the walk fails, the process goes on.
+      Fail(false);
     }
+  }
+
+  void Fail(bool outOfMemory) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_failed = true;
+      m_outOfMemory = m_outOfMemory || outOfMemory;
+    }
+    m_stop.store(true, std::memory_order_relaxed);
+    m_changed.notify_one();
   }
 
   const SearchWalk& m_walk;
@@ -253,6 +268,7 @@ class SearchWalk::Pool {
   std::condition_variable m_changed;
   std::vector<Slot> m_slots;
   bool m_failed = false;
+  bool m_outOfMemory = false;  // a thread failed for want of memory
   std::atomic<size_t> m_next{0};
   std::atomic<bool> m_stop{false};
   std::vector<std::thread> m_threads;
@@ -362,7 +378,7 @@ SearchOutcome SearchWalk::RunSequential(SearchTester& tester) {
 
 SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>& testers) {
   Pool pool(*this);
-  if (!pool.Start(testers)) return SearchOutcome::kFailed;
+  if (!pool.Start(testers)) return RunSequential(*testers.front());
   BroadcastToPanels(FrameMessage::WM_APP_SEARCH_BEGIN, m_narrowing ? 1 : 0, static_cast<fqx::MsgLParam>(m_target));
   m_lastReport = m_clock->NowMs();
   Delivery delivery(*this);
@@ -378,7 +394,7 @@ SearchOutcome SearchWalk::RunParallel(std::vector<std::unique_ptr<SearchTester>>
     }
     for (bool done = false; !done && outcome == SearchOutcome::kCompleted;) {
       if (!pool.Take(index, taken, &done)) {
-        outcome = SearchOutcome::kFailed;
+        outcome = pool.OutOfMemory() ? SearchOutcome::kNoMemory : SearchOutcome::kFailed;
         break;
       }
       delivery.Add(taken);

@@ -67,7 +67,8 @@ class SearchTester {
 using SearchTesterFactory = std::function<std::unique_ptr<SearchTester>()>;
 
 enum class SearchTarget { kItems = 0, kCatalogs = 1 };
-enum class SearchOutcome { kCompleted, kCancelled, kFailed };
+// kNoMemory: a thread of the walk ran out of memory.
+enum class SearchOutcome { kCompleted, kCancelled, kFailed, kNoMemory };
 
 // The most threads a walk uses.
 inline constexpr unsigned kMaxSearchThreads = 16;
@@ -112,9 +113,10 @@ class SearchWalk {
   // Polled after every target, from every thread of the walk.
   void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
-  // Runs the plan with one tester per thread. kFailed when a tester could
-  // not be made (then nothing was sent) or a pool thread failed (END still
-  // goes out).
+  // Runs the plan with one tester per thread, on as many of them as could
+  // be started. kFailed when a tester could not be made (then nothing was
+  // sent) or a pool thread failed, kNoMemory when that was for want of
+  // memory (END still goes out).
   SearchOutcome Run(const SearchTesterFactory& makeTester);
 
   // The name of the catalog announced last; the dialog reads it while it

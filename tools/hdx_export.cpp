@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "Print/PdfPrinting.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
+#include "util/NoMemoryText.h"
 
 namespace {
 
@@ -50,10 +53,7 @@ int Fail(const std::wstring& reason) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
+int Export(int argc, char** argv) {
   hdx::ExportSettings settings;
   settings.fields = hdx::AllExportSwitches();
   std::vector<long> catalogs, margins;
@@ -93,10 +93,17 @@ int main(int argc, char** argv) {
   // Written over, the document would be gone.
   if (hdx::OutputIsDocument(output, input)) return Fail(std::wstring(L"エクスポート出来ませんでした。 ") + hdx::kOutputIsDocumentText);
 
+  hdx::OutputTarget target;
+  // Before the document takes the memory it needs: see MakePdfText.
+  std::unique_ptr<hdx::PrintText> text;
+  if (format == "pdf") {
+    text = hdx::MakePdfText(target);
+    if (!text->Failure().empty()) return Fail(L"エクスポート出来ませんでした。 " + text->Failure());
+  }
+
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
   if (!hdxtool::OpenDocumentOrSay(doc, argv[argi + 1], "hdx-export")) return 1;
-  hdx::OutputTarget target;
   if (chosen) {
     for (long id : catalogs) target.catalogIds.push_back(static_cast<uint32_t>(id));
   } else {
@@ -121,9 +128,22 @@ int main(int argc, char** argv) {
     setup.size = settings.On(hdx::EXPORT_SIZE);
     setup.updateTime = settings.On(hdx::EXPORT_UPDATE_TIME);
     setup.dateOnly = settings.On(hdx::EXPORT_DATE_ONLY);
-    ok = hdx::PrintDocumentToPdf(output, doc, target, setup, &error);
+    ok = hdx::PrintDocumentToPdf(output, *text, doc, target, setup, &error);
   }
   doc.OnCloseDocument();
   if (!ok) return Fail(L"エクスポート出来ませんでした。 " + error);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Returning runs the exit's clean-up of the private folder; an exception
+  // let out would abort without it.
+  try {
+    return Export(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail(hdx::kNoMemoryText);
+  }
 }

@@ -13,6 +13,8 @@
 // by "/"; for --catalogs, the catalog's name alone. A text the search
 // refuses prints "検索文字が不正です" on standard error; exit 1. A document
 // that cannot be opened or a scan that fails: exit 1; a bad command line: 2.
+// Memory that runs out prints "hdx-search: メモリが足りません" on standard
+// error instead of the hits; exit 1.
 //
 // With --query the TEXT is a query, run by the query search's worker (a
 // query that begins with CATALOG finds catalogs, printed as --catalogs
@@ -22,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessScan.h"
 #include "support/HeadlessSearch.h"
+#include "util/NoMemoryText.h"
 
 namespace {
 
@@ -163,6 +167,11 @@ void PrintHits(const hdxtool::HeadlessSearch& search) {
   }
 }
 
+int NoMemory() {
+  std::fprintf(stderr, "hdx-search: %s\n", platform::EncodeOsName(hdx::kNoMemoryText).c_str());
+  return 1;
+}
+
 // Runs the search of the command line; the exit status.
 int Search(const CommandLine& line) {
   const std::wstring text = platform::DecodeOsName(line.text);
@@ -193,18 +202,21 @@ int Search(const CommandLine& line) {
   if (!LoadDocument(line, doc)) return 1;
 
   hdxtool::HeadlessSearch search;
-  bool done;
+  bool done, outOfMemory;
   if (line.query) {
     CQuerySearchThread worker(search.Bridge(), search.Dialog());
     worker.m_document = &doc;
     worker.SetQuery(text);
     done = search.Run(worker);
+    outOfMemory = worker.OutOfMemory();
   } else {
     request.m_document = &doc;
     CSearchThread worker(search.Bridge(), search.Dialog());
     worker.SetRequest(request);
     done = search.Run(worker);
+    outOfMemory = worker.OutOfMemory();
   }
+  if (outOfMemory || search.OutOfMemory()) return NoMemory();
   PrintHits(search);
   doc.OnCloseDocument();
   return done ? 0 : 1;
@@ -225,7 +237,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int status = Search(line);
+  // Returning runs the exit's clean-up of the private folder; an exception
+  // let out would abort without it.
+  int status;
+  try {
+    status = Search(line);
+  } catch (const std::bad_alloc&) {
+    status = NoMemory();
+  }
   libfqx_onig::UnloadOniguruma();  // after every pattern is gone
   if (std::fflush(stdout) != 0) return 1;
   return status;

@@ -24,6 +24,7 @@
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "util/NoMemoryText.h"
 
 namespace hdx::MakeCatalog {
 namespace {

@@ -29,10 +29,6 @@ namespace hdx::MakeCatalog {
 // asked to see every file.
 inline constexpr uint64_t kProgressIntervalMs = 1000;
 
-// Why a run that ran out of memory failed; its log-panel line is this
-// after "error: ".
-inline constexpr wchar_t kNoMemoryText[] = L"メモリが足りません";
-
 // Where a task reports; given by the engine when it starts.
 struct TaskChannel {
   fqx::MessageBridge* bridge = nullptr;

@@ -6,6 +6,7 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "platform/codepage.h"
+#include "util/NoMemoryText.h"
 
 using hdx::MakeCatalog::MakeCatalogTask;
 
@@ -115,7 +116,7 @@ uint32_t CMakeCatalogThread2::Run() {
 
 uint32_t CMakeCatalogThread2::OnRunFailed(const fqx::FqxRunFailure& failure) {
   // The dialog waits for the run's last message, so it gets one.
-  m_failure = failure.outOfMemory ? std::wstring(hdx::MakeCatalog::kNoMemoryText)
+  m_failure = failure.outOfMemory ? std::wstring(hdx::kNoMemoryText)
                                   : platform::Utf8ToWideLossy(failure.what);
   hdx::LibraryLogLine(LOG_CHANNEL_ERROR, L"CMakeCatalogThread: " + m_failure);
   hdx::QueueLogLine(L"error: " + m_failure);

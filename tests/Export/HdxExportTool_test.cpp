@@ -175,6 +175,25 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }
 
+// A PDF without fonts would have no text: where the font system finds
+// none, the tool says so before the document is read, and leaves the
+// earlier output, nothing beside it and no private folder.
+TEST_F(HdxExportTool, APdfWithoutFontsIsRefusedAndLeavesTheOutputAlone) {
+  TempDir fonts, tmp;
+  const std::string config = fonts.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                                                           fonts.File("cache") + "</cachedir></fontconfig>\n");
+  const std::string kept = m_dir.Write("kept.pdf", "earlier");
+  const std::vector<std::string> before = Names(m_dir.path());
+  ProgramRun run = RunProgram({"/usr/bin/env", "FONTCONFIG_FILE=" + config, "TMPDIR=" + tmp.path(),
+                               ToolPath("hdx-export"), "pdf", m_doc, kept});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("hdx-export: エクスポート出来ませんでした。 no font could be loaded"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadAll(kept), "earlier");
+  EXPECT_EQ(Names(m_dir.path()), before);
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{});
+}
+
 // Interrupted while it writes its output, the tool leaves no temporary
 // beside it, its earlier output as it was, and no private folder; so too
 // where the file system has no unnamed files and the new file has a

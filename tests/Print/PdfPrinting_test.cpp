@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ TEST(PdfPrinting, ThreeHundredItemsHaveEveryRowOnceOnNumberedPages) {
   setup.size = true;
   const std::string pdf = dir.File("big.pdf");
   std::wstring error;
-  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), doc.doc, target, setup, &error))
+  const std::unique_ptr<PrintText> fonts = MakePdfText(target);
+  ASSERT_EQ(L"", fonts->Failure());
+  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), *fonts, doc.doc, target, setup, &error))
       << platform::WideToUtf8Lossy(error);
   const std::string text = PdfText(pdf);
   for (int i = 0; i < 300; ++i) {
@@ -72,7 +75,7 @@ TEST(PdfPrinting, ThreeHundredItemsHaveEveryRowOnceOnNumberedPages) {
 
   // A failed PDF keeps the earlier file.
   const std::string kept = dir.Write("kept.pdf", "earlier");
-  EXPECT_FALSE(PrintDocumentToPdf(dir.WFile("none/x.pdf"), doc.doc, target, setup, &error));
+  EXPECT_FALSE(PrintDocumentToPdf(dir.WFile("none/x.pdf"), *fonts, doc.doc, target, setup, &error));
   EXPECT_EQ(error, fqx::FormatSystemMessage(ENOENT));
   EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
 }
@@ -106,7 +109,8 @@ TEST(PdfPrinting, EachFoldersItemsPrintByNameWhateverTheScanOrder) {
   setup.marginTop = setup.marginLeft = setup.marginBottom = setup.marginRight = 15;
   const std::string pdf = dir.File("scanned.pdf");
   std::wstring error;
-  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(pdf), doc.doc, target, setup, &error))
+  ASSERT_TRUE(
+      PrintDocumentToPdf(platform::DecodeOsName(pdf), *MakePdfText(target), doc.doc, target, setup, &error))
       << platform::WideToUtf8Lossy(error);
   std::vector<std::string> rows;
   std::istringstream lines(PdfText(pdf));

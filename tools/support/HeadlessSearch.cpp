@@ -1,6 +1,8 @@
 #include "support/HeadlessSearch.h"
 
 #include <chrono>
+#include <new>
+#include <span>
 
 #include "Main/PanelRegistry.h"
 #include "Search/SearchMessages.h"
@@ -23,8 +25,7 @@ class HeadlessSearch::Receiver : public fqx::MessageTarget {
       m_owner.hits.clear();
       m_owner.catalogHits = lParam == 1;
     } else if (msg == MessageId(FrameMessage::WM_APP_SEARCH_HIT)) {
-      const auto batch = hdx::HitBatchOf(wParam, lParam);
-      m_owner.hits.insert(m_owner.hits.end(), batch.begin(), batch.end());
+      if (!m_owner.m_outOfMemory) Keep(hdx::HitBatchOf(wParam, lParam));
     } else if (msg == MessageId(FrameMessage::WM_APP_SEARCH_END)) {
       m_owner.endCount = wParam;
     } else if (msg == MessageId(ProgressMessage::WM_APP_WORKER_DONE)) {
@@ -36,6 +37,18 @@ class HeadlessSearch::Receiver : public fqx::MessageTarget {
   }
 
  private:
+  // A handler must not throw: the worker waits for it to return.
+  void Keep(std::span<void* const> batch) {
+    try {
+      m_owner.hits.insert(m_owner.hits.end(), batch.begin(), batch.end());
+    } catch (const std::bad_alloc&) {
+      // No half result: the hits go, and so does the rest of the search.
+      m_owner.m_outOfMemory = true;
+      std::vector<void*>().swap(m_owner.hits);
+      m_owner.m_worker->RequestCancel();
+    }
+  }
+
   HeadlessSearch& m_owner;
 };
 
@@ -56,10 +69,17 @@ bool HeadlessSearch::Run(fqx::FqxMfcThread& worker) {
   hits.clear();
   endCount = 0;
   m_ended = 0;
-  if (!worker.Start()) return false;
+  m_outOfMemory = false;
+  m_worker = &worker;
+  if (!worker.Start()) {
+    // No thread: its stack, or the state it shares, could not be had.
+    m_outOfMemory = true;
+    return false;
+  }
   m_bridge.PumpUntil([&] { return m_ended != 0; }, std::chrono::hours(24));
   worker.Wait();
-  return m_ended == 1;
+  m_worker = nullptr;
+  return m_ended == 1 && !m_outOfMemory;
 }
 
 }  // namespace hdxtool

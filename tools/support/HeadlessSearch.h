@@ -27,7 +27,12 @@ class HeadlessSearch {
 
   // Starts the worker, pumps until its final message and waits for it;
   // true when it reported done. The hits of an earlier run are dropped.
+  // When the worker's thread cannot be made, or the hits cannot be kept,
+  // for want of memory, the hits are dropped (the worker cancelled) and
+  // the result is false.
   bool Run(fqx::FqxMfcThread& worker);
+  // Whether the last run ended so for want of memory.
+  bool OutOfMemory() const { return m_outOfMemory; }
 
   bool catalogHits = false;  // WM_APP_SEARCH_BEGIN's lParam
   std::vector<void*> hits;   // hdx::CatalogItem* or hdx::Catalog*
@@ -38,6 +43,8 @@ class HeadlessSearch {
   fqx::HeadlessBridge m_bridge{fqx::HeadlessBridge::Recording::kNone};
   std::unique_ptr<Receiver> m_receiver;
   int m_ended = 0;  // 1 done, -1 failed
+  bool m_outOfMemory = false;
+  fqx::FqxMfcThread* m_worker = nullptr;  // while Run runs
 };
 
 }  // namespace hdxtool
