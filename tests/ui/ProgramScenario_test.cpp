@@ -519,6 +519,17 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
     guitest::SaveScreenshot(SettledPicture(dialog), "start-dialog-without-its-volume");
   }
 
+  // Escape (a real key) closes the start dialog and gives the keyboard
+  // back to the main window, whose close box ends the program.
+  void EscapeTheStartDialogAndQuit(unsigned long main) {
+    m_keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return !m_windows.FindClient(m_pid, kStartDialogTitle) && m_windows.ActiveWindow() == main; },
+        kSlowStartSeconds))
+        << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+  }
+
   static constexpr char kStartDialogTitle[] = "カタログを作成するディスクを選択してください";
 };
 
@@ -536,12 +547,7 @@ TEST_F(ProgramWithAVolume, EscapeClosesTheDetectedStartDialogAfterItsVolumeWent)
   ASSERT_NE(0u, dialog) << Describe();
   ASSERT_NO_FATAL_FAILURE(UnmountUnder(dialog));
   ASSERT_EQ(dialog, m_windows.ActiveWindow()) << Describe();
-  m_keys.Char(WXK_ESCAPE);
-  ASSERT_TRUE(guitest::PumpUntil(
-      [&] { return !m_windows.FindClient(m_pid, kStartDialogTitle) && m_windows.ActiveWindow() == main; },
-      kSlowStartSeconds))
-      << Describe();
-  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+  ASSERT_NO_FATAL_FAILURE(EscapeTheStartDialogAndQuit(main));
 }
 
 // A volume that arrives while the notices are up waits for them: the Enter
@@ -568,13 +574,8 @@ TEST_F(ProgramWithAVolume, TheDetectedStartDialogWaitsUntilTheNoticesAreClosed) 
   const std::vector<unsigned long> stack = m_windows.Stacking();
   EXPECT_GT(std::find(stack.begin(), stack.end(), dialog), std::find(stack.begin(), stack.end(), main)) << Describe();
 
-  // Closed with its own Cancel, as Escape would.
-  m_keys.Char(WXK_ESCAPE);
-  ASSERT_TRUE(guitest::PumpUntil(
-      [&] { return !m_windows.FindClient(m_pid, kStartDialogTitle) && m_windows.ActiveWindow() == main; },
-      kSlowStartSeconds))
-      << Describe();
-  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+  // Escape closes it here too.
+  ASSERT_NO_FATAL_FAILURE(EscapeTheStartDialogAndQuit(main));
 }
 
 // The print preview, opened through the print settings with real keys,
