@@ -42,6 +42,7 @@
 #include "libfqx/text/fqx_format.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "ui/ShownPosition.h"
 
 using namespace hdx;
 using fqx::FrameMessage;
@@ -473,7 +474,7 @@ void CMainFrame::TogglePane(wxWindow* window) {
 void CMainFrame::SaveLayout() {
   if (m_layoutSaved) return;
   m_layoutSaved = true;
-  const wxRect rect = GetRect();
+  const wxRect rect = ShownRect(this);
   m_options.FrameShow = IsMaximized() ? WS_MAXIMIZE : IsIconized() ? WS_MINIMIZE : 0;
   if (!IsMaximized() && !IsIconized())
     m_options.FrameRect = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};

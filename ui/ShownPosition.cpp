@@ -14,4 +14,18 @@ void KeepShownPosition(wxTopLevelWindow* window) {
   gdk_window_move(created, at.x, at.y);
 }
 
+wxRect ShownRect(const wxTopLevelWindow* window) {
+  wxRect rect = window->GetRect();
+  GtkWidget* widget = window->GetHandle();
+  GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!shown || !gdk_window_is_visible(shown)) return rect;
+  // The rectangle is the laid-out size and the frame around it: the frame
+  // stays, the size is the one the manager's last resize told.
+  GtkAllocation laidOut;
+  gtk_widget_get_allocation(widget, &laidOut);
+  rect.width += gdk_window_get_width(shown) - laidOut.width;
+  rect.height += gdk_window_get_height(shown) - laidOut.height;
+  return rect;
+}
+
 }  // namespace hdx

@@ -1,10 +1,11 @@
-// Where a top-level window shown for the first time is mapped. wxGTK
-// realises a frame on its first show but maps it only once the window
-// manager has told the frame's extents; a position set before the show is
-// not the one the realised window has, and the manager, which honours the
-// position a program gives, maps the window at the screen's corner.
+// Where a top-level window is on the screen. wxGTK keeps a window's size
+// from the toolkit's layout, which follows the window manager's moves and
+// resizes only a frame later; and it realises a frame on its first show
+// before the position set for it applies.
 // UI thread only.
 #pragma once
+
+#include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
 
@@ -14,5 +15,12 @@ namespace hdx {
 // so that the window manager maps it there. Nothing once it is mapped: a
 // window mapped at once was created at its position.
 void KeepShownPosition(wxTopLevelWindow* window);
+
+// The outer rectangle `window` has on the screen now, frame included. Its
+// own GetRect() until it is mapped; after, the size the window manager last
+// gave it, even when the toolkit has not laid it out at that size yet (a
+// window closed just after it appeared would otherwise keep the size it was
+// mapped at on its way to the one it was given).
+wxRect ShownRect(const wxTopLevelWindow* window);
 
 }  // namespace hdx

@@ -412,16 +412,18 @@ TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
   ASSERT_NE(0u, main) << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height
                       << "\n" << Describe();
 
-  // Moved as by a drag of its title bar, and the program quit there: the
-  // next starts, one after another, put it there again.
-  const wxPoint moved(150, 80);
-  const wxRect client = m_windows.Geometry(main);
-  m_windows.MoveResize(main, wxRect(moved, client.GetSize()));
-  ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.FrameGeometry(main).GetTopLeft() == moved; },
-                                 kSlowStartSeconds))
+  // Moved and made smaller, as by a drag of its title bar and of its
+  // corner, and the program quit there: the next starts, one after
+  // another, put it there again. Each start is closed as soon as its window
+  // is on the screen where it was left: what is stored is what the screen
+  // shows, whether or not the toolkit has laid the window out yet.
+  const wxSize smaller(100, 80);
+  const wxRect left(wxPoint(150, 80), stored.GetSize() - smaller);
+  m_windows.MoveResize(main, wxRect(left.GetTopLeft(), m_windows.Geometry(main).GetSize() - smaller));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.FrameGeometry(main) == left; }, kSlowStartSeconds))
       << Describe();
   ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
-  EXPECT_EQ(moved, StoredFrame().GetTopLeft());
+  EXPECT_EQ(left, StoredFrame());
   for (int start = 0; start < 2; ++start) {
     Start({});
     unsigned long again = 0;
@@ -429,12 +431,13 @@ TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
         [&] {
           again = m_windows.Find(m_pid, "Harrowdex");
           seen = again ? m_windows.FrameGeometry(again) : wxRect();
-          return again && seen.GetTopLeft() == moved;
+          return again && seen == left;
         },
         kSlowStartSeconds))
-        << "start " << start << ": the frame is at " << seen.x << "," << seen.y << "\n" << Describe();
+        << "start " << start << ": the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x"
+        << seen.height << "\n" << Describe();
     ASSERT_TRUE(CloseAndAwaitExit(again)) << Describe();
-    EXPECT_EQ(moved, StoredFrame().GetTopLeft()) << "start " << start;
+    EXPECT_EQ(left, StoredFrame()) << "start " << start;
   }
 }
 
