@@ -49,9 +49,9 @@ HDXView::HDXView(wxWindow* parent, HDXDoc* doc)
   SetShowSelectionAlways(true);
   m_selTimer.SetOwner(this);
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnSelectionTimer(); }, m_selTimer.GetId());
-  Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { StartSelectionTimer(); });
-  Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { StartSelectionTimer(); });
-  Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent&) { StartSelectionTimer(); });
+  Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { StartSelectionTimer(GetFocusedItem()); });
+  Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { StartSelectionTimer(GetFocusedItem()); });
+  Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent&) { StartSelectionTimer(GetFocusedItem()); });
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &HDXView::OnActivated, this);
   Bind(wxEVT_LIST_KEY_DOWN, &HDXView::OnKey, this);
   Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { SortByColumn(e.GetColumn()); });
@@ -292,8 +292,8 @@ void HDXView::SelectOnly(long row, bool focus) {
   EnsureVisible(row);
   ShowSelectionSummary();
   // The list announces only the user's changes; this row is announced as
-  // one the user picked.
-  StartSelectionTimer();
+  // one the user picked, focused or not.
+  StartSelectionTimer(row);
 }
 
 void HDXView::SelectChildByName(const std::wstring& name) {
@@ -349,11 +349,10 @@ void HDXView::OnKey(wxListEvent& e) {
 
 // --- selection announcement
 
-void HDXView::StartSelectionTimer() {
+void HDXView::StartSelectionTimer(long row) {
   m_selTimer.Stop();
-  const long focused = GetFocusedItem();
-  if (focused < 0 || focused >= m_model.RowCount()) return;
-  m_selIndex = focused;
+  if (row < 0 || row >= m_model.RowCount()) return;
+  m_selIndex = row;
   m_selTimer.StartOnce(kSelectionDelayMs);
 }
 

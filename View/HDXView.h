@@ -160,9 +160,9 @@ class HDXView : public CCustomListCtrl,
   void ApplySettings();
   void ApplyIconSet();
   void SetStatus(int pane, const std::wstring& text);
-  // Announces the focused row once the changes have settled: the status
-  // pane and the panels show it.
-  void StartSelectionTimer();
+  // Announces `row` once the changes have settled: the status pane and
+  // the panels show it.
+  void StartSelectionTimer(long row);
   void OnSelectionTimer();
   void AfterFolderEntered();
   void ThumbCellArrived(int generation, long row, int slot, const hdx::RgbBuffer& cell);

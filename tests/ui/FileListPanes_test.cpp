@@ -265,6 +265,10 @@ TEST_F(FileListPanes, ASearchHitOpensItsFolderAndAnEmptySelectionChangesNothing)
   EXPECT_EQ(m_view->Model().ItemAt(m_view->GetNextSelected(-1)), green);
   EXPECT_EQ(m_view->Model().History(), std::vector<std::wstring>{L"music"});  // the history stays
   EXPECT_EQ(m_tree->GetItemText(m_tree->GetSelection()), L"photos");
+  // The hit is announced as a row the user picked, though the reload left
+  // the list no focused row.
+  EXPECT_TRUE(guitest::PumpUntil(
+      [&] { return !m_panel->Window()->Rows().empty() && m_panel->Window()->Rows()[0].second == L"green.jpg"; }, 30));
   // A selection of no catalog leaves the list as it is.
   GetSys().SetCurrentCatalog(0, 0);
   m_doc.UpdateAllViews(nullptr, UPDATE_HINT_SEL_CATALOG);
