@@ -134,9 +134,12 @@ bool OutputIsDocument(const std::wstring& output, const std::wstring& document) 
   // A file system that ignores case may give each spelling of a name an
   // inode of its own (exFAT through FUSE does), so the same file passes the
   // test above under another spelling. Another name is cheap to ask for.
+  // An output that exists is compared where its links lead, as the write
+  // follows them.
   std::unique_ptr<char, decltype(&std::free)> realDoc(::realpath(docPath.c_str(), nullptr), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> realOut(::realpath(outPath.c_str(), nullptr), &std::free);
   Place outPlace, docPlace;
-  return realDoc && FindPlace(outPath, &outPlace) && FindPlace(realDoc.get(), &docPlace) &&
+  return realDoc && FindPlace(realOut ? realOut.get() : outPath, &outPlace) && FindPlace(realDoc.get(), &docPlace) &&
          EqualsNoCase(outPlace.name, docPlace.name) &&
          ((outPlace.dev == docPlace.dev && outPlace.ino == docPlace.ino) ||
           EqualsNoCase(outPlace.folder, docPlace.folder));

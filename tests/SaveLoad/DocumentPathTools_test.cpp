@@ -329,6 +329,17 @@ TEST_F(DocumentPathTools, AnExportOverTheDocumentItselfIsRefused) {
       EXPECT_EQ("missing", Kind(m_dir.File("DOC.HDXC")));
     }
   }
+  // Where each spelling has an inode of its own, as on exFAT, a link to
+  // another spelling is refused as that spelling is.
+  m_dir.Write("DOC.HDXC", "spelled");
+  const std::string spelled = m_dir.File("spelled.csv");
+  ASSERT_EQ(0, ::symlink(m_dir.File("DOC.HDXC").c_str(), spelled.c_str()));
+  for (const char* format : {"csv", "html", "pdf"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(1, Tool("hdx-export", {format, doc, spelled}).exitCode);
+    EXPECT_EQ("spelled", ReadAll(m_dir.File("DOC.HDXC")));
+  }
+  ASSERT_EQ(0, ::unlink(m_dir.File("DOC.HDXC").c_str()));
   // Another file is written as ever, also one of that name in another folder.
   for (const std::string& output : {m_dir.File("out.csv"), sub + "/DOC.HDXC", m_dir.File("doc.hdxc.csv")}) {
     SCOPED_TRACE(output);
