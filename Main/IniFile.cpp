@@ -1,8 +1,6 @@
 #include "Main/IniFile.h"
 
 #include <fcntl.h>
-#include <locale.h>
-#include <wctype.h>
 
 #include <cerrno>
 #include <unordered_map>
@@ -11,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -37,39 +36,19 @@ void Trim(const std::wstring& text, size_t& begin, size_t& end) {
   while (end > begin && IsProfileSpace(text[end - 1])) --end;
 }
 
-// A locale of our own, so the process locale never changes the matching.
-locale_t FoldingLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  return locale;
-}
-
-// One character as names are matched. Nearly every name is ASCII, and every
-// lookup folds one: the locale only for the rest.
-wchar_t FoldChar(wchar_t c) {
-  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c + 32);
-  if (c < 0x80) return c;
-  const locale_t locale = FoldingLocale();
-  return locale ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
-}
-
 // Names hash and compare as folded, so a lookup makes no folded copy.
 struct FoldedHash {
   using is_transparent = void;
   size_t operator()(std::wstring_view name) const {
     size_t hash = 14695981039346656037u;  // FNV-1a
-    for (wchar_t c : name) hash = (hash ^ static_cast<size_t>(FoldChar(c))) * 1099511628211u;
+    for (wchar_t c : name) hash = (hash ^ static_cast<size_t>(FoldNoCase(c))) * 1099511628211u;
     return hash;
   }
 };
 
 struct FoldedEqual {
   using is_transparent = void;
-  bool operator()(std::wstring_view a, std::wstring_view b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-    return true;
-  }
+  bool operator()(std::wstring_view a, std::wstring_view b) const { return EqualsNoCase(a, b); }
 };
 
 // Name as first spelled: index of its first line or section.

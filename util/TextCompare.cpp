@@ -1,6 +1,7 @@
 #include "util/TextCompare.h"
 
-#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #include "platform/utf16.h"
 
@@ -26,9 +27,16 @@ bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+wchar_t FoldNoCase(wchar_t c) {
+  // Nearly every name is ASCII: the locale only for the rest.
+  if (c < 0x80) return FoldAscii(c);
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  return locale ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
+}
+
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    if (FoldNoCase(a[i]) != FoldNoCase(b[i])) return false;
   return true;
 }

@@ -9,6 +9,9 @@ int CompareAsciiNoCase(std::wstring_view a, std::wstring_view b);
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 wchar_t FoldAscii(wchar_t c);
 
-// Equal by Unicode simple lower case, one unit for one (towlower under the
-// program's C.UTF-8 character type).
+// Unicode simple lower case of one unit, under a C.UTF-8 character type
+// of its own whatever the process's locale (A to Z alone where the system
+// has no C.UTF-8).
+wchar_t FoldNoCase(wchar_t c);
+// Equal by FoldNoCase, one unit for one.
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);

@@ -1,27 +1,15 @@
 #include "util/WordList.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <string_view>
 #include <vector>
 
+#include "util/TextCompare.h"
+
 namespace {
-
-// A locale of our own, so the process locale never changes the folding.
-locale_t FoldingLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  return locale;
-}
-
-wchar_t Lower(wchar_t c) {
-  if (locale_t locale = FoldingLocale()) return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
-  return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
 
 std::wstring ToLower(std::wstring_view text) {
   std::wstring out(text);
-  for (wchar_t& c : out) c = Lower(c);
+  for (wchar_t& c : out) c = FoldNoCase(c);
   return out;
 }
 
@@ -38,13 +26,6 @@ bool AnyWord(std::wstring_view text, Visit visit) {
     pos = end;
   }
   return false;
-}
-
-bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -68,5 +49,5 @@ bool HasCommonTag(const std::wstring& a, const std::wstring& b) {
 bool IsWordInList(const wchar_t* word, const wchar_t* list) {
   if (!word || !list) return false;
   const std::wstring_view target(word);
-  return AnyWord(list, [&](std::wstring_view w) { return EqualIgnoringCase(w, target); });
+  return AnyWord(list, [&](std::wstring_view w) { return EqualsNoCase(w, target); });
 }

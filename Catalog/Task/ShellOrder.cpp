@@ -1,9 +1,7 @@
 #include "Catalog/Task/ShellOrder.h"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <numeric>
@@ -12,22 +10,10 @@
 #include "Catalog/CatalogItem.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "util/TextCompare.h"
 
 namespace hdx {
 namespace {
-
-// A locale of our own, so the process locale never changes the folding.
-locale_t FoldingLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  return locale;
-}
-
-wchar_t Fold(wchar_t c) {
-  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c - L'A' + L'a');
-  if (c < 0x80) return c;
-  if (locale_t locale = FoldingLocale()) return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
-  return c;
-}
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -51,7 +37,7 @@ int CompareLogically(std::wstring_view a, std::wstring_view b) {
       j = ej;
       continue;
     }
-    const wchar_t ca = Fold(a[i]), cb = Fold(b[j]);
+    const wchar_t ca = FoldNoCase(a[i]), cb = FoldNoCase(b[j]);
     if (ca != cb) return ca < cb ? -1 : 1;
     ++i;
     ++j;
@@ -68,7 +54,7 @@ int CompareShellNames(std::wstring_view a, std::wstring_view b) {
   // A fixed order among names the logical comparison finds equal.
   const size_t n = std::min(a.size(), b.size());
   for (size_t k = 0; k < n; ++k) {
-    const wchar_t ca = Fold(a[k]), cb = Fold(b[k]);
+    const wchar_t ca = FoldNoCase(a[k]), cb = FoldNoCase(b[k]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
