@@ -264,7 +264,7 @@ class SearchWalk::Pool {
   }
 
   const SearchWalk& m_walk;
-  std::mutex m_lock;  // guards m_slots and m_failed
+  std::mutex m_lock;  // guards m_slots, m_failed and m_outOfMemory
   std::condition_variable m_changed;
   std::vector<Slot> m_slots;
   bool m_failed = false;

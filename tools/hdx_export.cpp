@@ -3,9 +3,11 @@
 // Exports the chosen catalogs of DOCUMENT (default all) as the export
 // commands do, or prints them on A4 into a PDF. BITS are 17 digits 0 or 1
 // in the order of the export switches (default all 1). Exit 0; on failure
-// 1 with the reason on standard error and OUTPUT untouched (an OUTPUT that
-// is DOCUMENT itself is refused); 2 for a bad command line. No display is needed: the PDF has the pages of the print
-// preview, drawn with Pango on cairo.
+// 1 with the reason on standard error and an OUTPUT file untouched (one
+// that is not a regular file, a FIFO or /dev/stdout, is written into as it
+// is); an OUTPUT that is DOCUMENT itself, or differs from its name only in
+// case, is refused; 2 for a bad command line. No display is needed: the
+// PDF has the pages of the print preview, drawn with Pango on cairo.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
