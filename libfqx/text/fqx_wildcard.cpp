@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <locale>
+#include <new>
 
 #include <boost/regex.hpp>
 
@@ -101,6 +102,8 @@ bool FqxWildcard::Compile(const wchar_t* first, const wchar_t* last, WildcardSyn
     } else {
       compiled->regex.assign(expression, boost::wregex::perl | boost::wregex::icase | boost::wregex::collate);
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // no memory is no answer: a mask taken as matching nothing would be a wrong one
   } catch (const std::exception&) {
     return false;
   }
@@ -116,6 +119,8 @@ bool FqxWildcard::Match(const wchar_t* first, const wchar_t* last) const {
   if (!m_compiled || !first || !last || last < first) return false;
   try {
     return boost::regex_match(first, last, m_compiled->regex);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception&) {
     // Boost gives up on masks with many stars against long names; a worker
     // must not die of that, and a name we cannot decide is not selected.

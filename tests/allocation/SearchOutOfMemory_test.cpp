@@ -46,7 +46,8 @@ class SearchOutOfMemory : public testing::Test {
   }
   void TearDown() override { libfqx_onig::UnloadOniguruma(); }
 
-  // One search of "trip" by the keyword worker, or by the query worker,
+  // One search of "trip" by the keyword worker, or of names "trip*" by the
+  // query worker,
   // on `threads` threads, with the `failAt`-th allocation failing (0: none).
   Outcome Run(bool query, unsigned threads, Failing failing, uint64_t failAt) {
     Outcome out;
@@ -62,7 +63,7 @@ class SearchOutOfMemory : public testing::Test {
     keyword.SetThreadCount(threads);
     CQuerySearchThread byQuery(search.Bridge(), search.Dialog());
     byQuery.m_document = &doc;
-    EXPECT_TRUE(byQuery.SetQuery(L"NAME LIKE trip"));
+    EXPECT_TRUE(byQuery.SetQuery(L"$.Name LIKE trip*"));
     byQuery.SetThreadCount(threads);
     fqx::FqxMfcThread& worker = query ? static_cast<fqx::FqxMfcThread&>(byQuery) : keyword;
 
@@ -93,6 +94,8 @@ TEST_F(SearchOutOfMemory, AFailedAllocationEndsTheSearchAsOutOfMemoryOrWhole) {
       {"keyword, a pool, on its threads", false, 4, Failing::kWorkerThreads},
       {"keyword, one thread, keeping the hits", false, 1, Failing::kToolThread},
       {"keyword, a pool, keeping the hits", false, 4, Failing::kToolThread},
+      {"query, one thread, on the worker", true, 1, Failing::kWorkerThreads},
+      {"query, a pool, on its threads", true, 4, Failing::kWorkerThreads},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,7 +27,8 @@ class FqxWildcard {
   ~FqxWildcard();
 
   // False for a null mask or one that is not a valid expression; the
-  // previous expression then stays.
+  // previous expression then stays. Running out of memory throws
+  // std::bad_alloc, here and in Match.
   bool Compile(const wchar_t* mask, WildcardSyntax syntax = WildcardSyntax::kRegexMask);
   // The same for the mask [first, last), which may hold NUL characters
   // (two null pointers: the empty mask).
