@@ -15,6 +15,7 @@
 #include "Main/Prompter.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "SaveLoad/DocumentFileDialogs.h"
+#include "SaveLoad/LeadingChunks.h"
 #include "Thumb/ThumbDB.h"
 #include "libfqx/core/fqx_object.h"
 #include "libfqx/io/fqx_file.h"
@@ -159,16 +160,8 @@ CatalogHeader ReadLeadingChunks(const std::wstring& path, HDXDoc* doc) {
   uint8_t head[L::kFileHeaderSize];
   const int64_t got = file.PRead(head, sizeof head, 0);
   if (got < 0) return Failed(CatalogHeaderCode::kContentUnreadable);
-  // Random bytes or a text file are no old document: only a header with the
-  // magic and an older version is one.
-  switch (got == static_cast<int64_t>(sizeof head) ? L::ClassifyFileHeader(head) : L::FileHeaderKind::kOther) {
-    case L::FileHeaderKind::kReadable:
-      break;
-    case L::FileHeaderKind::kOlder:
-      return Failed(CatalogHeaderCode::kOldVersion);
-    case L::FileHeaderKind::kOther:
-      return Failed(CatalogHeaderCode::kNotDocument);
-  }
+  const CatalogHeaderCode code = FileHeaderCode({reinterpret_cast<const char*>(head), static_cast<size_t>(got)});
+  if (code != CatalogHeaderCode::kOk) return Failed(code);
 
   bool passSeen = false;
   ThumbArea area;

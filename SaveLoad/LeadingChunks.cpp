@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "Catalog/DocumentFile.h"
 #include "SaveLoad/CatalogFileLayout.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "libfqx/support/zlib/fqx_zlib.h"
@@ -47,6 +46,19 @@ bool ScanLeadingChunks(std::string_view file, LeadingChunks* out) {
   return true;
 }
 
+CatalogHeaderCode FileHeaderCode(std::string_view head) {
+  if (head.size() < L::kFileHeaderSize) return CatalogHeaderCode::kNotDocument;
+  switch (L::ClassifyFileHeader(reinterpret_cast<const uint8_t*>(head.data()))) {
+    case L::FileHeaderKind::kReadable:
+      return CatalogHeaderCode::kOk;
+    case L::FileHeaderKind::kOlder:
+      return CatalogHeaderCode::kOldVersion;
+    case L::FileHeaderKind::kOther:
+      break;
+  }
+  return CatalogHeaderCode::kNotDocument;
+}
+
 bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, std::wstring* error) {
   out->clear();
   auto refuse = [error](CatalogHeaderCode code, const wchar_t* detail = nullptr) {
@@ -55,15 +67,7 @@ bool ExpandCatalogFile(std::string_view file, uint64_t limit, std::string* out, 
     return false;
   };
   // The program's Open tells these apart, and so does the dump.
-  if (file.size() < L::kFileHeaderSize) return refuse(CatalogHeaderCode::kNotDocument);
-  switch (L::ClassifyFileHeader(reinterpret_cast<const uint8_t*>(file.data()))) {
-    case L::FileHeaderKind::kReadable:
-      break;
-    case L::FileHeaderKind::kOlder:
-      return refuse(CatalogHeaderCode::kOldVersion);
-    case L::FileHeaderKind::kOther:
-      return refuse(CatalogHeaderCode::kNotDocument);
-  }
+  if (const CatalogHeaderCode code = FileHeaderCode(file); code != CatalogHeaderCode::kOk) return refuse(code);
   LeadingChunks parts;
   if (!ScanLeadingChunks(file, &parts)) return refuse(CatalogHeaderCode::kBroken);
   // Neither a compressed body nor a chunk: a document file cut behind its

@@ -9,7 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "Catalog/DocumentFile.h"
+
 namespace hdx {
+
+// What the first bytes of a file (all of them, when it is shorter than a
+// header) make of it: a document read here (kOk), one of an older version
+// (kOldVersion), or none (kNotDocument). Random bytes or a text file are no
+// old document: only a header with the magic and an older version is one.
+CatalogHeaderCode FileHeaderCode(std::string_view head);
 
 struct LeadingChunks {
   uint64_t bodyOffset = 0;  // the first byte behind the leading chunks
