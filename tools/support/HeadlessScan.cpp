@@ -72,7 +72,6 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
       result.why = wizard.GetFailure();
       return result;
     }
-    if (!wizard.CanListScanRoot(&result.why)) return result;
   }
   const bool done = wizard.Run();
   hdx::GetLogQueue().Flush(settings.log);
