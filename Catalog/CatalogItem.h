@@ -61,8 +61,9 @@ enum CatalogItemState : uint32_t {
   ITEM_STATE_ORDERED = 0x10,
   ITEM_STATE_CHILDREN_FILLED = 0x20,
   ITEM_STATE_NO_EXTRACT = 0x40,
-  // A folder a re-scan could not read: its children are the previous
-  // tree's, which the later tasks of that run leave alone. Not stored.
+  // What a re-scan could not read and kept from the previous tree: a
+  // folder, an archive, or a single entry (file or folder), with their
+  // children. The later tasks of that run leave it alone. Not stored.
   ITEM_STATE_CARRIED_OVER = 0x80,
 };
 
