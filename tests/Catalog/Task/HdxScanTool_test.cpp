@@ -405,14 +405,16 @@ TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles
   dir.Write("Disk/Sub/t.txt", "t");
 
   struct Case {
-    const char* refused;
-    const char* done;  // the final line
-    bool kept;         // the entry's previous item is kept
+    const char* refused;  // below the tree; statx refuses its last part
+    const char* done;     // the final line
+    bool kept;            // the entry's previous item is kept
     std::vector<std::string> lines;
   };
   const std::string keptLine = "カタログを更新しました。読み取れなかった項目 1 個は前回の内容のままです。\n";
   const Case cases[] = {
       {"a.txt", keptLine.c_str(), true, {"Sub/s.txt|0", "Sub/t.txt|0", "Sub|1", "a.txt|0", "new.txt|0"}},
+      // Below the root its previous folder is looked up by its path.
+      {"Sub/s.txt", keptLine.c_str(), true, {"Sub/s.txt|0", "Sub/t.txt|0", "Sub|1", "a.txt|0", "new.txt|0"}},
       // A folder is kept whole, as it was.
       {"Sub", keptLine.c_str(), true, {"Sub/s.txt|0", "Sub|1", "a.txt|0", "new.txt|0"}},
       {"new.txt", "カタログを更新しました。読み取れなかった項目 1 個は内容が記録されていません。\n", false,
@@ -421,9 +423,11 @@ TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
     dir.Write("disk.hdxc", before);
+    const std::string refused(c.refused);
+    const std::string name = refused.substr(refused.rfind('/') + 1);
     const hdxtest::ProgramRun run = hdxtest::RunProgram(
         {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
-         std::string("HDX_STATX_REFUSE=") + c.refused, HDX_SCAN_TOOL_PATH, "--update", document, tree});
+         "HDX_STATX_REFUSE=" + name, HDX_SCAN_TOOL_PATH, "--update", document, tree});
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(c.done, run.out);
     const std::wstring path = platform::DecodeOsName(tree + "/" + c.refused);
