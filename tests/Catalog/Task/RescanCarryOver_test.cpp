@@ -382,5 +382,60 @@ TEST(RescanKeepsUnreadFolders, ARootRenamedWhileFilesAreReadFailsTheRun) {
   EXPECT_EQ(1, std::count(log.begin(), log.end(), L"error: " + reason));
 }
 
+// A root renamed while a re-scan walks the tree, or while it lists the
+// archives, leaves the rest out of reach: the run fails, naming the root,
+// and the previous tree is left as it was. Whichever folder the walk enters
+// first holds one file, whose progress report renames the root before the
+// other is listed; "x.zip" is no archive, so it cannot be opened whenever
+// the rename comes.
+TEST(RescanKeepsUnreadFolders, ARootRenamedWhileTheTreeIsWalkedOrArchivesListedFailsTheRun) {
+  hdxtest::EnsureSystemTempFolder();
+  for (const bool inArchives : {false, true}) {
+    SCOPED_TRACE(inArchives ? "listing archives" : "walking");
+    hdxtest::TempDir dir;
+    ASSERT_EQ(0, mkdir(dir.File("Root").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(dir.File("Root/A").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(dir.File("Root/B").c_str(), 0755));
+    dir.Write("Root/A/x.zip", "not an archive");
+    dir.Write("Root/B/y.txt", "y");
+    auto run = [&](const CatalogFolderPtr& oldRoot) {
+      auto scan = std::make_unique<ScanRun>();
+      scan->preset.EnableBrowseArchive = 1;
+      scan->UseArchives();
+      scan->ScanFolder(dir.File("Root"));
+      if (oldRoot) {
+        scan->Context().update = 1;
+        scan->Context().oldRoot = oldRoot;
+      }
+      scan->AddStandardTasks();
+      return scan;
+    };
+    std::unique_ptr<ScanRun> first = run(nullptr);
+    ASSERT_EQ(Outcome::Completed, first->Run());
+    const CatalogFolderPtr oldRoot = first->Context().catalog->GetRootFolder();
+    const std::vector<std::string> before = hdxtest::TreeLines(*oldRoot);
+
+    std::unique_ptr<ScanRun> again = run(oldRoot);
+    if (inArchives) {
+      RenameAtFirstOpen rename(dir.File("Root"), dir.File("Away"));
+      EXPECT_EQ(Outcome::Failed, again->Run());
+    } else {
+      bool renamed = false;
+      again->dialog.onProgress = [&] {
+        if (!renamed) renamed = ::rename(dir.File("Root").c_str(), dir.File("Away").c_str()) == 0;
+      };
+      EXPECT_EQ(Outcome::Failed, again->Run());
+    }
+    const std::wstring reason = RootNotListedText(dir.WFile("Root/"), ENOENT);
+    EXPECT_EQ(reason, again->Engine().GetFailure());
+    // Nothing else is told: what is out of reach is not taken for unread.
+    std::vector<std::wstring> errors;
+    for (const std::wstring& line : again->mainWindow.lines)
+      if (line.rfind(L"error: ", 0) == 0) errors.push_back(line);
+    EXPECT_EQ(std::vector<std::wstring>{L"error: " + reason}, errors);
+    EXPECT_EQ(before, hdxtest::TreeLines(*oldRoot));
+  }
+}
+
 }  // namespace
 }  // namespace hdx::MakeCatalog
