@@ -204,6 +204,7 @@ void BrowseArchiveTask::KeepOrTellUnopened(CatalogFolder* parent, const CatalogI
   if (!old || old->m_kind != ITEM_KIND_ARCHIVE) {
     QueueLogLine(ArchiveNotOpenedLine(path));
     ++m_context->unread.archives;
+    m_context->unopenedArchives.insert(file.m_id);
     return;
   }
   // The file's values as the walk read them, the members as they were

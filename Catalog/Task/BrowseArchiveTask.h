@@ -11,11 +11,12 @@
 // tree, its ids and the logs are those of one worker. After a cancel no
 // listing is put in and no further archive is opened.
 //
-// An archive that cannot be opened stays a file, named in the log panel; a
-// re-scan gives it instead the members the previous tree held for it (as
-// it does for a folder it cannot list), marked ITEM_STATE_CARRIED_OVER so
-// the file-reading task leaves them alone. Each is counted in
-// MakeCatalogContext::unread. What a re-scan kept is not looked into.
+// An archive that cannot be opened stays a file, named in the log panel
+// (and not again by the file-reading task); a re-scan gives it instead the
+// members the previous tree held for it (as it does for a folder it cannot
+// list), marked ITEM_STATE_CARRIED_OVER so the file-reading task leaves
+// them alone. Each is counted in MakeCatalogContext::unread. What a
+// re-scan kept is not looked into.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,8 @@ class BrowseArchiveTask : public MakeCatalogTask {
   CatalogFolderPtr ListArchive(fqx::FqxArcMgr* arcMgr, const CatalogItem& file, const std::wstring& path,
                                uint32_t provisionalId, bool* unopened) const;
   // The task's thread, for the archive `file` of `parent` at `path` that
-  // could not be opened: a re-scan keeps the previous tree's members.
+  // could not be opened: a re-scan keeps the previous tree's members, else
+  // it is told and noted in MakeCatalogContext::unopenedArchives.
   void KeepOrTellUnopened(CatalogFolder* parent, const CatalogItem& file, const std::wstring& path);
 
   std::shared_ptr<CMakeCatalogFilter> m_filter;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "Catalog/Catalog.h"
 #include "Thumb/FramepickRunner.h"
@@ -49,6 +50,10 @@ struct MakeCatalogContext {
   // What the run could not read, for the tools' final line. Written by the
   // tasks on the engine's thread; read once the run is over.
   UnreadCounts unread;
+  // The files told as archives that could not be opened, by id: a failed
+  // read of one is not told or counted again. Written by the archive task,
+  // read by the file-reading task after it.
+  std::unordered_set<uint32_t> unopenedArchives;
   // The scan root's identity, taken as the walk opened it (0: not known): a
   // task that cannot reach something asks whether the root is still there.
   uint64_t rootDevice = 0;

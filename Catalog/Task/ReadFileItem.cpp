@@ -176,6 +176,8 @@ int ReadFileItem::ExtractFailed(const std::wstring& trace, int code) {
 void ReadFileItem::ReportReadFailure(const std::wstring& reason) {
   if (m_failureReported) return;
   m_failureReported = 1;
+  // It was told as an archive that could not be opened.
+  if (m_context && m_context->unopenedArchives.count(m_item->m_id)) return;
   QueueLogLine(FileNotReadLine(ShownPath(), reason));
 }
 

@@ -46,7 +46,8 @@ class IReadFileItem {
   // The run's cancel flag, for loops inside a module.
   virtual const std::atomic<bool>* CancelFlag() = 0;
   // A module could not read the file, for `reason`: the log panel gets one
-  // line naming the file, however many modules fail on it.
+  // line naming the file, however many modules fail on it (none for an
+  // archive already told as not opened).
   virtual void ReportReadFailure(const std::wstring& reason) = 0;
   // A path to the scan-time file at `path` that the kernel takes in one
   // call, for the modules and the programs they start: `path` itself, or

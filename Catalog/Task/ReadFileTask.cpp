@@ -292,7 +292,8 @@ void ReadFileTask::Apply(ReadEntry& entry, ReadWorkers& workers, ReadFileLog& lo
     ++m_filesRead;
     SetPercent(m_filesRead, m_context->fileCount.load());
   }
-  if (entry.unread) ++m_context->unread.files;
+  // An archive that could not be opened was counted as one.
+  if (entry.unread && !m_context->unopenedArchives.count(entry.item->m_id)) ++m_context->unread.files;
   SetCurrentPath(entry.shownPath);
   // The file's lines and progress reports in the order its modules made them.
   size_t mark = 0;

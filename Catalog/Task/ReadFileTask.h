@@ -14,8 +14,9 @@
 //
 // What a re-scan kept of what it could not read (ITEM_STATE_CARRIED_OVER)
 // is neither read nor entered. A file a module could not read is counted in
-// MakeCatalogContext::unread; when the scan root is then found renamed or
-// removed, the run fails instead of going on without every later file.
+// MakeCatalogContext::unread (an archive that could not be opened was
+// counted as such); when the scan root is then found renamed or removed,
+// the run fails instead of going on without every later file.
 #pragma once
 
 #include <cstdint>

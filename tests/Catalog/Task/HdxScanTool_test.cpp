@@ -381,6 +381,18 @@ TEST(HdxScanTool, AnArchiveOrAFileTheUserCannotReadIsKeptOrTold) {
   std::wstring changedMd5;
   CatalogLines(document, L"changed.txt", &changedMd5);
   EXPECT_EQ(L"", changedMd5);
+
+  // A first scan keeps nothing: each is told once, the archive as one.
+  const hdxtest::ProgramRun fresh =
+      RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--modules", "digests,archives", dir.File("fresh.hdxc"), tree});
+  ASSERT_EQ(0, fresh.exitCode) << fresh.err;
+  EXPECT_EQ("カタログを作成しました。読み取れなかったアーカイブ 1 個、ファイル 1 個は内容が記録されていません。\n", fresh.out);
+  const std::string told =
+      platform::EncodeOsName(MakeCatalog::ArchiveNotOpenedLine(platform::DecodeOsName(tree + "/pack.zip")) + L"\n" +
+                             MakeCatalog::FileNotReadLine(platform::DecodeOsName(tree + "/changed.txt"),
+                                                          L"Permission denied") +
+                             L"\n");
+  EXPECT_EQ(told, fresh.err);
 }
 
 // One entry that cannot be looked at, wherever it is, keeps its previous

@@ -261,7 +261,8 @@ TEST(RescanKeepsUnreadFolders, ItemsOfAFolderThatCannotBeListedAreCarriedOver) {
 // An archive a re-scan cannot open keeps the members the previous tree held,
 // with their digests and comments, as a folder it cannot list does; a file
 // it cannot read is told and counted, and keeps no digest of its old
-// content. A first scan records the archive as a plain file, and says so.
+// content. A first scan records the archive as a plain file, and says so
+// once.
 TEST(RescanKeepsUnreadFolders, AnArchiveItCannotOpenKeepsItsMembersAndAFileItCannotReadIsTold) {
   hdxtest::EnsureSystemTempFolder();
   hdxtest::TempDir dir;
@@ -334,10 +335,14 @@ TEST(RescanKeepsUnreadFolders, AnArchiveItCannotOpenKeepsItsMembersAndAFileItCan
   const CatalogFolder& freshRoot = *fresh->Context().catalog->GetRootFolder();
   ASSERT_NE(nullptr, ItemAt(freshRoot, L"pack.zip"));
   EXPECT_EQ(ITEM_KIND_FILE, ItemAt(freshRoot, L"pack.zip")->m_kind);
+  // The archive is told once, as an archive, though its read fails too.
   EXPECT_EQ(1u, fresh->Context().unread.archives);
-  EXPECT_EQ(2u, fresh->Context().unread.files);
+  EXPECT_EQ(1u, fresh->Context().unread.files);
   const std::vector<std::wstring>& freshLog = fresh->mainWindow.lines;
   EXPECT_EQ(1, std::count(freshLog.begin(), freshLog.end(), ArchiveNotOpenedLine(dir.WFile("pack.zip"))));
+  EXPECT_EQ(0, std::count(freshLog.begin(), freshLog.end(), FileNotReadLine(dir.WFile("pack.zip"), L"Permission denied")));
+  EXPECT_EQ(1, std::count(freshLog.begin(), freshLog.end(),
+                          FileNotReadLine(dir.WFile("changed.txt"), L"Permission denied")));
 }
 
 // Renames the scanned folder at the first file opened.
