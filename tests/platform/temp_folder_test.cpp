@@ -502,7 +502,9 @@ TEST(ProcessTempFolder, ExitOnSeveralThreadsEndsTheProcessAsWithoutTheFolder) {
       EXPECT_EQ(c.code, run.exitCode) << run.err;
       EXPECT_EQ(c.out, run.out);
       if (!withFolder) continue;
-      if (c.removedForSure) EXPECT_EQ(std::vector<std::string>{}, base.Names());
+      if (c.removedForSure) {
+        EXPECT_EQ(std::vector<std::string>{}, base.Names());
+      }
       // Whatever another thread's end of the process left, the next start
       // takes.
       WaitingChild next = StartWaitingChild(base.path());

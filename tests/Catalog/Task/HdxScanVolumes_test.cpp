@@ -441,9 +441,10 @@ TEST(HdxScanVolumes, TwoCatalogsMadeOneDayInOneDocumentGetTwoNames) {
   // The default template ends with "_$SEQ4"; made on one day (no run past
   // midnight) they count up from 1.
   auto day = [](const std::wstring& name) { return name.substr(0, name.size() < 4 ? 0 : name.size() - 4); };
-  if (day(names[0]) == day(names[2]))
+  if (day(names[0]) == day(names[2])) {
     for (size_t i = 0; i < names.size(); ++i)
       EXPECT_EQ(day(names[0]) + fqx::FormatString(L"%04d", static_cast<int>(i + 1)), names[i]);
+  }
 }
 
 }  // namespace
