@@ -12,7 +12,8 @@
 // several drives with the catalog's label and serial it re-scans FOLDER's.
 // Where several catalogs of DOCUMENT are of FOLDER's volume and folder
 // (look-alike volumes) the one named NAME is re-scanned; without a name
-// that tells them apart, nothing is and their names are printed.
+// that tells them apart, nothing is and their names are printed. A
+// re-scan keeps the catalog's name.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the

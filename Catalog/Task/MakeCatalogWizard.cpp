@@ -58,16 +58,15 @@ bool FolderExists(const std::wstring& path) {
 // What a re-scan changes of the catalog's own values, to put back when the
 // run does not complete.
 struct CatalogValues {
-  std::wstring name, comment, tag;
+  std::wstring comment, tag;
   platform::SYSTEMTIME time{};
   uint64_t avail = 0, total = 0, free = 0;
   uint32_t properties = 0;
 
   static CatalogValues Of(const Catalog& c) {
-    return {c.m_name, c.m_comment, c.m_tag, c.m_time, c.m_diskAvail, c.m_diskTotal, c.m_diskFree, c.m_properties};
+    return {c.m_comment, c.m_tag, c.m_time, c.m_diskAvail, c.m_diskTotal, c.m_diskFree, c.m_properties};
   }
   void RestoreTo(Catalog& c) const {
-    c.m_name = name;
     c.m_comment = comment;
     c.m_tag = tag;
     c.m_time = time;
@@ -109,11 +108,9 @@ std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTI
   return name;
 }
 
-int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now,
-                           const Catalog* except) {
+int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now) {
   std::set<std::wstring> taken;
-  for (const CatalogPtr& c : doc.m_catalogs)
-    if (c.get() != except) taken.insert(c->m_name);
+  for (const CatalogPtr& c : doc.m_catalogs) taken.insert(c->m_name);
   // Each number gives another name, so this ends within taken.size() + 1 tries.
   MakeCatalogSetup trial = setup;
   for (;;) {
@@ -311,7 +308,9 @@ bool MakeCatalogWizard::Build() {
   if (m_setup.update && m_setup.target) {
     Catalog& catalog = *m_setup.target;
     before = CatalogValues::Of(catalog);
-    catalog.m_name = ExpandCatalogName(m_setup, now);
+    // The catalog keeps its name: a re-scan names nothing, whatever the
+    // preset's template says, and takes no sequence number.
+    m_setup.sequenceUsed = 0;
     SetScanValues(catalog, m_setup, now);
     if (catalog.m_properties & CATALOG_PROP_COMMENT) catalog.m_comment = preset.Comment;
     if (catalog.m_properties & CATALOG_PROP_TAG) catalog.SetTag(preset.Tag.c_str());

@@ -105,10 +105,9 @@ class MakeCatalogWizard {
 std::wstring ExpandCatalogName(MakeCatalogSetup& setup, const platform::SYSTEMTIME& now);
 
 // The first sequence number from setup.sequenceNumber up whose name
-// (ExpandCatalogName at `now`) no catalog of `doc` but `except` carries;
+// (ExpandCatalogName at `now`) no catalog of `doc` carries;
 // setup.sequenceNumber itself when the template has no "$SEQ".
-int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now,
-                           const Catalog* except = nullptr);
+int32_t FreeSequenceNumber(const HDXDoc& doc, const MakeCatalogSetup& setup, const platform::SYSTEMTIME& now);
 
 // The category of a new catalog: the preset's id when the document has it,
 // else the category at the preset's path ("/" joined names), else 0.

@@ -21,11 +21,12 @@ bool HeadlessMakeCatalogDialogs::RunStartDialog(MakeCatalogSetup& setup) {
 bool HeadlessMakeCatalogDialogs::RunWizardSheet(const std::wstring&, MakeCatalogSetup& setup) {
   if (preset) TakePreset(setup);
   // No one picks the number here, and each run starts at the same one: the
-  // first that gives a name no other catalog of the document has.
+  // first that gives a name no other catalog of the document has. A
+  // re-scan keeps the catalog's name.
+  if (setup.update) return true;
   platform::SYSTEMTIME now{};
   platform::GetLocalTime(&now);
-  setup.sequenceNumber =
-      hdx::FreeSequenceNumber(*setup.document, setup, now, setup.update ? setup.target.get() : nullptr);
+  setup.sequenceNumber = hdx::FreeSequenceNumber(*setup.document, setup, now);
   return true;
 }
 

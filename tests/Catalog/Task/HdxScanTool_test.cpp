@@ -395,6 +395,51 @@ TEST(HdxScanTool, AnArchiveOrAFileTheUserCannotReadIsKeptOrTold) {
   EXPECT_EQ(told, fresh.err);
 }
 
+// A re-scan keeps the catalog's name, which then still chooses it.
+TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  const std::string document = dir.File("disk.hdxc");
+  const hdxtest::ProgramRun made = Scan({document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  auto name = [&](const std::wstring* rename) {
+    hdxtest::EnsureSystemTempFolder();
+    GetThumbDB().Close();
+    fqx::HeadlessBridge bridge;
+    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+    hdxtest::ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter(prompter);
+    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
+    HDXDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+    std::wstring out;
+    if (doc.m_catalogs.size() == 1) {
+      if (rename) {
+        doc.m_catalogs[0]->m_name = *rename;
+        EXPECT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
+      }
+      out = doc.m_catalogs[0]->m_name;
+    }
+    doc.OnCloseDocument();
+    GetThumbDB().Close();
+    g_pCurrentDoc = nullptr;
+    return out;
+  };
+  const std::wstring own = L"My-own-name-00";
+  ASSERT_EQ(own, name(&own));
+
+  dir.Write("Disk/b.txt", "b");
+  const hdxtest::ProgramRun again = Scan({"--update", document, tree});
+  ASSERT_EQ(0, again.exitCode) << again.err;
+  EXPECT_EQ(own, name(nullptr));
+  const hdxtest::ProgramRun named = Scan({"--update", "--catalog", "My-own-name-00", document, tree});
+  ASSERT_EQ(0, named.exitCode) << named.err;
+  EXPECT_EQ("カタログを更新しました。\n", named.out);
+  EXPECT_EQ(own, name(nullptr));
+}
+
 // One entry that cannot be looked at, wherever it is, keeps its previous
 // item (or is left out when there was none), while its folder's fresh
 // listing is kept; in the root folder too. statx is made to refuse the one
