@@ -18,10 +18,11 @@
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the
 // scan, changes nothing. A re-scan that cannot list a folder below it, open
-// an archive or look at an entry keeps what the catalog held there. The
-// log panel's error lines go to stderr, naming each such folder, archive,
-// entry and each file that could not be read; the final message counts
-// them.
+// an archive or look at an entry keeps what the catalog held there, and so
+// do the digests of a file it cannot read whose size and time are as
+// catalogued. The log panel's error lines go to stderr, naming each such
+// folder, archive, entry and each file that could not be read; the final
+// message counts them.
 //
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
 // a bad command line). A DOCUMENT the program would not open, or could not

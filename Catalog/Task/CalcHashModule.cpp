@@ -39,9 +39,18 @@ void CalcHashModule::Run(IReadFileItem* file) {
     if (want.on) which |= want.kind;
   if (!which) return;
   fqx::FqxFileDigests digests;
-  // On failure every text is empty, which clears the digest.
-  if (!fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag()) && digests.error)
+  if (!fqx::GetFileDigests(path.c_str(), which, &digests, file->CancelFlag()) && digests.error) {
     file->ReportReadFailure(ReadErrorReason(digests.error));
+    // A file of the size and time catalogued is the file the old digests
+    // describe; one that changed gets none.
+    if (file->NeedsRead() == 0 && file->GetOldItem()) {
+      const CatalogItem& old = *file->GetOldItem();
+      for (const Want& want : wants)
+        if (want.on) item.SetDigest(want.digest, old.GetDigest(want.digest));
+      return;
+    }
+  }
+  // On failure every text is empty, which clears the digest.
   for (const Want& want : wants)
     if (want.on) item.SetDigest(want.digest, fqx::AsciiToWide(digests.*want.text));
 }

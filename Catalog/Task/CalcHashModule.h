@@ -2,7 +2,8 @@
 // for (CRC-32, MD5, SHA-1, SHA2-256, SHA2-512), all from one read of the
 // file. A file that cannot be read to its end gets none of them: their
 // presence bits are cleared, never set from part of the file, and the file
-// is reported as not read.
+// is reported as not read. On a re-scan such a file whose size and time
+// are as catalogued keeps the previous tree's digests instead.
 #pragma once
 
 #include "Catalog/Task/ReadFileModule.h"

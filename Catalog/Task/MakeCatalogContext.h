@@ -28,6 +28,7 @@ struct UnreadCounts {
   uint32_t keptFolders = 0;   // folders that could not be listed
   uint32_t keptArchives = 0;  // archives that could not be opened
   uint32_t keptEntries = 0;   // entries that could not be looked at
+  uint32_t keptFiles = 0;     // unchanged files that could not be read
   // Nothing was kept for these: a folder stays empty, an archive a plain
   // file, an entry is left out, a file has nothing read of it.
   uint32_t folders = 0;

@@ -34,6 +34,7 @@ struct ReadEntry {
   std::wstring shownPath;  // the current path the dialog shows
   bool counted = false;    // outside archives: counts for the percent
   bool unread = false;     // a module could not read it
+  bool kept = false;       // ... and it is unchanged: it keeps what was read of it before
   HeldLogLines lines;
   std::vector<ProgressMark> marks;
   std::vector<std::vector<uint8_t>> thumbs;
@@ -278,6 +279,7 @@ void ReadFileTask::ReadOnWorker(ReadEntry& entry, ReadWorker& worker, Correspond
       worker.chain[module]->Run(&file);
     }
     entry.unread = file.ReadFailed();
+    entry.kept = entry.unread && file.NeedsRead() == 0;
   }
   worker.file.marks = nullptr;
   if (worker.thumbs) entry.thumbs = worker.thumbs->TakeHeldRecords();
@@ -293,7 +295,8 @@ void ReadFileTask::Apply(ReadEntry& entry, ReadWorkers& workers, ReadFileLog& lo
     SetPercent(m_filesRead, m_context->fileCount.load());
   }
   // An archive that could not be opened was counted as one.
-  if (entry.unread && !m_context->unopenedArchives.count(entry.item->m_id)) ++m_context->unread.files;
+  if (entry.unread && !m_context->unopenedArchives.count(entry.item->m_id))
+    ++(entry.kept ? m_context->unread.keptFiles : m_context->unread.files);
   SetCurrentPath(entry.shownPath);
   // The file's lines and progress reports in the order its modules made them.
   size_t mark = 0;

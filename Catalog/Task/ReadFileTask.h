@@ -14,8 +14,8 @@
 //
 // What a re-scan kept of what it could not read (ITEM_STATE_CARRIED_OVER)
 // is neither read nor entered. A file a module could not read is counted in
-// MakeCatalogContext::unread (an archive that could not be opened was
-// counted as such); when the scan root is then found renamed or removed,
+// MakeCatalogContext::unread, as kept when it is unchanged (an archive that
+// could not be opened was counted as such); when the scan root is then found renamed or removed,
 // the run fails instead of going on without every later file.
 #pragma once
 

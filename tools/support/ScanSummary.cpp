@@ -25,7 +25,10 @@ std::wstring CountedKinds(std::initializer_list<std::pair<const wchar_t*, uint32
 std::wstring ScanDoneLine(bool updated, const UnreadCounts& unread) {
   std::wstring line = updated ? L"カタログを更新しました。" : L"カタログを作成しました。";
   const std::wstring kept = CountedKinds(
-      {{L"フォルダ", unread.keptFolders}, {L"アーカイブ", unread.keptArchives}, {L"項目", unread.keptEntries}});
+      {{L"フォルダ", unread.keptFolders},
+       {L"アーカイブ", unread.keptArchives},
+       {L"項目", unread.keptEntries},
+       {L"ファイル", unread.keptFiles}});
   if (!kept.empty()) line += kept + L"は前回の内容のままです。";
   const std::wstring missing = CountedKinds({{L"フォルダ", unread.folders},
                                              {L"アーカイブ", unread.archives},

@@ -5,6 +5,7 @@
 // the build tree; elsewhere they are skipped.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -393,6 +394,115 @@ TEST(HdxScanTool, AnArchiveOrAFileTheUserCannotReadIsKeptOrTold) {
                                                           L"Permission denied") +
                              L"\n");
   EXPECT_EQ(told, fresh.err);
+}
+
+// The five digests and the comment of the item at `path` in the document's
+// one catalog.
+struct ItemRecord {
+  std::vector<std::wstring> digests;
+  std::wstring comment;
+};
+
+ItemRecord RecordOf(const std::string& document, const wchar_t* path) {
+  hdxtest::EnsureSystemTempFolder();
+  GetThumbDB().Close();
+  fqx::HeadlessBridge bridge;
+  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  ItemRecord record;
+  HDXDoc doc;
+  EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  const CatalogItem* item =
+      doc.m_catalogs.size() == 1 ? ItemAt(*doc.m_catalogs[0]->GetRootFolder(), path) : nullptr;
+  EXPECT_NE(nullptr, item);
+  if (item) {
+    for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
+      record.digests.push_back(item->GetDigest(kind));
+    record.comment = item->GetComment();
+  }
+  doc.OnCloseDocument();
+  GetThumbDB().Close();
+  g_pCurrentDoc = nullptr;
+  return record;
+}
+
+// A file the user cannot read (mode 000) keeps its five digests on a
+// re-scan while its size and modification time are as catalogued; touched
+// (a new time) or changed it is told and has none, the old ones no longer
+// describing it. Its comment stays in every case, and the run tells it.
+TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  const std::string file = dir.Write("Shared/f.txt", "the first content");
+  dir.Write("Shared/other.txt", "o");
+  // A time of its own, so "touched" is another one whatever the clock says.
+  const struct timespec catalogued[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), catalogued, 0));
+  const std::string document = dir.File("shared.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  {
+    hdxtest::EnsureSystemTempFolder();
+    GetThumbDB().Close();
+    fqx::HeadlessBridge bridge;
+    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+    hdxtest::ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter(prompter);
+    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
+    HDXDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+    CatalogItem* item = ItemAt(*doc.m_catalogs[0]->GetRootFolder(), L"f.txt");
+    ASSERT_NE(nullptr, item);
+    item->SetComment(L"大事");
+    item->m_properties |= ITEM_PROP_COMMENT;
+    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
+    doc.OnCloseDocument();
+    GetThumbDB().Close();
+    g_pCurrentDoc = nullptr;
+  }
+  const std::string before = hdxtest::ReadAll(document);
+  const ItemRecord old = RecordOf(document, L"f.txt");
+  for (const std::wstring& digest : old.digests) ASSERT_FALSE(digest.empty());
+  ASSERT_EQ(L"大事", old.comment);
+
+  struct Case {
+    const char* name;
+    const char* content;
+    struct timespec time;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"unchanged", "the first content", {1600000000, 0}, true},
+      {"touched", "the first content", {1600000100, 0}, false},
+      {"changed", "another, longer content", {1600000100, 0}, false},
+  };
+  const std::string told = platform::EncodeOsName(
+      MakeCatalog::FileNotReadLine(platform::DecodeOsName(file), L"Permission denied") + L"\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("shared.hdxc", before);
+    ::chmod(document.c_str(), 0666);
+    dir.Write("Shared/f.txt", c.content);
+    const struct timespec times[2] = {c.time, c.time};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), times, 0));
+    ASSERT_EQ(0, ::chmod(file.c_str(), 0));
+    const hdxtest::ProgramRun user =
+        RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", "--modules", "digests", document, tree});
+    ::chmod(file.c_str(), 0644);
+    ASSERT_EQ(0, user.exitCode) << user.err;
+    EXPECT_EQ(told, user.err);
+    const ItemRecord now = RecordOf(document, L"f.txt");
+    EXPECT_EQ(L"大事", now.comment);
+    if (c.keeps) {
+      EXPECT_EQ("カタログを更新しました。読み取れなかったファイル 1 個は前回の内容のままです。\n", user.out);
+      EXPECT_EQ(old.digests, now.digests);
+    } else {
+      EXPECT_EQ("カタログを更新しました。読み取れなかったファイル 1 個は内容が記録されていません。\n", user.out);
+      EXPECT_EQ(std::vector<std::wstring>(5), now.digests);
+    }
+  }
 }
 
 // A re-scan keeps the catalog's name, which then still chooses it.
