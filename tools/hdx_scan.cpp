@@ -1,4 +1,4 @@
-// hdx-scan [--update [--catalog NAME]] [--modules LIST] DOCUMENT FOLDER
+// hdx-scan [--update [--catalog NAME|#N]] [--modules LIST] DOCUMENT FOLDER
 //
 // Makes a catalog of FOLDER, or with --update re-scans FOLDER's catalog, in
 // the catalog document DOCUMENT (opened, or made when it does not exist),
@@ -11,9 +11,10 @@
 // the LIST modules when given, as the catalog tree's re-scan does; of
 // several drives with the catalog's label and serial it re-scans FOLDER's.
 // Where several catalogs of DOCUMENT are of FOLDER's volume and folder
-// (look-alike volumes) the one named NAME is re-scanned; without a name
-// that tells them apart, nothing is and their names are printed. A
-// re-scan keeps the catalog's name.
+// (look-alike volumes) the one named NAME, or numbered N, is re-scanned;
+// without a choice that tells them apart, nothing is and they are printed,
+// each as its number and name ("#3 NAME"). A re-scan keeps the catalog's
+// name.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the
@@ -51,14 +52,14 @@ namespace {
 struct CommandLine {
   bool update = false;
   bool modulesGiven = false;
-  std::string catalog;  // --catalog: the name of the catalog to re-scan
+  std::string catalog;  // --catalog: the name ("#N": the number) of the catalog to re-scan
   std::string modules;
   std::string document;
   std::string folder;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: hdx-scan [--update [--catalog NAME]] [--modules LIST] DOCUMENT FOLDER\n"
+  std::fprintf(stderr, "usage: hdx-scan [--update [--catalog NAME|#N]] [--modules LIST] DOCUMENT FOLDER\n"
                        "       LIST: digests,exif,tags,codec,thumbs,archives,dvd\n");
   return 2;
 }
@@ -131,8 +132,9 @@ int Scan(const CommandLine& line) {
       return Fail(catalogName.empty() ? L"hdx-scan: no catalog of " + folder
                                       : L"hdx-scan: no catalog " + catalogName + L" of " + folder);
     case hdxtool::ScanEnd::kSeveralCatalogs: {
-      std::wstring why = L"hdx-scan: several catalogs of " + folder + L"; name one with --catalog:";
-      for (const std::wstring& name : scan.catalogs) why += L"\n" + name;
+      // The number tells apart catalogs of one name.
+      std::wstring why = L"hdx-scan: several catalogs of " + folder + L"; choose one with --catalog NAME or #N:";
+      for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
       return Fail(why);
     }
     case hdxtool::ScanEnd::kStopped:

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Catalog/HDXDoc.h"
@@ -15,6 +16,18 @@
 #include "support/HeadlessMakeCatalog.h"
 
 namespace hdxtool {
+namespace {
+
+// Whether `choice` ("#N" or a name, empty for any) chooses `catalog`.
+bool Chooses(const std::wstring& choice, const hdx::Catalog& catalog) {
+  if (choice.empty()) return true;
+  if (choice.size() > 1 && choice[0] == L'#' &&
+      choice.find_first_not_of(L"0123456789", 1) == std::wstring::npos)
+    return choice.substr(1) == std::to_wstring(catalog.m_id);
+  return catalog.m_name == choice;
+}
+
+}  // namespace
 
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,
                           bool update, const std::wstring& catalogName, const ScanSettings& settings) {
@@ -46,12 +59,12 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
   };
   if (update) {
     // The catalogs the catalog tree could re-scan here: the folder's volume
-    // and root, and the name when one is given. Look-alike volumes give
+    // and root, and the one chosen when one is. Look-alike volumes give
     // several, and only the user can tell which.
     std::vector<hdx::CatalogPtr> matching;
     for (const hdx::CatalogPtr& c : doc.m_catalogs)
       if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
-          c->m_rootPath == dialogs.rootFolder && (catalogName.empty() || c->m_name == catalogName))
+          c->m_rootPath == dialogs.rootFolder && Chooses(catalogName, *c))
         matching.push_back(c);
     if (matching.empty()) {
       result.end = ScanEnd::kNoCatalog;
@@ -59,7 +72,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     }
     if (matching.size() > 1) {
       result.end = ScanEnd::kSeveralCatalogs;
-      for (const hdx::CatalogPtr& c : matching) result.catalogs.push_back(c->m_name);
+      result.catalogs = matching;
       return result;
     }
     const hdx::CatalogPtr target = matching[0];

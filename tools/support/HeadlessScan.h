@@ -39,7 +39,7 @@ enum class ScanEnd {
   kNoDrive,    // no mounted volume holds it
   kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
   kNoCatalog,  // a re-scan: the document has no catalog of the folder (of that name)
-  kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` names them
+  kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` holds them
   kStopped,    // the program refused or the run failed; `why` holds its message
 };
 
@@ -49,7 +49,7 @@ struct ScanResult {
   uint64_t items = 0;        // files and folders read
   UnreadCounts unread;       // what the run could not read
   std::wstring why;          // kStopped: the program's message
-  std::vector<std::wstring> catalogs;  // kSeveralCatalogs: their names, in the document's order
+  std::vector<hdx::CatalogPtr> catalogs;  // kSeveralCatalogs: in the document's order
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
 };
@@ -58,7 +58,9 @@ struct ScanResult {
 // modules of `preset` on; with `update`, re-scans the catalog of the
 // folder's volume and root folder instead, with the catalog's own preset
 // when `preset` is unset; of several such catalogs (look-alike volumes)
-// the one named `catalogName`, and none when that does not single one out.
+// the one `catalogName` chooses, and none when that does not single one
+// out: "#N" chooses the catalog numbered N (its id), which tells apart
+// catalogs of one name; anything else is a name.
 // Another catalog of the same volume is kept, the new one added beside it.
 // UI thread.
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,

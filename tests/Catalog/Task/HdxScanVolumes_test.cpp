@@ -37,6 +37,7 @@
 #include "support/HeadlessMakeCatalog.h"
 #include "support/HeadlessScan.h"
 #include "support/run_program.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -117,7 +118,8 @@ TEST_F(LookAlikeDrives, TheUpdateCommandReScansTheFolderGiven) {
 }
 
 // A catalog of each look-alike drive: both are of the folder given, and
-// only the catalog's name tells them apart.
+// only the catalog's name tells them apart, or its number where the names
+// are one.
 TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
   HDXDoc doc;
   for (const char* folder : {"/mnt1/Data", "/mnt2/Data"}) {
@@ -132,7 +134,7 @@ TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
 
   const hdxtool::ScanResult refused = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true);
   EXPECT_EQ(hdxtool::ScanEnd::kSeveralCatalogs, refused.end);
-  EXPECT_EQ((std::vector<std::wstring>{a->m_name, b->m_name}), refused.catalogs);
+  EXPECT_EQ((std::vector<CatalogPtr>{a, b}), refused.catalogs);
   EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
   EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*b));
 
@@ -157,6 +159,23 @@ TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
   ASSERT_TRUE(wizard.Run()) << platform::EncodeOsName(wizard.GetFailure());
   EXPECT_EQ(b, wizard.Setup().target);
   EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"newer.txt", L"two.txt"}), RootNames(*b));
+  EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
+
+  // Of one name, the number tells them apart: "#N", N the catalog's id.
+  a->m_name = b->m_name;
+  const hdxtool::ScanResult sameName =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, b->m_name);
+  EXPECT_EQ(hdxtool::ScanEnd::kSeveralCatalogs, sameName.end);
+  EXPECT_EQ((std::vector<CatalogPtr>{a, b}), sameName.catalogs);
+  const std::wstring notANumber[] = {L"#", L"#x", L"#" + std::to_wstring(b->m_id) + L" "};
+  for (const std::wstring& name : notANumber)
+    EXPECT_EQ(hdxtool::ScanEnd::kNoCatalog, hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, name).end);
+  m_dir.Write("mnt2/Data/third.txt", "3");
+  const hdxtool::ScanResult numbered = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true,
+                                                               L"#" + std::to_wstring(b->m_id));
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, numbered.end) << platform::EncodeOsName(numbered.why);
+  EXPECT_EQ(b, numbered.catalog);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"newer.txt", L"third.txt", L"two.txt"}), RootNames(*b));
   EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
 }
 
@@ -357,8 +376,9 @@ TEST_F(LoopVolumes, OfTwoLookAlikeCatalogsTheReScanTakesTheOneNamed) {
       "cp \"$4/doc.hdxc\" \"$4/made.hdxc\" && echo n > \"$4/b/Data/new.txt\" || exit 1\n"
       "\"$3\" --update \"$4/doc.hdxc\" \"$4/b/Data\" 2> \"$4/refused.txt\" && exit 4\n"
       "cmp -s \"$4/doc.hdxc\" \"$4/made.hdxc\" || exit 5\n"
-      // The names follow the reason, in the document's order: b's is last.
-      "name=$(tail -n 1 \"$4/refused.txt\")\n"
+      // The catalogs follow the reason, in the document's order, each as
+      // its number and name: b's is last.
+      "name=$(tail -n 1 \"$4/refused.txt\" | cut -d ' ' -f 2-)\n"
       "\"$3\" --update --catalog \"$name\" \"$4/doc.hdxc\" \"$4/b/Data\" || exit 6\n");
   if (run.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << run.err;
   ASSERT_EQ(0, run.exitCode) << run.err;
@@ -367,14 +387,68 @@ TEST_F(LoopVolumes, OfTwoLookAlikeCatalogsTheReScanTakesTheOneNamed) {
   EXPECT_NE(catalogs[0].name, catalogs[1].name);
   std::ifstream refusedFile(m_dir.File("refused.txt"));
   const std::string refused((std::istreambuf_iterator<char>(refusedFile)), std::istreambuf_iterator<char>());
-  EXPECT_EQ("hdx-scan: several catalogs of " + m_top + "/b/Data; name one with --catalog:\n" +
-                platform::EncodeOsName(catalogs[0].name) + "\n" + platform::EncodeOsName(catalogs[1].name) + "\n",
+  EXPECT_EQ("hdx-scan: several catalogs of " + m_top + "/b/Data; choose one with --catalog NAME or #N:\n#1 " +
+                platform::EncodeOsName(catalogs[0].name) + "\n#2 " + platform::EncodeOsName(catalogs[1].name) + "\n",
             refused);
   for (const CatalogFacts& c : catalogs) {
     EXPECT_EQ(L"LOOKALIKE", c.label);
     EXPECT_EQ(kSerial, c.serial);
     EXPECT_EQ(L"Data", c.rootPath);
   }
+  EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, catalogs[0].names);
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
+}
+
+// Documents made before each catalog got a name of its own may hold
+// look-alike catalogs of one name: the refusal lists them with their
+// numbers, and the number chooses one.
+TEST_F(LoopVolumes, LookAlikeCatalogsOfOneNameAreChosenByNumber) {
+  const std::string mounts =
+      "mkdir -p \"$4/a\" \"$4/b\" || exit 1\n"
+      "attach \"$1\" \"$4/a\"\n"
+      "attach \"$2\" \"$4/b\"\n";
+  const hdxtest::ProgramRun made = InOwnMounts(
+      mounts +
+      "mkdir \"$4/a/Data\" \"$4/b/Data\" && echo a > \"$4/a/Data/a.txt\" && echo b > \"$4/b/Data/b.txt\" || exit 1\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/a/Data\" || exit 2\n"
+      "\"$3\" \"$4/doc.hdxc\" \"$4/b/Data\" || exit 3\n");
+  if (made.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << made.err;
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::wstring name = L"_20261214_0001";
+  {
+    hdxtest::EnsureSystemTempFolder();
+    GetThumbDB().Close();
+    fqx::HeadlessBridge bridge;
+    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+    hdxtest::ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter(prompter);
+    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
+    HDXDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(m_dir.File("doc.hdxc"))));
+    ASSERT_EQ(2u, doc.m_catalogs.size());
+    for (const CatalogPtr& c : doc.m_catalogs) c->m_name = name;
+    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(m_dir.File("doc.hdxc"))));
+    doc.OnCloseDocument();
+    GetThumbDB().Close();
+    g_pCurrentDoc = nullptr;
+  }
+  const hdxtest::ProgramRun run = InOwnMounts(
+      mounts +
+      "cp \"$4/doc.hdxc\" \"$4/made.hdxc\" && echo n > \"$4/b/Data/new.txt\" || exit 1\n"
+      "\"$3\" --update --catalog _20261214_0001 \"$4/doc.hdxc\" \"$4/b/Data\" 2> \"$4/refused.txt\" && exit 4\n"
+      "cmp -s \"$4/doc.hdxc\" \"$4/made.hdxc\" || exit 5\n"
+      "number=$(tail -n 1 \"$4/refused.txt\" | cut -d ' ' -f 1)\n"
+      "\"$3\" --update --catalog \"$number\" \"$4/doc.hdxc\" \"$4/b/Data\" || exit 6\n");
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::ifstream refusedFile(m_dir.File("refused.txt"));
+  const std::string refused((std::istreambuf_iterator<char>(refusedFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("hdx-scan: several catalogs of " + m_top + "/b/Data; choose one with --catalog NAME or #N:\n" +
+                "#1 _20261214_0001\n#2 _20261214_0001\n",
+            refused);
+  const std::vector<CatalogFacts> catalogs = ReadCatalogs(m_dir.File("doc.hdxc"));
+  ASSERT_EQ(2u, catalogs.size());
+  EXPECT_EQ(name, catalogs[0].name);
+  EXPECT_EQ(name, catalogs[1].name);
   EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, catalogs[0].names);
   EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
 }
