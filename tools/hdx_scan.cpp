@@ -32,6 +32,7 @@
 #include <clocale>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,11 @@ int Scan(const CommandLine& line) {
 
   const std::wstring catalogName = platform::DecodeOsName(line.catalog);
   hdxtool::ScanSettings settings;
-  settings.log = [](const std::wstring& logLine) {
-    if (logLine.rfind(L"error: ", 0) == 0) std::fprintf(stderr, "%s\n", platform::EncodeOsName(logLine).c_str());
+  std::set<std::wstring> told;
+  settings.log = [&told](const std::wstring& logLine) {
+    if (logLine.rfind(L"error: ", 0) != 0) return;
+    std::fprintf(stderr, "%s\n", platform::EncodeOsName(logLine).c_str());
+    told.insert(logLine);
   };
   const hdxtool::ScanResult scan =
       hdxtool::ScanFolderInto(doc, line.folder, modules, line.update, catalogName, settings);
@@ -138,6 +142,8 @@ int Scan(const CommandLine& line) {
       return Fail(why);
     }
     case hdxtool::ScanEnd::kStopped:
+      // A failed run has told its reason in the log already.
+      if (told.count(L"error: " + scan.why)) return 1;
       return Fail(scan.why);
   }
   // The reason the save dialog gives, in its words.

@@ -22,6 +22,7 @@
 #include "Catalog/Task/BrowseArchiveTask.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ReadFileItem.h"
+#include "Catalog/Task/ScanRoot.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "support/HeadlessDocument.h"
 #include "support/ScanSummary.h"
@@ -548,6 +549,32 @@ TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
   ASSERT_EQ(0, named.exitCode) << named.err;
   EXPECT_EQ("カタログを更新しました。\n", named.out);
   EXPECT_EQ(own, name(nullptr));
+}
+
+// A root renamed while the walk goes fails the run, which says why once.
+TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  dir.Write("Disk/Sub/s.txt", "s");
+  const std::string document = dir.File("disk.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::string before = hdxtest::ReadAll(document);
+
+  const hdxtest::ProgramRun run = hdxtest::RunProgram(
+      {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
+       "HDX_STATX_RENAME_AT=a.txt", "HDX_STATX_RENAME_FROM=" + tree, "HDX_STATX_RENAME_TO=" + dir.File("Away"),
+       HDX_SCAN_TOOL_PATH, "--update", "--modules", "digests", document, tree});
+  ASSERT_EQ(0, ::rename(dir.File("Away").c_str(), tree.c_str()));
+  EXPECT_EQ(1, run.exitCode);
+  EXPECT_EQ("", run.out);
+  const std::string reason =
+      platform::EncodeOsName(MakeCatalog::RootNotListedText(platform::DecodeOsName(tree + "/"), ENOENT));
+  EXPECT_EQ("error: " + reason + "\n", run.err);
+  EXPECT_EQ(before, hdxtest::ReadAll(document));
 }
 
 // One entry that cannot be looked at, wherever it is, keeps its previous
