@@ -43,12 +43,19 @@ void PrintResults(const hdx::CompareFileWork& work) {
   Print(hdx::CompareSummaryText(work) + L"\n");
 }
 
+
+constexpr char kUsage[] = "usage: hdx-compare DOCUMENT PATH...\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: hdx-compare DOCUMENT PATH...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (!GetSys().SetupTempFolder()) {

@@ -21,8 +21,10 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: hdx-devreport [--sector-size N | --replay] [--record FILE] PATH\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: hdx-devreport [--sector-size N | --replay] [--record FILE] PATH\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -30,6 +32,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   unsigned long sectorSize = 512;
   bool replay = false, sizeGiven = false;
   std::string record, path;

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -28,10 +29,12 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: hdx-export [--switches BITS] [--tab] [--scheme N] [--catalogs ID,...] [--margins T,L,B,R] "
+    "[--pageno] csv|html|pdf DOCUMENT OUTPUT\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: hdx-export [--switches BITS] [--tab] [--scheme N] [--catalogs ID,...] [--margins T,L,B,R] "
-               "[--pageno] csv|html|pdf DOCUMENT OUTPUT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -141,6 +144,10 @@ int Export(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Returning runs the exit's clean-up of the private folder; an exception
   // let out would abort without it.
   try {

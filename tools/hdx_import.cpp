@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Catalog/HDXDoc.h"
@@ -19,8 +20,10 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: hdx-import csv|csv-tab|html|mediastencil|vcd INPUT OUTPUT\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: hdx-import csv|csv-tab|html|mediastencil|vcd INPUT OUTPUT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -28,6 +31,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc != 4) return Usage();
   const std::string kind = argv[1];
   const std::wstring input = platform::DecodeOsName(argv[2]);

@@ -26,11 +26,13 @@
 // message counts them.
 //
 // Prints the final message and exits 0; else prints why and exits 1 (2 for
-// a bad command line). A DOCUMENT the program would not open, or could not
-// save, is refused before the scan.
+// a bad command line; the usage asked for with --help or -h goes to
+// standard output, exit 0). A DOCUMENT the program would not open, or could
+// not save, is refused before the scan.
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,9 +61,12 @@ struct CommandLine {
   std::string folder;
 };
 
+constexpr char kUsage[] =
+    "usage: hdx-scan [--update [--catalog NAME|#N]] [--modules LIST] DOCUMENT FOLDER\n"
+    "       LIST: digests,exif,tags,codec,thumbs,archives,dvd\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: hdx-scan [--update [--catalog NAME|#N]] [--modules LIST] DOCUMENT FOLDER\n"
-                       "       LIST: digests,exif,tags,codec,thumbs,archives,dvd\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -157,6 +162,10 @@ int Scan(const CommandLine& line) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   CommandLine line;
   if (!Parse(argc, argv, &line)) return Usage();
   VantrelSys& sys = GetSys();

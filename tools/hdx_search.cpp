@@ -59,11 +59,13 @@ struct CommandLine {
   std::string text;
 };
 
+constexpr char kUsage[] =
+    "usage: hdx-search [--mode plain|wildcard|regex] [--icase] [--no-iwidth] [--catalogs]\n"
+    "                  {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n"
+    "       hdx-search --query {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: hdx-search [--mode plain|wildcard|regex] [--icase] [--no-iwidth] [--catalogs]\n"
-               "                  {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n"
-               "       hdx-search --query {FILE.hdxc | --scan DIR [--save FILE.hdxc]} TEXT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -226,6 +228,10 @@ int Search(const CommandLine& line) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   CommandLine line;
   if (!Parse(argc, argv, &line)) return Usage();
   if (!libfqx_onig::LoadOniguruma()) {

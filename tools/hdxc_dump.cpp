@@ -28,7 +28,7 @@ int Refuse(const std::wstring& path, const std::wstring& reason) {
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   int argi = 1;
-  if (argi < argc && std::strcmp(argv[argi], "--help") == 0) {
+  if (argi < argc && (std::strcmp(argv[argi], "--help") == 0 || std::strcmp(argv[argi], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }

@@ -34,9 +34,11 @@ constexpr char kTimeout[] = "/usr/bin/timeout";
 constexpr char kGuardSeconds[] = "300";
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 
-// hdx-scan is built beside the program, the other tools into one folder.
+// hdx-scan and hdx-codecinfo are built beside the program, the other tools
+// into one folder.
 std::string ToolPath(const std::string& name) {
   if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
+  if (name == "hdx-codecinfo") return HDX_CODECINFO_DIR "/hdx-codecinfo";
   std::string path = HDX_SEARCH_TOOL_PATH;
   return path.substr(0, path.rfind('/') + 1) + name;
 }
@@ -191,6 +193,28 @@ TEST_F(DocumentPathTools, DumpTakesOptionsAsEveryUnixToolDoes) {
   const ProgramRun dump = Tool("hdxc-dump", {"--", doc});
   EXPECT_EQ(0, dump.exitCode) << dump.err;
   EXPECT_NE(std::string::npos, dump.out.find("old.txt")) << dump.out;
+}
+
+// Usage asked for is an answer, not an error: to standard output, exit 0,
+// in every tool; the same usage after a wrong command line goes to
+// standard error with exit 2.
+TEST_F(DocumentPathTools, EveryToolPrintsItsUsageWhenAskedForIt) {
+  const char* const tools[] = {"hdx-scan",    "hdx-search",    "hdx-compare", "hdx-import",
+                               "hdx-export",  "hdxc-dump",     "hdx-devreport", "hdx-codecinfo"};
+  for (const char* tool : tools) {
+    SCOPED_TRACE(tool);
+    const ProgramRun wrong = Tool(tool, {});
+    EXPECT_EQ(2, wrong.exitCode);
+    EXPECT_EQ("", wrong.out);
+    EXPECT_EQ(0u, wrong.err.find(std::string("usage: ") + tool + " ")) << wrong.err;
+    for (const char* ask : {"--help", "-h"}) {
+      SCOPED_TRACE(ask);
+      const ProgramRun help = Tool(tool, {ask});
+      EXPECT_EQ(0, help.exitCode);
+      EXPECT_EQ(wrong.err, help.out);
+      EXPECT_EQ("", help.err);
+    }
+  }
 }
 
 // The check comes before the scan: the folder to scan does not even exist,

@@ -4,14 +4,25 @@
 // recognised media file (format 0); 2 for a wrong call, an unreadable file
 // or anything but a regular file.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "MediaFacts.h"
 #include "platform/posix_file.h"
 
+namespace {
+
+constexpr char kUsage[] = "usage: hdx-codecinfo <file>\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fputs("usage: hdx-codecinfo <file>\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // Only a regular file: a FIFO would block the open, a tape would rewind.
