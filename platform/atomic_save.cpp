@@ -2,14 +2,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/magic.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -31,17 +29,57 @@ struct Target {
   std::string name;
   PosixFile node;  // the name itself, open as a path, not followed; closed when the name is free
   struct stat st {};  // of `node`
-  bool descriptor = false;  // a link in /proc to an open file, as /dev/stdout leads to
+  int descriptor = -1;  // the process's own descriptor the path names, as /dev/stdout names 1
 };
 
 int OpenPath(int at, const char* path, int flags) { return ::openat(at, path, O_PATH | O_CLOEXEC | flags); }
 
+// The descriptor of this process that `path` names as the shell reads
+// such names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1. Known by
+// the name, as the shell knows it: /proc may be absent, and what the
+// descriptor leads to is written at the descriptor's own position.
+int DescriptorNamed(std::string_view path) {
+  constexpr std::string_view kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (path == kStandard[fd]) return fd;
+  }
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.substr(0, folder.size()) != folder) continue;
+    const std::string_view number = path.substr(folder.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+      return -1;
+    int fd = 0;
+    for (const char digit : number) fd = fd * 10 + (digit - '0');
+    return fd;
+  }
+  return -1;
+}
+
+// The kernel's rule for links in sticky folders anyone may write (/tmp),
+// applied whatever this machine's fs.protected_symlinks says: such a link
+// is followed only when the caller or the folder's owner made it, so no
+// other user can send the save to a file of the caller's.
+bool MayFollow(int folder, const struct stat& link) {
+  struct stat st;
+  if (::fstat(folder, &st) != 0) return false;
+  constexpr mode_t kOpenSticky = S_ISVTX | S_IWOTH;
+  if ((st.st_mode & kOpenSticky) != kOpenSticky || link.st_uid == ::geteuid() || link.st_uid == st.st_uid) return true;
+  errno = EACCES;
+  return false;
+}
+
 // Follows `path` to the name a save makes or replaces, each link read and
-// its text looked up relative to the folder that holds it.
+// its text looked up relative to the folder that holds it; or to the
+// process's descriptor that the path or a link names.
 bool FindTarget(const std::string& path, Target* target) {
   std::string rest = path;
   PosixFile at;  // the folder of the last link; closed: the working folder
   for (int links = 0;; ++links) {
+    target->descriptor = DescriptorNamed(rest);
+    if (target->descriptor >= 0) {
+      target->node.Close();
+      return true;
+    }
     const size_t slash = rest.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : rest.substr(0, slash);
     target->name = slash == std::string::npos ? rest : rest.substr(slash + 1);
@@ -56,12 +94,7 @@ bool FindTarget(const std::string& path, Target* target) {
     if (!target->node.IsOpen()) return errno == ENOENT;
     if (::fstat(target->node.fd(), &target->st) != 0) return false;
     if (!S_ISLNK(target->st.st_mode)) return true;
-    struct statfs fs;
-    if (::fstatfs(target->folder.fd(), &fs) != 0) return false;
-    if (fs.f_type == PROC_SUPER_MAGIC) {
-      target->descriptor = true;
-      return true;
-    }
+    if (!MayFollow(target->folder.fd(), target->st)) return false;
     if (links == kMaxLinks) {
       errno = ELOOP;
       return false;
@@ -87,24 +120,41 @@ bool IsReadOnly(int node) {
   return (WindowsAttributes(std::string(), {}, st, node) & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// The access ACL of the file open as `node`, as the kernel stores it;
-// empty when it has none or it cannot be read. Read through the
-// descriptor's entry in /proc: fgetxattr takes no O_PATH descriptor.
-std::string AccessAcl(int node) {
-  char self[32];
-  ::snprintf(self, sizeof self, "/proc/self/fd/%d", node);
-  std::string acl;
+// The access ACL of the file open as `fd`, as the kernel stores it; empty
+// when it has none. False when it cannot be read.
+bool ReadAccessAcl(int fd, std::string* acl) {
   for (;;) {
-    const ssize_t size = ::getxattr(self, kAccessAcl, nullptr, 0);
-    if (size <= 0) return std::string();
-    acl.resize(static_cast<size_t>(size));
-    const ssize_t got = ::getxattr(self, kAccessAcl, acl.data(), acl.size());
+    acl->clear();
+    const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
+    if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP;
+    acl->resize(static_cast<size_t>(size));
+    const ssize_t got = ::fgetxattr(fd, kAccessAcl, acl->data(), acl->size());
     if (got >= 0) {
-      acl.resize(static_cast<size_t>(got));
-      return acl;
+      acl->resize(static_cast<size_t>(got));
+      return true;
     }
-    if (errno != ERANGE) return std::string();  // ERANGE: it grew meanwhile
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
   }
+}
+
+// The access ACL of the file a save replaces, read through a descriptor of
+// it: fgetxattr takes no O_PATH one. A file this process may not read it
+// may still write (its owner may, or the save refuses it as read-only);
+// opening it so writes nothing. False when neither open is allowed or
+// another file took the name.
+bool OldAccessAcl(const Target& target, std::string* acl) {
+  for (const int access : {O_RDONLY, O_WRONLY}) {
+    PosixFile file(
+        ::openat(target.folder.fd(), target.name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+      if (errno == EACCES) continue;
+      return false;
+    }
+    struct stat st;
+    return ::fstat(file.fd(), &st) == 0 && st.st_dev == target.st.st_dev && st.st_ino == target.st.st_ino &&
+           ReadAccessAcl(file.fd(), acl);
+  }
+  return false;
 }
 
 // The owning group's permissions in a stored ACL (a 4-byte version, then
@@ -118,6 +168,12 @@ int OwningGroupBits(const std::string& acl) {
   return -1;
 }
 
+// A file system without owners or modes (fusefat answers ENOSYS), or one
+// that refuses them (vfat, EPERM): the file keeps what it was given, as
+// cp -p leaves it. The new file is this process's own, so EPERM from a
+// change of its mode can only be the file system's.
+bool HasNoSuchAttribute(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
 // Gives the new file the replaced file's owner and group, or the group
 // alone, or neither, as far as the process may.
 bool KeepOwner(int fd, const struct stat& old) {
@@ -125,27 +181,37 @@ bool KeepOwner(int fd, const struct stat& old) {
   if (::fstat(fd, &now) != 0) return false;
   if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
   if (::fchown(fd, old.st_uid, old.st_gid) == 0) return true;
-  if (errno != EPERM && errno != EINVAL) return false;
+  if (errno != EINVAL && !HasNoSuchAttribute(errno)) return false;
   if (now.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return true;
-  return errno == EPERM || errno == EINVAL;
+  return errno == EINVAL || HasNoSuchAttribute(errno);
 }
 
-// Owner and group first: changing them clears the set-id bits. The mode
-// last: with an ACL, chmod sets its mask from the group bits, which are
-// the old mask.
-bool KeepAttributes(int fd, const struct stat& old, const std::string& acl) {
+// Sets only what differs from the replaced file. Owner and group first:
+// changing them clears the set-id bits. The mode last: with an ACL, chmod
+// sets its mask from the group bits, which are the old mask. `acl` is
+// null when the old ACL could not be read.
+bool KeepAttributes(int fd, const struct stat& old, const std::string* acl) {
   if (!KeepOwner(fd, old)) return false;
   mode_t mode = old.st_mode & 07777;
-  if (acl.empty()) {
-    // The folder's default ACL may have given the new file one.
-    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP) return false;
-  } else if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0) {
-    // The group bits of a file with an ACL are its mask: without the ACL
-    // the owning group keeps what the ACL gave it, no more.
-    const int group = OwningGroupBits(acl);
-    if (group >= 0) mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | static_cast<mode_t>(group << 3);
+  std::string now;
+  if (acl == nullptr) {
+    // The group bits may be an ACL's mask, more than the owning group had.
+    mode &= ~static_cast<mode_t>(S_IRWXG);
+  } else if (!ReadAccessAcl(fd, &now) || *acl != now) {
+    if (acl->empty()) {
+      // The folder's default ACL gave the new file one.
+      if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && !HasNoSuchAttribute(errno)) return false;
+    } else if (::fsetxattr(fd, kAccessAcl, acl->data(), acl->size(), 0) != 0) {
+      // The group bits of a file with an ACL are its mask: without the ACL
+      // the owning group keeps what the ACL gave it, no more.
+      const int group = OwningGroupBits(*acl);
+      if (group >= 0) mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | static_cast<mode_t>(group << 3);
+    }
   }
-  return ::fchmod(fd, mode) == 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if ((st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0) return true;
+  return HasNoSuchAttribute(errno);
 }
 
 void SyncFolder(int folder) {
@@ -160,6 +226,7 @@ void SyncFolder(int folder) {
 bool SaveInto(const Target& target, const std::function<bool(PosixFile&)>& writer) {
   const bool replacing = target.node.IsOpen();
   std::string acl;
+  bool aclRead = false;
   if (replacing) {
     // Windows cannot overwrite a read-only file, and neither do we, even
     // as root: the user marked it to be kept.
@@ -167,16 +234,21 @@ bool SaveInto(const Target& target, const std::function<bool(PosixFile&)>& write
       errno = EACCES;
       return false;
     }
-    acl = AccessAcl(target.node.fd());
+    aclRead = OldAccessAcl(target, &acl);
   }
   // A replacement stays private until it has the old file's mode.
   const mode_t mode = replacing ? 0600 : 0666;
   SaveTempName temp(target.folder.fd(), target.name);
   PosixFile file(::openat(target.folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-  const bool unnamed = file.IsOpen();
+  bool unnamed = file.IsOpen();
+  // The file system has no unnamed files.
+  if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  if (unnamed && !SaveTempName::CanLink(file.fd())) {
+    // Without /proc it could not be given a name when complete.
+    file.Close();
+    unnamed = false;
+  }
   if (!unnamed) {
-    // The file system has no unnamed files.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     file = PosixFile(temp.Create(mode));
     if (!file.IsOpen()) return false;
   }
@@ -190,7 +262,7 @@ bool SaveInto(const Target& target, const std::function<bool(PosixFile&)>& write
     errno = EBADF;
     return false;
   }
-  if (replacing && !KeepAttributes(file.fd(), target.st, acl)) return false;
+  if (replacing && !KeepAttributes(file.fd(), target.st, aclRead ? &acl : nullptr)) return false;
   if (!file.Sync()) {
     errno = file.LastError();
     return false;
@@ -205,36 +277,7 @@ bool SaveInto(const Target& target, const std::function<bool(PosixFile&)>& write
   return true;
 }
 
-// Writes into the output itself: a FIFO, a device, or what a descriptor
-// link leads to.
-bool WriteInto(const Target& target, const std::function<bool(PosixFile&, OutputWay)>& writer) {
-  struct stat st = target.st;
-  if (target.descriptor && ::fstatat(target.folder.fd(), target.name.c_str(), &st, 0) != 0) return false;
-  // open(2) refuses a socket with ENXIO.
-  if (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    errno = KindError(st.st_mode);
-    return false;
-  }
-  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.descriptor ? 0 : O_NOFOLLOW);
-  int fd;
-  do {
-    fd = ::openat(target.folder.fd(), target.name.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  PosixFile file(fd);
-  struct stat opened;
-  if (::fstat(fd, &opened) != 0) return false;
-  if (S_ISREG(opened.st_mode)) {
-    // Another file took the name meanwhile: it is not written over.
-    if (!target.descriptor) {
-      errno = EAGAIN;
-      return false;
-    }
-    // A file reached through a descriptor goes on after what the
-    // descriptor wrote, as the shell's ">" and ">>" left it.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status | O_APPEND) != 0) return false;
-  }
+bool WriteDirect(PosixFile& file, const std::function<bool(PosixFile&, OutputWay)>& writer) {
   errno = 0;
   if (!writer(file, OutputWay::kDirect)) {
     errno = file.LastError();
@@ -247,37 +290,80 @@ bool WriteInto(const Target& target, const std::function<bool(PosixFile&, Output
   return true;
 }
 
+// Writes into the output itself: a FIFO or a device.
+bool WriteInto(const Target& target, const std::function<bool(PosixFile&, OutputWay)>& writer) {
+  // open(2) refuses a socket with ENXIO.
+  if (S_ISDIR(target.st.st_mode) || S_ISSOCK(target.st.st_mode)) {
+    errno = KindError(target.st.st_mode);
+    return false;
+  }
+  int fd;
+  do {
+    fd = ::openat(target.folder.fd(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  PosixFile file(fd);
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0) return false;
+  // Another file took the name meanwhile: it is not written over.
+  if (S_ISREG(opened.st_mode)) {
+    errno = EAGAIN;
+    return false;
+  }
+  return WriteDirect(file, writer);
+}
+
+// Writes into the process's own descriptor through a copy of it, as cat
+// writes into its standard output: the position is shared, so a regular
+// file behind it goes on where the caller left it, and the caller's next
+// write follows the output.
+bool WriteIntoDescriptor(int descriptor, const std::function<bool(PosixFile&, OutputWay)>& writer) {
+  PosixFile file(::fcntl(descriptor, F_DUPFD_CLOEXEC, 3));
+  if (!file.IsOpen()) return false;
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return WriteDirect(file, writer);
+}
+
+// The target of a save, which only a new name or a regular file may be.
+bool FindSaveTarget(const std::wstring& path, Target* target) {
+  if (!FindTarget(EncodeOsName(path), target)) return false;
+  if (target->descriptor >= 0) {
+    errno = ENXIO;
+    return false;
+  }
+  if (target->node.IsOpen() && !S_ISREG(target->st.st_mode)) {
+    errno = KindError(target->st.st_mode);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SaveFileAtomically(const std::wstring& path, const std::function<bool(PosixFile&)>& writer) {
   Target target;
-  if (!FindTarget(EncodeOsName(path), &target)) return false;
-  if (target.node.IsOpen() && !S_ISREG(target.st.st_mode)) {
-    errno = KindError(target.st.st_mode);
-    return false;
-  }
-  return SaveInto(target, writer);
+  return FindSaveTarget(path, &target) && SaveInto(target, writer);
 }
 
 bool WriteOutputFile(const std::wstring& path, const std::function<bool(PosixFile&, OutputWay)>& writer) {
   Target target;
   if (!FindTarget(EncodeOsName(path), &target)) return false;
+  if (target.descriptor >= 0) return WriteIntoDescriptor(target.descriptor, writer);
   if (target.node.IsOpen() && !S_ISREG(target.st.st_mode)) return WriteInto(target, writer);
   return SaveInto(target, [&writer](PosixFile& file) { return writer(file, OutputWay::kReplace); });
 }
 
 bool CanBeginAtomicSave(const std::wstring& path) {
   Target target;
-  if (!FindTarget(EncodeOsName(path), &target)) return false;
-  if (target.node.IsOpen()) {
-    if (!S_ISREG(target.st.st_mode)) {
-      errno = KindError(target.st.st_mode);
-      return false;
-    }
-    if (IsReadOnly(target.node.fd())) {
-      errno = EACCES;
-      return false;
-    }
+  if (!FindSaveTarget(path, &target)) return false;
+  if (target.node.IsOpen() && IsReadOnly(target.node.fd())) {
+    errno = EACCES;
+    return false;
   }
   // The new file is made in the folder: the effective ids count, and a
   // read-only mount refuses even root.

@@ -99,15 +99,22 @@ bool IsRegularFile(std::wstring_view path);
 // swapped for a link meanwhile cannot send the file elsewhere. Links at
 // the target are followed one by one: a link to an existing file has that
 // file replaced and is kept, a dangling link is written through (its
-// target made), as cp does; a loop is refused with ELOOP. Any thread.
+// target made), as cp does; a loop is refused with ELOOP. A link in a
+// sticky folder anyone may write is followed only when its owner is the
+// caller or the folder's owner, else refused with EACCES, as the kernel's
+// protected-symlinks rule has it whatever the machine's setting. Any thread.
 
 // Saves a regular file so that a failure leaves the previous one as it
 // was: `writer` fills a new file in the target's folder that has no name
-// (O_TMPFILE; where the file system cannot, a hidden named one, which a
-// signal or exit() removes: SaveTempName). A new file is made as open(2)
-// makes it, 0666 less the umask (or what the folder's default ACL gives);
-// a replacement gets the old file's owner and group (or the group alone,
-// or neither, as far as the process may), access ACL and mode. The file
+// (O_TMPFILE; where the file system cannot, or it could not be named for
+// want of /proc, a hidden named one, which a signal or exit() removes:
+// SaveTempName). A new file is made as open(2) makes it, 0666 less the
+// umask (or what the folder's default ACL gives); a replacement gets the
+// old file's owner and group (or the group alone, or neither, as far as
+// the process may), access ACL and mode, each set only where it differs;
+// a file system without them keeps what it gave. An old ACL this process
+// cannot read leaves the mode without its group bits, which may be the
+// ACL's mask: nobody gains. The file
 // is fsynced, named and renamed over the target; the folder is fsynced
 // last. Refused with EISDIR for a folder, ENXIO for any other file that
 // is not a regular one (a FIFO, a device, a link to a descriptor), EACCES
@@ -125,12 +132,14 @@ enum class OutputWay {
 
 // Writes an output (an export, a printout) at `path`. A name that is
 // nothing yet or a regular file is saved as SaveFileAtomically saves it.
-// One that exists and is not a regular file (a FIFO, a device, a link to
-// a descriptor such as /dev/stdout) is opened and written into directly,
-// never replaced: a FIFO waits for its reader, and a regular file reached
-// through a descriptor is appended to, after what the descriptor wrote.
-// A folder is refused with EISDIR, a socket (which cannot be opened) with
-// ENXIO. False with errno as SaveFileAtomically.
+// One that exists and is not a regular file (a FIFO, a device) is opened
+// and written into directly, never replaced: a FIFO waits for its reader.
+// A name of this process's own descriptor, as the shell reads such names
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N; EBADF when it is not open),
+// is written through a copy of the descriptor, as cat writes: a regular
+// file behind it is written at the position shared with the caller. A
+// folder is refused with EISDIR, a socket's name (which cannot be opened)
+// with ENXIO. False with errno as SaveFileAtomically.
 bool WriteOutputFile(const std::wstring& path,
                      const std::function<bool(PosixFile&, OutputWay)>& writer);
 

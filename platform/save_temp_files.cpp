@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -39,6 +41,15 @@ void NewSuffix(std::string& name) {
   static const char kLetters[] = "0123456789abcdefghijklmnopqrstuv";
   uint64_t bits = engine();
   for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i, bits >>= 5) name[i] = kLetters[bits & 31];
+}
+
+// The descriptor's entry in /proc: the one name an unnamed file has, which
+// linkat may follow without the privilege AT_EMPTY_PATH needs.
+using ProcEntry = std::array<char, 32>;
+ProcEntry EntryInProc(int fd) {
+  ProcEntry path;
+  ::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+  return path;
 }
 
 }  // namespace
@@ -89,6 +100,12 @@ int SaveTempName::Create(mode_t mode) {
   return -1;
 }
 
+bool SaveTempName::CanLink(int fd) {
+  struct stat entry, file;
+  return ::stat(EntryInProc(fd).data(), &entry) == 0 && ::fstat(fd, &file) == 0 && entry.st_dev == file.st_dev &&
+         entry.st_ino == file.st_ino;
+}
+
 bool SaveTempName::Link(int fd) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
@@ -96,12 +113,10 @@ bool SaveTempName::Link(int fd) {
     errno = ECANCELED;
     return false;
   }
-  // The descriptor's entry in /proc is the one name an unnamed file has.
-  char self[32];
-  ::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  const ProcEntry self = EntryInProc(fd);
   for (int i = 0; i < kUniqueAttempts; ++i) {
     NewSuffix(m_name);
-    if (::linkat(AT_FDCWD, self, m_folder, m_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.data(), m_folder, m_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       m_exists = true;
       return true;
     }

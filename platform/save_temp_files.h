@@ -34,6 +34,10 @@ class SaveTempName {
   // Gives the unnamed file open as `fd` (O_TMPFILE) the name; false with
   // errno, ECANCELED once the process is ending.
   bool Link(int fd);
+  // Whether Link can name the unnamed file open as `fd`: an unprivileged
+  // process names it through its descriptor's entry in /proc, which a
+  // chroot or a mount namespace may lack. Any thread.
+  static bool CanLink(int fd);
   // Renames the file over `target` in the same folder; false with errno
   // (ECANCELED once the process is ending: the file is gone then).
   bool RenameTo(const char* target);
