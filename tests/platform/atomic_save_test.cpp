@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <stddef.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,6 +80,27 @@ bool RefuseCalls(int nr, int error, int arg = -1, uint32_t bits = 0) {
 // The file system has no unnamed files, as FAT or an old kernel.
 // The bit of O_TMPFILE that O_DIRECTORY lacks.
 bool RefuseUnnamedFiles() { return RefuseCalls(SYS_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY); }
+
+// Takes /proc away from this process, as a chroot or a mount namespace
+// without it leaves a program. For a forked child only, as root. Empty
+// when done, else "!" and why not.
+std::string WithoutProc() {
+  if (::unshare(CLONE_NEWNS) != 0) return std::string("!unshare: ") + ::strerror(errno);
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || ::umount2("/proc", MNT_DETACH) != 0)
+    return std::string("!mount: ") + ::strerror(errno);
+  return ::access("/proc/self", F_OK) == 0 ? "!/proc is still there" : "";
+}
+
+// The hidden names in `folder` (a save's temporary), each cut after the
+// target's name: ".doc." for ".doc.XXXXXXXX". Read without /proc.
+std::string HiddenNames(const std::string& folder) {
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '.') names += name.substr(0, name.find('.', 1) + 1) + " ";
+  }
+  return names;
+}
 
 // The name of the file open as `fd`, as /proc tells it.
 std::string NameOf(int fd) {
@@ -247,6 +271,64 @@ TEST(SaveFileAtomically, KeepsTheAccessAcl) {
   EXPECT_EQ(0604u, ModeOf(dir.Native("plain")));
 }
 
+// Without /proc the unnamed file could not be named: the hidden name
+// serves, whether or not the file system has unnamed files. The old ACL
+// is read through a descriptor of the old file: one opened for writing
+// where the user may not read it. Where the user may do neither, the
+// mode is kept without its group bits, which are the ACL's mask.
+TEST(SaveFileAtomically, WithoutProcTheHiddenNameServesAndTheAclIsKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a namespace and to switch users";
+  const struct {
+    const char* name;
+    bool unnamedFiles;
+    bool user;      // saved by user 65534, not root
+    uid_t owner;    // of the old file
+    mode_t mode;    // before its ACL
+    const char* acl;  // afterwards; null: kept
+    mode_t after;
+  } kCases[] = {
+      {"root", true, false, 0, 0640, nullptr, 0660},
+      {"root, no unnamed files", false, false, 0, 0640, nullptr, 0660},
+      {"its own file that it may only write", true, true, 65534, 0240, nullptr, 0260},
+      {"root's file that it may neither read nor write", false, true, 0, 0640,
+       "user::rw-\ngroup::---\nother::---\n\n", 0600},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    if (const std::string why = NoAcls(dir); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
+    dir.Write("doc", "old");
+    ASSERT_EQ(0, ::chown(dir.Native("doc").c_str(), c.owner, c.owner));
+    ASSERT_EQ(0, ::chmod(dir.Native("doc").c_str(), c.mode));
+    ASSERT_TRUE(SetAcl({"-m", "u:1000:rw", dir.Native("doc")}));
+    const std::string acl = Acl(dir.Native("doc"));
+    ASSERT_NE(std::string::npos, acl.find("user:1000:rw-")) << acl;
+    const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+      if (const std::string failed = WithoutProc(); !failed.empty()) return failed;
+      if (!c.unnamedFiles && !RefuseUnnamedFiles()) return std::string("!seccomp");
+      const auto save = [&] {
+        std::string report;
+        for (const char* name : {"doc", "new"}) {
+          const bool saved = SaveFileAtomically(dir.Wide(name), [&](PosixFile& f) {
+            report += name + std::string(": ") + HiddenNames(dir.path());
+            return WriteNew(f);
+          });
+          report += saved ? "saved\n" : std::string("failed: ") + ::strerror(errno) + "\n";
+        }
+        return report;
+      };
+      return c.user ? hdxtest::InUnprivilegedChild(save) : save();
+    });
+    if (run.text.rfind("!", 0) == 0) GTEST_SKIP() << run.text.substr(1);
+    EXPECT_EQ("doc: .doc. saved\nnew: .new. saved\n", run.text);
+    EXPECT_EQ(c.acl != nullptr ? c.acl : acl, Acl(dir.Native("doc")));
+    EXPECT_EQ(c.after, ModeOf(dir.Native("doc")));
+    EXPECT_EQ("new", dir.Read("doc"));
+    EXPECT_EQ(std::vector<std::string>({"doc", "new"}), dir.Names());
+  }
+}
+
 TEST(SaveFileAtomically, FailedWriterLeavesOldFile) {
   ScratchFolder dir;
   dir.Write("doc", "old");
@@ -381,6 +463,51 @@ TEST(SaveFileAtomically, FollowsLinksAsCpDoes) {
   }
 }
 
+// In a sticky folder anyone may write, a link is followed only when the
+// caller or the folder's owner made it, as the kernel's protected-symlinks
+// rule says, whatever this machine's setting: another user's link neither
+// replaces a file of the caller's nor makes one. Elsewhere links are
+// followed whoever made them.
+TEST(SaveFileAtomically, ALinkInAStickyFolderIsFollowedOnlyWhenTheCallerOrTheFolderOwnerMadeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders and links to another user";
+  const struct {
+    mode_t mode;      // of the folder holding the link
+    uid_t folder;     // its owner
+    uid_t link;       // the link's owner; this process is root
+    const char* to;   // in secret/
+    int error;        // 0: followed
+  } kCases[] = {
+      {01777, 0, 65534, "keep.txt", EACCES}, {01777, 0, 65534, "made.txt", EACCES},
+      {01777, 0, 0, "keep.txt", 0},          {01777, 65534, 65534, "keep.txt", 0},
+      {01777, 65534, 0, "made.txt", 0},      {00777, 0, 65534, "keep.txt", 0},
+      {01775, 0, 65534, "keep.txt", 0},      {01770, 0, 65534, "made.txt", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << std::dec << " " << c.folder << " " << c.link << " "
+                                    << c.to);
+    ScratchFolder dir;
+    ASSERT_EQ(0, ::mkdir(dir.Native("secret").c_str(), 0700));
+    dir.Write("secret/keep.txt", "kept");
+    ASSERT_EQ(0, ::mkdir(dir.Native("stk").c_str(), 0700));
+    ASSERT_EQ(0, ::chown(dir.Native("stk").c_str(), c.folder, c.folder));
+    ASSERT_EQ(0, ::chmod(dir.Native("stk").c_str(), c.mode));
+    const std::string link = dir.Native("stk/out.csv");
+    ASSERT_EQ(0, ::symlink(("../secret/" + std::string(c.to)).c_str(), link.c_str()));
+    ASSERT_EQ(0, ::lchown(link.c_str(), c.link, c.link));
+    const std::wstring path = dir.Wide("stk/out.csv");
+    const bool may = CanBeginAtomicSave(path);
+    EXPECT_EQ(c.error, may ? 0 : errno);
+    const bool saved = SaveFileAtomically(path, WriteNew);
+    EXPECT_EQ(c.error, saved ? 0 : errno);
+    const std::string to = c.to;
+    EXPECT_EQ(saved ? "new" : to == "keep.txt" ? "kept" : "", dir.Read("secret/" + to));
+    std::vector<std::string> secret{"keep.txt"};
+    if (saved && to != "keep.txt") secret.push_back(to);
+    EXPECT_EQ(secret, NamesIn(dir.Native("secret")));
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, NamesIn(dir.Native("stk")));
+  }
+}
+
 // Where the file system has no unnamed files the new file has a hidden
 // name beside the target while written; the name is gone after the save,
 // whether it succeeded or failed.
@@ -507,23 +634,33 @@ TEST(WriteOutputFile, WritesIntoWhatIsNotARegularFile) {
     const ssize_t n = ::read(pipe[0], buf, sizeof buf);
     report += "pipe:" + std::string(buf, n > 0 ? static_cast<size_t>(n) : 0) + "|";
 
-    // A file the shell opened for "cmd /dev/stdout > log" after writing
-    // a line of its own.
+    // A file the shell opened for "{ echo; cmd /dev/stdout; echo; } > log":
+    // each write goes on where the one before ended, whichever way the
+    // descriptor is named, through a link too.
     const int log = ::open(dir.Native("log").c_str(), O_WRONLY | O_CLOEXEC);
-    if (log < 0 || ::write(log, "head\n", 5) != 5) return std::string("!log");
-    write("/proc/self/fd/" + std::to_string(log));
+    if (log < 0 || ::symlink(("/dev/fd/" + std::to_string(log)).c_str(), dir.Native("to-log").c_str()) != 0)
+      return std::string("!log");
+    for (const std::string& name : {"/proc/self/fd/" + std::to_string(log), "/dev/fd/" + std::to_string(log),
+                                    dir.Native("to-log")}) {
+      if (::write(log, "line\n", 5) != 5) return std::string("!log");
+      write(name);
+    }
+    ::close(log);
     report += "log|";
+    write("/dev/fd/" + std::to_string(log));
 
     write(dir.Native("out.csv"));
     return report;
   });
   EXPECT_TRUE(run.finished);
-  EXPECT_EQ("direct fifo:a,b\n|direct null|direct pipe:a,b\n|direct log|replace ", run.text);
+  EXPECT_EQ("direct fifo:a,b\n|direct null|direct pipe:a,b\n|direct direct direct log|failed " +
+                std::to_string(EBADF) + " replace ",
+            run.text);
   EXPECT_EQ(static_cast<mode_t>(S_IFIFO), KindOf(dir.Native("fifo")));
   EXPECT_EQ(static_cast<mode_t>(S_IFCHR), KindOf("/dev/null"));
-  EXPECT_EQ("head\na,b\n", dir.Read("log"));
+  EXPECT_EQ("line\na,b\nline\na,b\nline\na,b\n", dir.Read("log"));
   EXPECT_EQ("a,b\n", dir.Read("out.csv"));
-  EXPECT_EQ(std::vector<std::string>({"fifo", "log", "out.csv"}), dir.Names());
+  EXPECT_EQ(std::vector<std::string>({"fifo", "log", "out.csv", "to-log"}), dir.Names());
 }
 
 // A socket cannot be opened and a folder cannot be written: both are
