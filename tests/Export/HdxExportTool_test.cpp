@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -129,6 +130,15 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
   ProgramRun piped = RunProgram({"/bin/sh", "-c", "\"$0\" csv \"$1\" /dev/stdout | cat", tool, m_doc});
   EXPECT_EQ(0, piped.exitCode) << piped.err;
   EXPECT_EQ(csv, piped.out);
+  // A file the shell opened for a group of commands: the caller's own
+  // lines before and after go around the export, as around any tool's
+  // output, for the position of standard output is shared.
+  const std::string grouped = m_dir.File("grouped.csv");
+  ProgramRun group = RunProgram(
+      {"/bin/sh", "-c", "{ echo '# header'; \"$0\" csv \"$1\" /dev/stdout; echo '# footer'; } > \"$2\"", tool,
+       m_doc, grouped});
+  EXPECT_EQ(0, group.exitCode) << group.err;
+  EXPECT_EQ("# header\n" + csv + "# footer\n", ReadAll(grouped));
   ProgramRun pdf = RunProgram({"/bin/sh", "-c", "\"$0\" pdf \"$1\" /dev/stdout | cat", tool, m_doc});
   EXPECT_EQ(0, pdf.exitCode) << pdf.err;
   EXPECT_EQ("%PDF", pdf.out.substr(0, 4));
@@ -173,6 +183,115 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   ASSERT_EQ(0, ::lstat(sockPath.c_str(), &st));
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
+}
+
+// Without /proc (a chroot, a mount namespace without it) the tools save
+// as anywhere: a new document, a new export, one over an earlier file,
+// and standard output as a file.
+TEST_F(HdxExportTool, SavesWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace";
+  ProgramRun probe = RunProgram({"/usr/bin/unshare", "-m", "/bin/true"});
+  if (probe.exitCode != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
+  const std::string csv = m_dir.File("in.csv"), made = m_dir.File("made.hdxc"), out = m_dir.File("out.csv");
+  ASSERT_EQ(0, RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("expected.csv")}).exitCode);
+  const std::string expected = ReadAll(m_dir.File("expected.csv"));
+  ProgramRun run = RunProgram(
+      {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+       "umount -l /proc && ! test -e /proc/self || exit 9\n"
+       "\"$0\" csv \"$1\" \"$2\" && \"$3\" csv \"$2\" \"$4\" && \"$3\" csv \"$2\" \"$4\" &&\n"
+       "{ echo '# header'; \"$3\" csv \"$2\" /dev/stdout; echo '# footer'; } > \"$4.grouped\"",
+       ToolPath("hdx-import"), csv, made, ToolPath("hdx-export"), out});
+  if (run.exitCode == 9) GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << run.err;
+  EXPECT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(expected, ReadAll(out));
+  EXPECT_EQ("# header\n" + expected + "# footer\n", ReadAll(out + ".grouped"));
+  EXPECT_EQ(std::vector<std::string>({"doc.hdxc", "expected.csv", "in.csv", "made.hdxc", "out.csv",
+                                      "out.csv.grouped"}),
+            Names(m_dir.path()));
+}
+
+// A link another user planted in a sticky folder anyone may write (as
+// /tmp) is not followed, as the kernel's protected-symlinks rule has it
+// whatever this machine's setting: root's export neither replaces the
+// root-only file it leads to nor makes one where the user chose. Root's
+// own link there is followed.
+TEST_F(HdxExportTool, ALinkAnotherUserPlantedInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the tool over another user's link";
+  ASSERT_EQ(0, ::chmod(m_dir.path().c_str(), 0755));
+  const std::string stk = m_dir.File("stk"), secret = m_dir.File("secret");
+  ASSERT_EQ(0, ::mkdir(stk.c_str(), 0700));
+  ASSERT_EQ(0, ::chmod(stk.c_str(), 01777));
+  ASSERT_EQ(0, ::mkdir(secret.c_str(), 0700));
+  const std::string keep = m_dir.Write("secret/keep.txt", "kept");
+  for (const auto& [to, name] : {std::pair<const char*, const char*>{"../secret/keep.txt", "out.csv"},
+                                 {"../secret/made.csv", "new.csv"}}) {
+    ProgramRun planted = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     "/bin/ln", "-s", to, stk + "/" + name});
+    if (planted.exitCode != 0) GTEST_SKIP() << "user 65534 cannot make a link here: " << planted.err;
+  }
+  ASSERT_EQ(0, ::symlink("../secret/mine.csv", (stk + "/mine.csv").c_str()));
+  for (const char* name : {"out.csv", "new.csv"}) {
+    SCOPED_TRACE(name);
+    ProgramRun refused = RunProgram({ToolPath("hdx-export"), "csv", m_doc, stk + "/" + name});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_NE(std::string::npos, refused.err.find("Permission denied")) << refused.err;
+  }
+  ProgramRun mine = RunProgram({ToolPath("hdx-export"), "csv", m_doc, stk + "/mine.csv"});
+  EXPECT_EQ(0, mine.exitCode) << mine.err;
+  EXPECT_EQ("kept", ReadAll(keep));
+  EXPECT_EQ(std::vector<std::string>({"keep.txt", "mine.csv"}), Names(secret));
+  EXPECT_EQ(std::vector<std::string>({"mine.csv", "new.csv", "out.csv"}), Names(stk));
+}
+
+// fusefat keeps no modes and answers a change of mode with ENOSYS. Every
+// tool saves over its files all the same, as cp -p copies onto it: an
+// export over a CSV, and an import, a scan and a search's scan into the
+// document the first import made. Nothing is left beside them.
+TEST_F(HdxExportTool, EveryToolSavesOverFilesOnAVolumeWithoutModes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a FUSE file system";
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: " << strerror(errno);
+  for (const char* tool : {"/usr/bin/fusefat", "/usr/bin/fusermount", "/usr/sbin/mkfs.fat"}) {
+    if (::access(tool, X_OK) != 0) GTEST_SKIP() << "needs " << tool << " (scripts/packages.txt)";
+  }
+  const std::string image = m_dir.File("fat.img"), mnt = m_dir.File("mnt");
+  ASSERT_EQ(0, ::mkdir(mnt.c_str(), 0755));
+  ProgramRun made = RunProgram({"/usr/sbin/mkfs.fat", "-C", image, "16384"});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ProgramRun mounted = RunProgram({"/usr/bin/fusefat", "-o", "rw+", image, mnt});
+  if (mounted.exitCode != 0) GTEST_SKIP() << "fusefat cannot mount here: " << mounted.err;
+  struct Unmount {
+    std::string mnt;
+    ~Unmount() { RunProgram({"/usr/bin/fusermount", "-u", mnt}); }
+  } unmount{mnt};
+  const std::string csv = mnt + "/out.csv", doc = mnt + "/doc.hdxc", tree = m_dir.File("tree");
+  ASSERT_EQ(0, ::mkdir(tree.c_str(), 0755));
+  m_dir.Write("tree/x.txt", "x");
+  ASSERT_EQ(0, RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("expected.csv")}).exitCode);
+  const std::string expected = ReadAll(m_dir.File("expected.csv"));
+  std::ofstream(csv) << "earlier";
+  ProgramRun probe = RunProgram({"/bin/chmod", "600", csv});
+  ASSERT_NE(0, probe.exitCode) << "the volume keeps modes: it tests nothing";
+  const std::vector<std::string> kRuns[] = {
+      {ToolPath("hdx-export"), "csv", m_doc, csv},
+      {ToolPath("hdx-export"), "csv", m_doc, csv},
+      {ToolPath("hdx-import"), "csv", m_dir.File("in.csv"), doc},
+      {ToolPath("hdx-import"), "csv", m_dir.File("in.csv"), doc},
+      {HDX_SCAN_TOOL_PATH, doc, tree},
+      {ToolPath("hdx-search"), "--scan", tree, "--save", doc, "x"},
+  };
+  for (const std::vector<std::string>& argv : kRuns) {
+    SCOPED_TRACE(argv[0] + " " + argv[1]);
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+  }
+  EXPECT_EQ(expected, ReadAll(csv));
+  // Two catalogs from each import, one from the scan, one from the search.
+  ProgramRun dump = RunProgram({ToolPath("hdxc-dump"), doc});
+  EXPECT_EQ(0, dump.exitCode) << dump.err;
+  size_t catalogs = dump.out.rfind("cata ", 0) == 0 ? 1 : 0;
+  for (size_t at = 0; (at = dump.out.find("\ncata ", at)) != std::string::npos; ++at) ++catalogs;
+  EXPECT_EQ(6u, catalogs) << dump.out;
+  EXPECT_EQ(std::vector<std::string>({"doc.hdxc", "out.csv"}), Names(mnt));
 }
 
 // A PDF without fonts would have no text: where the font system finds
