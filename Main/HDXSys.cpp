@@ -16,6 +16,7 @@
 #include "libfqx/onig/fqx_onig_library.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -182,7 +183,8 @@ bool VantrelSys::MakeFixedTempFile(const wchar_t* name, std::wstring* outPath) {
   if (!name || !*name || tempFolder.empty()) return false;
   std::wstring path = platform::ProcessTempFolder().FixedPath(name);
   if (path.empty()) return false;
-  int fd = ::open(platform::EncodeOsName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = platform::AboveStandardDescriptors(
+      ::open(platform::EncodeOsName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd < 0) return false;
   // Another holder keeping it exclusively is Windows' sharing violation.
   bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0;

@@ -32,7 +32,9 @@ struct Target {
   int descriptor = -1;  // the process's own descriptor the path names, as /dev/stdout names 1
 };
 
-int OpenPath(int at, const char* path, int flags) { return ::openat(at, path, O_PATH | O_CLOEXEC | flags); }
+int OpenPath(int at, const char* path, int flags) {
+  return AboveStandardDescriptors(::openat(at, path, O_PATH | O_CLOEXEC | flags));
+}
 
 // The descriptor of this process that `path` names as the shell reads
 // such names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1. Known by
@@ -144,8 +146,8 @@ bool ReadAccessAcl(int fd, std::string* acl) {
 // another file took the name.
 bool OldAccessAcl(const Target& target, std::string* acl) {
   for (const int access : {O_RDONLY, O_WRONLY}) {
-    PosixFile file(
-        ::openat(target.folder.fd(), target.name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    PosixFile file(AboveStandardDescriptors(
+        ::openat(target.folder.fd(), target.name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
     if (!file.IsOpen()) {
       if (errno == EACCES) continue;
       return false;
@@ -217,7 +219,7 @@ bool KeepAttributes(int fd, const struct stat& old, const std::string* acl) {
 void SyncFolder(int folder) {
   // The folder is open as a path; fsync needs it open for reading. Some
   // file systems refuse fsync on folders; the rename stands regardless.
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = AboveStandardDescriptors(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -239,7 +241,7 @@ bool SaveInto(const Target& target, const std::function<bool(PosixFile&)>& write
   // A replacement stays private until it has the old file's mode.
   const mode_t mode = replacing ? 0600 : 0666;
   SaveTempName temp(target.folder.fd(), target.name);
-  PosixFile file(::openat(target.folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+  PosixFile file(AboveStandardDescriptors(::openat(target.folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode)));
   bool unnamed = file.IsOpen();
   // The file system has no unnamed files.
   if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -301,6 +303,7 @@ bool WriteInto(const Target& target, const std::function<bool(PosixFile&, Output
   do {
     fd = ::openat(target.folder.fd(), target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   } while (fd < 0 && errno == EINTR);
+  fd = AboveStandardDescriptors(fd);
   if (fd < 0) return false;
   PosixFile file(fd);
   struct stat opened;

@@ -53,6 +53,7 @@ bool PosixFile::OpenNative(const std::string& path, int flags, mode_t mode) {
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
+  fd = AboveStandardDescriptors(fd);
   if (fd < 0) return Fail();
   m_fd = fd;
   return true;
@@ -86,6 +87,15 @@ bool PosixFile::OpenRegularChecked(const std::string& path, bool followLinks, mo
   }
   Close();
   return Fail(EAGAIN);
+}
+
+int AboveStandardDescriptors(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
 }
 
 bool IsRegularFile(std::wstring_view path) {

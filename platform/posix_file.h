@@ -94,6 +94,15 @@ class PosixFile {
 // followed, and nothing is opened to find out.
 bool IsRegularFile(std::wstring_view path);
 
+// Every descriptor the process opens and keeps goes through this. A
+// standard descriptor closed at start (">&-") leaves 0, 1 or 2 free, and
+// open(2) takes the lowest free number: what is then printed, or read from
+// /dev/stdin, would reach a pipe, lock or file of the process's own.
+// Returns `fd` when it is above 2 (or negative, errno kept); else a
+// close-on-exec duplicate above 2, the original closed (-1 with errno when
+// none could be made). Allocates nothing: exit handlers may call it.
+int AboveStandardDescriptors(int fd);
+
 // Saving the plain Unix way (atomic_save.cpp). The target's folder is
 // opened once and every step works relative to it, so a folder renamed or
 // swapped for a link meanwhile cannot send the file elsewhere. Links at

@@ -12,6 +12,8 @@
 #include <new>
 #include <random>
 
+#include "platform/posix_file.h"
+
 namespace platform {
 namespace {
 
@@ -90,7 +92,8 @@ int SaveTempName::Create(mode_t mode) {
   }
   for (int i = 0; i < kUniqueAttempts; ++i) {
     NewSuffix(m_name);
-    const int fd = ::openat(m_folder, m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = AboveStandardDescriptors(
+        ::openat(m_folder, m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd >= 0) {
       m_exists = true;
       return fd;

@@ -11,13 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 #include "platform/save_temp_files.h"
 
 namespace platform {
@@ -86,7 +89,7 @@ bool RemoveEntry(int parent, const char* name, int depth) {
   if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
   if (errno != EISDIR) return false;
   if (depth < kMaxRemovalDepth) {
-    const int fd = ::openat(parent, name, kDirFlags);
+    const int fd = AboveStandardDescriptors(::openat(parent, name, kDirFlags));
     if (fd >= 0) RemoveContents(fd, depth + 1);
   }
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
@@ -133,7 +136,7 @@ pid_t OwnerOfName(const char* name) {
 // of the same id in another pid namespace still holds it). The base may be
 // a symbolic link (a link as TMPDIR); nothing below it is followed.
 void RemoveStaleFolders(const std::string& base) {
-  const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int baseFd = AboveStandardDescriptors(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (baseFd < 0) return;
   DIR* dir = ::fdopendir(baseFd);
   if (dir == nullptr) {
@@ -152,7 +155,7 @@ void RemoveStaleFolders(const std::string& base) {
     stale.push_back(e->d_name);
   }
   for (const std::string& name : stale) {
-    const int fd = ::openat(baseFd, name.c_str(), kDirFlags);
+    const int fd = AboveStandardDescriptors(::openat(baseFd, name.c_str(), kDirFlags));
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
@@ -171,6 +174,15 @@ void RemoveStaleFolders(const std::string& base) {
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 int g_interruptPipe[2] = {-1, -1};
 pid_t g_watchingPid = 0;
+// Which of kInterruptions got the handler (nohup's choice stays): the
+// watcher acts on those alone, whatever else the pipe may hold.
+std::atomic<bool> g_handled[std::size(kInterruptions)];
+
+bool IsHandled(unsigned char byte) {
+  for (size_t i = 0; i < std::size(kInterruptions); ++i)
+    if (kInterruptions[i] == byte && g_handled[i].load()) return true;
+  return false;
+}
 
 void DieBy(int sig) {
   ::signal(sig, SIG_DFL);
@@ -196,13 +208,26 @@ void OnInterruption(int sig) {
 }
 
 void WatchInterruptions() {
-  if (::pipe2(g_interruptPipe, O_CLOEXEC) != 0) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  ends[0] = AboveStandardDescriptors(ends[0]);
+  ends[1] = AboveStandardDescriptors(ends[1]);
+  if (ends[0] < 0 || ends[1] < 0) {
+    if (ends[0] >= 0) ::close(ends[0]);
+    if (ends[1] >= 0) ::close(ends[1]);
+    return;
+  }
+  g_interruptPipe[0] = ends[0];
+  g_interruptPipe[1] = ends[1];
   g_watchingPid = ::getpid();
   try {
     std::thread([] {
       unsigned char byte = 0;
-      while (::read(g_interruptPipe[0], &byte, 1) != 1) {
-        if (errno != EINTR) return;
+      for (;;) {
+        const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1) return;
+        if (IsHandled(byte)) break;
       }
       RemoveSaveTempFilesForExit();
       ProcessTempFolder().CloseForExit(true);
@@ -211,13 +236,15 @@ void WatchInterruptions() {
   } catch (const std::system_error&) {
     return;  // no thread: signals keep their default, and the folder stays
   }
-  for (int sig : kInterruptions) {
+  for (size_t i = 0; i < std::size(kInterruptions); ++i) {
+    const int sig = kInterruptions[i];
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;  // nohup's choice stays
     struct sigaction action {};
     action.sa_handler = OnInterruption;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    g_handled[i] = true;
     ::sigaction(sig, &action, nullptr);
   }
 }
@@ -260,7 +287,7 @@ std::string PrivateTempFolder::EnsureLocked() {
     }
     // Held while the process lives, so no other process takes the folder
     // for a stale one.
-    const int fd = ::open(made.c_str(), kDirFlags);
+    const int fd = AboveStandardDescriptors(::open(made.c_str(), kDirFlags));
     if (fd < 0) continue;  // taken for a stale one before it was opened
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       ::close(fd);  // being taken for a stale one
@@ -313,7 +340,7 @@ std::string PrivateTempFolder::MakeUniqueLocked(std::wstring_view prefix, bool f
       if (::mkdir(path.c_str(), 0700) == 0) return path;
     } else {
       const int fd =
-          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+          AboveStandardDescriptors(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (fd >= 0) {
         ::close(fd);
         return path;
@@ -370,10 +397,10 @@ bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
   if (parts.empty()) return false;  // the private folder itself: Cleanup()
 
   // Walks down by descriptors, so a link in the middle cannot lead outside.
-  int fd = ::open(root.c_str(), kDirFlags);
+  int fd = AboveStandardDescriptors(::open(root.c_str(), kDirFlags));
   if (fd < 0) return false;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    const int next = ::openat(fd, parts[i].c_str(), kDirFlags);
+    const int next = AboveStandardDescriptors(::openat(fd, parts[i].c_str(), kDirFlags));
     const int error = errno;
     ::close(fd);
     if (next < 0) return error == ENOENT;
@@ -407,7 +434,7 @@ void PrivateTempFolder::CleanupLocked() {
   if (m_path.empty() || m_owner != ::getpid()) return;
   // Other threads may still be writing into it: a few rounds.
   for (int round = 0; round < 3; ++round) {
-    const int fd = ::open(m_path.c_str(), kDirFlags);
+    const int fd = AboveStandardDescriptors(::open(m_path.c_str(), kDirFlags));
     if (fd >= 0) RemoveContents(fd);
     if (::rmdir(m_path.c_str()) == 0 || errno == ENOENT) break;
   }

@@ -29,7 +29,8 @@ int OpenInSegments(int at, const std::string& path) {
     }
     const std::string segment = path.substr(start, end - start);
     const bool last = end >= path.size() || path.find_first_not_of('/', end) == std::string::npos;
-    const int next = openat(fd, segment.c_str(), last ? kLastFlags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int next = platform::AboveStandardDescriptors(
+        openat(fd, segment.c_str(), last ? kLastFlags : (O_PATH | O_DIRECTORY | O_CLOEXEC)));
     const int error = errno;
     if (fd != at) close(fd);
     if (next < 0) {
@@ -56,10 +57,10 @@ std::string ShortFilePath(const std::string& path, platform::PosixFile* folder) 
 }
 
 int OpenDirectory(const std::string& path) {
-  const int fd = open(path.c_str(), kLastFlags);
+  const int fd = platform::AboveStandardDescriptors(open(path.c_str(), kLastFlags));
   if (fd >= 0 || errno != ENAMETOOLONG) return fd;
   if (!path.empty() && path[0] == '/') {
-    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int root = platform::AboveStandardDescriptors(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (root < 0) return -1;
     const int result = OpenInSegments(root, path.substr(1));
     const int error = errno;

@@ -88,7 +88,8 @@ int WriteCurrentMember(ArcReader& reader, const std::string& folderNative, const
   platform::PosixFile out;
   for (unsigned attempt = 0; attempt < 100 && !out.IsOpen(); ++attempt) {
     part = PartName(attempt);
-    const int fd = openat(folder.fd(), part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::AboveStandardDescriptors(
+        openat(folder.fd(), part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd >= 0) {
       out = platform::PosixFile(fd);
     } else if (errno != EEXIST) {

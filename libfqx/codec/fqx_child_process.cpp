@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/posix_file.h"
+
 extern char** environ;
 
 namespace fqx {
@@ -75,6 +77,13 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
   if (program.empty() || program[0] != '/') return run;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
+  fds[0] = platform::AboveStandardDescriptors(fds[0]);
+  fds[1] = platform::AboveStandardDescriptors(fds[1]);
+  if (fds[0] < 0 || fds[1] < 0) {
+    if (fds[0] >= 0) close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+    return run;
+  }
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

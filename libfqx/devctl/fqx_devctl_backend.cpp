@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "libfqx/devctl/fqx_simulated_scsi_unit.h"
+#include "platform/posix_file.h"
 
 namespace libfqx_devctl {
 
@@ -146,7 +147,7 @@ std::unique_ptr<DeviceBackend> SimulateUnitWhenRefused(std::unique_ptr<DeviceBac
 std::unique_ptr<DeviceBackend> OpenImageBackend(const std::string& path, uint32_t sectorSize,
                                                 OpenFailure* failure) {
   if (sectorSize == 0) sectorSize = 512;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::AboveStandardDescriptors(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     const int error = errno;

@@ -27,6 +27,7 @@
 
 #include "libfqx/devctl/fqx_devctl_backend.h"
 #include "libfqx/devctl/fqx_simulated_scsi_unit.h"
+#include "platform/posix_file.h"
 
 namespace libfqx_devctl {
 namespace {
@@ -299,7 +300,8 @@ std::unique_ptr<DeviceBackend> SystemDeviceOpener::Open(const std::string& path,
     if (!image && failure && failure->error == EACCES) failure->group = GroupOf(path);
     return image;
   }
-  const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      platform::AboveStandardDescriptors(::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC));
   if (fd < 0) {
     const int error = errno;
     if (failure) {

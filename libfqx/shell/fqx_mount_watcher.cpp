@@ -13,6 +13,7 @@
 #include "libfqx/shell/fqx_volume_system.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 
 namespace fqx {
 namespace {
@@ -70,12 +71,12 @@ const FqxMountedDrive* FindByMountPoint(const std::vector<FqxMountedDrive>& driv
 }  // namespace
 
 std::unique_ptr<FqxMountChangeSource> OpenMountInfoChangeSource(std::wstring* error) {
-  const int mountInfo = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  const int mountInfo = platform::AboveStandardDescriptors(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
   if (mountInfo < 0) {
     if (error) *error = ErrnoText("/proc/self/mountinfo");
     return nullptr;
   }
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int wake = platform::AboveStandardDescriptors(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (wake < 0) {
     if (error) *error = ErrnoText("eventfd");
     ::close(mountInfo);

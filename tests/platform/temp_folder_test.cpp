@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -514,6 +516,122 @@ TEST(ProcessTempFolder, ExitOnSeveralThreadsEndsTheProcessAsWithoutTheFolder) {
       EXPECT_EQ(std::vector<std::string>{}, base.Names());
     }
   }
+}
+
+// A child with its private folder in `base`, started as a shell leaves a
+// program after "<&-", ">&-" or "2>&-": `prepare` runs first, then the
+// folder is made and `body` runs; what `body` returns (empty when all is
+// well) is told to the parent before the child waits to be stopped.
+pid_t StartChildWithClosed(const std::vector<int>& closed, const std::string& base,
+                           const std::function<void()>& prepare, const std::function<std::string()>& body,
+                           std::string* said) {
+  int report[2];
+  if (::pipe(report) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(60);  // a guard only: a hang fails instead of stalling the run
+    ::close(report[0]);
+    for (int fd : closed) ::close(fd);
+    ::setenv("TMPDIR", base.c_str(), 1);
+    prepare();
+    std::string text = ProcessTempFolder().Path().empty() ? std::string("no folder") : body();
+    text += "\n";
+    (void)!::write(report[1], text.data(), text.size());
+    ::close(report[1]);
+    for (;;) ::pause();
+  }
+  ::close(report[1]);
+  char buf[256];
+  for (ssize_t n; said->find('\n') == std::string::npos && (n = ::read(report[0], buf, sizeof buf)) > 0;)
+    said->append(buf, static_cast<size_t>(n));
+  ::close(report[0]);
+  return child;
+}
+
+// Which of `closed` something of the process's own has taken.
+std::string Taken(const std::vector<int>& closed, const char* when) {
+  std::string taken;
+  for (int fd : closed)
+    if (::fcntl(fd, F_GETFD) != -1) taken += std::to_string(fd) + " taken " + when + "; ";
+  return taken;
+}
+
+// With standard descriptors closed, the process's own files, folders, locks
+// and its signal pipe take numbers above 2: what it prints, or reads from
+// /dev/stdin, never reaches them. SIGTERM still ends it, folder removed.
+TEST(ProcessTempFolder, OwnDescriptorsStayOffClosedStandardOnes) {
+  const std::vector<int> kCases[] = {
+      {STDIN_FILENO}, {STDOUT_FILENO}, {STDERR_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+  for (const std::vector<int>& closed : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    ScratchFolder base, dir;
+    dir.Write("old", "old");
+    std::string said;
+    const pid_t child = StartChildWithClosed(
+        closed, base.path(), [] {},
+        [&] {
+          std::string taken = Taken(closed, "by the folder");
+          PosixFile file;
+          if (!file.OpenNative(dir.path() + "/old", O_RDONLY)) return std::string("cannot open");
+          taken += Taken(closed, "by a file");
+          const std::wstring temp = ProcessTempFolder().MakeTempFile(L"HDX");
+          if (temp.empty()) return std::string("no temporary file");
+          taken += Taken(closed, "by a temporary file");
+          const bool saved = SaveFileAtomically(dir.Wide("new"), [&](PosixFile& f) {
+            taken += Taken(closed, "by the save");
+            return f.Write("new", 3) == 3;
+          });
+          if (!saved) return std::string("cannot save");
+          return taken + Taken(closed, "after the save");
+        },
+        &said);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ("\n", said);
+    EXPECT_EQ("new", dir.Read("new"));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(std::vector<std::string>{}, base.Names());
+  }
+}
+
+// Bytes in the signal pipe that are no signal the watcher handles (one it
+// was told to leave to nohup's SIG_IGN, one it never handles, no signal at
+// all) end nothing; the signals it handles still end the process.
+TEST(ProcessTempFolder, TheWatcherActsOnlyOnTheSignalsItHandles) {
+  ScratchFolder base;
+  std::string said;
+  const pid_t child = StartChildWithClosed(
+      {}, base.path(), [] { ::signal(SIGHUP, SIG_IGN); },
+      [] {
+        // The pipe's write end: the one pipe of which this process holds
+        // both ends.
+        std::map<std::string, int> pipes;  // to the first end found
+        int writeEnd = -1;
+        for (int fd = 3; fd < 256 && writeEnd < 0; ++fd) {
+          char link[64];
+          const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+          const std::string name(link, n > 0 ? static_cast<size_t>(n) : 0);
+          if (name.rfind("pipe:", 0) != 0) continue;
+          const auto [first, added] = pipes.emplace(name, fd);
+          if (!added) writeEnd = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY ? fd : first->second;
+        }
+        if (writeEnd < 0) return std::string("no signal pipe");
+        const unsigned char stray[] = {'D', SIGHUP, SIGKILL, SIGUSR1, 0};
+        if (::write(writeEnd, stray, sizeof stray) != static_cast<ssize_t>(sizeof stray)) return std::string("!write");
+        return std::string();
+      },
+      &said);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ("\n", said);
+  // The stray bytes come first: acted upon, they would end the child
+  // before SIGTERM's byte is read.
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(std::vector<std::string>{}, base.Names());
 }
 
 }  // namespace
