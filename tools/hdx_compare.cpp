@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "support/HeadlessCompare.h"
 #include "support/HeadlessDocument.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-compare", 0);
   }
   if (argc < 3) {
     std::fputs(kUsage, stderr);
@@ -83,5 +84,5 @@ int main(int argc, char** argv) {
   compare.Run(work);
   PrintResults(*work);
   doc.OnCloseDocument();
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return hdxtool::CheckStandardOutput("hdx-compare", 0);
 }

@@ -18,6 +18,7 @@
 #include "libfqx/devctl/fqx_devctl_replay.h"
 #include "libfqx/devctl/fqx_device_report.h"
 #include "platform/codepage.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-devreport", 0);
   }
   unsigned long sectorSize = 512;
   bool replay = false, sizeGiven = false;
@@ -81,12 +82,14 @@ int main(int argc, char** argv) {
   std::fwrite(report.text.data(), 1, report.text.size(), stdout);
   const std::string refusal = libfqx_devctl::DescribePassThroughRefusal(path, report);
   if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
+  int status = 0;
   if (!record.empty()) {
     FILE* out = std::fopen(record.c_str(), "w");
     if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() || std::fclose(out) != 0) {
       std::fprintf(stderr, "%s: cannot write the record: %s\n", record.c_str(), std::strerror(errno));
-      return 1;
+      status = 1;
+      record.clear();
     }
   }
-  return 0;
+  return hdxtool::CheckStandardOutput("hdx-devreport", status, record);
 }

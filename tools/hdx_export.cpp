@@ -25,6 +25,7 @@
 #include "Print/PdfPrinting.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
+#include "support/StandardOutput.h"
 #include "util/NoMemoryText.h"
 
 namespace {
@@ -137,7 +138,7 @@ int Export(int argc, char** argv) {
   }
   doc.OnCloseDocument();
   if (!ok) return Fail(L"エクスポート出来ませんでした。 " + error);
-  return 0;
+  return hdxtool::CheckStandardOutput("hdx-export", 0, argv[argi + 2]);
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-export", 0);
   }
   // Returning runs the exit's clean-up of the private folder; an exception
   // let out would abort without it.

@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessImport.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-import", 0);
   }
   if (argc != 4) return Usage();
   const std::string kind = argv[1];
@@ -68,5 +69,5 @@ int main(int argc, char** argv) {
   if (worker->DroppedLines())
     std::printf("first-dropped-line %llu\n", static_cast<unsigned long long>(worker->FirstDroppedLine()));
   doc.OnCloseDocument();
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return hdxtool::CheckStandardOutput("hdx-import", 0, argv[3]);
 }

@@ -49,6 +49,7 @@
 #include "support/HeadlessMakeCatalog.h"
 #include "support/HeadlessScan.h"
 #include "support/ScanSummary.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-scan", 0);
   }
   CommandLine line;
   if (!Parse(argc, argv, &line)) return Usage();
@@ -180,5 +181,6 @@ int main(int argc, char** argv) {
   const int status = Scan(line);
   hdx::MakeCatalog::SetDvdDeviceQueryFactory({});
   sys.TerminateSystem();
-  return status;
+  // Only a scan that saved the document ends with status 0.
+  return hdxtool::CheckStandardOutput("hdx-scan", status, status == 0 ? line.document : std::string());
 }

@@ -42,6 +42,7 @@
 #include "support/HeadlessDocument.h"
 #include "support/HeadlessScan.h"
 #include "support/HeadlessSearch.h"
+#include "support/StandardOutput.h"
 #include "util/NoMemoryText.h"
 
 namespace {
@@ -125,7 +126,8 @@ std::string BaseName(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
+// `*saved` tells whether the scan was saved as --save asked.
+bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
   if (line.scan.empty()) return hdxtool::OpenDocumentOrSay(doc, line.document, "hdx-search");
   // An existing document takes the catalog beside its own, as hdx-scan
   // adds it; one that does not open is refused before the scan.
@@ -147,6 +149,7 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc) {
     std::fprintf(stderr, "hdx-search: cannot save %s\n%s\n", line.save.c_str(), platform::EncodeOsName(why).c_str());
     return false;
   }
+  *saved = !line.save.empty();
   // The search covers the scanned folder alone.
   std::vector<uint32_t> others;
   for (const hdx::CatalogPtr& catalog : doc.m_catalogs)
@@ -174,8 +177,9 @@ int NoMemory() {
   return 1;
 }
 
-// Runs the search of the command line; the exit status.
-int Search(const CommandLine& line) {
+// Runs the search of the command line; the exit status. `*saved` as
+// LoadDocument tells it.
+int Search(const CommandLine& line, bool* saved) {
   const std::wstring text = platform::DecodeOsName(line.text);
   SearchRequest request;
   // The text is checked before anything is read, as the dialogs do.
@@ -201,7 +205,7 @@ int Search(const CommandLine& line) {
 
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
-  if (!LoadDocument(line, doc)) return 1;
+  if (!LoadDocument(line, doc, saved)) return 1;
 
   hdxtool::HeadlessSearch search;
   bool done, outOfMemory;
@@ -230,7 +234,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdx-search", 0);
   }
   CommandLine line;
   if (!Parse(argc, argv, &line)) return Usage();
@@ -246,12 +250,12 @@ int main(int argc, char** argv) {
   // Returning runs the exit's clean-up of the private folder; an exception
   // let out would abort without it.
   int status;
+  bool saved = false;
   try {
-    status = Search(line);
+    status = Search(line, &saved);
   } catch (const std::bad_alloc&) {
     status = NoMemory();
   }
   libfqx_onig::UnloadOniguruma();  // after every pattern is gone
-  if (std::fflush(stdout) != 0) return 1;
-  return status;
+  return hdxtool::CheckStandardOutput("hdx-search", status, saved ? line.save : std::string());
 }

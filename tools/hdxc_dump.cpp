@@ -13,6 +13,7 @@
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   int argi = 1;
   if (argi < argc && (std::strcmp(argv[argi], "--help") == 0 || std::strcmp(argv[argi], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return hdxtool::CheckStandardOutput("hdxc-dump", 0);
   }
   // As every Unix tool: "--" ends the options, so a file named "-x" can
   // still be given.
@@ -59,5 +60,5 @@ int main(int argc, char** argv) {
   std::string listing, error;
   if (hdx::DumpCatalogFile(file, &listing, &error) != 0) return Refuse(path, platform::DecodeOsName(error));
   std::fwrite(listing.data(), 1, listing.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return hdxtool::CheckStandardOutput("hdxc-dump", 0);
 }

@@ -15,7 +15,9 @@ extern char** environ;
 
 namespace hdxtest {
 
-ProgramRun RunProgram(const std::vector<std::string>& argv) {
+ProgramRun RunProgram(const std::vector<std::string>& argv) { return RunProgram(argv, StandardDescriptors{}); }
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard) {
   ProgramRun run;
   if (argv.empty()) return run;
   // Files, not pipes: a long output cannot block the child while we wait.
@@ -27,8 +29,18 @@ ProgramRun RunProgram(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (standard.inputClosed) posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  if (standard.outputClosed) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, standard.outputFull ? "/dev/full" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  if (standard.errorClosed) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

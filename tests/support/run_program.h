@@ -16,4 +16,15 @@ struct ProgramRun {
 // argv[0] is the program's path.
 ProgramRun RunProgram(const std::vector<std::string>& argv);
 
+// The program's standard descriptors as a shell would leave them: closed
+// ("<&-", ">&-", "2>&-") or standard output on /dev/full. Otherwise as
+// RunProgram has them; a closed output reads back empty.
+struct StandardDescriptors {
+  bool inputClosed = false;
+  bool outputClosed = false;
+  bool outputFull = false;
+  bool errorClosed = false;
+};
+ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard);
+
 }  // namespace hdxtest
