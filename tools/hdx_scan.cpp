@@ -15,6 +15,9 @@
 // without a choice that tells them apart, nothing is and they are printed,
 // each as its number and name ("#3 NAME"). A re-scan keeps the catalog's
 // name.
+// So too where this user cannot learn the label and serial of FOLDER's
+// volume (a FUSE volume, a device only root may read) and its size is not
+// the catalog's: the label and serial read may be another volume's.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the
@@ -144,6 +147,13 @@ int Scan(const CommandLine& line) {
     case hdxtool::ScanEnd::kSeveralCatalogs: {
       // The number tells apart catalogs of one name.
       std::wstring why = L"hdx-scan: several catalogs of " + folder + L"; choose one with --catalog NAME or #N:";
+      for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
+      return Fail(why);
+    }
+    case hdxtool::ScanEnd::kUnknownVolume: {
+      std::wstring why = L"hdx-scan: the label and serial of " + folder +
+                         L"'s volume cannot be read here, and its size is not that of the catalogs with what it "
+                         L"reads; choose one with --catalog NAME or #N:";
       for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
       return Fail(why);
     }

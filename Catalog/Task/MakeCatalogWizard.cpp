@@ -176,7 +176,8 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
       candidates.push_back(where.drive);
   }
   // Every drive that could be the volume; a drive whose free space cannot
-  // be had is passed over.
+  // be had is passed over. The drive of the folder named was checked by the
+  // caller, or chosen by the user.
   std::vector<fqx::FqxDriveInfo> matching;
   std::vector<std::wstring> roots;
   for (fqx::FqxDriveInfo& drive : candidates) {
@@ -185,6 +186,7 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
     if (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial)
       continue;
     if (!drive.UpdateFreeSpace()) continue;
+    if (!drive.m_volumeKnown && drive.m_root != folderDrive && !UnknownVolumeAgrees(drive, *catalog)) continue;
     matching.push_back(drive);
     roots.push_back(drive.m_root);
   }

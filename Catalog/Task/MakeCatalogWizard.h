@@ -44,7 +44,10 @@ class MakeCatalogWizard {
   MakeCatalogWizard& operator=(const MakeCatalogWizard&) = delete;
 
   // Prepares a re-scan of `catalog` on the enabled drive with its label
-  // and serial; of several such drives, the one `folderDrive` names (the
+  // and serial (a drive whose identity is unknown only where it agrees
+  // with the catalog, UnknownVolumeAgrees, unless `folderDrive` names it:
+  // the caller has checked that one); of several such drives, the one
+  // `folderDrive` names (the
   // drive of a folder the user gave; empty: none), else the one holding the
   // catalog's root folder (ChooseCatalogVolume). False when no present
   // drive holds its volume or several might; GetFailure() is then what the

@@ -62,6 +62,7 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
     m_volumeLabel.clear();
     m_volumeSerialNumber = 0;
     m_fileSystemName = platform::DecodeOsName(mount->fsType);
+    m_volumeKnown = true;
     return true;
   }
   FqxVolumeProbe probe;
@@ -71,15 +72,20 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
   const FqxVolumeIdentity identity =
       VolumeIdentity(*mount, probed ? &probe : nullptr, stated ? &kernel : nullptr);
   uint32_t serial = identity.serial;
+  bool known = identity.known;
   if (identity.type == "iso9660" || identity.type == "udf") {
     uint8_t descriptor[kIsoDescriptorSize];
     if (system.ReadDevice(*mount, kIsoDescriptorOffset, descriptor, sizeof descriptor)) {
       if (const uint32_t optical = OpticalVolumeSerial(descriptor, identity.type == "udf")) serial = optical;
+    } else {
+      // Root's serial is the descriptor's.
+      known = false;
     }
   }
   m_volumeLabel = DecodeLabel(identity.label);
   m_volumeSerialNumber = serial;
   m_fileSystemName = WindowsFileSystemName(identity.type, identity.version);
+  m_volumeKnown = known;
   return true;
 }
 

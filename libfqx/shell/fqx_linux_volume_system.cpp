@@ -110,23 +110,6 @@ bool ProbeWithBlkid(const std::string& device, FqxVolumeProbe* out) {
   return found;
 }
 
-bool ProbeWithBlkidCache(const std::string& device, FqxVolumeProbe* out) {
-  blkid_cache cache = nullptr;
-  if (blkid_get_cache(&cache, nullptr) != 0) return false;
-  auto value = [&](const char* name) {
-    char* text = blkid_get_tag_value(cache, name, device.c_str());
-    std::string result = text ? text : "";
-    free(text);
-    return result;
-  };
-  out->type = value("TYPE");
-  out->version = value("VERSION");
-  out->label = value("LABEL");
-  out->uuid = value("UUID");
-  blkid_put_cache(cache);
-  return !out->type.empty();
-}
-
 bool ProbeWithUdev(uint32_t major, uint32_t minor, FqxVolumeProbe* out) {
   std::ifstream in("/run/udev/data/b" + std::to_string(major) + ":" + std::to_string(minor));
   if (!in) return false;
@@ -191,6 +174,8 @@ bool DiskLinkName(const std::string& folder, dev_t device, std::string* name) {
 }
 
 // btrfs lists each file system in /sys/fs/btrfs/<UUID> with its devices.
+// A copy mounted beside its original is listed under a temporary UUID of
+// the kernel's; its own is then the metadata UUID, as the device holds it.
 bool BtrfsFromSys(const std::string& source, std::string* uuid, std::string* label) {
   const std::string device = RealPath(source);
   if (device.empty()) return false;
@@ -202,7 +187,7 @@ bool BtrfsFromSys(const std::string& source, std::string* uuid, std::string* lab
     const std::string fs = std::string("/sys/fs/btrfs/") + entry->d_name;
     struct stat st;
     if (entry->d_name[0] == '.' || lstat((fs + "/devices/" + name).c_str(), &st) != 0) continue;
-    *uuid = entry->d_name;
+    *uuid = FirstLine(fs + "/temp_fsid") == "1" ? FirstLine(fs + "/metadata_uuid") : entry->d_name;
     *label = FirstLine(fs + "/label");
     found = true;
     break;
@@ -236,7 +221,8 @@ void FromIoctls(int fd, const FqxMountEntry& mount, FqxKernelVolumeFacts* out) {
       out->uuid = text;
     }
   }
-  if (out->uuid.empty()) {
+  // btrfs answers with a copy's temporary UUID.
+  if (out->uuid.empty() && type != "btrfs") {
     GenericFsUuid generic = {};
     if (ioctl(fd, kGenericGetUuid, &generic) == 0 && generic.length == 16) out->uuid = UuidText(generic.uuid);
   }
@@ -307,11 +293,12 @@ class LinuxSystem final : public FqxVolumeSystem {
     return true;
   }
 
+  // Never blkid's cache: what it holds of a device node may be the medium
+  // that was there before, and a user, who cannot open the device, gets it
+  // unchecked. udev writes its database anew whenever the device changes.
   bool ProbeVolume(const FqxMountEntry& mount, FqxVolumeProbe* out) override {
     if (IsDevicePath(mount.source)) {
       if (ProbeWithBlkid(mount.source, out)) return true;
-      *out = FqxVolumeProbe();
-      if (ProbeWithBlkidCache(mount.source, out)) return true;
       *out = FqxVolumeProbe();
     }
     uint32_t major = 0, minor = 0;

@@ -75,7 +75,12 @@ FqxVolumeIdentity VolumeIdentity(const FqxMountEntry& mount, const FqxVolumeProb
   // Only NTFS writes its serial as 16 digits without dashes.
   if (serialType.empty() && uuid.size() == 16 && HexDigits(uuid).size() == 16) serialType = "ntfs";
   identity.serial = VolumeSerialFromUuid(serialType, uuid);
-  if (identity.serial == 0 && kernel) identity.serial = static_cast<uint32_t>(kernel->fsid ^ kernel->fsid >> 32);
+  bool ownSerial = identity.serial != 0;
+  if (identity.serial == 0 && kernel) {
+    identity.serial = static_cast<uint32_t>(kernel->fsid ^ kernel->fsid >> 32);
+    ownSerial = mount.fsType == "zfs";
+  }
+  identity.known = ownSerial && (probe || (kernel && kernel->hasLabel));
   const uint64_t subvolume = BtrfsSubvolumeId(mount);
   if (subvolume != 0 && subvolume != kBtrfsTopSubvolume) identity.serial ^= static_cast<uint32_t>(subvolume);
   return identity;

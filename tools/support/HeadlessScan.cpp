@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DriveOfFolder.h"
 #include "Catalog/Task/MakeCatalogContext.h"
@@ -69,6 +70,20 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     if (matching.empty()) {
       result.end = ScanEnd::kNoCatalog;
       return result;
+    }
+    // A label and serial this user cannot learn may be another volume's
+    // (every FUSE volume reads "" and 0): only catalogs that all else read
+    // of the volume agrees with are its own, unless the user chooses one.
+    if (!dialogs.drive.m_volumeKnown && catalogName.empty()) {
+      std::vector<hdx::CatalogPtr> agreeing;
+      for (const hdx::CatalogPtr& c : matching)
+        if (hdx::UnknownVolumeAgrees(dialogs.drive, *c)) agreeing.push_back(c);
+      if (agreeing.empty()) {
+        result.end = ScanEnd::kUnknownVolume;
+        result.catalogs = matching;
+        return result;
+      }
+      matching = agreeing;
     }
     if (matching.size() > 1) {
       result.end = ScanEnd::kSeveralCatalogs;

@@ -40,6 +40,9 @@ enum class ScanEnd {
   kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
   kNoCatalog,  // a re-scan: the document has no catalog of the folder (of that name)
   kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` holds them
+  // a re-scan of a volume whose label and serial cannot be learnt: the
+  // catalogs that have what it reads differ in all else; `catalogs` holds them
+  kUnknownVolume,
   kStopped,    // the program refused or the run failed; `why` holds its message
 };
 
@@ -50,6 +53,9 @@ struct ScanResult {
   UnreadCounts unread;       // what the run could not read
   std::wstring why;          // kStopped: the program's message
   std::vector<hdx::CatalogPtr> catalogs;  // kSeveralCatalogs: in the document's order
+  // a re-scan of a volume whose label and serial cannot be learnt: the
+  // catalogs that have what it reads differ in all else; `catalogs` holds them
+  kUnknownVolume,
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
 };
@@ -61,6 +67,9 @@ struct ScanResult {
 // the one `catalogName` chooses, and none when that does not single one
 // out: "#N" chooses the catalog numbered N (its id), which tells apart
 // catalogs of one name; anything else is a name.
+// Where the folder's volume has an unknown identity (FqxDriveInfo::
+// m_volumeKnown), a catalog not chosen must also agree with what else is
+// read of it (UnknownVolumeAgrees).
 // Another catalog of the same volume is kept, the new one added beside it.
 // UI thread.
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,

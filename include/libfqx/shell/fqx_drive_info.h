@@ -22,6 +22,11 @@ struct FqxDriveInfo {
   std::wstring m_volumeLabel;
   uint32_t m_volumeSerialNumber = 0;
   std::wstring m_fileSystemName;
+  // Whether label and serial are the volume's own, as root reads them; false
+  // where this user cannot learn them (a FUSE volume, a device that may not
+  // be opened and that nothing else describes), and they may be another
+  // volume's too.
+  bool m_volumeKnown = false;
   uint64_t m_freeBytesAvailable = 0;
   uint64_t m_totalBytes = 0;
   uint64_t m_totalFreeBytes = 0;

@@ -37,13 +37,19 @@ struct FqxVolumeIdentity {
   std::string version;
   std::string label;    // bytes
   uint32_t serial = 0;  // before the optical volumes' own rule
+  // Whether label and serial are the volume's own: false where no source
+  // told the label, or the serial is only folded from f_fsid, which for
+  // many file systems is the device's numbers or 0 (FUSE), whatever medium
+  // is in it.
+  bool known = false;
 };
 
 // One rule, whichever source answered, so root (whose probe reads the
 // device) and a user (whose probe is refused) see the same volume: type and
 // label from libblkid or udev (`probe`) when they answered, else from the
 // mount and what the kernel tells (`kernel`); the serial from the file
-// system's UUID wherever either gives it, else folded from f_fsid. A btrfs
+// system's UUID wherever either gives it, else folded from f_fsid (the
+// volume's own only for ZFS, whose datasets have no UUID). A btrfs
 // subvolume other than the top one has its id mixed into the serial, so
 // each is a volume of its own. Either source may be null.
 FqxVolumeIdentity VolumeIdentity(const FqxMountEntry& mount, const FqxVolumeProbe* probe,

@@ -59,10 +59,13 @@ FqxVolumeSystem& GetVolumeSystem();
 FqxVolumeSystem* SetVolumeSystem(FqxVolumeSystem* system);
 
 // The real one: /proc, /sys, statvfs, libblkid (low-level probe when the
-// device may be read, else blkid's cache, else the udev database, which
-// holds the same tags and is readable without privileges), and for the
-// kernel's facts the /dev/disk links, FS_IOC_GETFSLABEL, the UUID ioctls
-// of the generic layer, ext4 and FAT, /sys/fs/btrfs and statfs; for a
+// device may be read, else the udev database, which holds the same tags,
+// is written anew when the medium changes and is readable without
+// privileges; never blkid's cache, which may describe the medium that was
+// in the device before), and for the kernel's facts the /dev/disk links,
+// FS_IOC_GETFSLABEL, the UUID ioctls of the generic layer, ext4 and FAT,
+// /sys/fs/btrfs (a copy's own UUID where the kernel gave it a temporary
+// one) and statfs; for a
 // folder statx (its mount id) and btrfs' subvolume lookup, which any user
 // may make.
 FqxVolumeSystem& LinuxVolumeSystem();

@@ -2,7 +2,7 @@
 // look alike (one label and serial), every mount of one volume, and folders
 // on mounts that are no drive. Headless with fixed drives, then with the
 // real hdx-scan on ext4 images mounted in a mount namespace of the test's
-// own where this machine allows it.
+// own where this machine allows it, as root and as an ordinary user.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +179,53 @@ TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
   EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
 }
 
+// Two FUSE volumes as a user sees them, with no label and serial 0, which
+// are not their own: a catalog is re-scanned from one only where its size
+// agrees too, unless the user names the catalog.
+TEST_F(LookAlikeDrives, AnUnknownVolumeReScansOnlyACatalogOfItsSizeUnlessNamed) {
+  m_volumes.mountInfo = "30 1 7:2 / " + m_top + "/mnt1 rw - fuseblk /dev/loop2 rw\n" + "31 1 7:3 / " + m_top +
+                        "/mnt2 rw - fuseblk /dev/loop3 rw\n";
+  m_volumes.probes.clear();
+  HDXDoc doc;
+  const hdxtool::ScanResult made =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", hdx::MakeCatalog::MetadataOnlyPreset());
+  ASSERT_EQ(hdxtool::ScanEnd::kCreated, made.end) << platform::EncodeOsName(made.why);
+  const CatalogPtr catalog = made.catalog;
+  EXPECT_EQ(L"", catalog->m_volumeName);
+  EXPECT_EQ(0u, catalog->m_volumeSerial);
+
+  m_dir.Write("mnt1/Data/new.txt", "n");
+  const hdxtool::ScanResult same = hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", std::nullopt, true);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, same.end) << platform::EncodeOsName(same.why);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
+
+  const hdxtool::ScanResult other = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true);
+  EXPECT_EQ(hdxtool::ScanEnd::kUnknownVolume, other.end);
+  EXPECT_EQ(std::vector<CatalogPtr>{catalog}, other.catalogs);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
+
+  // The catalog tree's re-scan passes over the drive of another size.
+  {
+    hdxtool::HeadlessMakeCatalogDialogs dialogs;
+    MakeCatalogWizard wizard(dialogs, &doc, L"");
+    ASSERT_TRUE(wizard.SetUpdateMode(catalog)) << platform::EncodeOsName(wizard.GetFailure());
+    EXPECT_EQ(platform::DecodeOsName(m_top + "/mnt1"), wizard.Setup().drive.m_root);
+  }
+  m_volumes.mountInfo = "31 1 7:3 / " + m_top + "/mnt2 rw - fuseblk /dev/loop3 rw\n";
+  {
+    hdxtool::HeadlessMakeCatalogDialogs dialogs;
+    MakeCatalogWizard wizard(dialogs, &doc, L"");
+    EXPECT_FALSE(wizard.SetUpdateMode(catalog));
+  }
+
+  const std::wstring name = catalog->m_name;
+  const hdxtool::ScanResult named = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, name);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, named.end) << platform::EncodeOsName(named.why);
+  EXPECT_EQ(catalog, named.catalog);
+  EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*catalog));
+  EXPECT_EQ(20u, catalog->m_diskTotal);
+}
+
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
   args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
   return hdxtest::RunProgram(args);
@@ -278,28 +325,81 @@ class LoopVolumes : public testing::Test {
       while (std::getline(lines, line)) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        const hdxtest::ProgramRun detached = hdxtest::RunProgram(
-            {m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-d", line.substr(0, colon)});
-        EXPECT_EQ(0, detached.exitCode) << detached.err;
+        const std::string device = line.substr(0, colon);
+        const hdxtest::ProgramRun detached =
+            hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-d", device});
+        // A FUSE driver that let go of the device since is no fault.
+        if (detached.exitCode != 0) {
+          const hdxtest::ProgramRun still =
+              hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-j", image});
+          EXPECT_EQ(std::string::npos, still.out.find(device + ":")) << detached.err;
+        }
       }
     }
   }
 
+  // Makes the image `name` in the test's folder, `mib` MiB, with the
+  // program and arguments of `mkfs` (the image's path is added last);
+  // false, with the reason, when the program is missing or fails here.
+  bool MakeImage(const std::string& name, int mib, std::vector<std::string> mkfs, std::string* why) {
+    const std::string program = SystemProgram(mkfs[0]);
+    if (program.empty()) {
+      *why = "no " + mkfs[0] + " here";
+      return false;
+    }
+    const std::string path = m_dir.Write(name, "");
+    if (truncate(path.c_str(), off_t{mib} << 20) != 0) {
+      *why = "cannot size " + path;
+      return false;
+    }
+    mkfs[0] = program;
+    mkfs.insert(mkfs.begin(), {m_programs["timeout"], "-s", "KILL", "60"});
+    mkfs.push_back(path);
+    const hdxtest::ProgramRun made = hdxtest::RunProgram(mkfs);
+    if (made.exitCode != 0) {
+      *why = program + " cannot make an image here: " + made.err;
+      return false;
+    }
+    m_images.push_back(path);
+    return true;
+  }
+
   // Runs `script` with sh in a mount namespace of its own, under a kill
   // timeout. The script sees $1 and $2 (the images), $3 (hdx-scan), $4 (the
-  // test's folder), the function `attach IMAGE FOLDER [TYPE]` (ext4 unless
-  // TYPE is given; exits 77 when the machine refuses; leaves the device in
-  // $d) and a trap that detaches what it attached.
+  // test's folder), the function `attach IMAGE FOLDER [TYPE]` (IMAGE may
+  // be a loop device the script attached; ext4 unless
+  // TYPE is given, or through the FUSE driver TYPE names, mount.exfat-fuse
+  // or ntfs-3g, as root's desktop helper mounts it; exits 77 when the
+  // machine refuses; leaves the device in $d), the function `asuser
+  // PROGRAM ARGS...` that runs a program as uid 65534 with its home in
+  // $4/u, the function `userready` that makes $4/u for it (exits 77 when
+  // that user cannot run hdx-scan there), and a trap that unmounts the FUSE
+  // volumes and detaches what it attached.
   hdxtest::ProgramRun InOwnMounts(const std::string& script) {
     const std::string prelude =
         "set -u\n"
         "PATH=/usr/sbin:/usr/bin:/sbin:/bin:$PATH\n"
-        "loops=''\n"
-        "trap 'for d in $loops; do losetup -d \"$d\" 2>/dev/null; done' EXIT\n"
+        "scan=$3 top=$4 loops='' fuses=''\n"
+        "trap 'for m in $fuses; do umount \"$m\"; done; for d in $loops; do losetup -d \"$d\" 2>/dev/null; done' "
+        "EXIT\n"
         "attach() {\n"
-        "  d=$(losetup --find --show \"$1\") || exit 77\n"
+        "  case $1 in\n"
+        "  /dev/*) d=$1 ;;\n"
+        "  *) d=$(losetup --find --show \"$1\") || exit 77 ;;\n"
+        "  esac\n"
         "  loops=\"$loops $d\"\n"
-        "  mount -t \"${3:-ext4}\" \"$d\" \"$2\" || exit 77\n"
+        "  case ${3:-ext4} in\n"
+        "  mount.*|ntfs-3g) \"$3\" \"$d\" \"$2\" > /dev/null || exit 77; fuses=\"$fuses $2\" ;;\n"
+        "  *) mount -t \"${3:-ext4}\" \"$d\" \"$2\" || exit 77 ;;\n"
+        "  esac\n"
+        "}\n"
+        "asuser() {\n"
+        "  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=\"$top/u\" TMPDIR=\"$top/u\" \"$@\"\n"
+        "}\n"
+        "userready() {\n"
+        "  chmod 755 \"$top\" && mkdir -p \"$top/u\" && chmod 777 \"$top/u\" || exit 1\n"
+        "  asuser test -x \"$scan\" && asuser touch \"$top/u/probe\" ||\n"
+        "    { echo \"uid 65534 cannot run $scan or write into $top/u here\" >&2; exit 77; }\n"
         "}\n";
     return hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "300", m_programs["unshare"], "--mount",
                                 "--propagation", "private", "/bin/sh", "-c", prelude + script, "sh", m_images[0],
@@ -451,6 +551,170 @@ TEST_F(LoopVolumes, LookAlikeCatalogsOfOneNameAreChosenByNumber) {
   EXPECT_EQ(name, catalogs[1].name);
   EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, catalogs[0].names);
   EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
+}
+
+// Root's blkid caches what is in a loop device; that medium goes and
+// another comes in the same device node. An ordinary user, who cannot open
+// the device, reads the new one as root does (ext4 tells its label and
+// UUID to anyone), or as unknown (a FUSE volume), and never as the one
+// before: the re-scan finds no catalog, and the user's own catalog is not
+// of the other volume.
+TEST_F(LoopVolumes, AStaleBlkidCacheNeverGivesAUserAnotherVolumesIdentity) {
+  struct Kind {
+    const char* attach;  // the type or FUSE driver `attach` takes; its folder's name
+    std::vector<std::string> mkfsX, mkfsY;
+    bool userAsRoot;  // whether the user reads what root reads
+  } const kinds[] = {
+      {"ext4",
+       {"mkfs.ext4", "-q", "-F", "-L", "STICKX", "-U", "0b6a4c2e-1111-4d1e-9a0c-5f2b8e6d4c10"},
+       {"mkfs.ext4", "-q", "-F", "-L", "STICKY", "-U", "7c2d9e41-2222-4d1e-9a0c-5f2b8e6d4c10"},
+       true},
+      {"mount.exfat-fuse", {"mkfs.exfat", "-L", "STICKX"}, {"mkfs.exfat", "-L", "STICKY"}, false},
+      {"ntfs-3g", {"mkntfs", "-q", "-F", "-L", "STICKX"}, {"mkntfs", "-q", "-F", "-L", "STICKY"}, false},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.attach);
+    const std::string k = kind.attach;
+    if (k != "ext4" && SystemProgram(k).empty()) {
+      ADD_FAILURE() << "no " << k << " here (scripts/packages.txt names it)";
+      continue;
+    }
+    ASSERT_EQ(0, mkdir(m_dir.File(k).c_str(), 0755));
+    std::string why;
+    if (!MakeImage(k + "/x.img", 16, kind.mkfsX, &why) || !MakeImage(k + "/y.img", 16, kind.mkfsY, &why))
+      GTEST_SKIP() << why;
+    const hdxtest::ProgramRun run = InOwnMounts(
+        "k=\"$4/" + k + "\"\n"
+        "mount -t tmpfs tmpfs /run || exit 77\n"
+        "userready\n"
+        "mkdir \"$k/x\" \"$k/y\" \"$4/u/" + k + "\" || exit 1\n"
+        "attach \"$k/x.img\" \"$k/x\" " + k + "\n"
+        "echo x > \"$k/x/x.txt\" || exit 1\n"
+        "\"$3\" \"$k/doc.hdxc\" \"$k/x\" || exit 2\n"
+        "cp \"$k/doc.hdxc\" \"$k/made.hdxc\" || exit 1\n"
+        // X in a node of its own, which blkid caches; then Y in that node.
+        "n=$(losetup --find --show \"$k/x.img\") || exit 77\n"
+        "blkid \"$n\" > /dev/null && test -s /run/blkid/blkid.tab || exit 77\n"
+        "losetup -d \"$n\" && losetup \"$n\" \"$k/y.img\" || exit 77\n"
+        "attach \"$n\" \"$k/y\" " + k + "\n"
+        "asuser \"$3\" --update \"$k/doc.hdxc\" \"$k/y\" 2> \"$k/refused.txt\" && exit 3\n"
+        "cmp -s \"$k/doc.hdxc\" \"$k/made.hdxc\" || exit 4\n"
+        "asuser \"$3\" \"$4/u/" + k + "/user.hdxc\" \"$k/y\" || exit 5\n"
+        "\"$3\" \"$k/root.hdxc\" \"$k/y\" || exit 6\n");
+    if (run.exitCode == 77) GTEST_SKIP() << "no loop mount, blkid cache or user run here: " << run.err;
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("hdx-scan: no catalog of " + m_top + "/" + k + "/y\n", hdxtest::ReadAll(m_dir.File(k + "/refused.txt")));
+    const std::vector<CatalogFacts> x = ReadCatalogs(m_dir.File(k + "/made.hdxc"));
+    const std::vector<CatalogFacts> user = ReadCatalogs(m_dir.File("u/" + k + "/user.hdxc"));
+    const std::vector<CatalogFacts> root = ReadCatalogs(m_dir.File(k + "/root.hdxc"));
+    ASSERT_EQ(1u, x.size());
+    ASSERT_EQ(1u, user.size());
+    ASSERT_EQ(1u, root.size());
+    EXPECT_EQ(L"STICKX", x[0].label);
+    EXPECT_NE(x[0].names.end(), std::find(x[0].names.begin(), x[0].names.end(), L"x.txt"));
+    EXPECT_EQ(L"STICKY", root[0].label);
+    EXPECT_NE(x[0].serial, root[0].serial);
+    EXPECT_NE(L"STICKX", user[0].label);
+    EXPECT_NE(x[0].serial, user[0].serial);
+    if (kind.userAsRoot) {
+      EXPECT_EQ(root[0].label, user[0].label);
+      EXPECT_EQ(root[0].serial, user[0].serial);
+    }
+  }
+}
+
+// Two copies of one btrfs image: the one mounted second gets a temporary
+// UUID of the kernel's. A user reads both as root does, by the UUID on the
+// disk, whichever is mounted first: their catalogs look alike, so a
+// re-scan is refused naming both, and --catalog takes the one named.
+TEST_F(LoopVolumes, AUserReadsTwoBtrfsCopiesAsRootDoesInEitherOrder) {
+  std::string why;
+  if (!MakeImage("copy-a.img", 128, {"mkfs.btrfs", "-q", "-f", "-U", kUuid, "-L", "COPIES"}, &why))
+    GTEST_SKIP() << why;
+  m_images.push_back(m_dir.File("copy-b.img"));
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "userready\n"
+      "mkdir \"$4/a\" \"$4/b\" && cp \"$4/copy-a.img\" \"$4/copy-b.img\" || exit 1\n"
+      "attach \"$4/copy-a.img\" \"$4/a\" btrfs && da=$d\n"
+      "attach \"$4/copy-b.img\" \"$4/b\" btrfs && db=$d\n"
+      "echo a > \"$4/a/a.txt\" && echo b > \"$4/b/b.txt\" || exit 1\n"
+      "asuser \"$3\" \"$4/u/doc.hdxc\" \"$4/a\" || exit 2\n"
+      "asuser \"$3\" \"$4/u/doc.hdxc\" \"$4/b\" || exit 3\n"
+      "\"$3\" \"$4/root.hdxc\" \"$4/b\" || exit 4\n"
+      "umount \"$4/a\" \"$4/b\" || exit 1\n"
+      "mount -t btrfs \"$db\" \"$4/b\" && mount -t btrfs \"$da\" \"$4/a\" || exit 77\n"
+      "echo n > \"$4/b/new.txt\" && echo n > \"$4/a/again.txt\" || exit 1\n"
+      "asuser \"$3\" --update \"$4/u/doc.hdxc\" \"$4/b\" 2> \"$4/refused.txt\" && exit 5\n"
+      // The names follow the reason, in the document's order.
+      "a=$(sed -n 2p \"$4/refused.txt\" | cut -d ' ' -f 1) b=$(sed -n 3p \"$4/refused.txt\" | cut -d ' ' -f 1)\n"
+      "asuser \"$3\" --update --catalog \"$b\" \"$4/u/doc.hdxc\" \"$4/b\" || exit 6\n"
+      "asuser \"$3\" --update --catalog \"$a\" \"$4/u/doc.hdxc\" \"$4/a\" || exit 7\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no btrfs loop mount or user run here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::string refused = hdxtest::ReadAll(m_dir.File("refused.txt"));
+  EXPECT_EQ(0u, refused.find("hdx-scan: several catalogs of " + m_top + "/b; choose one with --catalog NAME or #N:\n"))
+      << refused;
+  const std::vector<CatalogFacts> root = ReadCatalogs(m_dir.File("root.hdxc"));
+  ASSERT_EQ(1u, root.size());
+  EXPECT_EQ(L"COPIES", root[0].label);
+  EXPECT_EQ(kSerial, root[0].serial);
+  const std::vector<CatalogFacts> catalogs = ReadCatalogs(m_dir.File("u/doc.hdxc"));
+  ASSERT_EQ(2u, catalogs.size());
+  for (const CatalogFacts& c : catalogs) {
+    EXPECT_EQ(L"COPIES", c.label);
+    EXPECT_EQ(kSerial, c.serial);
+    EXPECT_EQ(L"", c.rootPath);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"again.txt"}), catalogs[0].names);
+  EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
+}
+
+// FUSE volumes of two kinds, which a user reads with no label and serial 0:
+// the catalog of the exFAT volume is never re-scanned from the NTFS one, of
+// another size, unless the user names it; from its own volume it is.
+TEST_F(LoopVolumes, AUsersReScanOfAFuseVolumeTakesNoCatalogOfAnotherSize) {
+  for (const char* driver : {"mount.exfat-fuse", "ntfs-3g"})
+    if (SystemProgram(driver).empty()) FAIL() << "no " << driver << " here (scripts/packages.txt names it)";
+  std::string why;
+  if (!MakeImage("e.img", 64, {"mkfs.exfat", "-L", "EXF"}, &why) ||
+      !MakeImage("n.img", 96, {"mkntfs", "-q", "-F", "-L", "NTF"}, &why))
+    GTEST_SKIP() << why;
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "userready\n"
+      "mkdir \"$4/e\" \"$4/n\" || exit 1\n"
+      "attach \"$4/e.img\" \"$4/e\" mount.exfat-fuse\n"
+      "attach \"$4/n.img\" \"$4/n\" ntfs-3g\n"
+      "echo e > \"$4/e/e.txt\" && echo n > \"$4/n/n.txt\" || exit 1\n"
+      "asuser \"$3\" \"$4/u/doc.hdxc\" \"$4/e\" || exit 2\n"
+      "cp \"$4/u/doc.hdxc\" \"$4/made.hdxc\" && asuser cp \"$4/u/doc.hdxc\" \"$4/u/chosen.hdxc\" || exit 1\n"
+      "asuser \"$3\" --update \"$4/u/doc.hdxc\" \"$4/n\" 2> \"$4/refused.txt\" && exit 3\n"
+      "cmp -s \"$4/u/doc.hdxc\" \"$4/made.hdxc\" || exit 4\n"
+      "echo e > \"$4/e/again.txt\" || exit 1\n"
+      "asuser \"$3\" --update \"$4/u/doc.hdxc\" \"$4/e\" || exit 5\n"
+      "name=$(tail -n 1 \"$4/refused.txt\" | cut -d ' ' -f 2-)\n"
+      "asuser \"$3\" --update --catalog \"$name\" \"$4/u/chosen.hdxc\" \"$4/n\" || exit 6\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no FUSE loop mount or user run here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::vector<CatalogFacts> made = ReadCatalogs(m_dir.File("made.hdxc"));
+  ASSERT_EQ(1u, made.size());
+  EXPECT_EQ(L"", made[0].label);
+  EXPECT_EQ(0u, made[0].serial);
+  EXPECT_EQ("hdx-scan: the label and serial of " + m_top +
+                "/n's volume cannot be read here, and its size is not that of the catalogs with what it reads; "
+                "choose one with --catalog NAME or #N:\n#1 " +
+                platform::EncodeOsName(made[0].name) + "\n",
+            hdxtest::ReadAll(m_dir.File("refused.txt")));
+  auto has = [](const CatalogFacts& c, const wchar_t* name) {
+    return std::find(c.names.begin(), c.names.end(), name) != c.names.end();
+  };
+  const std::vector<CatalogFacts> updated = ReadCatalogs(m_dir.File("u/doc.hdxc"));
+  ASSERT_EQ(1u, updated.size());
+  EXPECT_TRUE(has(updated[0], L"e.txt") && has(updated[0], L"again.txt"));
+  EXPECT_FALSE(has(updated[0], L"n.txt"));
+  const std::vector<CatalogFacts> chosen = ReadCatalogs(m_dir.File("u/chosen.hdxc"));
+  ASSERT_EQ(1u, chosen.size());
+  EXPECT_TRUE(has(chosen[0], L"n.txt"));
+  EXPECT_FALSE(has(chosen[0], L"e.txt"));
 }
 
 // A folder in a btrfs subvolume is the subvolume's volume and the same

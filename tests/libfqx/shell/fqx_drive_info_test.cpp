@@ -205,13 +205,15 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
     const wchar_t* label;
     uint32_t serial;
     const wchar_t* fileSystem;
+    bool known = true;
   } const expected[] = {
       {L"/media/u/STICK", L"テスト", 0x1A2B3C4Du, L"FAT32"},
       {L"/home", L"home", 0x1B4E28BAu, L"ext4"},
       {L"/media/u/Backup", L"Backup", 0x89ABCDEFu, L"NTFS"},
       {L"/media/u/MY DISC", L"MY DISC", 0x31744530u, L"CDFS"},
-      // The device cannot be read: the UUID's first four bytes.
-      {L"/mnt/image.iso", L"IMAGE", 0x20230102u, L"CDFS"},
+      // The device cannot be read: the UUID's first four bytes, which are
+      // not the serial root reads.
+      {L"/mnt/image.iso", L"IMAGE", 0x20230102u, L"CDFS", false},
       {L"/mnt/nfs", L"", 0, L"nfs4"},
   };
   for (const Expected& e : expected) {
@@ -224,6 +226,7 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
     EXPECT_EQ(e.label, d.m_volumeLabel);
     EXPECT_EQ(e.serial, d.m_volumeSerialNumber);
     EXPECT_EQ(e.fileSystem, d.m_fileSystemName);
+    EXPECT_EQ(e.known, d.m_volumeKnown);
   }
   // Nothing mounted there, or statvfs fails.
   for (const wchar_t* root : {L"/mnt/over", L"/nowhere", L"/media/u/MY"}) {
@@ -239,7 +242,8 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
 
 // One volume, read once as root (libblkid reads the device) and once as a
 // user (the probe is refused, the kernel's facts answer): label and serial
-// agree wherever the kernel tells the same UUID and label.
+// agree wherever the kernel tells the same UUID and label, and are known
+// to be the volume's own where the kernel tells a label and a UUID (ZFS: its fsid).
 TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
   struct Case {
     const char* name;
@@ -249,6 +253,7 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
     const wchar_t* label;  // both ways
     uint32_t serial;       // both ways
     const wchar_t* fileSystem;
+    bool userKnown = true;  // root knows what a probe answers
   } const cases[] = {
       {"ext4 through its UUID ioctl and FS_IOC_GETFSLABEL",
        "1 0 254:0 / /vol rw - ext4 /dev/vda rw",
@@ -259,7 +264,7 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
        "1 0 8:17 / /vol rw - vfat /dev/sdb1 rw",
        {"vfat", "FAT32", "", "1A2B-3C4D"},
        {false, "", "1A2B-3C4D", 0x811u},
-       L"", 0x1A2B3C4Du, nullptr},
+       L"", 0x1A2B3C4Du, nullptr, false},
       {"ntfs3's fsid is the NTFS serial",
        "1 0 8:33 / /vol rw - ntfs3 /dev/sdc1 rw",
        {"ntfs", "", "Backup", "0123456789ABCDEF"},
@@ -284,7 +289,13 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
        "1 0 0:51 / /vol rw - ext4 /dev/vdb rw",
        {},
        {false, "", "", 0x00000001ABCD0000u},
-       L"", 0xABCD0001u, L"ext4"},
+       L"", 0xABCD0001u, L"ext4", false},
+      // Every FUSE volume reads so for anyone whose probe udev cannot answer.
+      {"a FUSE volume",
+       "1 0 7:3 / /vol rw - fuseblk /dev/loop3 rw,allow_other",
+       {},
+       {false, "", "", 0},
+       L"", 0u, L"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,6 +313,7 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
       ASSERT_TRUE(d.UpdateVolumeInformation());
       EXPECT_EQ(c.label, d.m_volumeLabel);
       EXPECT_EQ(c.serial, d.m_volumeSerialNumber);
+      EXPECT_EQ((root && probes) || c.userKnown, d.m_volumeKnown);
       if (c.fileSystem && (root || !probes)) {
         EXPECT_EQ(c.fileSystem, d.m_fileSystemName);
       }
@@ -310,7 +322,8 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
 }
 
 // Where the kernel does not tell what libblkid reads from the device, the
-// user's volume differs from root's; it still is a volume.
+// user's volume differs from root's; it still is a volume, of an identity
+// known to be unknown.
 TEST(FqxVolumeIdentity, WhereTheKernelTellsLessTheUserStillGetsAVolume) {
   struct Case {
     const char* line;
@@ -340,10 +353,12 @@ TEST(FqxVolumeIdentity, WhereTheKernelTellsLessTheUserStillGetsAVolume) {
     ASSERT_TRUE(d.UpdateVolumeInformation());
     EXPECT_EQ(c.rootLabel, d.m_volumeLabel);
     EXPECT_EQ(c.rootSerial, d.m_volumeSerialNumber);
+    EXPECT_TRUE(d.m_volumeKnown);
     system.probes.clear();
     ASSERT_TRUE(d.UpdateVolumeInformation());
     EXPECT_EQ(c.userLabel, d.m_volumeLabel);
     EXPECT_EQ(c.userSerial, d.m_volumeSerialNumber);
+    EXPECT_FALSE(d.m_volumeKnown);
   }
 }
 
