@@ -564,13 +564,16 @@ TEST_F(LoopVolumes, AStaleBlkidCacheNeverGivesAUserAnotherVolumesIdentity) {
     const char* attach;  // the type or FUSE driver `attach` takes; its folder's name
     std::vector<std::string> mkfsX, mkfsY;
     bool userAsRoot;  // whether the user reads what root reads
+    const char* serialY = "";  // a command that gives Y a serial of its own
   } const kinds[] = {
       {"ext4",
        {"mkfs.ext4", "-q", "-F", "-L", "STICKX", "-U", "0b6a4c2e-1111-4d1e-9a0c-5f2b8e6d4c10"},
        {"mkfs.ext4", "-q", "-F", "-L", "STICKY", "-U", "7c2d9e41-2222-4d1e-9a0c-5f2b8e6d4c10"},
        true},
       {"mount.exfat-fuse", {"mkfs.exfat", "-L", "STICKX"}, {"mkfs.exfat", "-L", "STICKY"}, false},
-      {"ntfs-3g", {"mkntfs", "-q", "-F", "-L", "STICKX"}, {"mkntfs", "-q", "-F", "-L", "STICKY"}, false},
+      // mkntfs draws the serial from the clock's second.
+      {"ntfs-3g", {"mkntfs", "-q", "-F", "-L", "STICKX"}, {"mkntfs", "-q", "-F", "-L", "STICKY"}, false,
+       "ntfslabel --new-serial=0123456789ABCDEF \"$k/y.img\" > /dev/null || exit 77\n"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.attach);
@@ -587,19 +590,21 @@ TEST_F(LoopVolumes, AStaleBlkidCacheNeverGivesAUserAnotherVolumesIdentity) {
         "k=\"$4/" + k + "\"\n"
         "mount -t tmpfs tmpfs /run || exit 77\n"
         "userready\n"
-        "mkdir \"$k/x\" \"$k/y\" \"$4/u/" + k + "\" || exit 1\n"
+        "u=\"$4/u/" + k + "\"\n" + kind.serialY +
+        "mkdir \"$k/x\" \"$k/y\" && asuser mkdir \"$u\" || exit 1\n"
         "attach \"$k/x.img\" \"$k/x\" " + k + "\n"
         "echo x > \"$k/x/x.txt\" || exit 1\n"
-        "\"$3\" \"$k/doc.hdxc\" \"$k/x\" || exit 2\n"
-        "cp \"$k/doc.hdxc\" \"$k/made.hdxc\" || exit 1\n"
+        // Root's catalog of X, in a document the user may write.
+        "\"$3\" \"$u/doc.hdxc\" \"$k/x\" && chmod 666 \"$u/doc.hdxc\" || exit 2\n"
+        "cp \"$u/doc.hdxc\" \"$k/made.hdxc\" || exit 1\n"
         // X in a node of its own, which blkid caches; then Y in that node.
         "n=$(losetup --find --show \"$k/x.img\") || exit 77\n"
         "blkid \"$n\" > /dev/null && test -s /run/blkid/blkid.tab || exit 77\n"
         "losetup -d \"$n\" && losetup \"$n\" \"$k/y.img\" || exit 77\n"
         "attach \"$n\" \"$k/y\" " + k + "\n"
-        "asuser \"$3\" --update \"$k/doc.hdxc\" \"$k/y\" 2> \"$k/refused.txt\" && exit 3\n"
-        "cmp -s \"$k/doc.hdxc\" \"$k/made.hdxc\" || exit 4\n"
-        "asuser \"$3\" \"$4/u/" + k + "/user.hdxc\" \"$k/y\" || exit 5\n"
+        "asuser \"$3\" --update \"$u/doc.hdxc\" \"$k/y\" 2> \"$k/refused.txt\" && exit 3\n"
+        "cmp -s \"$u/doc.hdxc\" \"$k/made.hdxc\" || exit 4\n"
+        "asuser \"$3\" \"$u/user.hdxc\" \"$k/y\" || exit 5\n"
         "\"$3\" \"$k/root.hdxc\" \"$k/y\" || exit 6\n");
     if (run.exitCode == 77) GTEST_SKIP() << "no loop mount, blkid cache or user run here: " << run.err;
     ASSERT_EQ(0, run.exitCode) << run.err;
