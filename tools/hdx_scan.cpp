@@ -15,9 +15,10 @@
 // without a choice that tells them apart, nothing is and they are printed,
 // each as its number and name ("#3 NAME"). A re-scan keeps the catalog's
 // name.
-// So too where this user cannot learn the label and serial of FOLDER's
-// volume (a FUSE volume, a device only root may read) and its size is not
-// the catalog's: the label and serial read may be another volume's.
+// The same refusal comes where this user cannot learn the label and serial
+// of FOLDER's volume (a FUSE volume, a device only root may read) and its
+// size is not the catalog's: the label and serial read may be another
+// volume's.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the

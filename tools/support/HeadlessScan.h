@@ -52,10 +52,7 @@ struct ScanResult {
   uint64_t items = 0;        // files and folders read
   UnreadCounts unread;       // what the run could not read
   std::wstring why;          // kStopped: the program's message
-  std::vector<hdx::CatalogPtr> catalogs;  // kSeveralCatalogs: in the document's order
-  // a re-scan of a volume whose label and serial cannot be learnt: the
-  // catalogs that have what it reads differ in all else; `catalogs` holds them
-  kUnknownVolume,
+  std::vector<hdx::CatalogPtr> catalogs;  // kSeveralCatalogs, kUnknownVolume: in the document's order
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }
 };
