@@ -63,13 +63,24 @@ size_t HeadlessBridge::Pump() {
   return ran;
 }
 
+bool HeadlessBridge::PumpUntil(const std::function<bool()>& done) {
+  return PumpUntilDeadline(done, std::chrono::steady_clock::time_point::max());
+}
+
 bool HeadlessBridge::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  return PumpUntilDeadline(done, std::chrono::steady_clock::now() + timeout);
+}
+
+bool HeadlessBridge::PumpUntilDeadline(const std::function<bool()>& done,
+                                       std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     Pump();
     if (done()) return true;
     std::unique_lock<std::mutex> hold(m_lock);
-    if (!m_arrived.wait_until(hold, deadline, [&] { return !m_queue.empty() || m_closed; })) {
+    const auto woken = [&] { return !m_queue.empty() || m_closed; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      m_arrived.wait(hold, woken);
+    } else if (!m_arrived.wait_until(hold, deadline, woken)) {
       hold.unlock();
       return done();
     }

@@ -39,10 +39,12 @@ class HeadlessBridge : public MessageBridge {
   // Runs the messages queued when it was called, in order; returns how many.
   // UI thread only; handlers may pump again.
   size_t Pump();
-  // Pumps, and waits for more messages, until `done` holds; false when
-  // `timeout` passes first (a guard against hanging tests).
-  bool PumpUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Pumps, and waits for more messages, until `done` holds; false when the
+  // bridge is closed first. A test that hangs is ended by its runner's
+  // limit, not by a guess of how long the work takes.
+  bool PumpUntil(const std::function<bool()>& done);
+  // The same, false when `timeout` passes first.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // From now on Posts are dropped and Sends return 0 at once; Sends still
   // waiting are answered 0, so no worker stays blocked. Any thread.
   void Close();
@@ -63,6 +65,7 @@ class HeadlessBridge : public MessageBridge {
   };
 
   void Run(Queued& item);
+  bool PumpUntilDeadline(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
 
   const std::thread::id m_uiThread;
   const bool m_keepRecords;

@@ -122,12 +122,7 @@ CMakeCatalogThread2::Outcome ScanRun::Run() {
     ADD_FAILURE() << "the worker did not start";
     return CMakeCatalogThread2::Outcome::Failed;
   }
-  const bool ended = bridge.PumpUntil([&] { return dialog.ended; });
-  EXPECT_TRUE(ended) << "the run did not end";
-  if (!ended) {
-    m_engine->Cancel();
-    bridge.PumpUntil([&] { return dialog.ended; });
-  }
+  EXPECT_TRUE(bridge.PumpUntil([&] { return dialog.ended; })) << "the run did not end";
   // The flush posted after the final message.
   bridge.Pump();
   return m_engine->GetOutcome();

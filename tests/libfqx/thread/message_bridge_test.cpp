@@ -261,5 +261,14 @@ TEST(HeadlessBridge, PumpUntilGivesUpWhenNothingComes) {
   EXPECT_FALSE(bridge.PumpUntil([] { return false; }, std::chrono::milliseconds(20)));
 }
 
+// Without a limit it waits for as long as the work takes, and no longer
+// than the bridge is open.
+TEST(HeadlessBridge, PumpUntilWithoutALimitEndsWhenTheBridgeCloses) {
+  HeadlessBridge bridge;
+  std::thread closer([&] { bridge.Close(); });
+  EXPECT_FALSE(bridge.PumpUntil([] { return false; }));
+  closer.join();
+}
+
 }  // namespace
 }  // namespace fqx
