@@ -14,6 +14,7 @@
 #include "Search/SearchHarness.h"
 #include "Search/SearchWalk.h"
 #include "libfqx/onig/fqx_onig_library.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -30,12 +31,15 @@ class QuerySearchThread : public testing::Test {
     doc.m_catalogs.push_back(MakeCatalog(L"Vol2", {L"music.zip|/d.jpg", L"e.txt"}));
   }
 
-  // Runs `text` on `threads` threads; the journal as lines.
+  // Runs `text` on `threads` threads; the journal as lines. The clock
+  // stands still, so no timed hit count lands in it.
   Lines Run(const std::wstring& text, unsigned threads = 1) {
+    hdxtest::FakeClock clock;
     SearchHarness harness;
     CQuerySearchThread worker(harness.Bridge(), harness.Dialog());
     worker.m_document = &doc;
     worker.SetThreadCount(threads);
+    worker.SetClock(&clock);
     EXPECT_TRUE(PrepareQuerySearch(text, worker)) << QueryCodeName(worker.Status().code);
     harness.Run(worker);
     std::function<std::string(void*)> name;

@@ -43,7 +43,9 @@ class SearchWorkers : public testing::Test {
     doc.m_catalogs.push_back(catalog);
   }
 
-  // Runs a keyword search of `text` with `settings` as they are.
+  // Runs a keyword search of `text` with `settings` as they are. The clock
+  // stands still: the throttled hit count, sent when a second has passed,
+  // never lands in the trace at a place the machine's speed chooses.
   std::vector<std::string> Search(const std::wstring& text, unsigned threads = 1,
                                   hdx::CatalogCategoryPtr category = nullptr) {
     settings.m_text = text;
@@ -51,11 +53,13 @@ class SearchWorkers : public testing::Test {
     request.m_document = &doc;
     request.m_category = std::move(category);
     EXPECT_TRUE(CreateFinder(request, settings)) << platform::EncodeOsName(text);
+    FakeClock clock;
     SearchHarness harness;
     CSearchThread worker(harness.Bridge(), harness.Dialog());
     harness.catalogName = [&] { return worker.CatalogName(); };
     worker.SetRequest(request);
     worker.SetThreadCount(threads);
+    worker.SetClock(&clock);
     harness.Run(worker);
     EXPECT_EQ(harness.Hits().size(), worker.HitCount());
     return harness.Trace(settings.m_options.m_switches[SearchOptions::kTargetCatalogs] ? CatalogName : nullptr);

@@ -163,14 +163,17 @@ TEST(SearchWalk, ATesterMayKeepTheWalkOutOfArchives) {
 }
 
 // The same hits, in the same order and after the same catalog names, on
-// one thread and on a pool; only the batching may differ.
+// one thread and on a pool; only the batching may differ. The clock stands
+// still, so no timed hit count comes between them.
 TEST(SearchWalk, APoolDeliversExactlyWhatOneThreadDelivers) {
   auto doc = LargeDocument(40, 600);
   std::vector<std::string> reference;
   for (unsigned threads : {1u, 2u, 8u}) {
+    FakeClock clock;
     SearchHarness harness;
     SearchWalk walk(&harness.Bridge(), harness.Dialog());
     walk.SetThreadCount(threads);
+    walk.SetClock(&clock);
     AddAll(walk, doc, true);
     EXPECT_EQ(SearchOutcome::kCompleted, RunWalk(harness, walk, Testers({})));
     std::vector<std::string> trace = harness.Trace();
