@@ -1,11 +1,25 @@
 #include "App/MakeCatalogGuard.h"
 
+#include <vector>
+
 #include "Main/Options.h"
 #include "Main/LibraryLog.h"
 #include "libfqx/log/fqx_logging.h"
+#include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/shell/fqx_media_notify.h"
 
 namespace hdx {
+namespace {
+
+bool IsMountedDrive(const std::wstring& path) {
+  std::vector<fqx::FqxDriveInfo> drives;
+  fqx::GetDriveList(drives);
+  for (const fqx::FqxDriveInfo& drive : drives)
+    if (drive.m_root == path) return true;
+  return false;
+}
+
+}  // namespace
 
 bool MakeCatalogGuard::NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect) {
   if (m_busy) return false;
@@ -22,6 +36,8 @@ bool MakeCatalogGuard::MakeCatalog() {
 
 bool MakeCatalogGuard::MakeDetected(const DriveSwitches& drives) {
   if (m_busy || m_detected.empty() || !drives.IsOn(m_detected)) return false;
+  // The make may have waited for dialogs while the volume went.
+  if (!IsMountedDrive(m_detected)) return false;
   return Run(m_detected);
 }
 

@@ -35,8 +35,9 @@ class MakeCatalogGuard {
   // The make command: ignored while a make runs; otherwise forgets the
   // detected path and makes with the user's choice. False when nothing ran.
   bool MakeCatalog();
-  // After a medium was inserted: when no make runs, a path was detected and
-  // that drive is switched on, makes a catalog of it. False when nothing ran.
+  // After a medium was inserted: when no make runs, a path was detected,
+  // that drive is switched on and still mounted, makes a catalog of it.
+  // False when nothing ran.
   bool MakeDetected(const DriveSwitches& drives);
   // The catalog tree's re-scan: ignored while a make or re-scan runs;
   // otherwise runs `rescan` under the guard. False when nothing ran.

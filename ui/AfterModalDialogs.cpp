@@ -11,11 +11,8 @@ AfterModalDialogs::AfterModalDialogs(wxEvtHandler* owner) : m_owner(owner) { Reg
 AfterModalDialogs::~AfterModalDialogs() { Unregister(); }
 
 void AfterModalDialogs::Run(std::function<void()> call) {
-  if (m_open == 0) {
-    call();
-    return;
-  }
   m_waiting = std::move(call);
+  RunWaiting();
 }
 
 int AfterModalDialogs::Enter(wxDialog*) {
@@ -26,7 +23,16 @@ int AfterModalDialogs::Enter(wxDialog*) {
 // Queued, not run: the dialog's own ShowModal has not returned yet.
 void AfterModalDialogs::Exit(wxDialog*) {
   if (--m_open > 0 || !m_waiting) return;
-  m_owner->CallAfter(std::exchange(m_waiting, nullptr));
+  m_owner->CallAfter([this] { RunWaiting(); });
+}
+
+// A modal dialog may have opened between the queueing and now (the open
+// of the recent document after the notices): the call waits for it too,
+// or it would open its dialog inside that one's loop, which then could not
+// end when its work did.
+void AfterModalDialogs::RunWaiting() {
+  if (m_open > 0 || !m_waiting) return;
+  std::exchange(m_waiting, nullptr)();
 }
 
 }  // namespace hdx

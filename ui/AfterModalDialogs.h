@@ -20,13 +20,15 @@ class AfterModalDialogs : public wxModalDialogHook {
   AfterModalDialogs(const AfterModalDialogs&) = delete;
   AfterModalDialogs& operator=(const AfterModalDialogs&) = delete;
 
-  // Runs `call` now when no modal dialog is open; otherwise queues it once
-  // the last one has closed. A later call replaces one still waiting.
+  // Runs `call` now when no modal dialog is open; otherwise runs it once
+  // the last one has closed and no other has opened since. A later call
+  // replaces one still waiting.
   void Run(std::function<void()> call);
 
  private:
   int Enter(wxDialog* dialog) override;
   void Exit(wxDialog* dialog) override;
+  void RunWaiting();
 
   wxEvtHandler* m_owner;
   int m_open = 0;

@@ -9,6 +9,7 @@
 #include "Main/ColumnDefinitionTable.h"
 #include "Main/Options.h"
 #include "Main/SearchSettings.h"
+#include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "support/scripted_prompter.h"
 
@@ -131,6 +132,10 @@ TEST(MakeCatalogGuard, OneMakeAtATimeAndOnlyEnabledDrives) {
   EXPECT_TRUE(guard.DetectedPath().empty());
   EXPECT_FALSE(guard.IsBusy());
 
+  shelltest::FakeVolumeSystem volumes;
+  const std::string system = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+  const std::string stick = "23 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n";
+  volumes.mountInfo = system + stick;
   DriveSwitches drives;
   EXPECT_FALSE(guard.MakeDetected(drives));  // nothing detected
   guard.SetDetectedPath(L"/media/usb");
@@ -139,6 +144,10 @@ TEST(MakeCatalogGuard, OneMakeAtATimeAndOnlyEnabledDrives) {
   drives.Set(L"/media/usb", true);
   EXPECT_TRUE(guard.MakeDetected(drives));
   EXPECT_EQ(L"/media/usb", made.back());
+  // Gone while the make waited for the dialogs open then: nothing to make.
+  volumes.mountInfo = system;
+  EXPECT_FALSE(guard.MakeDetected(drives));
+  EXPECT_EQ(2u, made.size());
 }
 
 TEST(MakeCatalogGuard, MediaEventsKeepThePathAndStartOnlyArrivalsWithDetectionOn) {
