@@ -22,9 +22,9 @@ PlacementPlan PlanFramePlacement(const WinRect& rect, int32_t showState) {
   if (!maximized && !minimized && !IsFramePlacementValid(rect, showState)) return plan;
   plan.maximize = maximized;
   plan.minimize = minimized && !maximized;
-  // A maximised window keeps its place; others take the rectangle when it
-  // is one a window could have had.
-  plan.move = !maximized && IsFramePlacementValid(rect, showState);
+  // A maximised or minimised window takes the rectangle too, when it is one
+  // a window could have had: it is the one the window comes back to.
+  plan.move = IsFramePlacementValid(rect, showState);
   return plan;
 }
 

@@ -118,7 +118,7 @@ TEST(FramePlacement, Table) {
   const Case cases[] = {
       {{10, 10, 800, 600}, -1, false, false, false},
       {{-1, -1, -1, -1}, WS_MAXIMIZE, true, false, false},
-      {{10, 10, 800, 600}, WS_MAXIMIZE, true, false, false},
+      {{10, 10, 800, 600}, WS_MAXIMIZE, true, false, true},
       {{10, 10, 800, 600}, WS_MINIMIZE, false, true, true},
       {{-5, 10, 800, 600}, 0, false, false, false},
       {{10, 20, 810, 620}, 0, false, false, true},
