@@ -15,17 +15,16 @@ void KeepShownPosition(wxTopLevelWindow* window) {
 }
 
 wxRect ShownRect(const wxTopLevelWindow* window) {
-  wxRect rect = window->GetRect();
   GtkWidget* widget = window->GetHandle();
   GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
-  if (!shown || !gdk_window_is_visible(shown)) return rect;
-  // The rectangle is the laid-out size and the frame around it: the frame
-  // stays, the size is the one the manager's last resize told.
-  GtkAllocation laidOut;
-  gtk_widget_get_allocation(widget, &laidOut);
-  rect.width += gdk_window_get_width(shown) - laidOut.width;
-  rect.height += gdk_window_get_height(shown) - laidOut.height;
-  return rect;
+  if (!shown || !gdk_window_is_visible(shown)) return window->GetRect();
+  // Asked of the X server: the manager's frame around the window as it is
+  // now. wx's own position is its guess of where the frame is from the
+  // window's, and after some dialogs (an HTML export's) that guess is the
+  // window's own place, inside the frame.
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(shown, &frame);
+  return {frame.x, frame.y, frame.width, frame.height};
 }
 
 }  // namespace hdx

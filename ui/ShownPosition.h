@@ -1,7 +1,8 @@
 // Where a top-level window is on the screen. wxGTK keeps a window's size
 // from the toolkit's layout, which follows the window manager's moves and
-// resizes only a frame later; and it realises a frame on its first show
-// before the position set for it applies.
+// resizes only a frame later, and its position from its own guess of the
+// frame's size; and it realises a frame on its first show before the
+// position set for it applies.
 // UI thread only.
 #pragma once
 
@@ -17,10 +18,10 @@ namespace hdx {
 void KeepShownPosition(wxTopLevelWindow* window);
 
 // The outer rectangle `window` has on the screen now, frame included. Its
-// own GetRect() until it is mapped; after, the size the window manager last
-// gave it, even when the toolkit has not laid it out at that size yet (a
-// window closed just after it appeared would otherwise keep the size it was
-// mapped at on its way to the one it was given).
+// own GetRect() until it is mapped; after, the window manager's frame as the
+// X server has it, even when the toolkit has not laid the window out at that
+// size yet (a window closed just after it appeared would otherwise keep the
+// size it was mapped at on its way to the one it was given).
 wxRect ShownRect(const wxTopLevelWindow* window);
 
 }  // namespace hdx
