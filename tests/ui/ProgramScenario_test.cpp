@@ -441,6 +441,98 @@ TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
   }
 }
 
+// Stored maximised, the window starts maximised and keeps its normal
+// rectangle: quit maximised, that rectangle stays stored; restored by the
+// window manager, as by a double-click on its title, the frame takes it,
+// and it is stored again.
+TEST_F(ProgramUnderAWindowManager, AMaximisedWindowKeepsItsNormalRectangle) {
+  const wxRect normal(350, 250, 902, 675);
+  ASSERT_NO_FATAL_FAILURE(WriteSettings(normal, WS_MAXIMIZE, true));
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restored" : "quit maximised");
+    Start({});
+    unsigned long main = 0;
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+          main = m_windows.Find(m_pid, "Harrowdex");
+          return main && m_windows.IsMaximised(main);
+        },
+        kSlowStartSeconds))
+        << Describe();
+    if (restore) {
+      m_windows.SetMaximised(main, false);
+      wxRect seen;
+      ASSERT_TRUE(guitest::PumpUntil(
+          [&] {
+            seen = m_windows.FrameGeometry(main);
+            return !m_windows.IsMaximised(main) && seen == normal;
+          },
+          kSlowStartSeconds))
+          << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height << "\n"
+          << Describe();
+    }
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+    EXPECT_EQ(normal, StoredFrame());
+    IniFile ini;
+    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    EXPECT_EQ(restore ? 0 : WS_MAXIMIZE, ini.GetInt(L"General", L"FrameWindowShow", -1));
+  }
+}
+
+// An HTML export (its two dialogs, the file chooser and the closing
+// message, all through real keys) leaves the main window where it was:
+// what is stored on quit is its frame, not the place of its inside.
+TEST_F(ProgramUnderAWindowManager, AnHtmlExportLeavesTheStoredPlace) {
+  const wxRect stored(100, 60, 900, 700);
+  ASSERT_NO_FATAL_FAILURE(WriteSettings(stored, 0, true));
+  // The file chooser opens in the program's working folder.
+  Start({m_document}, {"/usr/bin/env", "-C", m_root.File("")});
+  wxRect seen;
+  const unsigned long main = AwaitMainFrameAt(stored, &seen);
+  ASSERT_NE(0u, main) << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height
+                      << "\n" << Describe();
+  ASSERT_NE(0u, AwaitActive("holiday.hdxc - Harrowdex")) << Describe();
+
+  // File, then down to the export menu and its second entry.
+  m_keys.Char('f', wxMOD_ALT);
+  for (int i = 0; i < 6; ++i) m_keys.Char(WXK_DOWN);
+  m_keys.Char(WXK_RIGHT);
+  m_keys.Char(WXK_DOWN);
+  m_keys.Char(WXK_RETURN);
+  ASSERT_NE(0u, AwaitActive("出力設定")) << Describe();
+  m_keys.Char(WXK_RETURN);
+  ASSERT_NE(0u, AwaitActive("エクスポート - HTML形式")) << Describe();
+  m_keys.Char(WXK_TAB);  // from the scheme to OK
+  m_keys.Char(WXK_RETURN);
+  ASSERT_NE(0u, AwaitActive("エクスポート")) << Describe();
+  m_keys.Char('a', wxMOD_CONTROL);
+  m_keys.Text("holiday");
+  // The chooser takes Return only once it has looked at the name typed:
+  // Return is given again while it has the keyboard, until the message
+  // that the export is done comes.
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] {
+        const unsigned long active = m_windows.ActiveWindow();
+        if (m_windows.Title(active) == "エクスポート") {
+          m_keys.Char(WXK_RETURN);
+          guitest::PumpUntil([&] { return m_windows.ActiveWindow() != active; }, 5);
+        }
+        return m_windows.FindClient(m_pid, "INFORMAITON") != 0;
+      },
+      kSlowStartSeconds))
+      << Describe();
+  ASSERT_NE(0u, AwaitActive("INFORMAITON")) << Describe();
+  m_keys.Char(WXK_RETURN);
+  ASSERT_TRUE(guitest::PumpUntil(
+      [&] { return !m_windows.FindClient(m_pid, "INFORMAITON") && m_windows.ActiveWindow() == main; },
+      kSlowStartSeconds))
+      << Describe();
+  EXPECT_EQ(stored, m_windows.FrameGeometry(main));
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+  EXPECT_TRUE(std::filesystem::is_regular_file(m_root.File("holiday.html")));
+  EXPECT_EQ(stored, StoredFrame());
+}
+
 // The program with a volume of its own that comes and goes: a small file
 // system image mounted through a loop device in the program's own mount
 // namespace, which its media detection sees as any drive mounted or
@@ -476,6 +568,14 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
     ini.WriteString(L"General", L"DisableDrives", off.ToText());
     ini.WriteInt(L"General", L"EnableAllDrives", 0);
     ini.WriteInt(L"General", L"EnableAutoDetect", 1);
+    ASSERT_TRUE(ini.Save(SettingsPath()));
+  }
+
+  // The document of the fixture as the recent one, to be opened at start.
+  void ListRecentDocument() {
+    IniFile ini;
+    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    ini.WriteString(L"Recent File List", L"File1", platform::DecodeOsName(m_document));
     ASSERT_TRUE(ini.Save(SettingsPath()));
   }
 
@@ -555,9 +655,17 @@ TEST_F(ProgramWithAVolume, EscapeClosesTheDetectedStartDialogAfterItsVolumeWent)
 
 // A volume that arrives while the notices are up waits for them: the Enter
 // meant for the notices closes them, and only then the start dialog opens,
-// above the main window with the keyboard.
-TEST_F(ProgramWithAVolume, TheDetectedStartDialogWaitsUntilTheNoticesAreClosed) {
+// above the main window with the keyboard; with the recent document to open
+// after the notices, once that document is open. Escape closes it, and the
+// program quits.
+class VolumeUnderTheNotices : public ProgramWithAVolume, public testing::WithParamInterface<bool> {};
+
+TEST_P(VolumeUnderTheNotices, TheDetectedStartDialogWaitsUntilTheNoticesAreClosed) {
+  const bool recentDocument = GetParam();
   ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(false));
+  if (recentDocument) {
+    ASSERT_NO_FATAL_FAILURE(ListRecentDocument());
+  }
   StartInItsOwnMountNamespace();
   const auto [onTop, notices] = AwaitNoticesOnTop();
   const unsigned long main = onTop;
@@ -574,12 +682,18 @@ TEST_F(ProgramWithAVolume, TheDetectedStartDialogWaitsUntilTheNoticesAreClosed) 
   const unsigned long dialog = AwaitActive(kStartDialogTitle);
   ASSERT_NE(0u, dialog) << Describe();
   EXPECT_EQ(0u, m_windows.FindClient(m_pid, "お知らせ")) << Describe();
+  EXPECT_EQ(recentDocument ? "holiday.hdxc - Harrowdex" : "無題 - Harrowdex", m_windows.Title(main)) << Describe();
   const std::vector<unsigned long> stack = m_windows.Stacking();
   EXPECT_GT(std::find(stack.begin(), stack.end(), dialog), std::find(stack.begin(), stack.end(), main)) << Describe();
 
   // Escape closes it here too.
   ASSERT_NO_FATAL_FAILURE(EscapeTheStartDialogAndQuit(main));
 }
+
+INSTANTIATE_TEST_SUITE_P(RecentDocument, VolumeUnderTheNotices, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThenOpened" : "None";
+                         });
 
 // The print preview, opened through the print settings with real keys,
 // takes the keyboard: Escape closes it at once, and the settings come back.

@@ -134,6 +134,34 @@ bool ProgramWindows::IsMinimised(unsigned long window) const {
   return false;
 }
 
+bool ProgramWindows::IsMaximised(unsigned long window) const {
+  if (!m_display) return false;
+  IgnoreErrors errors(m_display);
+  const Atom across = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom down = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  bool horizontal = false, vertical = false;
+  for (const unsigned long state : Items(m_display, window, "_NET_WM_STATE", XA_ATOM)) {
+    horizontal = horizontal || state == across;
+    vertical = vertical || state == down;
+  }
+  return horizontal && vertical;
+}
+
+void ProgramWindows::SetMaximised(unsigned long window, bool maximised) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximised ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[3] = 2;  // asked by the user
+  XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  Sync();
+}
+
 wxRect ProgramWindows::FrameGeometry(unsigned long window) const {
   if (!m_display) return {};
   IgnoreErrors errors(m_display);

@@ -50,6 +50,10 @@ class ProgramWindows {
   std::vector<unsigned long> Stacking() const;
   unsigned long ActiveWindow() const;
   bool IsMinimised(unsigned long window) const;
+  bool IsMaximised(unsigned long window) const;
+  // Asks the window manager to maximise a client or to restore it from
+  // maximised, as its title bar's button or a double-click there does.
+  void SetMaximised(unsigned long window, bool maximised) const;
   // A client with the frame its manager put around it (_NET_FRAME_EXTENTS),
   // in root coordinates: the rectangle a program's placement is about.
   wxRect FrameGeometry(unsigned long window) const;
