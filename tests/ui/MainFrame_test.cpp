@@ -34,6 +34,7 @@
 #include "Main/PanelRegistry.h"
 #include "SaveLoad/DocumentController.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
+#include "libfqx/shell/fake_volume_system.h"
 #include "View/FlatSplitterWnd.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -257,6 +258,18 @@ TEST(MainFrame, BandsKeepOrderRowsAndWidthButNeverCutTheirTools) {
   guitest::Pump(2);
 }
 
+// A mount table with the system's root and each of `drives` mounted.
+std::string MountedDrives(const std::vector<std::string>& drives) {
+  std::string table = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+  int id = 21;
+  for (const std::string& drive : drives) {
+    table += std::to_string(id) + " 1 8:" + std::to_string(id) + " / " + drive + " rw - vfat /dev/sd" +
+             static_cast<char>('a' + id - 20) + "1 rw\n";
+    ++id;
+  }
+  return table;
+}
+
 TEST(MainFrame, AMediumArrivingStartsAMakeOfAnEnabledDriveWhenDetectionIsOn) {
   auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
@@ -266,6 +279,8 @@ TEST(MainFrame, AMediumArrivingStartsAMakeOfAnEnabledDriveWhenDetectionIsOn) {
   const int32_t detect = options.EnableAutoDetect;
   const DriveSwitches drives = options.DriveEnabled;
   options.DriveEnabled.Set(L"/media/u/OFF", false);
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = MountedDrives({"/media/u/DISC", "/mnt/backup", "/media/u/OFF"});
 
   struct Case {
     fqx::MediaEvent event;
@@ -302,6 +317,9 @@ TEST(MainFrame, AMediumArrivingStartsAMakeOfAnEnabledDriveWhenDetectionIsOn) {
 // While a modal dialog is up, the make a medium's arrival starts waits: its
 // start dialog would open above that dialog and take the keys meant for
 // it. It runs once the dialog has closed.
+// The make waits for every modal dialog, one opened after the one it came
+// under too (the recent document's loading after the notices); a volume
+// gone meanwhile gets none.
 TEST(MainFrame, AMediumArrivingUnderAModalDialogWaitsForItToClose) {
   auto* frame = new CMainFrame(Doc());
   guitest::ShowAndPaint(frame);
@@ -310,18 +328,34 @@ TEST(MainFrame, AMediumArrivingUnderAModalDialogWaitsForItToClose) {
   Options& options = GetSys().options;
   const int32_t detect = options.EnableAutoDetect;
   options.EnableAutoDetect = 1;
+  shelltest::FakeVolumeSystem volumes;
   fqx::HeadlessBridge bridge;
-  {
-    wxDialog notices(frame, wxID_ANY, "notices");
-    guitest::RunModal(notices, [&] {
-      fqx::DeliverMediaNotification(bridge, {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC"});
-      guitest::Pump(3);
-      EXPECT_TRUE(made.empty());
-      notices.EndModal(wxID_OK);
-    });
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "gone" : "mounted");
+    volumes.mountInfo = MountedDrives({"/media/u/DISC"});
+    made.clear();
+    {
+      wxDialog notices(frame, wxID_ANY, "notices");
+      guitest::RunModal(notices, [&] {
+        fqx::DeliverMediaNotification(bridge, {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC"});
+        guitest::Pump(3);
+        EXPECT_TRUE(made.empty());
+        notices.EndModal(wxID_OK);
+      });
+    }
+    {
+      // Opened before the loop ran again, as the open after the notices is.
+      wxDialog loading(frame, wxID_ANY, "loading");
+      guitest::RunModal(loading, [&] {
+        guitest::Pump(3);
+        EXPECT_TRUE(made.empty());
+        if (gone) volumes.mountInfo = MountedDrives({});
+        loading.EndModal(wxID_OK);
+      });
+    }
+    guitest::Pump(3);
+    EXPECT_EQ(gone ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"/media/u/DISC"}, made);
   }
-  guitest::Pump(3);
-  EXPECT_EQ(std::vector<std::wstring>{L"/media/u/DISC"}, made);
   options.EnableAutoDetect = detect;
   frame->Destroy();
   guitest::Pump(2);
