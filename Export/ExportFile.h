@@ -63,10 +63,10 @@ std::wstring OutputFailureReason(const std::wstring& path, int error);
 
 // True when `output` is the document file `document` itself: the same file
 // by device and inode, whatever path or link reaches it, or a name that
-// differs from the document's only in case (Unicode simple lower case) in
-// the document's folder, which is the document on a file system that
-// ignores case. An export there would destroy the document it reads. False
-// when the document is missing.
+// differs from the document's only in case (FoldNoCase) in the document's
+// folder, which is the document on a file system that ignores case. An
+// export there would destroy the document it reads. False when the
+// document is missing.
 bool OutputIsDocument(const std::wstring& output, const std::wstring& document);
 // Why such an export is refused.
 inline constexpr wchar_t kOutputIsDocumentText[] =

@@ -31,7 +31,8 @@ wchar_t FoldNoCase(wchar_t c) {
   // Nearly every name is ASCII: the locale only for the rest.
   if (c < 0x80) return FoldAscii(c);
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  return locale ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
+  if (!locale) return c;
+  return static_cast<wchar_t>(towlower_l(towupper_l(static_cast<wint_t>(c), locale), locale));
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-// True when some word of `a` equals some word of `b`, both in Unicode
-// lower case; false when either has no word.
+// True when some word of `a` equals some word of `b`, both folded by
+// FoldNoCase; false when either has no word.
 bool HasCommonTag(const std::wstring& a, const std::wstring& b);
 
 // True when some word of `list` equals `word`, ignoring case; false when

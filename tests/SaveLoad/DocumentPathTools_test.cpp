@@ -324,45 +324,66 @@ TEST_F(DocumentPathTools, AnExportOverTheDocumentItselfIsRefused) {
   // alone decides, wherever it is.
   const std::string sub = m_dir.File("sub");
   ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
-  const std::string umlaut = MakeDocument("Ärger.hdxc");
-  const std::string umlautBytes = ReadAll(umlaut);
+  // Such file systems fold names to upper case: the final sigma, the long
+  // s and the dotless i meet their upper cases and the other lower ones.
+  struct Spelling {
+    const char* document;
+    const char* output;
+  };
+  const Spelling spellings[] = {
+      {"Ärger.hdxc", "ärger.HDXC"},
+      {"\u03c3x.hdxc", "\u03c2x.hdxc"},
+      {"\u03a3y.hdxc", "\u03c2y.hdxc"},
+      {"\u017f.hdxc", "s.hdxc"},
+      {"\u0131.hdxc", "I.hdxc"},
+      {"i.hdxc", "\u0131.HDXC"},
+  };
   struct Case {
     std::string doc;
     std::string output;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {doc, doc},
       {doc, link},
       {doc, symlink},
       {doc, m_dir.path() + "/./doc.hdxc"},
       {doc, m_dir.File("DOC.HDXC")},
       {doc, sub + "/../Doc.hdxc"},
-      {umlaut, m_dir.File("ärger.HDXC")},
   };
-  for (const char* format : {"csv", "html", "pdf"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(format) + " " + c.output);
-      const ProgramRun run = Tool("hdx-export", {format, c.doc, c.output});
-      EXPECT_EQ(1, run.exitCode);
-      EXPECT_EQ(
-          "hdx-export: エクスポート出来ませんでした。 The output file is the catalog document itself, or its name "
-          "differs from the document's only in case.\n",
-          run.err);
-      EXPECT_EQ(bytes, ReadAll(doc));
-      EXPECT_EQ(umlautBytes, ReadAll(umlaut));
-      EXPECT_EQ("missing", Kind(m_dir.File("DOC.HDXC")));
+  for (const Spelling& s : spellings) cases.push_back({MakeDocument(s.document), m_dir.File(s.output)});
+  auto refuseAll = [&](const std::vector<Case>& table) {
+    for (const char* format : {"csv", "html", "pdf"}) {
+      for (const Case& c : table) {
+        SCOPED_TRACE(std::string(format) + " " + c.output);
+        const std::string docBytes = ReadAll(c.doc);
+        const std::string before = Kind(c.output);
+        const ProgramRun run = Tool("hdx-export", {format, c.doc, c.output});
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(
+            "hdx-export: エクスポート出来ませんでした。 The output file is the catalog document itself, or its "
+            "name differs from the document's only in case.\n",
+            run.err);
+        EXPECT_EQ(docBytes, ReadAll(c.doc));
+        EXPECT_EQ(before, Kind(c.output));
+      }
     }
-  }
-  // Where each spelling has an inode of its own, as on exFAT, a link to
-  // another spelling is refused as that spelling is.
+  };
+  refuseAll(cases);
+  EXPECT_EQ(bytes, ReadAll(doc));
+  EXPECT_EQ("missing", Kind(m_dir.File("DOC.HDXC")));
+  // Where each spelling has an inode of its own, as on exFAT through FUSE,
+  // the other spelling is refused though it is another file here, and so
+  // is a link to it.
   m_dir.Write("DOC.HDXC", "spelled");
   const std::string spelled = m_dir.File("spelled.csv");
   ASSERT_EQ(0, ::symlink(m_dir.File("DOC.HDXC").c_str(), spelled.c_str()));
-  for (const char* format : {"csv", "html", "pdf"}) {
-    SCOPED_TRACE(format);
-    EXPECT_EQ(1, Tool("hdx-export", {format, doc, spelled}).exitCode);
-    EXPECT_EQ("spelled", ReadAll(m_dir.File("DOC.HDXC")));
+  std::vector<Case> ownInodes = {{doc, spelled}};
+  for (const Spelling& s : spellings) {
+    m_dir.Write(s.output, "spelled");
+    ownInodes.push_back({m_dir.File(s.document), m_dir.File(s.output)});
   }
+  refuseAll(ownInodes);
+  EXPECT_EQ("spelled", ReadAll(m_dir.File("DOC.HDXC")));
   ASSERT_EQ(0, ::unlink(m_dir.File("DOC.HDXC").c_str()));
   // Another file is written as ever, also one of that name in another folder.
   for (const std::string& output : {m_dir.File("out.csv"), sub + "/DOC.HDXC", m_dir.File("doc.hdxc.csv")}) {
