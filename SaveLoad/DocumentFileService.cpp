@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "Catalog/HDXDoc.h"
 #include "Catalog/ThumbStoreRebuild.h"
@@ -27,6 +28,7 @@
 #include "platform/posix_file.h"
 #include "platform/utf16.h"
 #include "util/DigestUtil.h"
+#include "util/NoMemoryText.h"
 
 namespace hdx {
 namespace {
@@ -145,6 +147,8 @@ std::wstring HeaderFailureText(const std::wstring& path, CatalogHeaderCode code)
 }
 
 std::wstring ReadFailureText(const std::wstring& path, const CatalogFileStatus& status) {
+  // Not the file's fault: it may read well with more memory.
+  if (status.code == CatalogFileCode::NoMemory) return path + L"\n" + kNoMemoryText;
   std::wstring text = path + L"\nファイルの読み込みに失敗しました。";
   if (!status.line.empty()) text += L"\n" + status.line;
   return text;
@@ -265,8 +269,11 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) 
   CatalogHeader header;
   try {
     header = ReadLeadingChunks(path, &loaded);
+  } catch (const std::bad_alloc&) {
+    CatalogFileStatus status;
+    status.code = CatalogFileCode::NoMemory;
+    return refuse(ReadFailureText(path, status), L"exception");
   } catch (const std::exception& e) {
-    // Running out of memory here ends the open as a broken file does.
     return refuse(platform::DecodeOsName(e.what()), L"exception");
   }
   if (!header.ok()) {
@@ -288,10 +295,11 @@ bool OpenDocumentFile(HDXDoc& doc, const std::wstring& path, std::wstring* why) 
   }
   if (end != FileJobEnd::kDone) {
     // A body that does not inflate is told as the file whose content
-    // cannot be read, not as a broken catalog.
-    if (!BodyInflates(path, header.bodyOffset))
+    // cannot be read, not as a broken catalog; memory that ran out is no
+    // fault of the file's, and the check would only run out again.
+    if (status.code != CatalogFileCode::NoMemory && !BodyInflates(path, header.bodyOffset))
       return refuse(HeaderFailureText(path, CatalogHeaderCode::kContentUnreadable), L"exception");
-    LogError(L"ファイルの読み込みに失敗しました。");
+    LogError(status.code == CatalogFileCode::NoMemory ? kNoMemoryText : L"ファイルの読み込みに失敗しました。");
     // Unsaid, a refused body would look like a file that never opened.
     return refuse(ReadFailureText(path, status), L"Harrowdex");
   }

@@ -49,7 +49,7 @@ std::wstring OpenFailureText(const std::wstring& path, const std::wstring& reaso
 std::wstring HeaderFailureText(const std::wstring& path, CatalogHeaderCode code);
 // What the user is told when the document's body was read but failed the
 // reader's checks: the path, "ファイルの読み込みに失敗しました。" and the
-// reader's line.
+// reader's line; when memory ran out, the path and "メモリが足りません".
 std::wstring ReadFailureText(const std::wstring& path, const CatalogFileStatus& status);
 
 // Reads the header and the leading chunks of the file at `path` and asks

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "SaveLoad/DocumentFileService.h"
@@ -45,8 +46,10 @@ bool InflatingInput::Open(const std::wstring& path, uint64_t bodyOffset) {
   try {
     m_helper = std::thread(&InflatingInput::Run, this, path, bodyOffset);
   } catch (const std::system_error&) {
+    // No room for the helper's stack: memory ran out, as where a worker
+    // cannot start.
     m_openFailed = true;
-    return false;
+    throw std::bad_alloc();
   }
   // The helper tells at once whether the file opened.
   std::unique_lock<std::mutex> hold(m_lock);

@@ -33,8 +33,8 @@ class InflatingInput : public fqx::FqxObjectRoot<InflatingInput, fqx::FqxXInputS
   InflatingInput& operator=(const InflatingInput&) = delete;
 
   // Opens `path` and starts inflating the stream at `bodyOffset`; false
-  // when the file did not open or the helper did not start. Throws what
-  // stopped the helper before the file was open (std::bad_alloc).
+  // when the file did not open. Throws std::bad_alloc when the helper
+  // could not start, and what stopped it before the file was open.
   bool Open(const std::wstring& path, uint64_t bodyOffset);
 
   const char* GetClassId() const override { return fqx::kClassIdNone; }

@@ -8,7 +8,9 @@ namespace {
 
 struct Seam {
   bool armed = false;
-  bool failing = false;
+  bool failing = false;  // every allocation from now on
+  bool once = false;     // only the failAt-th
+  bool failed = false;
   uint64_t failAt = 0;
   uint64_t count = 0;
 };
@@ -32,8 +34,9 @@ bool MayAllocate() {
   Seam& seam = t_seam;
   if (!seam.armed) return true;
   if (seam.failing) return false;
-  if (++seam.count < seam.failAt) return true;
-  seam.failing = true;
+  if (++seam.count < seam.failAt || (seam.once && seam.count > seam.failAt)) return true;
+  seam.failed = true;
+  seam.failing = !seam.once;
   return false;
 }
 
@@ -56,9 +59,10 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 namespace hdxtest {
 
-void ArmAllocationFailure(uint64_t n) { t_seam = Seam{true, false, n, 0}; }
+void ArmAllocationFailure(uint64_t n) { t_seam = Seam{true, false, false, false, n, 0}; }
+void ArmOneAllocationFailure(uint64_t n) { t_seam = Seam{true, false, true, false, n, 0}; }
 void DisarmAllocationFailure() { t_seam.armed = false; }
-bool AllocationFailed() { return t_seam.failing; }
+bool AllocationFailed() { return t_seam.failed; }
 uint64_t AllocationsSinceArmed() { return t_seam.count; }
 
 void ArmOtherThreadsFailure(uint64_t n) {

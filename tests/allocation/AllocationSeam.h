@@ -11,6 +11,9 @@ namespace hdxtest {
 // the arming) throws std::bad_alloc, and so does every later one until
 // Disarm: memory that has run out does not come back by itself.
 void ArmAllocationFailure(uint64_t n);
+// The same, but only the n-th fails: the caller may go on, as where one
+// large request could not be met and smaller ones still can.
+void ArmOneAllocationFailure(uint64_t n);
 void DisarmAllocationFailure();
 // Whether an allocation failed on this thread since it was last armed.
 bool AllocationFailed();

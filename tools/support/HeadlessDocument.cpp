@@ -16,6 +16,19 @@ namespace hdxtool {
 
 using fqx::ProgressMessage;
 
+namespace {
+
+// A worker that got no thread ran out of memory for it (its stack, or the
+// thread's own allocations), as the window's dialogs take it.
+hdx::CatalogFileStatus StatusOf(const fqx::FqxMfcThread& worker, const hdx::CatalogFileStatus& status) {
+  if (worker.GetThread()) return status;
+  hdx::CatalogFileStatus none;
+  none.code = hdx::CatalogFileCode::NoMemory;
+  return none;
+}
+
+}  // namespace
+
 HeadlessDocumentFile::HeadlessDocumentFile()
     : m_ownBridge(std::make_unique<fqx::HeadlessBridge>(fqx::HeadlessBridge::Recording::kNone)),
       m_bridge(*m_ownBridge),
@@ -55,7 +68,7 @@ hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring
   job.target = TargetId();
   CLoadCatalogThread reader(job);
   const bool done = RunToEnd(reader);
-  if (status) *status = reader.Status();
+  if (status) *status = StatusOf(reader, reader.Status());
   return done ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
 }
 
@@ -72,7 +85,7 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   {
     CWriteCatalogThread writer(job);
     const bool written = RunToEnd(writer);
-    if (status) *status = writer.Status();
+    if (status) *status = StatusOf(writer, writer.Status());
     if (!written) return hdx::FileJobEnd::kFailed;
   }
   if (beforeCompression) beforeCompression();
@@ -80,7 +93,7 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   {
     CCompressThread compress(job);
     ok = RunToEnd(compress);
-    if (status) *status = compress.Status();
+    if (status) *status = StatusOf(compress, compress.Status());
   }
   if (afterCompression) afterCompression();
   return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
