@@ -120,8 +120,8 @@ std::wstring OutputFailureReason(const std::wstring& path, int error) {
   // The system's word for a socket, which cannot be opened, names none.
   struct stat st;
   if (error == ENXIO && ::stat(platform::EncodeOsName(path).c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-    return L"Is a socket";
-  return fqx::FormatSystemMessage(static_cast<unsigned>(error));
+    return path + L": Is a socket";
+  return path + L": " + fqx::FormatSystemMessage(static_cast<unsigned>(error));
 }
 
 bool OutputIsDocument(const std::wstring& output, const std::wstring& document) {

@@ -58,7 +58,8 @@ class ExportLineSink {
 bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLineSink&)>& produce,
                      std::wstring* error);
 
-// Why an output at `path` could not be written, `error` the errno.
+// Why an output at `path` could not be written, `error` the errno: the
+// path and the system's reason, as "PATH: REASON".
 std::wstring OutputFailureReason(const std::wstring& path, int error);
 
 // True when `output` is the document file `document` itself: the same file

@@ -30,9 +30,19 @@ class FileSource : public ImportSource {
   explicit FileSource(std::wstring path) : m_path(std::move(path)) {}
   fqx::FqxXInputStream* OpenStream() override {
     fqx::FqxPtr<fqx::FqxInputFileStream> file = fqx::FqxAdopt(fqx::CreateFqxInputFileStream(FQX_HERE));
-    if (!file || !file->Open(m_path.c_str())) return nullptr;
+    if (!file) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+    if (!file->Open(m_path.c_str())) {
+      const int error = errno;  // past the stream's release
+      file = nullptr;
+      errno = error;
+      return nullptr;
+    }
     return file.Detach();
   }
+  std::wstring Name() const override { return m_path; }
   bool ReadOnce() const override {
     struct stat st;
     return ::stat(platform::EncodeOsName(m_path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
@@ -87,6 +97,18 @@ std::wstring Format(const wchar_t* format, uint64_t line) {
   return text;
 }
 
+// " PATH: REASON", as a Unix tool names a file it cannot use; either part
+// left out where it is not known.
+std::wstring FileReason(const ImportStatus& status) {
+  std::wstring text;
+  if (!status.file.empty()) text = L" " + status.file;
+  if (status.error) {
+    text += text.empty() ? L" " : L": ";
+    text += fqx::FormatSystemMessage(static_cast<unsigned>(status.error));
+  }
+  return text;
+}
+
 }  // namespace
 
 std::wstring ImportStatusText(const ImportStatus& status) {
@@ -94,12 +116,13 @@ std::wstring ImportStatusText(const ImportStatus& status) {
     case ImportFault::kNone:
       return {};
     case ImportFault::kCannotOpen:
-      return L"ファイルを開けませんでした。";
+      return L"ファイルを開けませんでした。" + FileReason(status);
     case ImportFault::kEmpty:
       return L"ファイルが空です。";
     case ImportFault::kReadError:
-      return status.line ? Format(L"%llu 行目を読み込めませんでした。", status.line)
-                         : L"ファイルを読み込めませんでした。";
+      return (status.line ? Format(L"%llu 行目を読み込めませんでした。", status.line)
+                          : L"ファイルを読み込めませんでした。") +
+             FileReason(status);
     case ImportFault::kNulByte:
       return Format(L"%llu 行目に NUL 文字があります (テキストファイルではないか、UTF-16 です)。", status.line);
     case ImportFault::kLineTooLong:
@@ -143,9 +166,17 @@ bool ImportInput::Fail(ImportFault fault, uint64_t line) {
   return false;
 }
 
+bool ImportInput::FailFile(ImportFault fault, uint64_t line, int error) {
+  m_status.file = m_name;
+  m_status.error = error;
+  return Fail(fault, line);
+}
+
 bool ImportInput::ChooseEncoding(ImportSource& source) {
+  m_name = source.Name();
+  errno = 0;
   fqx::FqxPtr<fqx::FqxXInputStream> in = fqx::FqxAdopt(source.OpenStream());
-  if (!in) return Fail(ImportFault::kCannotOpen, 0);
+  if (!in) return FailFile(ImportFault::kCannotOpen, 0, errno);
   platform::PosixFile copy;
   auto copyFailed = [this](int error) {
     // Never "Success": without an error number the text alone says it.
@@ -165,8 +196,9 @@ bool ImportInput::ChooseEncoding(ImportSource& source) {
   // read error further on. A source read once is read to its end, or to
   // where its copy may end.
   while (copy.IsOpen() ? !end.Found() : !choice.Settled()) {
+    errno = 0;
     uint32_t got = in->Read(block.data(), static_cast<uint32_t>(block.size()));
-    if (ReadFailed(in.get())) return Fail(ImportFault::kReadError, 0);
+    if (ReadFailed(in.get())) return FailFile(ImportFault::kReadError, 0, errno);
     if (got == 0) break;
     std::string_view bytes(block.data(), got);
     if (copy.IsOpen()) {
@@ -183,13 +215,15 @@ bool ImportInput::ChooseEncoding(ImportSource& source) {
 bool ImportInput::Open(ImportSource& source) {
   if (!ChooseEncoding(source)) return false;
   fqx::FqxPtr<fqx::FqxXInputStream> in;
+  errno = 0;
   if (m_copyPath.empty()) {
     in = fqx::FqxAdopt(source.OpenStream());
+    if (!in) return FailFile(ImportFault::kCannotOpen, 0, errno);
   } else {
     in = fqx::FqxAdopt(FileSource(m_copyPath).OpenStream());
     RemoveCopy();  // the open stream keeps it
+    if (!in) return Fail(ImportFault::kCannotOpen, 0);
   }
-  if (!in) return Fail(ImportFault::kCannotOpen, 0);
   m_size = in->GetAvailable();
   m_counter = fqx::CreateFqxInputStreamCounter(FQX_HERE);
   if (!m_counter) return Fail(ImportFault::kNoMemory, 0);
@@ -205,8 +239,9 @@ bool ImportInput::Open(ImportSource& source) {
 }
 
 bool ImportInput::Fill() {
+  errno = 0;
   uint32_t got = m_counter->Read(m_block.data(), static_cast<uint32_t>(m_block.size()));
-  if (ReadFailed(m_counter)) return Fail(ImportFault::kReadError, m_lineNumber + 1);
+  if (ReadFailed(m_counter)) return FailFile(ImportFault::kReadError, m_lineNumber + 1, errno);
   m_pos = 0;
   m_len = got;
   return got > 0;

@@ -46,10 +46,16 @@ struct ImportStatus {
   ImportFault fault = ImportFault::kNone;
   uint64_t line = 0;    // 1-based; 0 when no line is to blame
   std::wstring detail;  // kFormat: what is wrong with the line
+  // kCannotOpen, kReadError: the input's name (ImportSource::Name) and the
+  // system's error number, 0 where it gave none.
+  std::wstring file;
+  int error = 0;
   bool ok() const { return fault == ImportFault::kNone; }
 };
 
-// The reason shown under "インポートに失敗しました。", naming the line.
+// The reason shown under "インポートに失敗しました。", naming the line, and
+// for a file that could not be opened or read its name and the system's
+// reason, as "PATH: REASON".
 std::wstring ImportStatusText(const ImportStatus& status);
 
 // Where the bytes come from. Opened twice: once to choose the encoding,
@@ -57,11 +63,13 @@ std::wstring ImportStatusText(const ImportStatus& status);
 class ImportSource {
  public:
   virtual ~ImportSource() = default;
-  // A new stream with one reference for the caller; null when it cannot be
-  // opened.
+  // A new stream with one reference for the caller; null, with errno set,
+  // when it cannot be opened.
   virtual fqx::FqxXInputStream* OpenStream() = 0;
   // True when its bytes can be read only once (a pipe, a device).
   virtual bool ReadOnce() const { return false; }
+  // The name the user gave it; empty for bytes in memory.
+  virtual std::wstring Name() const { return {}; }
 };
 
 std::shared_ptr<ImportSource> MakeFileImportSource(const std::wstring& path);
@@ -99,6 +107,8 @@ class ImportInput {
 
  private:
   bool Fail(ImportFault fault, uint64_t line);
+  // A fault of the file itself, told with its name and `error`.
+  bool FailFile(ImportFault fault, uint64_t line, int error);
   bool Fill();
   // Reads the source once for the encoding; a source read once is copied
   // into m_copyPath meanwhile.
@@ -118,6 +128,7 @@ class ImportInput {
   std::string m_line;
   ImportStatus m_status;
   std::wstring m_copyPath;  // until it is open for the reading pass
+  std::wstring m_name;      // of the source
 };
 
 }  // namespace hdx

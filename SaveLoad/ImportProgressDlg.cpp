@@ -43,7 +43,11 @@ void CImportProgressDlg::OnInitDialog(wxInitDialogEvent& event) {
   m_gauge->SetValue(0);
   if (!m_worker) return;
   if (!m_worker->Start()) {
-    hdx::GetPrompter().Message(L"インポートに失敗しました。", L"", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+    // No thread: memory ran out for its stack.
+    hdx::ImportStatus status;
+    status.fault = hdx::ImportFault::kNoMemory;
+    hdx::GetPrompter().Message(L"インポートに失敗しました。\n\n" + hdx::ImportStatusText(status), L"",
+                               hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
     CallAfter([this] { EndModal(wxID_CANCEL); });
   }
 }

@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
   if (hdxtool::DocumentNameIsTaken(argv[3]) && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
   const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {
-    std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(worker->Status());
+    hdx::ImportStatus status = worker->Status();
+    // A worker that got no thread ran out of memory for it.
+    if (!worker->GetThread()) status.fault = hdx::ImportFault::kNoMemory;
+    std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(status);
     std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
     return 1;
   }

@@ -29,7 +29,11 @@ bool FqxInputFileStream::Open(const wchar_t* path) {
   if (!file.Open(path, O_RDONLY)) return false;
   struct stat st;
   // A folder cannot be opened as a file, as on Windows.
-  if (fstat(file.fd(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fstat(file.fd(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   int64_t size = file.Size();
   m_file = std::move(file);
   m_buffer.clear();

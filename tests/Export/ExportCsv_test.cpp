@@ -160,7 +160,7 @@ TEST_F(ExportCsvTest, AFailureKeepsTheEarlierFileAndSaysWhy) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::wstring error;
     const bool ok = ExportCsv(m_dir.WFile("kept.csv"), m_doc.doc, AllButDateOnly(), Catalogs({1, 2}), &error);
-    std::exit(!ok && error == fqx::FormatSystemMessage(EFBIG) ? 0 : 1);
+    std::exit(!ok && error == m_dir.WFile("kept.csv") + L": " + fqx::FormatSystemMessage(EFBIG) ? 0 : 1);
   };
   EXPECT_EXIT(exportOverTheLimit(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(hdxtest::ReadAll(earlier), "earlier");
@@ -168,7 +168,7 @@ TEST_F(ExportCsvTest, AFailureKeepsTheEarlierFileAndSaysWhy) {
   // A folder that does not exist.
   std::wstring error;
   EXPECT_FALSE(ExportCsv(m_dir.WFile("none/out.csv"), m_doc.doc, AllButDateOnly(), Catalogs({1}), &error));
-  EXPECT_EQ(error, fqx::FormatSystemMessage(ENOENT));
+  EXPECT_EQ(error, m_dir.WFile("none/out.csv") + L": " + fqx::FormatSystemMessage(ENOENT));
 }
 
 // Export, then import: the catalogs come back as they were, names with

@@ -109,9 +109,26 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
     EXPECT_FALSE(run.err.empty());
     EXPECT_EQ(ReadAll(kept), "earlier");
   }
-  ProgramRun missing = RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("none/out.csv")});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+  // An output that cannot be written is named with the system's reason.
+  const std::string folder = m_dir.File("folder");
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  const struct {
+    std::string output;
+    const char* reason;
+  } kOutputs[] = {
+      {m_dir.File("none/out.csv"), "No such file or directory"},
+      {kept + "/x.csv", "Not a directory"},
+      {folder, "Is a directory"},
+  };
+  for (const char* format : {"csv", "html", "pdf"}) {
+    for (const auto& c : kOutputs) {
+      SCOPED_TRACE(std::string(format) + " " + c.output);
+      ProgramRun run = RunProgram({ToolPath("hdx-export"), format, m_doc, c.output});
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ("hdx-export: エクスポート出来ませんでした。 " + c.output + ": " + c.reason + "\n", run.err);
+      EXPECT_EQ(ReadAll(kept), "earlier");
+    }
+  }
 }
 
 // An output that is not a regular file is written into, as any Unix tool

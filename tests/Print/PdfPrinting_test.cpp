@@ -76,7 +76,7 @@ TEST(PdfPrinting, ThreeHundredItemsHaveEveryRowOnceOnNumberedPages) {
   // A failed PDF keeps the earlier file.
   const std::string kept = dir.Write("kept.pdf", "earlier");
   EXPECT_FALSE(PrintDocumentToPdf(dir.WFile("none/x.pdf"), *fonts, doc.doc, target, setup, &error));
-  EXPECT_EQ(error, fqx::FormatSystemMessage(ENOENT));
+  EXPECT_EQ(error, dir.WFile("none/x.pdf") + L": " + fqx::FormatSystemMessage(ENOENT));
   EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
 }
 

@@ -154,10 +154,34 @@ TEST(HdxImportTool, AFailureWritesNoDocument) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_FALSE(Exists(output));
   }
-  ProgramRun missing = Import("vcd", dir.File("none.txt"), output);
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_FALSE(Exists(output));
   EXPECT_EQ(Import("xml", dir.File("none.txt"), output).exitCode, 2);
+}
+
+// An input that cannot be opened is named with the system's reason.
+TEST(HdxImportTool, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
+  TempDir dir;
+  const std::string output = dir.File("out.hdxc");
+  const std::string file = dir.Write("file.csv", "Name,\r\na,\r\n");
+  const std::string folder = dir.File("folder.csv");
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  const struct {
+    std::string input;
+    const char* reason;
+  } kCases[] = {
+      {dir.File("none.csv"), "No such file or directory"},
+      {folder, "Is a directory"},
+      {file + "/x.csv", "Not a directory"},
+  };
+  for (const char* kind : {"csv", "html", "vcd"}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(kind) + " " + c.input);
+      ProgramRun run = Import(kind, c.input, output);
+      EXPECT_EQ(1, run.exitCode);
+      EXPECT_EQ("hdx-import: インポートに失敗しました。 ファイルを開けませんでした。 " + c.input + ": " + c.reason + "\n",
+                run.err);
+      EXPECT_FALSE(Exists(output));
+    }
+  }
 }
 
 // A pipe or a device is read once, as a stream: its data is imported, and

@@ -199,8 +199,12 @@ TEST(ImportInput, FilesAndMissingFiles) {
   TempDir dir;
   ReadResult r = ReadAll(MakeFileImportSource(dir.WFile("missing.csv")));
   EXPECT_EQ(r.status.fault, ImportFault::kCannotOpen);
-  r = ReadAll(MakeFileImportSource(std::wstring(dir.path().begin(), dir.path().end())));
-  EXPECT_EQ(r.status.fault, ImportFault::kCannotOpen);  // a folder
+  EXPECT_EQ(ImportStatusText(r.status), L"ファイルを開けませんでした。 " + dir.WFile("missing.csv") +
+                                            L": No such file or directory");
+  const std::wstring folder(dir.path().begin(), dir.path().end());
+  r = ReadAll(MakeFileImportSource(folder));
+  EXPECT_EQ(r.status.fault, ImportFault::kCannotOpen);
+  EXPECT_EQ(ImportStatusText(r.status), L"ファイルを開けませんでした。 " + folder + L": Is a directory");
   dir.Write("list.txt", Cp932(L"一\r\n二"));
   r = ReadAll(MakeFileImportSource(dir.WFile("list.txt")));
   EXPECT_EQ(r.lines, (Lines{L"一", L"二"}));

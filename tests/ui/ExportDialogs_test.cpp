@@ -167,7 +167,8 @@ TEST_F(ExportDialogs, AFailedHtmlExportSaysWhyAndKeepsTheSwitches) {
     return true;
   }));
   ASSERT_EQ(m_prompter.asked().size(), 1u);
-  EXPECT_EQ(m_prompter.asked()[0].text, L"エクスポート出来ませんでした。\n\nNo such file or directory");
+  EXPECT_EQ(m_prompter.asked()[0].text,
+            L"エクスポート出来ませんでした。\n\n" + m_dir.WFile("missing/out.html") + L": No such file or directory");
   EXPECT_EQ(m_prompter.asked()[0].caption, L"error");
   EXPECT_EQ(m_prompter.asked()[0].icon, MessageIcon::Error);
   EXPECT_EQ(GetSys().exportFields[EXPORT_SIZE], 1);

@@ -21,7 +21,8 @@ class FqxInputFileStream : public FqxObject,
   FQX_FORWARD_UNKNOWN()
   HRESULT QueryInterface(const GUID& id, void** out) override;
 
-  // Opens a regular file for reading. On failure the state stays as it was.
+  // Opens a regular file for reading. On failure the state stays as it
+  // was and errno tells why (EISDIR for a folder).
   bool Open(const wchar_t* path);
 
   int32_t GetState() override { return m_state; }
