@@ -9,6 +9,7 @@
 #include "Export/ExportFile.h"
 #include "Main/HDXSys.h"
 #include "Print/CairoPrintSurface.h"
+#include "Print/PdfObjectCheck.h"
 #include "Print/PrintJob.h"
 #include "platform/posix_file.h"
 #include "util/NoMemoryText.h"
@@ -36,13 +37,23 @@ bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc&
     // cairo writes the PDF into the new file of an atomic save, or into a
     // FIFO or device directly.
     if (failure.empty()) ok = platform::WriteOutputFile(path, [&](platform::PosixFile& file, platform::OutputWay) {
+      struct Output {
+        platform::PosixFile& file;
+        PdfObjectCheck check;
+      } output{file, {}};
       const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
-        auto* f = static_cast<platform::PosixFile*>(closure);
-        return f->Write(data, length) == static_cast<int64_t>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+        auto* out = static_cast<Output*>(closure);
+        try {
+          out->check.Add(data, length);
+        } catch (const std::bad_alloc&) {
+          return CAIRO_STATUS_NO_MEMORY;
+        }
+        return out->file.Write(data, length) == static_cast<int64_t>(length) ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
       };
       // Points, 72 per inch; drawn in twips.
       constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
-      cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(write, &file, kA4Page.width / kTwipsPerPoint,
+      cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(write, &output, kA4Page.width / kTwipsPerPoint,
                                                                  kA4Page.height / kTwipsPerPoint);
       cairo_t* cr = cairo_create(pdf);
       cairo_scale(cr, 1 / kTwipsPerPoint, 1 / kTwipsPerPoint);
@@ -65,6 +76,9 @@ bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc&
         return false;
       }
       if (failure.empty() && status != CAIRO_STATUS_SUCCESS) failure = CairoStatusText(status);
+      // An object missing is a font whose embedding cairo could not
+      // allocate (see PdfObjectCheck): the drawing had loaded its glyphs.
+      if (failure.empty() && !output.check.Complete()) failure = kNoMemoryText;
       return failure.empty();
     });
   } catch (const std::bad_alloc&) {

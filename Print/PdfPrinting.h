@@ -29,7 +29,9 @@ std::unique_ptr<PrintText> MakePdfText(const OutputTarget& target);
 // drawn whole, with its text; a FIFO or device is written into directly
 // (platform::WriteOutputFile). False with the reason in `*error`:
 // OutputFailureReason for a failed write, kNoMemoryText when memory ran
-// out, else why the fonts or cairo failed. It stops at the first failure.
+// out (a PDF missing an object, its fonts' that cairo could not embed,
+// is told so too), else why the fonts or cairo failed. It stops at the
+// first failure.
 bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc& doc, const OutputTarget& target,
                         const PrintPageSetup& setup, std::wstring* error);
 

@@ -330,6 +330,35 @@ TEST_F(HdxExportTool, APdfWithoutFontsIsRefusedAndLeavesTheOutputAlone) {
   EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{});
 }
 
+// cairo embeds the fonts as it finishes the PDF, and loses the failure of
+// an allocation there: the file it completes has every page, and pages
+// whose text names fonts the file never got. With large allocations failing (the
+// font's tables are the largest), the tool says memory ran out, keeps the
+// earlier output, and fails a PDF it writes straight into its output.
+TEST_F(HdxExportTool, APdfWhoseFontsRanOutOfMemoryIsRefused) {
+  const std::string kept = m_dir.Write("kept.pdf", "earlier");
+  const std::string asan = std::getenv("ASAN_OPTIONS") ? std::string(std::getenv("ASAN_OPTIONS")) + ":" : "";
+  const std::vector<std::string> failing = {
+      "/usr/bin/env", "LD_PRELOAD=" HDX_LARGE_ALLOCATIONS_FAIL_PATH, "HDX_LARGEST_ALLOCATION=4194304",
+      "ASAN_OPTIONS=" + asan + "verify_asan_link_order=0:allocator_may_return_null=1:max_allocation_size_mb=4"};
+  const std::vector<std::string> before = Names(m_dir.path());
+  for (const std::string& out : {kept, std::string("/dev/stdout")}) {
+    SCOPED_TRACE(out);
+    std::vector<std::string> argv = failing;
+    argv.insert(argv.end(), {ToolPath("hdx-export"), "pdf", m_doc, out});
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("hdx-export: エクスポート出来ませんでした。 メモリが足りません"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(kept), "earlier");
+    EXPECT_EQ(Names(m_dir.path()), before);
+  }
+  // With memory enough, the same PDF has its text.
+  ProgramRun whole = RunProgram({ToolPath("hdx-export"), "pdf", m_doc, kept});
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  ProgramRun text = RunProgram({"/usr/bin/pdftotext", kept, "-"});
+  EXPECT_NE(text.out.find("海.jpg"), std::string::npos) << text.out;
+}
+
 // Interrupted while it writes its output, the tool leaves no temporary
 // beside it, its earlier output as it was, and no private folder; so too
 // where the file system has no unnamed files and the new file has a
