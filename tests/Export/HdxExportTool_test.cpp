@@ -338,9 +338,12 @@ TEST_F(HdxExportTool, APdfWithoutFontsIsRefusedAndLeavesTheOutputAlone) {
 TEST_F(HdxExportTool, APdfWhoseFontsRanOutOfMemoryIsRefused) {
   const std::string kept = m_dir.Write("kept.pdf", "earlier");
   const std::string asan = std::getenv("ASAN_OPTIONS") ? std::string(std::getenv("ASAN_OPTIONS")) + ":" : "";
+  // cairo keeps what it had allocated when its embedding fails: no leak
+  // check then.
   const std::vector<std::string> failing = {
       "/usr/bin/env", "LD_PRELOAD=" HDX_LARGE_ALLOCATIONS_FAIL_PATH, "HDX_LARGEST_ALLOCATION=4194304",
-      "ASAN_OPTIONS=" + asan + "verify_asan_link_order=0:allocator_may_return_null=1:max_allocation_size_mb=4"};
+      "ASAN_OPTIONS=" + asan +
+          "verify_asan_link_order=0:allocator_may_return_null=1:max_allocation_size_mb=4:detect_leaks=0"};
   const std::vector<std::string> before = Names(m_dir.path());
   for (const std::string& out : {kept, std::string("/dev/stdout")}) {
     SCOPED_TRACE(out);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <memory>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "../Export/ExportFixture.h"
 #include "libfqx/text/fqx_format.h"
+#include "Print/PdfObjectCheck.h"
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/scoped_time_zone.h"
@@ -123,6 +126,47 @@ TEST(PdfPrinting, EachFoldersItemsPrintByNameWhateverTheScanOrder) {
   EXPECT_EQ(rows, (std::vector<std::string>{"docs", "docs/m.md", "docs/z.md", "Music", "Music/a.mp3", "Music/B.mp3",
                                             "alpha.txt", "bundle.zip", "bundle.zip/one.txt", "bundle.zip/two.txt",
                                             "zeta.txt"}));
+}
+
+// The check of a PDF's objects reads cairo's bytes however its writes split
+// them: a whole PDF has every object, one with an object header missing
+// or without its trailer has not.
+TEST(PdfPrinting, TheObjectCheckFindsAMissingObjectWhereverTheWritesSplit) {
+  hdxtest::TempDir dir;
+  exporttest::ExportDoc doc;
+  OutputTarget target;
+  target.catalogIds = {1, 2};
+  std::wstring error;
+  ASSERT_TRUE(PrintDocumentToPdf(dir.WFile("whole.pdf"), *MakePdfText(target), doc.doc, target, PrintPageSetup{},
+                                 &error))
+      << platform::WideToUtf8Lossy(error);
+  const std::string whole = hdxtest::ReadAll(dir.File("whole.pdf"));
+  std::string withoutObject = whole;
+  const size_t header = withoutObject.find("\n3 0 obj\n");
+  ASSERT_NE(header, std::string::npos);
+  withoutObject[header + 3] = 'x';
+  const size_t trailer = whole.rfind("trailer\n");
+  ASSERT_NE(trailer, std::string::npos);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool complete;
+  } kCases[] = {
+      {"whole", whole, true},
+      {"an object missing", withoutObject, false},
+      {"no trailer", whole.substr(0, trailer), false},
+  };
+  for (const auto& c : kCases) {
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, c.bytes.size()}) {
+      SCOPED_TRACE(std::string(c.name) + " in writes of " + std::to_string(chunk));
+      PdfObjectCheck check;
+      for (size_t at = 0; at < c.bytes.size(); at += chunk) {
+        const size_t length = std::min(chunk, c.bytes.size() - at);
+        check.Add(reinterpret_cast<const unsigned char*>(c.bytes.data() + at), length);
+      }
+      EXPECT_EQ(c.complete, check.Complete());
+    }
+  }
 }
 
 }  // namespace
