@@ -20,6 +20,7 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/BrowseArchiveTask.h"
+#include "Catalog/Task/EditSavedDocument.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ReadFileItem.h"
 #include "Catalog/Task/ScanRoot.h"
@@ -444,25 +445,13 @@ TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
   const std::string document = dir.File("shared.hdxc");
   const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
   ASSERT_EQ(0, made.exitCode) << made.err;
-  {
-    hdxtest::EnsureSystemTempFolder();
-    GetThumbDB().Close();
-    fqx::HeadlessBridge bridge;
-    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
-    hdxtest::ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter(prompter);
-    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
-    HDXDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  EditSavedDocument(document, [](HDXDoc& doc) {
     CatalogItem* item = ItemAt(*doc.m_catalogs[0]->GetRootFolder(), L"f.txt");
     ASSERT_NE(nullptr, item);
     item->SetComment(L"大事");
     item->m_properties |= ITEM_PROP_COMMENT;
-    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
-    doc.OnCloseDocument();
-    GetThumbDB().Close();
-    g_pCurrentDoc = nullptr;
-  }
+  });
+  ASSERT_FALSE(HasFatalFailure());
   const std::string before = hdxtest::ReadAll(document);
   const ItemRecord old = RecordOf(document, L"f.txt");
   for (const std::wstring& digest : old.digests) ASSERT_FALSE(digest.empty());

@@ -21,6 +21,7 @@
 
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
+#include "Catalog/Task/EditSavedDocument.h"
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogWizard.h"
@@ -515,23 +516,11 @@ TEST_F(LoopVolumes, LookAlikeCatalogsOfOneNameAreChosenByNumber) {
   if (made.exitCode == 77) GTEST_SKIP() << "no loop mount here: " << made.err;
   ASSERT_EQ(0, made.exitCode) << made.err;
   const std::wstring name = L"_20261214_0001";
-  {
-    hdxtest::EnsureSystemTempFolder();
-    GetThumbDB().Close();
-    fqx::HeadlessBridge bridge;
-    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
-    hdxtest::ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter(prompter);
-    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
-    HDXDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(m_dir.File("doc.hdxc"))));
+  EditSavedDocument(m_dir.File("doc.hdxc"), [&](HDXDoc& doc) {
     ASSERT_EQ(2u, doc.m_catalogs.size());
     for (const CatalogPtr& c : doc.m_catalogs) c->m_name = name;
-    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(m_dir.File("doc.hdxc"))));
-    doc.OnCloseDocument();
-    GetThumbDB().Close();
-    g_pCurrentDoc = nullptr;
-  }
+  });
+  ASSERT_FALSE(HasFatalFailure());
   const hdxtest::ProgramRun run = InOwnMounts(
       mounts +
       "cp \"$4/doc.hdxc\" \"$4/made.hdxc\" && echo n > \"$4/b/Data/new.txt\" || exit 1\n"
