@@ -215,6 +215,8 @@ TEST_F(HdxExportTool, SavesWithoutProc) {
   ProgramRun run = RunProgram(
       {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
        "umount -l /proc && ! test -e /proc/self || exit 9\n"
+       // A sanitizer build's leak check reads /proc at exit; the saves do not.
+       "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
        "\"$0\" csv \"$1\" \"$2\" && \"$3\" csv \"$2\" \"$4\" && \"$3\" csv \"$2\" \"$4\" &&\n"
        "{ echo '# header'; \"$3\" csv \"$2\" /dev/stdout; echo '# footer'; } > \"$4.grouped\"",
        ToolPath("hdx-import"), csv, made, ToolPath("hdx-export"), out});
