@@ -207,6 +207,15 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
 // and standard output as a file.
 TEST_F(HdxExportTool, SavesWithoutProc) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace";
+  // The sanitizer runtime stops a process at its exit when /proc is gone;
+  // SaveFileAtomically tests the saves without /proc in-process there.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build's tools need /proc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "a sanitizer build's tools need /proc";
+#endif
+#endif
   ProgramRun probe = RunProgram({"/usr/bin/unshare", "-m", "/bin/true"});
   if (probe.exitCode != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
   const std::string csv = m_dir.File("in.csv"), made = m_dir.File("made.hdxc"), out = m_dir.File("out.csv");
@@ -215,8 +224,6 @@ TEST_F(HdxExportTool, SavesWithoutProc) {
   ProgramRun run = RunProgram(
       {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
        "umount -l /proc && ! test -e /proc/self || exit 9\n"
-       // A sanitizer build's leak check reads /proc at exit; the saves do not.
-       "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
        "\"$0\" csv \"$1\" \"$2\" && \"$3\" csv \"$2\" \"$4\" && \"$3\" csv \"$2\" \"$4\" &&\n"
        "{ echo '# header'; \"$3\" csv \"$2\" /dev/stdout; echo '# footer'; } > \"$4.grouped\"",
        ToolPath("hdx-import"), csv, made, ToolPath("hdx-export"), out});
