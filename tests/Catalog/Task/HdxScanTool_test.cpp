@@ -504,27 +504,14 @@ TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
   const std::string document = dir.File("disk.hdxc");
   const hdxtest::ProgramRun made = Scan({document, tree});
   ASSERT_EQ(0, made.exitCode) << made.err;
+  // The catalog's name, after renaming it when asked.
   auto name = [&](const std::wstring* rename) {
-    hdxtest::EnsureSystemTempFolder();
-    GetThumbDB().Close();
-    fqx::HeadlessBridge bridge;
-    hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
-    hdxtest::ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter(prompter);
-    prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
-    HDXDoc doc;
-    EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
     std::wstring out;
-    if (doc.m_catalogs.size() == 1) {
-      if (rename) {
-        doc.m_catalogs[0]->m_name = *rename;
-        EXPECT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
-      }
+    EditSavedDocument(document, [&](HDXDoc& doc) {
+      ASSERT_EQ(1u, doc.m_catalogs.size());
+      if (rename) doc.m_catalogs[0]->m_name = *rename;
       out = doc.m_catalogs[0]->m_name;
-    }
-    doc.OnCloseDocument();
-    GetThumbDB().Close();
-    g_pCurrentDoc = nullptr;
+    });
     return out;
   };
   const std::wstring own = L"My-own-name-00";
