@@ -76,6 +76,18 @@ std::string CannotRunAsUser(const std::string& dir) {
   return {};
 }
 
+// The tree Disk/a.txt, Disk/Sub/s.txt in `dir`, catalogued with its
+// digests into `document`.
+void CatalogSmallDisk(hdxtest::TempDir& dir, const std::string& document) {
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  dir.Write("Disk/Sub/s.txt", "s");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+}
+
 // The items of the document's one catalog as sorted "path|kind" lines, and
 // the MD5 of the item at `md5Path`.
 std::vector<std::string> CatalogLines(const std::string& document, const wchar_t* md5Path, std::wstring* md5) {
@@ -531,13 +543,8 @@ TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
 TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
   hdxtest::TempDir dir;
   const std::string tree = dir.File("Disk");
-  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
-  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
-  dir.Write("Disk/a.txt", "a");
-  dir.Write("Disk/Sub/s.txt", "s");
   const std::string document = dir.File("disk.hdxc");
-  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
-  ASSERT_EQ(0, made.exitCode) << made.err;
+  ASSERT_NO_FATAL_FAILURE(CatalogSmallDisk(dir, document));
   const std::string before = hdxtest::ReadAll(document);
 
   const hdxtest::ProgramRun run = hdxtest::RunProgram(
@@ -560,13 +567,8 @@ TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
 TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles) {
   hdxtest::TempDir dir;
   const std::string tree = dir.File("Disk");
-  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
-  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
-  dir.Write("Disk/a.txt", "a");
-  dir.Write("Disk/Sub/s.txt", "s");
   const std::string document = dir.File("disk.hdxc");
-  const hdxtest::ProgramRun made = Scan({"--modules", "digests", document, tree});
-  ASSERT_EQ(0, made.exitCode) << made.err;
+  ASSERT_NO_FATAL_FAILURE(CatalogSmallDisk(dir, document));
   std::wstring md5Before;
   CatalogLines(document, L"a.txt", &md5Before);
   ASSERT_EQ(32u, md5Before.size());
