@@ -20,23 +20,18 @@
 #include "Catalog/CatalogExtension.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/BrowseArchiveTask.h"
-#include "Catalog/Task/EditSavedDocument.h"
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/ReadFileItem.h"
+#include "Catalog/Task/SavedDocument.h"
 #include "Catalog/Task/ScanRoot.h"
 #include "Catalog/Task/ScanHarness.h"
-#include "support/HeadlessDocument.h"
 #include "support/ScanSummary.h"
 #include "Thumb/ImageFixtures.h"
-#include "Thumb/ThumbDB.h"
-#include "Thumb/ThumbTestSupport.h"
 #include "libfqx/exif/exif_test_blobs.h"
-#include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
 #include "support/archive_writer.h"
 #include "support/audio_fixtures.h"
 #include "support/run_program.h"
-#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -91,25 +86,15 @@ void CatalogSmallDisk(hdxtest::TempDir& dir, const std::string& document) {
 // The items of the document's one catalog as sorted "path|kind" lines, and
 // the MD5 of the item at `md5Path`.
 std::vector<std::string> CatalogLines(const std::string& document, const wchar_t* md5Path, std::wstring* md5) {
-  hdxtest::EnsureSystemTempFolder();
-  GetThumbDB().Close();
-  fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
   std::vector<std::string> lines;
-  HDXDoc doc;
-  EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
-  if (doc.m_catalogs.size() == 1) {
+  ReadSavedDocument(document, [&](const HDXDoc& doc) {
+    ASSERT_EQ(1u, doc.m_catalogs.size());
     const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
     lines = hdxtest::TreeLines(root);
     std::sort(lines.begin(), lines.end());
     const CatalogItem* item = ItemAt(root, md5Path);
     *md5 = item ? item->GetMd5() : L"(none)";
-  } else {
-    ADD_FAILURE() << doc.m_catalogs.size() << " catalogs";
-  }
-  doc.OnCloseDocument();
-  GetThumbDB().Close();
-  g_pCurrentDoc = nullptr;
+  });
   return lines;
 }
 
@@ -151,17 +136,7 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
   ASSERT_EQ(0, made.exitCode) << made.err;
   EXPECT_EQ("カタログを作成しました。\n", made.out);
 
-  hdxtest::EnsureSystemTempFolder();
-  GetThumbDB().Close();
-  fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
-  hdxtest::ScriptedPrompter prompter;
-  ScopedPrompter scopedPrompter(prompter);
-  prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
-  CatalogExtensionPtr exif, tag, thumbs;
-  {
-    HDXDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
+  EditSavedDocument(document, [](HDXDoc& doc) {
     ASSERT_EQ(1u, doc.m_catalogs.size());
     const Catalog& catalog = *doc.m_catalogs[0];
     EXPECT_EQ(L"Trip", catalog.m_rootPath.substr(catalog.m_rootPath.size() - 4));
@@ -172,8 +147,8 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
     ASSERT_NE(nullptr, GetMp3TagExtension(ItemAt(*catalog.GetRootFolder(), L"song.mp3")));
     photo->SetComment(L"京都にて");
     photo->m_properties |= ITEM_PROP_COMMENT;
-    ASSERT_TRUE(doc.OnSaveDocument(platform::DecodeOsName(document)));
-  }
+  });
+  ASSERT_FALSE(HasFatalFailure());
 
   // A folder without a catalog cannot be re-scanned.
   ASSERT_EQ(0, mkdir(dir.File("Other").c_str(), 0755));
@@ -186,23 +161,20 @@ TEST(HdxScanTool, ScansAndReScansWithEverythingCarriedOver) {
   hdxtest::ProgramRun again = Scan({"--update", document, tree});
   ASSERT_EQ(0, again.exitCode) << again.err;
   EXPECT_EQ("カタログを更新しました。\n", again.out);
-  HDXDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
-  ASSERT_EQ(1u, doc.m_catalogs.size());
-  const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
-  const CatalogItem* photo = ItemAt(root, L"photo.jpg");
-  ASSERT_NE(nullptr, photo);
-  EXPECT_EQ(L"京都にて", photo->GetComment());
-  EXPECT_NE(nullptr, photo->FindExtension(L"Exif"));
-  auto thumb = std::dynamic_pointer_cast<CatalogExtensionThumb>(photo->FindExtension(L"Thumbnail"));
-  ASSERT_NE(nullptr, thumb);
-  EXPECT_EQ(1u, thumb->m_offsets.size());
-  const CatalogExtensionMp3Tag* song = GetMp3TagExtension(ItemAt(root, L"song.mp3"));
-  ASSERT_NE(nullptr, song);
-  EXPECT_EQ(L"歌", song->GetTrack());
-  doc.OnCloseDocument();
-  GetThumbDB().Close();
-  g_pCurrentDoc = nullptr;
+  ReadSavedDocument(document, [](const HDXDoc& doc) {
+    ASSERT_EQ(1u, doc.m_catalogs.size());
+    const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
+    const CatalogItem* photo = ItemAt(root, L"photo.jpg");
+    ASSERT_NE(nullptr, photo);
+    EXPECT_EQ(L"京都にて", photo->GetComment());
+    EXPECT_NE(nullptr, photo->FindExtension(L"Exif"));
+    auto thumb = std::dynamic_pointer_cast<CatalogExtensionThumb>(photo->FindExtension(L"Thumbnail"));
+    ASSERT_NE(nullptr, thumb);
+    EXPECT_EQ(1u, thumb->m_offsets.size());
+    const CatalogExtensionMp3Tag* song = GetMp3TagExtension(ItemAt(root, L"song.mp3"));
+    ASSERT_NE(nullptr, song);
+    EXPECT_EQ(L"歌", song->GetTrack());
+  });
 }
 
 // One catalog is one volume: a file system mounted inside the scanned
@@ -226,23 +198,16 @@ TEST(HdxScanTool, AScanDoesNotEnterAnotherMountedVolume) {
   if (run.exitCode == 77) GTEST_SKIP() << "no mount here: " << run.err;
   ASSERT_EQ(0, run.exitCode) << run.err;
 
-  hdxtest::EnsureSystemTempFolder();
-  GetThumbDB().Close();
-  fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
-  HDXDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
-  ASSERT_EQ(1u, doc.m_catalogs.size());
-  const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
-  EXPECT_NE(nullptr, ItemAt(root, L"outside.txt"));
-  const CatalogItem* inner = ItemAt(root, L"inner");
-  ASSERT_NE(nullptr, inner);
-  ASSERT_EQ(ITEM_KIND_FOLDER, inner->m_kind);
-  // Neither the other volume's file nor the one it covers.
-  EXPECT_TRUE(static_cast<const CatalogFolder*>(inner)->Children().empty());
-  doc.OnCloseDocument();
-  GetThumbDB().Close();
-  g_pCurrentDoc = nullptr;
+  ReadSavedDocument(document, [](const HDXDoc& doc) {
+    ASSERT_EQ(1u, doc.m_catalogs.size());
+    const CatalogFolder& root = *doc.m_catalogs[0]->GetRootFolder();
+    EXPECT_NE(nullptr, ItemAt(root, L"outside.txt"));
+    const CatalogItem* inner = ItemAt(root, L"inner");
+    ASSERT_NE(nullptr, inner);
+    ASSERT_EQ(ITEM_KIND_FOLDER, inner->m_kind);
+    // Neither the other volume's file nor the one it covers.
+    EXPECT_TRUE(static_cast<const CatalogFolder*>(inner)->Children().empty());
+  });
 }
 
 // A catalog root made (whose probe may read the device) re-scans for a
@@ -418,24 +383,15 @@ struct ItemRecord {
 };
 
 ItemRecord RecordOf(const std::string& document, const wchar_t* path) {
-  hdxtest::EnsureSystemTempFolder();
-  GetThumbDB().Close();
-  fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
   ItemRecord record;
-  HDXDoc doc;
-  EXPECT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(document)));
-  const CatalogItem* item =
-      doc.m_catalogs.size() == 1 ? ItemAt(*doc.m_catalogs[0]->GetRootFolder(), path) : nullptr;
-  EXPECT_NE(nullptr, item);
-  if (item) {
+  ReadSavedDocument(document, [&](const HDXDoc& doc) {
+    ASSERT_EQ(1u, doc.m_catalogs.size());
+    const CatalogItem* item = ItemAt(*doc.m_catalogs[0]->GetRootFolder(), path);
+    ASSERT_NE(nullptr, item);
     for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
       record.digests.push_back(item->GetDigest(kind));
     record.comment = item->GetComment();
-  }
-  doc.OnCloseDocument();
-  GetThumbDB().Close();
-  g_pCurrentDoc = nullptr;
+  });
   return record;
 }
 

@@ -21,24 +21,19 @@
 
 #include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
-#include "Catalog/Task/EditSavedDocument.h"
 #include "Catalog/Task/HeadlessMaking.h"
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Catalog/Task/MakeCatalogWizard.h"
+#include "Catalog/Task/SavedDocument.h"
 #include "Catalog/Task/ScanHarness.h"
 #include "Main/HDXSys.h"
 #include "Main/LogQueue.h"
-#include "Thumb/ThumbDB.h"
-#include "Thumb/ThumbTestSupport.h"
 #include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/text/fqx_format.h"
-#include "libfqx/thread/fqx_headless_bridge.h"
 #include "platform/codepage.h"
-#include "support/HeadlessDocument.h"
 #include "support/HeadlessMakeCatalog.h"
 #include "support/HeadlessScan.h"
 #include "support/run_program.h"
-#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -256,21 +251,11 @@ struct CatalogFacts {
 };
 
 std::vector<CatalogFacts> ReadCatalogs(const std::string& document) {
-  hdxtest::EnsureSystemTempFolder();
-  GetThumbDB().Close();
-  fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
   std::vector<CatalogFacts> out;
-  {
-    HDXDoc doc;
-    if (doc.OnOpenDocument(platform::DecodeOsName(document))) {
-      for (const CatalogPtr& c : doc.m_catalogs)
-        out.push_back({c->m_name, c->m_volumeName, c->m_volumeSerial, c->m_rootPath, RootNames(*c)});
-    }
-    doc.OnCloseDocument();
-  }
-  GetThumbDB().Close();
-  g_pCurrentDoc = nullptr;
+  ReadSavedDocument(document, [&](const HDXDoc& doc) {
+    for (const CatalogPtr& c : doc.m_catalogs)
+      out.push_back({c->m_name, c->m_volumeName, c->m_volumeSerial, c->m_rootPath, RootNames(*c)});
+  });
   return out;
 }
 
