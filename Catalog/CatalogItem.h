@@ -69,6 +69,8 @@ enum CatalogItemState : uint32_t {
 
 // The five digests, in the order the item stores them.
 enum class DigestKind { Crc32, Md5, Sha1, Sha256, Sha512 };
+inline constexpr DigestKind kDigestKinds[] = {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1,
+                                              DigestKind::Sha256, DigestKind::Sha512};
 // Byte length of a digest; its text has twice as many hexadecimal digits.
 size_t DigestBytes(DigestKind kind);
 uint32_t DigestProperty(DigestKind kind);

@@ -65,6 +65,12 @@ CatalogFolder* GetArchiveFolder(const CatalogItem* item) {
   return nullptr;
 }
 
+bool SameSizeAndTimeAsCatalogued(const CatalogItem& item, const CatalogItem& old) {
+  constexpr uint32_t kBoth = ITEM_PROP_SIZE | ITEM_PROP_UPDATE_TIME;
+  return (item.m_properties & kBoth) == kBoth && (old.m_properties & kBoth) == kBoth && item.m_size == old.m_size &&
+         item.m_updateTime == old.m_updateTime;
+}
+
 }  // namespace hdx
 
 using namespace hdx;

@@ -67,6 +67,11 @@ class CatalogTrvItemPropSerializer : public CatalogItemTraverser {
 CatalogItem* FindCorrespondingItem(CatalogFolder* otherRoot, const CatalogItem* item);
 // The nearest archive above the item, or null.
 CatalogFolder* GetArchiveFolder(const CatalogItem* item);
+// Whether `item` has the very size and update time `old` records, to the
+// tick the catalog stores: what a file that cannot be read must show to
+// keep what was read of it before. A time to the minute is not enough, a
+// file rewritten within it would keep the digests of its old content.
+bool SameSizeAndTimeAsCatalogued(const CatalogItem& item, const CatalogItem& old);
 
 }  // namespace hdx
 

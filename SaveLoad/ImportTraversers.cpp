@@ -34,8 +34,7 @@ CatalogFolder* PromoteFileToFolder(CatalogFolder& parent, CatalogItem& file, boo
   folder->SetComment(file.RawComment());
   folder->m_properties |= had & ITEM_PROP_COMMENT;
   if (folder->m_kind == ITEM_KIND_ARCHIVE) {
-    for (DigestKind kind :
-         {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
+    for (DigestKind kind : kDigestKinds)
       if (const uint8_t* bytes = file.DigestData(kind)) folder->SetDigestBytes(kind, bytes);
   }
   // The file may be the item a walk is visiting: keep it alive until the

@@ -65,6 +65,20 @@ CatalogFolderPtr MakeArchiveFolder(const CatalogItem& file) {
   return folder;
 }
 
+// Every digest below `archive`: a member's old digest may not be its
+// content's any more once the archive changed.
+void ForgetDigests(CatalogFolder& archive) {
+  std::vector<CatalogFolder*> folders{&archive};
+  while (!folders.empty()) {
+    CatalogFolder* folder = folders.back();
+    folders.pop_back();
+    for (const CatalogItemPtr& child : folder->Children()) {
+      for (DigestKind kind : kDigestKinds) child->SetDigestBytes(kind, nullptr);
+      if (child->IsFolderKind()) folders.push_back(static_cast<CatalogFolder*>(child.get()));
+    }
+  }
+}
+
 }  // namespace
 
 // One child of the walk on its way from the walk through a worker to the
@@ -208,15 +222,16 @@ void BrowseArchiveTask::KeepOrTellUnopened(CatalogFolder* parent, const CatalogI
     return;
   }
   // The file's values as the walk read them, the members as they were
-  // with new ids. The old digests are the file's only while it is
-  // unchanged, by the test that carries records over.
+  // with new ids. The old digests, the archive's and its members', are
+  // theirs only while its size and time are the very ones catalogued.
   CatalogFolderPtr archive = MakeArchiveFolder(file);
   archive->m_state |= ITEM_STATE_CARRIED_OVER;
-  if (CompareCatalogItemForUpdate(&file, old))
-    for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
-      archive->SetDigest(kind, old->GetDigest(kind));
+  const bool unchanged = SameSizeAndTimeAsCatalogued(file, *old);
+  if (unchanged)
+    for (DigestKind kind : kDigestKinds) archive->SetDigest(kind, old->GetDigest(kind));
   parent->ReplaceChild(archive, file.m_id);
   CopyChildren(static_cast<const CatalogFolder&>(*old), archive.get(), *m_context->catalog);
+  if (!unchanged) ForgetDigests(*archive);
   QueueLogLine(ArchiveKeptLine(path));
   ++m_context->unread.keptArchives;
 }

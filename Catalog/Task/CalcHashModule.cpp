@@ -1,5 +1,6 @@
 #include "Catalog/Task/CalcHashModule.h"
 
+#include "Catalog/CatalogTraversers.h"
 #include "Catalog/Task/MakeCatalogContext.h"
 #include "Main/LibraryLog.h"
 #include "Main/MakeCatalogPreset.h"
@@ -43,7 +44,7 @@ void CalcHashModule::Run(IReadFileItem* file) {
     file->ReportReadFailure(ReadErrorReason(digests.error));
     // A file of the size and time catalogued is the file the old digests
     // describe; one that changed gets none.
-    if (file->NeedsRead() == 0 && file->GetOldItem()) {
+    if (file->NeedsRead() == 0 && file->GetOldItem() && SameSizeAndTimeAsCatalogued(item, *file->GetOldItem())) {
       const CatalogItem& old = *file->GetOldItem();
       for (const Want& want : wants)
         if (want.on) item.SetDigest(want.digest, old.GetDigest(want.digest));

@@ -279,7 +279,8 @@ void ReadFileTask::ReadOnWorker(ReadEntry& entry, ReadWorker& worker, Correspond
       worker.chain[module]->Run(&file);
     }
     entry.unread = file.ReadFailed();
-    entry.kept = entry.unread && file.NeedsRead() == 0;
+    entry.kept = entry.unread && file.NeedsRead() == 0 && file.GetOldItem() &&
+                 SameSizeAndTimeAsCatalogued(*entry.copy, *file.GetOldItem());
   }
   worker.file.marks = nullptr;
   if (worker.thumbs) entry.thumbs = worker.thumbs->TakeHeldRecords();

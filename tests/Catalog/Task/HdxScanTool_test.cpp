@@ -388,17 +388,17 @@ ItemRecord RecordOf(const std::string& document, const wchar_t* path) {
     ASSERT_EQ(1u, doc.m_catalogs.size());
     const CatalogItem* item = ItemAt(*doc.m_catalogs[0]->GetRootFolder(), path);
     ASSERT_NE(nullptr, item);
-    for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512})
-      record.digests.push_back(item->GetDigest(kind));
+    for (DigestKind kind : kDigestKinds) record.digests.push_back(item->GetDigest(kind));
     record.comment = item->GetComment();
   });
   return record;
 }
 
 // A file the user cannot read (mode 000) keeps its five digests on a
-// re-scan while its size and modification time are as catalogued; touched
-// (a new time) or changed it is told and has none, the old ones no longer
-// describing it. Its comment stays in every case, and the run tells it.
+// re-scan while its size and modification time are as catalogued, to the
+// tick; touched (a new time, within the minute too) or changed it is told
+// and has none, the old ones no longer describing it. Its comment stays in
+// every case, and the run tells it.
 TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
@@ -435,6 +435,9 @@ TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
       {"unchanged", "the first content", {1600000000, 0}, true},
       {"touched", "the first content", {1600000100, 0}, false},
       {"changed", "another, longer content", {1600000100, 0}, false},
+      // The catalogued time is hh:mm:40; the columns show both as hh:mm.
+      {"rewritten within the minute", "THE FIRST CONTENT", {1600000015, 0}, false},
+      {"touched within the second", "the first content", {1600000000, 500000000}, false},
   };
   const std::string told = platform::EncodeOsName(
       MakeCatalog::FileNotReadLine(platform::DecodeOsName(file), L"Permission denied") + L"\n");
@@ -459,6 +462,56 @@ TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
     } else {
       EXPECT_EQ("カタログを更新しました。読み取れなかったファイル 1 個は内容が記録されていません。\n", user.out);
       EXPECT_EQ(std::vector<std::wstring>(5), now.digests);
+    }
+  }
+}
+
+// An archive the user cannot open keeps its members on a re-scan, and the
+// digests of it and its members only while its size and time are as
+// catalogued: touched within the minute, they may describe old content.
+TEST(HdxScanTool, AnArchiveTheUserCannotOpenKeepsItsDigestsOnlyWhileUnchanged) {
+  hdxtest::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string tree = dir.File("Shared");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  const std::string pack =
+      dir.Write("Shared/pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("m.txt", "member")}));
+  const struct timespec catalogued[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, pack.c_str(), catalogued, 0));
+  const std::string document = dir.File("shared.hdxc");
+  const hdxtest::ProgramRun made = Scan({"--modules", "digests,archives", document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::string before = hdxtest::ReadAll(document);
+  const ItemRecord oldMember = RecordOf(document, L"pack.zip/m.txt");
+  ASSERT_FALSE(oldMember.digests[1].empty());
+  ASSERT_FALSE(RecordOf(document, L"pack.zip").digests[1].empty());
+
+  const struct {
+    const char* name;
+    struct timespec time;
+    bool keeps;
+  } cases[] = {{"unchanged", {1600000000, 0}, true}, {"touched within the minute", {1600000015, 0}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("shared.hdxc", before);
+    ::chmod(document.c_str(), 0666);
+    const struct timespec times[2] = {c.time, c.time};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, pack.c_str(), times, 0));
+    ASSERT_EQ(0, ::chmod(pack.c_str(), 0));
+    const hdxtest::ProgramRun user =
+        RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", "--modules", "digests,archives", document, tree});
+    ::chmod(pack.c_str(), 0644);
+    ASSERT_EQ(0, user.exitCode) << user.err;
+    EXPECT_EQ("カタログを更新しました。読み取れなかったアーカイブ 1 個は前回の内容のままです。\n", user.out);
+    const ItemRecord member = RecordOf(document, L"pack.zip/m.txt");
+    const ItemRecord archive = RecordOf(document, L"pack.zip");
+    if (c.keeps) {
+      EXPECT_EQ(oldMember.digests, member.digests);
+      EXPECT_FALSE(archive.digests[1].empty());
+    } else {
+      EXPECT_EQ(std::vector<std::wstring>(5), member.digests);
+      EXPECT_EQ(std::vector<std::wstring>(5), archive.digests);
     }
   }
 }
