@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", libfqx_devctl::DescribeOpenFailure(path, report.failure).c_str());
     return 1;
   }
-  std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+  hdxtool::WriteStandardOutput(report.text);
   const std::string refusal = libfqx_devctl::DescribePassThroughRefusal(path, report);
   if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   int status = 0;

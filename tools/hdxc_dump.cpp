@@ -59,6 +59,6 @@ int main(int argc, char** argv) {
   if (n < 0) return Refuse(path, fqx::FormatSystemMessage(static_cast<unsigned>(in.LastError())));
   std::string listing, error;
   if (hdx::DumpCatalogFile(file, &listing, &error) != 0) return Refuse(path, platform::DecodeOsName(error));
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  hdxtool::WriteStandardOutput(listing);
   return hdxtool::CheckStandardOutput("hdxc-dump", 0);
 }

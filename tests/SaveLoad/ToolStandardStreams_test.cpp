@@ -57,6 +57,10 @@ class ToolStandardStreams : public testing::Test {
     ASSERT_EQ(0, mkdir(m_tree.c_str(), 0755));
     m_dir.Write("Tree/海.txt", "sea");
     m_dir.Write("Tree/山.txt", "mountain");
+    // Enough names that the document's dump outgrows stdio's buffer: a
+    // block that large is written at once, and stdio keeps no reason when
+    // that fails.
+    for (int i = 0; i < 60; ++i) m_dir.Write("Tree/filler-" + std::to_string(i) + ".txt", "");
     m_csv = m_dir.Write("in.csv", "Dir,Name,Size,Catalog,\r\n\"\",\"海.jpg\",3,\"盤\",\r\n");
     m_doc = m_dir.File("doc.hdxc");
     const ProgramRun made = Tool("hdx-scan", {m_doc, m_tree}, {});

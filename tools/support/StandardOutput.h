@@ -4,8 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hdxtool {
+
+// Writes `bytes` to standard output. stdio writes a block larger than its
+// buffer at once and keeps no part of one that failed, so the reason is
+// kept here for CheckStandardOutput, which could not learn it later.
+void WriteStandardOutput(std::string_view bytes);
 
 // Writes out what is left of standard output. When any of it could not be
 // written, says so on standard error ("hdx-scan: cannot write standard
