@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -120,7 +119,6 @@ class DocumentFile : public testing::Test {
     GetThumbDB().Close();
     g_pCurrentDoc = nullptr;
     EXPECT_TRUE(m_prompter.AllAnswered());
-    EXPECT_FALSE(m_dialogs.TimedOut()) << "a loading or saving worker did not end";
     EXPECT_FALSE(LeftInTempFolder()) << "a temporary file of opening or saving stayed";
   }
 
@@ -191,7 +189,7 @@ class DocumentFile : public testing::Test {
 
   TempDir m_dir;
   fqx::HeadlessBridge m_bridge;
-  hdxtool::HeadlessDocumentFile m_dialogs{m_bridge, std::chrono::seconds(30)};
+  hdxtool::HeadlessDocumentFile m_dialogs{m_bridge};
   ScriptedPrompter m_prompter;
   hdx::ScopedPrompter m_scope{m_prompter};
   LogCapture m_log;

@@ -276,7 +276,7 @@ TEST_F(DocumentPathTools, ImportAddsToAnExistingDocumentAndKeepsItsThumbnails) {
   EnsureSystemTempFolder();
   GetThumbDB().Close();
   fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(60));
+  hdxtool::HeadlessDocumentFile files(bridge);
   ScriptedPrompter prompter;
   hdx::ScopedPrompter scoped(prompter);
   {

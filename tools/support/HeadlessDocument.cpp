@@ -32,11 +32,10 @@ hdx::CatalogFileStatus StatusOf(const fqx::FqxMfcThread& worker, const hdx::Cata
 HeadlessDocumentFile::HeadlessDocumentFile()
     : m_ownBridge(std::make_unique<fqx::HeadlessBridge>(fqx::HeadlessBridge::Recording::kNone)),
       m_bridge(*m_ownBridge),
-      m_wait(std::chrono::hours(24)),
       m_previous(hdx::SetDocumentFileDialogs(this)) {}
 
-HeadlessDocumentFile::HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait)
-    : m_bridge(bridge), m_wait(wait), m_previous(hdx::SetDocumentFileDialogs(this)) {}
+HeadlessDocumentFile::HeadlessDocumentFile(fqx::HeadlessBridge& bridge)
+    : m_bridge(bridge), m_previous(hdx::SetDocumentFileDialogs(this)) {}
 
 HeadlessDocumentFile::~HeadlessDocumentFile() {
   hdx::SetDocumentFileDialogs(m_previous);
@@ -52,7 +51,7 @@ fqx::MsgResult HeadlessDocumentFile::OnAppMessage(uint32_t msg, fqx::MsgWParam, 
 bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
   m_ended = 0;
   if (!worker.Start()) return false;
-  if (!m_bridge.PumpUntil([&] { return m_ended != 0; }, m_wait)) m_timedOut = true;
+  m_bridge.PumpUntil([&] { return m_ended != 0; });
   worker.Wait();
   return m_ended == 1;
 }

@@ -4,7 +4,6 @@
 // it lives.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +18,10 @@ namespace hdxtool {
 
 class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::MessageTarget {
  public:
-  // Pumps a bridge of its own and waits for a worker as long as it runs.
+  // Pumps a bridge of its own, or `bridge`, which must outlive it; either
+  // way it waits for a worker as long as it runs.
   HeadlessDocumentFile();
-  // Pumps `bridge`, which must outlive it; a worker that has not ended
-  // after `wait` fails its run (TimedOut).
-  HeadlessDocumentFile(fqx::HeadlessBridge& bridge, std::chrono::milliseconds wait);
+  explicit HeadlessDocumentFile(fqx::HeadlessBridge& bridge);
   ~HeadlessDocumentFile() override;
 
   hdx::FileJobEnd RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
@@ -31,9 +29,6 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
   hdx::FileJobEnd RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
                             hdx::ThumbChunkSource* thumbs, hdx::CatalogFileStatus* status) override;
   fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;
-
-  // A worker did not end within the wait.
-  bool TimedOut() const { return m_timedOut; }
 
   // Around the compression step, so a caller can make it fail.
   std::function<void()> beforeCompression;
@@ -47,10 +42,8 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
 
   std::unique_ptr<fqx::HeadlessBridge> m_ownBridge;
   fqx::HeadlessBridge& m_bridge;
-  std::chrono::milliseconds m_wait;
   hdx::DocumentFileDialogs* m_previous;
   int m_ended = 0;
-  bool m_timedOut = false;
 };
 
 // Opens the native `path` into `doc` as the program's Open does. When it

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -26,7 +25,7 @@ inline void OpenSavedDocument(const std::string& path, const std::function<void(
   hdxtest::EnsureSystemTempFolder();
   GetThumbDB().Close();
   fqx::HeadlessBridge bridge;
-  hdxtool::HeadlessDocumentFile files(bridge, std::chrono::seconds(30));
+  hdxtool::HeadlessDocumentFile files(bridge);
   hdxtest::ScriptedPrompter prompter;
   ScopedPrompter scopedPrompter(prompter);
   if (save) prompter.AnswerMessage(MessageAnswer::Ok);  // "保存しました。"
