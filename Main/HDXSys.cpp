@@ -148,9 +148,10 @@ bool VantrelSys::InitSystem() {
   susieMgr = fqx::FqxAdopt(fqx::CreateFqxSusiePluginMgr(FQX_HERE));
   if (susieMgr) susieMgr->Initialize();
   if (m_onInitUi) m_onInitUi();
-  if (!libfqx_onig::IsOnigurumaLoaded() && !libfqx_onig::LoadOniguruma(m_onigLibrary)) {
+  std::string loadError;
+  if (!libfqx_onig::IsOnigurumaLoaded() && !libfqx_onig::LoadOniguruma(m_onigLibrary, &loadError)) {
     m_initError = L"The regular-expression library " + platform::DecodeOsName(m_onigLibrary) +
-                  L" (Oniguruma) could not be loaded.";
+                  L" (Oniguruma) could not be loaded.\n" + platform::DecodeOsName(loadError);
     return false;
   }
   Trace(L"hdx> System initialized.");

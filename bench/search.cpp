@@ -302,8 +302,9 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
   bench::PrintMachine();
-  if (!libfqx_onig::LoadOniguruma()) {
-    std::fprintf(stderr, "cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
+  std::string loadError;
+  if (!libfqx_onig::LoadOniguruma(libfqx_onig::kOnigurumaLibraryName, &loadError)) {
+    std::fprintf(stderr, "%s\n", loadError.c_str());
     return 1;
   }
   const bench::ScratchDir scratch("hdx-bench-search");

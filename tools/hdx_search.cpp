@@ -238,8 +238,10 @@ int main(int argc, char** argv) {
   }
   CommandLine line;
   if (!Parse(argc, argv, &line)) return Usage();
-  if (!libfqx_onig::LoadOniguruma()) {
-    std::fprintf(stderr, "hdx-search: cannot load %s\n", libfqx_onig::kOnigurumaLibraryName);
+  // The loader's message names the library and says why it failed.
+  std::string loadError;
+  if (!libfqx_onig::LoadOniguruma(libfqx_onig::kOnigurumaLibraryName, &loadError)) {
+    std::fprintf(stderr, "hdx-search: %s\n", loadError.c_str());
     return 1;
   }
   if (!GetSys().SetupTempFolder()) {

@@ -65,11 +65,15 @@ void* EntryPoint(OnigEntry entry) {
   return g_entries[index].load(std::memory_order_acquire);
 }
 
-bool LoadOniguruma(const std::string& library) {
+bool LoadOniguruma(const std::string& library, std::string* error) {
   std::lock_guard<std::mutex> guard(g_loadLock);
   if (g_module) return true;
   void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return false;
+  if (!module) {
+    const char* why = dlerror();
+    if (error) *error = why ? why : library + ": cannot be loaded";
+    return false;
+  }
   g_module = module;
   ResetEntryPoints();
   for (unsigned i = 0; i < kOnigEntryCount; ++i)

@@ -50,8 +50,9 @@ const char* EntryPointName(OnigEntry entry);
 // Only when no library is loaded yet: dlopen `library` (a soname or an
 // absolute path), clear the table, look up every name, and initialise the
 // library with the UTF-32LE encoding (onig_initialize, else onig_init, when
-// present). Returns whether a library is loaded afterwards.
-bool LoadOniguruma(const std::string& library = kOnigurumaLibraryName);
+// present). Returns whether a library is loaded afterwards; when not,
+// `error` (when given) gets the loader's message.
+bool LoadOniguruma(const std::string& library = kOnigurumaLibraryName, std::string* error = nullptr);
 // When loaded: onig_end when present, dlclose, clear the table.
 void UnloadOniguruma();
 bool IsOnigurumaLoaded();

@@ -47,8 +47,11 @@ TEST_F(OnigLibrary, LoadsEveryEntryOfTheRealLibrary) {
   ExpectAllEntriesNull();
 }
 
+// The failure carries the loader's own message, which names the library.
 TEST_F(OnigLibrary, MissingLibraryFailsCleanly) {
-  EXPECT_FALSE(LoadOniguruma("libonig-not-there.so.5"));
+  std::string error;
+  EXPECT_FALSE(LoadOniguruma("libonig-not-there.so.5", &error));
+  EXPECT_EQ("libonig-not-there.so.5: cannot open shared object file: No such file or directory", error);
   EXPECT_FALSE(IsOnigurumaLoaded());
   ExpectAllEntriesNull();
   ExpectOperationsFail();
