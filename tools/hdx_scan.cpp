@@ -139,7 +139,7 @@ int Scan(const CommandLine& line) {
     case hdxtool::ScanEnd::kNoFolder:
       return Fail(L"hdx-scan: no folder " + folder);
     case hdxtool::ScanEnd::kNoDrive:
-      return Fail(L"hdx-scan: no drive holds " + folder);
+      return Fail(L"hdx-scan: no drive holds " + folder + (scan.why.empty() ? L"" : L"\n" + scan.why));
     case hdxtool::ScanEnd::kNotADrive:
       return Fail(L"hdx-scan: " + folder + L" lies on " + scan.why + L", which is not a drive");
     case hdxtool::ScanEnd::kNoCatalog:

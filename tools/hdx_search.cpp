@@ -139,7 +139,9 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
       hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset());
   if (!scan.ok()) {
     std::fprintf(stderr, "hdx-search: cannot scan %s\n", line.scan.c_str());
-    if (scan.end == hdxtool::ScanEnd::kStopped) std::fprintf(stderr, "%s\n", platform::EncodeOsName(scan.why).c_str());
+    // What the program refused, or why the mounts could not be read.
+    if ((scan.end == hdxtool::ScanEnd::kStopped || scan.end == hdxtool::ScanEnd::kNoDrive) && !scan.why.empty())
+      std::fprintf(stderr, "%s\n", platform::EncodeOsName(scan.why).c_str());
     return false;
   }
   scan.catalog->m_name = platform::DecodeOsName(BaseName(line.scan));

@@ -3,6 +3,7 @@
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/shell/fqx_volume_serial.h"
 #include "libfqx/shell/fqx_volume_system.h"
+#include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 
 namespace fqx {
@@ -111,7 +112,13 @@ FqxFolderDrive FindFolderDrive(const std::string& path) {
   FqxVolumeSystem& system = GetVolumeSystem();
   FqxFolderFacts facts;
   if (!system.FolderFacts(path, &facts)) return out;
-  const FqxFolderMount where = FindFolderMount(ParseMountInfo(system.ReadMountInfo()), facts);
+  int error = 0;
+  const std::string mountInfo = system.ReadMountInfo(&error);
+  if (mountInfo.empty()) {
+    out.mountsUnread = L"/proc/self/mountinfo: " + FormatSystemMessage(static_cast<unsigned>(error));
+    return out;
+  }
+  const FqxFolderMount where = FindFolderMount(ParseMountInfo(mountInfo), facts);
   if (!where.found) return out;
   out.mountPoint = platform::DecodeOsName(where.reached.mountPoint);
   out.fileSystem = platform::DecodeOsName(where.reached.fsType);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -260,7 +261,12 @@ std::string BtrfsSubvolumeRoot(const std::string& path, const struct statx& fold
 
 class LinuxSystem final : public FqxVolumeSystem {
  public:
-  std::string ReadMountInfo() override { return ReadSmallFile("/proc/self/mountinfo"); }
+  std::string ReadMountInfo(int* error) override {
+    std::string text = ReadSmallFile("/proc/self/mountinfo");
+    // Never empty where it can be read: there is always "/".
+    if (text.empty() && error) *error = ::access("/proc/self/mountinfo", R_OK) == 0 ? EIO : errno;
+    return text;
+  }
 
   FqxBlockDeviceFacts BlockDevice(const FqxMountEntry& mount) override {
     FqxBlockDeviceFacts facts;

@@ -41,10 +41,10 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     result.end = ScanEnd::kNoFolder;
     return result;
   }
-  std::wstring notADrive;
-  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder, &notADrive)) {
+  std::wstring notADrive, mountsUnread;
+  if (!hdx::DriveOfFolder(resolved, &dialogs.drive, &dialogs.rootFolder, &notADrive, &mountsUnread)) {
     result.end = notADrive.empty() ? ScanEnd::kNoDrive : ScanEnd::kNotADrive;
-    result.why = notADrive;
+    result.why = notADrive.empty() ? mountsUnread : notADrive;
     return result;
   }
 

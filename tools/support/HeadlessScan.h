@@ -36,7 +36,7 @@ enum class ScanEnd {
   kCreated,
   kUpdated,
   kNoFolder,   // the path names no folder
-  kNoDrive,    // no mounted volume holds it
+  kNoDrive,    // no mounted volume holds it; `why`: why the mounts could not be read, if so
   kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
   kNoCatalog,  // a re-scan: the document has no catalog of the folder (of that name)
   kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` holds them
@@ -51,7 +51,7 @@ struct ScanResult {
   hdx::CatalogPtr catalog;   // the catalog made or re-scanned, null otherwise
   uint64_t items = 0;        // files and folders read
   UnreadCounts unread;       // what the run could not read
-  std::wstring why;          // kStopped: the program's message
+  std::wstring why;          // kStopped: the program's message; kNoDrive, kNotADrive: as above
   std::vector<hdx::CatalogPtr> catalogs;  // kSeveralCatalogs, kUnknownVolume: in the document's order
 
   bool ok() const { return end == ScanEnd::kCreated || end == ScanEnd::kUpdated; }

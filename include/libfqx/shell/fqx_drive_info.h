@@ -78,6 +78,9 @@ struct FqxFolderDrive {
   // file system type ("proc").
   std::wstring mountPoint;
   std::wstring fileSystem;
+  // kUnknown: why the mounts could not be read, as "/proc/self/mountinfo:
+  // No such file or directory"; empty when they were.
+  std::wstring mountsUnread;
 };
 
 // The drive holding the folder at `path`: the mount that holds it, by its

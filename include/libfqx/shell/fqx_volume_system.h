@@ -33,8 +33,9 @@ class FqxVolumeSystem {
  public:
   virtual ~FqxVolumeSystem() = default;
 
-  // The text of /proc/self/mountinfo; empty when it cannot be read.
-  virtual std::string ReadMountInfo() = 0;
+  // The text of /proc/self/mountinfo; empty when it cannot be read, and
+  // then `error`, when given, gets the errno.
+  virtual std::string ReadMountInfo(int* error = nullptr) = 0;
   virtual FqxBlockDeviceFacts BlockDevice(const FqxMountEntry& mount) = 0;
   // statvfs of the mount point: bytes free to the caller, total bytes and
   // free bytes. False when it fails.

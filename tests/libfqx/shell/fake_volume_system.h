@@ -31,7 +31,7 @@ class FakeVolumeSystem : public fqx::FqxVolumeSystem {
   // longest mount point above it, with that mount's id and device.
   std::map<std::string, fqx::FqxFolderFacts> folders;
 
-  std::string ReadMountInfo() override { return mountInfo; }
+  std::string ReadMountInfo(int* /*error*/ = nullptr) override { return mountInfo; }
   fqx::FqxBlockDeviceFacts BlockDevice(const fqx::FqxMountEntry& mount) override {
     auto it = facts.find(mount.mountPoint);
     return it == facts.end() ? fqx::FqxBlockDeviceFacts() : it->second;
