@@ -3,7 +3,9 @@
 // are written when the surface finishes, and a later step's status takes
 // the place of theirs), so a font that could not be embedded, for want of
 // memory, leaves pages whose text names font objects the file never got,
-// and cairo reports success. One thread at a time.
+// and cairo reports success. It reads the layout of PDF 1.4, which the
+// surface is pinned to: from 1.5 on, cairo 1.18 hides most objects in
+// compressed object streams. One thread at a time.
 #pragma once
 
 #include <cstddef>

@@ -55,6 +55,9 @@ bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc&
       constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
       cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(write, &output, kA4Page.width / kTwipsPerPoint,
                                                                  kA4Page.height / kTwipsPerPoint);
+      // The check follows PDF 1.4's layout, which every cairo writes; from
+      // 1.5 on, cairo 1.18 packs most objects into compressed streams.
+      cairo_pdf_surface_restrict_to_version(pdf, CAIRO_PDF_VERSION_1_4);
       cairo_t* cr = cairo_create(pdf);
       cairo_scale(cr, 1 / kTwipsPerPoint, 1 / kTwipsPerPoint);
       surface.SetTarget(cr);

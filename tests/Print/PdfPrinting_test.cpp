@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -128,9 +129,20 @@ TEST(PdfPrinting, EachFoldersItemsPrintByNameWhateverTheScanOrder) {
                                             "zeta.txt"}));
 }
 
+// A PDF that an older or newer cairo wrote: hdx-export pdf of a document
+// with one empty catalog, under cairo 1.16 and 1.18.
+std::string CairoFixture(const char* name) {
+  const char* data = std::getenv("HDX_TEST_DATA");
+  EXPECT_NE(data, nullptr) << "HDX_TEST_DATA not set";
+  const std::string bytes = data ? hdxtest::ReadAll(std::string(data) + "/Print/" + name) : "";
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
+}
+
 // The check of a PDF's objects reads cairo's bytes however its writes split
-// them: a whole PDF has every object, one with an object header missing
-// or without its trailer has not.
+// them, from the cairo linked in and from cairo 1.16 and 1.18: a whole PDF
+// has every object, one with an object header missing or without its
+// trailer has not.
 TEST(PdfPrinting, TheObjectCheckFindsAMissingObjectWhereverTheWritesSplit) {
   hdxtest::TempDir dir;
   exporttest::ExportDoc doc;
@@ -140,31 +152,44 @@ TEST(PdfPrinting, TheObjectCheckFindsAMissingObjectWhereverTheWritesSplit) {
   ASSERT_TRUE(PrintDocumentToPdf(dir.WFile("whole.pdf"), *MakePdfText(target), doc.doc, target, PrintPageSetup{},
                                  &error))
       << platform::WideToUtf8Lossy(error);
-  const std::string whole = hdxtest::ReadAll(dir.File("whole.pdf"));
-  std::string withoutObject = whole;
-  const size_t header = withoutObject.find("\n3 0 obj\n");
-  ASSERT_NE(header, std::string::npos);
-  withoutObject[header + 3] = 'x';
-  const size_t trailer = whole.rfind("trailer\n");
-  ASSERT_NE(trailer, std::string::npos);
   const struct {
-    const char* name;
-    std::string bytes;
-    bool complete;
-  } kCases[] = {
-      {"whole", whole, true},
-      {"an object missing", withoutObject, false},
-      {"no trailer", whole.substr(0, trailer), false},
+    const char* writer;
+    std::string whole;
+  } kWritten[] = {
+      {"the cairo linked in", hdxtest::ReadAll(dir.File("whole.pdf"))},
+      {"cairo 1.16", CairoFixture("cairo-1.16.pdf")},
+      {"cairo 1.18", CairoFixture("cairo-1.18.pdf")},
   };
-  for (const auto& c : kCases) {
-    for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, c.bytes.size()}) {
-      SCOPED_TRACE(std::string(c.name) + " in writes of " + std::to_string(chunk));
-      PdfObjectCheck check;
-      for (size_t at = 0; at < c.bytes.size(); at += chunk) {
-        const size_t length = std::min(chunk, c.bytes.size() - at);
-        check.Add(reinterpret_cast<const unsigned char*>(c.bytes.data() + at), length);
+  for (const auto& written : kWritten) {
+    SCOPED_TRACE(written.writer);
+    const std::string& whole = written.whole;
+    // Pinned: cairo 1.18 writes object streams from 1.5 on.
+    EXPECT_EQ(whole.substr(0, 9), "%PDF-1.4\n");
+    std::string withoutObject = whole;
+    const size_t header = withoutObject.find("\n3 0 obj\n");
+    ASSERT_NE(header, std::string::npos);
+    withoutObject[header + 3] = 'x';
+    const size_t trailer = whole.rfind("trailer\n");
+    ASSERT_NE(trailer, std::string::npos);
+    const struct {
+      const char* name;
+      std::string bytes;
+      bool complete;
+    } kCases[] = {
+        {"whole", whole, true},
+        {"an object missing", withoutObject, false},
+        {"no trailer", whole.substr(0, trailer), false},
+    };
+    for (const auto& c : kCases) {
+      for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, c.bytes.size()}) {
+        SCOPED_TRACE(std::string(c.name) + " in writes of " + std::to_string(chunk));
+        PdfObjectCheck check;
+        for (size_t at = 0; at < c.bytes.size(); at += chunk) {
+          const size_t length = std::min(chunk, c.bytes.size() - at);
+          check.Add(reinterpret_cast<const unsigned char*>(c.bytes.data() + at), length);
+        }
+        EXPECT_EQ(c.complete, check.Complete());
       }
-      EXPECT_EQ(c.complete, check.Complete());
     }
   }
 }
