@@ -37,6 +37,7 @@ void PdfObjectCheck::Add(const unsigned char* data, size_t length) {
 }
 
 void PdfObjectCheck::EndLine() {
+  m_ended = !m_longLine && m_line == "%%EOF";
   if (!m_longLine) {
     if (const uint32_t object = NumberBetween(m_line, "", " 0 obj")) {
       m_written.push_back(object);
@@ -55,7 +56,9 @@ bool PdfObjectCheck::Complete() {
   // Objects 1 to m_size - 1, each once, and lines in streams that only
   // look like headers, which can add numbers but take none away.
   const auto past = std::lower_bound(m_written.begin(), m_written.end(), m_size);
-  return m_size > 0 && past - m_written.begin() == static_cast<std::ptrdiff_t>(m_size - 1);
+  // A file cut after its trailer lacks the end-of-file line.
+  return m_ended && m_line.empty() && !m_longLine && m_size > 0 &&
+         past - m_written.begin() == static_cast<std::ptrdiff_t>(m_size - 1);
 }
 
 }  // namespace hdx

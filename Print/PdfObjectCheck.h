@@ -19,8 +19,9 @@ class PdfObjectCheck {
  public:
   // The next bytes of the file, in order, split anywhere.
   void Add(const unsigned char* data, size_t length);
-  // True once the trailer was read and each object it counts began a line
-  // of its own ("N 0 obj", as cairo writes every one).
+  // True once the trailer was read, each object it counts began a line of
+  // its own ("N 0 obj", as cairo writes every one) and the bytes ended
+  // with the end-of-file line. May be asked again after more bytes.
   bool Complete();
 
  private:
@@ -30,6 +31,7 @@ class PdfObjectCheck {
   bool m_longLine = false;
   std::vector<uint32_t> m_written;  // the numbers of the objects begun
   uint32_t m_size = 0;               // the trailer's /Size: objects 1 to m_size - 1
+  bool m_ended = false;              // the last whole line was "%%EOF"
 };
 
 }  // namespace hdx

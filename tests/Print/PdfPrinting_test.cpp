@@ -141,8 +141,8 @@ std::string CairoFixture(const char* name) {
 
 // The check of a PDF's objects reads cairo's bytes however its writes split
 // them, from the cairo linked in and from cairo 1.16 and 1.18: a whole PDF
-// has every object, one with an object header missing or without its
-// trailer has not.
+// has every object; one with an object header missing, without its trailer
+// or cut anywhere has not.
 TEST(PdfPrinting, TheObjectCheckFindsAMissingObjectWhereverTheWritesSplit) {
   hdxtest::TempDir dir;
   exporttest::ExportDoc doc;
@@ -191,6 +191,13 @@ TEST(PdfPrinting, TheObjectCheckFindsAMissingObjectWhereverTheWritesSplit) {
         EXPECT_EQ(c.complete, check.Complete());
       }
     }
+    // Asked after each byte: only the last one completes the file.
+    PdfObjectCheck check;
+    for (size_t at = 0; at < whole.size(); ++at) {
+      ASSERT_FALSE(check.Complete()) << "cut at " << at;
+      check.Add(reinterpret_cast<const unsigned char*>(whole.data() + at), 1);
+    }
+    EXPECT_TRUE(check.Complete());
   }
 }
 
