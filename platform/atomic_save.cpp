@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,26 +37,61 @@ int OpenPath(int at, const char* path, int flags) {
   return AboveStandardDescriptors(::openat(at, path, O_PATH | O_CLOEXEC | flags));
 }
 
+// A decimal descriptor number as /proc spells one, or -1.
+int DescriptorNumber(std::string_view name) {
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string_view::npos ||
+      (name.size() > 1 && name[0] == '0'))
+    return -1;
+  int fd = 0;
+  for (const char digit : name) fd = fd * 10 + (digit - '0');
+  return fd;
+}
+
 // The descriptor of this process that `path` names as the shell reads
-// such names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1. Known by
-// the name, as the shell knows it: /proc may be absent, and what the
-// descriptor leads to is written at the descriptor's own position.
+// such names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), "//" and "/./"
+// taken as "/", or -1. For want of /proc only: where it is there, what
+// the path leads to tells (DescriptorFolders).
 int DescriptorNamed(std::string_view path) {
+  std::string name(path);
+  for (size_t at; (at = name.find("//")) != std::string::npos;) name.erase(at, 1);
+  for (size_t at; (at = name.find("/./")) != std::string::npos;) name.erase(at, 2);
   constexpr std::string_view kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
   for (int fd = 0; fd < 3; ++fd) {
-    if (path == kStandard[fd]) return fd;
+    if (name == kStandard[fd]) return fd;
   }
-  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (path.substr(0, folder.size()) != folder) continue;
-    const std::string_view number = path.substr(folder.size());
-    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
-      return -1;
-    int fd = 0;
-    for (const char digit : number) fd = fd * 10 + (digit - '0');
-    return fd;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (std::string_view(name).substr(0, folder.size()) == folder) return DescriptorNumber(name.substr(folder.size()));
   }
   return -1;
 }
+
+// This process's folders of descriptors in /proc: /proc/self/fd and the
+// calling thread's /proc/thread-self/fd, held open while a path is
+// followed so that a folder it leads to is known by device and inode.
+class DescriptorFolders {
+ public:
+  DescriptorFolders() {
+    for (size_t i = 0; i < std::size(kPaths); ++i) {
+      m_folders[i] = PosixFile(OpenPath(AT_FDCWD, kPaths[i], O_DIRECTORY));
+      if (m_folders[i].IsOpen() && ::fstat(m_folders[i].fd(), &m_st[i]) != 0) m_folders[i].Close();
+    }
+  }
+  // False without /proc, as in a chroot or a mount namespace without it.
+  bool Present() const { return m_folders[0].IsOpen() || m_folders[1].IsOpen(); }
+  bool Holds(int folder) const {
+    struct stat st;
+    if (::fstat(folder, &st) != 0) return false;
+    for (size_t i = 0; i < std::size(kPaths); ++i) {
+      if (m_folders[i].IsOpen() && st.st_dev == m_st[i].st_dev && st.st_ino == m_st[i].st_ino) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* kPaths[] = {"/proc/self/fd", "/proc/thread-self/fd"};
+  PosixFile m_folders[std::size(kPaths)];
+  struct stat m_st[std::size(kPaths)] {};
+};
 
 // The kernel's rule for links in sticky folders anyone may write (/tmp),
 // applied whatever this machine's fs.protected_symlinks says: such a link
@@ -72,15 +108,18 @@ bool MayFollow(int folder, const struct stat& link) {
 
 // Follows `path` to the name a save makes or replaces, each link read and
 // its text looked up relative to the folder that holds it; or to the
-// process's descriptor that the path or a link names.
+// process's descriptor that the path or a link leads to.
 bool FindTarget(const std::string& path, Target* target) {
+  const DescriptorFolders descriptors;
   std::string rest = path;
   PosixFile at;  // the folder of the last link; closed: the working folder
   for (int links = 0;; ++links) {
-    target->descriptor = DescriptorNamed(rest);
-    if (target->descriptor >= 0) {
-      target->node.Close();
-      return true;
+    if (!descriptors.Present()) {
+      target->descriptor = DescriptorNamed(rest);
+      if (target->descriptor >= 0) {
+        target->node.Close();
+        return true;
+      }
     }
     const size_t slash = rest.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : rest.substr(0, slash);
@@ -91,6 +130,15 @@ bool FindTarget(const std::string& path, Target* target) {
     }
     target->folder = PosixFile(OpenPath(at.IsOpen() ? at.fd() : AT_FDCWD, folder.c_str(), O_DIRECTORY));
     if (!target->folder.IsOpen()) return false;
+    // Its entries are links the kernel follows to the open file itself,
+    // whose text ("pipe:[5]", a replaced file's old name) is no path.
+    if (descriptors.Holds(target->folder.fd())) {
+      target->descriptor = DescriptorNumber(target->name);
+      if (target->descriptor >= 0) {
+        target->node.Close();
+        return true;
+      }
+    }
     target->node.Close();
     target->node = PosixFile(OpenPath(target->folder.fd(), target->name.c_str(), O_NOFOLLOW));
     if (!target->node.IsOpen()) return errno == ENOENT;

@@ -143,12 +143,15 @@ enum class OutputWay {
 // nothing yet or a regular file is saved as SaveFileAtomically saves it.
 // One that exists and is not a regular file (a FIFO, a device) is opened
 // and written into directly, never replaced: a FIFO waits for its reader.
-// A name of this process's own descriptor, as the shell reads such names
-// (/dev/stdout, /dev/fd/N, /proc/self/fd/N; EBADF when it is not open),
-// is written through a copy of the descriptor, as cat writes: a regular
-// file behind it is written at the position shared with the caller. A
-// folder is refused with EISDIR, a socket's name (which cannot be opened)
-// with ENXIO. False with errno as SaveFileAtomically.
+// A path that leads to one of this process's own descriptors, however
+// spelled (/dev/stdout, /dev//fd/./N, /proc/thread-self/fd/N, a link to
+// one; EBADF when it is not open), is written through a copy of the
+// descriptor, as cat writes: a regular file behind it is written at the
+// position shared with the caller. It is known by the folder of
+// descriptors in /proc the path leads to, or without /proc by the name,
+// "//" and "/./" read as "/". A folder is refused with EISDIR, a
+// socket's name (which cannot be opened) with ENXIO. False with errno as
+// SaveFileAtomically.
 bool WriteOutputFile(const std::wstring& path,
                      const std::function<bool(PosixFile&, OutputWay)>& writer);
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -131,9 +132,46 @@ TEST_F(HdxExportTool, FailuresLeaveTheOutputAlone) {
   }
 }
 
+// Names of the tool's own standard output, each the way a caller may
+// spell it.
+const char* const kStandardOutputNames[] = {
+    "/dev/stdout", "/dev/fd/1", "/dev/fd/./1", "/dev//fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
+};
+
+// Standard output, however named, is written through as any tool writes
+// it: on a file the shell opened for a group of commands the caller's own
+// lines before and after go around the export, for the position is
+// shared; on a pipe the export goes down the pipe. The file is never
+// replaced, so nothing lands in an unlinked one.
+TEST_F(HdxExportTool, WritesStandardOutputHoweverNamed) {
+  const std::string tool = ToolPath("hdx-export");
+  const std::string regular = m_dir.File("out.csv");
+  ASSERT_EQ(0, RunProgram({tool, "csv", m_doc, regular}).exitCode);
+  const std::string csv = ReadAll(regular);
+  ASSERT_NE(std::string::npos, csv.find("x")) << csv;
+  const std::string grouped = m_dir.File("grouped.csv"), piped = m_dir.File("piped.csv");
+  for (const char* name : kStandardOutputNames) {
+    SCOPED_TRACE(name);
+    ProgramRun file = RunProgram({tool, "csv", m_doc, name});
+    EXPECT_EQ(0, file.exitCode) << file.err;
+    EXPECT_EQ(csv, file.out);
+    ProgramRun group =
+        RunProgram({"/bin/sh", "-c", "{ echo '# header' && \"$0\" csv \"$1\" \"$2\" && echo '# footer'; } > \"$3\"",
+                    tool, m_doc, name, grouped});
+    EXPECT_EQ(0, group.exitCode) << group.err;
+    EXPECT_EQ("# header\n" + csv + "# footer\n", ReadAll(grouped));
+    ProgramRun pipe = RunProgram(
+        {"/bin/bash", "-c", "set -o pipefail; \"$0\" csv \"$1\" \"$2\" | cat > \"$3\"", tool, m_doc, name, piped});
+    EXPECT_EQ(0, pipe.exitCode) << pipe.err;
+    EXPECT_EQ(csv, ReadAll(piped));
+  }
+  EXPECT_EQ(std::vector<std::string>({"doc.hdxc", "grouped.csv", "in.csv", "out.csv", "piped.csv"}),
+            Names(m_dir.path()));
+}
+
 // An output that is not a regular file is written into, as any Unix tool
-// writes into it, and stays what it was: standard output as a pipe and as
-// a file, a FIFO with a reader, the null device. A socket is refused.
+// writes into it, and stays what it was: a PDF down a pipe, a FIFO with a
+// reader, the null device. A socket is refused.
 TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
   const std::string tool = ToolPath("hdx-export");
   const std::string regular = m_dir.File("out.csv");
@@ -141,21 +179,6 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
   const std::string csv = ReadAll(regular);
   ASSERT_NE(std::string::npos, csv.find("x")) << csv;
 
-  ProgramRun file = RunProgram({tool, "csv", m_doc, "/dev/stdout"});
-  EXPECT_EQ(0, file.exitCode) << file.err;
-  EXPECT_EQ(csv, file.out);
-  ProgramRun piped = RunProgram({"/bin/sh", "-c", "\"$0\" csv \"$1\" /dev/stdout | cat", tool, m_doc});
-  EXPECT_EQ(0, piped.exitCode) << piped.err;
-  EXPECT_EQ(csv, piped.out);
-  // A file the shell opened for a group of commands: the caller's own
-  // lines before and after go around the export, as around any tool's
-  // output, for the position of standard output is shared.
-  const std::string grouped = m_dir.File("grouped.csv");
-  ProgramRun group = RunProgram(
-      {"/bin/sh", "-c", "{ echo '# header'; \"$0\" csv \"$1\" /dev/stdout; echo '# footer'; } > \"$2\"", tool,
-       m_doc, grouped});
-  EXPECT_EQ(0, group.exitCode) << group.err;
-  EXPECT_EQ("# header\n" + csv + "# footer\n", ReadAll(grouped));
   ProgramRun pdf = RunProgram({"/bin/sh", "-c", "\"$0\" pdf \"$1\" /dev/stdout | cat", tool, m_doc});
   EXPECT_EQ(0, pdf.exitCode) << pdf.err;
   EXPECT_EQ("%PDF", pdf.out.substr(0, 4));
@@ -203,8 +226,9 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
 }
 
 // Without /proc (a chroot, a mount namespace without it) the tools save
-// as anywhere: a new document, a new export, one over an earlier file,
-// and standard output as a file.
+// as anywhere: a new document, a new export, one over an earlier file;
+// standard output, known by its names then, is written through on a file
+// the caller writes around the exports and on a pipe.
 TEST_F(HdxExportTool, SavesWithoutProc) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace";
   // The sanitizer runtime stops a process at its exit when /proc is gone;
@@ -221,18 +245,31 @@ TEST_F(HdxExportTool, SavesWithoutProc) {
   const std::string csv = m_dir.File("in.csv"), made = m_dir.File("made.hdxc"), out = m_dir.File("out.csv");
   ASSERT_EQ(0, RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("expected.csv")}).exitCode);
   const std::string expected = ReadAll(m_dir.File("expected.csv"));
-  ProgramRun run = RunProgram(
-      {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-       "umount -l /proc && ! test -e /proc/self || exit 9\n"
-       "\"$0\" csv \"$1\" \"$2\" && \"$3\" csv \"$2\" \"$4\" && \"$3\" csv \"$2\" \"$4\" &&\n"
-       "{ echo '# header'; \"$3\" csv \"$2\" /dev/stdout; echo '# footer'; } > \"$4.grouped\"",
-       ToolPath("hdx-import"), csv, made, ToolPath("hdx-export"), out});
+  // The tools and their files, then the names of standard output, each
+  // written through on a file around the caller's own lines and on a pipe.
+  constexpr char kScript[] = R"(umount -l /proc && ! test -e /proc/self || exit 9
+set -o pipefail
+import=$0 csv=$1 doc=$2 tool=$3 out=$4
+shift 4
+"$import" csv "$csv" "$doc" && "$tool" csv "$doc" "$out" && "$tool" csv "$doc" "$out" || exit
+{ for name; do echo "# $name" && "$tool" csv "$doc" "$name" || exit; done; echo '# end'; } > "$out.grouped" || exit
+for name; do "$tool" csv "$doc" "$name" || exit; done | cat > "$out.piped")";
+  std::vector<std::string> argv{"/usr/bin/unshare", "-m", "/bin/bash", "-c", kScript, ToolPath("hdx-import"), csv,
+                                made, ToolPath("hdx-export"), out};
+  argv.insert(argv.end(), std::begin(kStandardOutputNames), std::end(kStandardOutputNames));
+  ProgramRun run = RunProgram(argv);
   if (run.exitCode == 9) GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << run.err;
   EXPECT_EQ(0, run.exitCode) << run.err;
   EXPECT_EQ(expected, ReadAll(out));
-  EXPECT_EQ("# header\n" + expected + "# footer\n", ReadAll(out + ".grouped"));
+  std::string grouped, piped;
+  for (const char* name : kStandardOutputNames) {
+    grouped += "# " + std::string(name) + "\n" + expected;
+    piped += expected;
+  }
+  EXPECT_EQ(grouped + "# end\n", ReadAll(out + ".grouped"));
+  EXPECT_EQ(piped, ReadAll(out + ".piped"));
   EXPECT_EQ(std::vector<std::string>({"doc.hdxc", "expected.csv", "in.csv", "made.hdxc", "out.csv",
-                                      "out.csv.grouped"}),
+                                      "out.csv.grouped", "out.csv.piped"}),
             Names(m_dir.path()));
 }
 

@@ -663,6 +663,54 @@ TEST(WriteOutputFile, WritesIntoWhatIsNotARegularFile) {
   EXPECT_EQ(std::vector<std::string>({"fifo", "log", "out.csv", "to-log"}), dir.Names());
 }
 
+// Standard output, however named, is written through the descriptor
+// itself: known by what the name leads to where /proc is there, by the
+// name where it is not. On a file the caller writes around the output
+// each write goes on where the one before ended and the file is not
+// replaced; on a pipe the output goes down the pipe.
+TEST(WriteOutputFile, StandardOutputHoweverNamedIsWrittenThrough) {
+  ScratchFolder dir;
+  ASSERT_EQ(0, ::symlink("/dev/stdout", dir.Native("to-stdout").c_str()));
+  const std::string kNames[] = {"/dev/stdout",     "/dev/fd/1",  "/dev/fd/./1",          "/dev//fd/1",
+                                "/proc/self/fd/1", "/dev//fd/./1", "/proc/thread-self/fd/1", dir.Native("to-stdout")};
+  for (const bool proc : {true, false}) {
+    if (!proc && ::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a namespace";
+    for (const std::string& name : kNames) {
+      SCOPED_TRACE(name + (proc ? "" : ", without /proc"));
+      dir.Write("log", "");
+      const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+        if (!proc) {
+          if (const std::string failed = WithoutProc(); !failed.empty()) return failed;
+        }
+        std::string report;
+        const auto write = [&] {
+          const bool ok = WriteOutputFile(DecodeOsName(name), [](PosixFile& f, OutputWay way) {
+            return way == OutputWay::kDirect && f.Write("a,b\n", 4) == 4;
+          });
+          if (!ok) report += "failed: " + std::string(::strerror(errno)) + "\n";
+        };
+        const int log = ::open(dir.Native("log").c_str(), O_WRONLY | O_CLOEXEC);
+        if (log < 0 || ::dup2(log, 1) != 1 || ::write(1, "header\n", 7) != 7) return std::string("!log");
+        write();
+        if (::write(1, "footer\n", 7) != 7) return std::string("!log");
+        ::close(log);
+        int pipe[2];
+        if (::pipe(pipe) != 0 || ::dup2(pipe[1], 1) != 1) return std::string("!pipe");
+        ::close(pipe[1]);
+        write();
+        ::close(1);
+        char buf[64];
+        const ssize_t n = ::read(pipe[0], buf, sizeof buf);
+        return report + "pipe: " + std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+      });
+      if (run.text.rfind("!", 0) == 0) GTEST_SKIP() << run.text.substr(1);
+      EXPECT_EQ("pipe: a,b\n", run.text);
+      EXPECT_EQ("header\na,b\nfooter\n", dir.Read("log"));
+      EXPECT_EQ(std::vector<std::string>({"log", "to-stdout"}), dir.Names());
+    }
+  }
+}
+
 // A socket cannot be opened and a folder cannot be written: both are
 // refused as they are, the writer not called.
 TEST(WriteOutputFile, RefusesASocketAndAFolder) {
