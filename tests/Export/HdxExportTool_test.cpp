@@ -228,37 +228,26 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
 // Without /proc (a chroot, a mount namespace without it) the tools save
 // as anywhere: a new document, a new export, one over an earlier file;
 // standard output, known by its names then, is written through on a file
-// the caller writes around the exports and on a pipe.
+// the caller writes around the exports and on a pipe. (A sanitizer build,
+// whose tools cannot run without /proc, has SaveFileAtomically test the
+// saves without /proc in-process.)
 TEST_F(HdxExportTool, SavesWithoutProc) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace";
-  // The sanitizer runtime stops a process at its exit when /proc is gone;
-  // SaveFileAtomically tests the saves without /proc in-process there.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build's tools need /proc";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a sanitizer build's tools need /proc";
-#endif
-#endif
-  ProgramRun probe = RunProgram({"/usr/bin/unshare", "-m", "/bin/true"});
-  if (probe.exitCode != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
   const std::string csv = m_dir.File("in.csv"), made = m_dir.File("made.hdxc"), out = m_dir.File("out.csv");
   ASSERT_EQ(0, RunProgram({ToolPath("hdx-export"), "csv", m_doc, m_dir.File("expected.csv")}).exitCode);
   const std::string expected = ReadAll(m_dir.File("expected.csv"));
   // The tools and their files, then the names of standard output, each
   // written through on a file around the caller's own lines and on a pipe.
-  constexpr char kScript[] = R"(umount -l /proc && ! test -e /proc/self || exit 9
-set -o pipefail
+  constexpr char kScript[] = R"(set -o pipefail
 import=$0 csv=$1 doc=$2 tool=$3 out=$4
 shift 4
 "$import" csv "$csv" "$doc" && "$tool" csv "$doc" "$out" && "$tool" csv "$doc" "$out" || exit
 { for name; do echo "# $name" && "$tool" csv "$doc" "$name" || exit; done; echo '# end'; } > "$out.grouped" || exit
 for name; do "$tool" csv "$doc" "$name" || exit; done | cat > "$out.piped")";
-  std::vector<std::string> argv{"/usr/bin/unshare", "-m", "/bin/bash", "-c", kScript, ToolPath("hdx-import"), csv,
-                                made, ToolPath("hdx-export"), out};
-  argv.insert(argv.end(), std::begin(kStandardOutputNames), std::end(kStandardOutputNames));
-  ProgramRun run = RunProgram(argv);
-  if (run.exitCode == 9) GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << run.err;
+  std::vector<std::string> args{ToolPath("hdx-import"), csv, made, ToolPath("hdx-export"), out};
+  args.insert(args.end(), std::begin(kStandardOutputNames), std::end(kStandardOutputNames));
+  std::string skip;
+  const ProgramRun run = RunWithoutProc(kScript, args, &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
   EXPECT_EQ(0, run.exitCode) << run.err;
   EXPECT_EQ(expected, ReadAll(out));
   std::string grouped, piped;

@@ -17,6 +17,25 @@ namespace hdxtest {
 
 ProgramRun RunProgram(const std::vector<std::string>& argv) { return RunProgram(argv, StandardDescriptors{}); }
 
+ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip) {
+  skip->clear();
+#if defined(__SANITIZE_ADDRESS__)
+  *skip = "a sanitizer build's tools need /proc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  *skip = "a sanitizer build's tools need /proc";
+#endif
+#endif
+  if (skip->empty() && ::geteuid() != 0) *skip = "needs root to unmount /proc in a mount namespace";
+  if (!skip->empty()) return {};
+  std::vector<std::string> argv = {"/usr/bin/unshare", "-m", "/bin/bash", "-c",
+                                   "umount -l /proc && ! test -e /proc/self || exit 99\n" + script};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProgramRun run = RunProgram(argv);
+  if (run.exitCode == 99) *skip = "cannot unmount /proc in a mount namespace here: " + run.err;
+  return run;
+}
+
 ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard) {
   ProgramRun run;
   if (argv.empty()) return run;

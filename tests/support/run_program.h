@@ -27,4 +27,10 @@ struct StandardDescriptors {
 };
 ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard);
 
+// Runs `script` with bash in a mount namespace of its own without /proc
+// (as in a chroot), `args` being its $0, $1, .... When that cannot be done
+// here, nothing runs and `skip` says why: it takes root and a mount
+// namespace, and a sanitizer build's runtime needs /proc at exit.
+ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip);
+
 }  // namespace hdxtest

@@ -668,25 +668,15 @@ TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
 // be read, and the scan and the search's scan say so rather than only that
 // no drive holds the folder.
 TEST(HdxScanTool, WithoutProcTheUnreadMountsAreTold) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace";
-  // The sanitizer runtime stops a process at its exit when /proc is gone.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build's tools need /proc";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a sanitizer build's tools need /proc";
-#endif
-#endif
   hdxtest::TempDir dir;
   const std::string tree = dir.File("Disk");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   const std::string document = dir.File("disk.hdxc");
-  const hdxtest::ProgramRun run = hdxtest::RunProgram(
-      {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-       "umount -l /proc && ! test -e /proc/self || exit 9\n"
-       "\"$0\" \"$2\" \"$3\"; echo \"scan $?\"; \"$1\" --scan \"$3\" --save \"$2\" x; echo \"search $?\"",
-       HDX_SCAN_TOOL_PATH, HDX_SEARCH_TOOL_PATH, document, tree});
-  if (run.exitCode == 9) GTEST_SKIP() << "cannot unmount /proc in a mount namespace here: " << run.err;
+  std::string skip;
+  const hdxtest::ProgramRun run = hdxtest::RunWithoutProc(
+      R"("$0" "$2" "$3"; echo "scan $?"; "$1" --scan "$3" --save "$2" x; echo "search $?")",
+      {HDX_SCAN_TOOL_PATH, HDX_SEARCH_TOOL_PATH, document, tree}, &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
   EXPECT_EQ("scan 1\nsearch 1\n", run.out);
   const std::string why = "/proc/self/mountinfo: No such file or directory\n";
   EXPECT_EQ("hdx-scan: no drive holds " + tree + "\n" + why + "hdx-search: cannot scan " + tree + "\n" + why, run.err);
