@@ -13,6 +13,7 @@ class CancellingPrompter : public Prompter {
       case MessageButtons::Ok:
         return MessageAnswer::Ok;
       case MessageButtons::YesNo:
+      case MessageButtons::YesNoDefaultNo:
         return MessageAnswer::No;
       case MessageButtons::OkCancel:
       case MessageButtons::YesNoCancel:

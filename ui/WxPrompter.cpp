@@ -25,6 +25,7 @@ long MessageStyle(MessageButtons buttons, MessageIcon icon) {
     case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
     case MessageButtons::YesNo: style = wxYES_NO; break;
     case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    case MessageButtons::YesNoDefaultNo: style = wxYES_NO | wxNO_DEFAULT; break;
   }
   switch (icon) {
     case MessageIcon::None: style |= wxICON_NONE; break;
@@ -93,7 +94,8 @@ MessageAnswer WxPrompter::Message(const std::wstring& text, const std::wstring& 
     case wxID_NO: return MessageAnswer::No;
     default: break;
   }
-  return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+  const bool noCancel = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo;
+  return noCancel ? MessageAnswer::No : MessageAnswer::Cancel;
 }
 
 bool WxPrompter::InputText(const std::wstring& caption, bool password, std::wstring* text) {

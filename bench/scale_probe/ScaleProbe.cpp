@@ -102,9 +102,9 @@ class ScriptPrompter : public hdx::Prompter {
   hdx::MessageAnswer Message(const std::wstring& text, const std::wstring&, hdx::MessageButtons buttons,
                              hdx::MessageIcon) override {
     Note(L"asked: " + text);
-    return buttons == hdx::MessageButtons::Ok      ? hdx::MessageAnswer::Ok
-           : buttons == hdx::MessageButtons::YesNo ? hdx::MessageAnswer::No
-                                                   : hdx::MessageAnswer::Cancel;
+    if (buttons == hdx::MessageButtons::Ok) return hdx::MessageAnswer::Ok;
+    const bool noCancel = buttons == hdx::MessageButtons::YesNo || buttons == hdx::MessageButtons::YesNoDefaultNo;
+    return noCancel ? hdx::MessageAnswer::No : hdx::MessageAnswer::Cancel;
   }
   bool InputText(const std::wstring& caption, bool, std::wstring*) override {
     Note(L"asked for text: " + caption);

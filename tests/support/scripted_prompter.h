@@ -52,9 +52,9 @@ class ScriptedPrompter : public hdx::Prompter {
     m_asked.push_back(a);
     Answer answer;
     if (!Take(Kind::Message, &answer)) {
-      return buttons == hdx::MessageButtons::Ok      ? hdx::MessageAnswer::Ok
-             : buttons == hdx::MessageButtons::YesNo ? hdx::MessageAnswer::No
-                                                     : hdx::MessageAnswer::Cancel;
+      if (buttons == hdx::MessageButtons::Ok) return hdx::MessageAnswer::Ok;
+      const bool noCancel = buttons == hdx::MessageButtons::YesNo || buttons == hdx::MessageButtons::YesNoDefaultNo;
+      return noCancel ? hdx::MessageAnswer::No : hdx::MessageAnswer::Cancel;
     }
     return answer.message;
   }

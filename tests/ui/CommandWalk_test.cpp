@@ -83,9 +83,9 @@ class RecordingPrompter : public Prompter {
   MessageAnswer Message(const std::wstring& text, const std::wstring&, MessageButtons buttons,
                         MessageIcon) override {
     m_events.push_back("ask:message:" + Narrow(text));
-    return buttons == MessageButtons::Ok      ? MessageAnswer::Ok
-           : buttons == MessageButtons::YesNo ? MessageAnswer::No
-                                              : MessageAnswer::Cancel;
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    const bool noCancel = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo;
+    return noCancel ? MessageAnswer::No : MessageAnswer::Cancel;
   }
   bool InputText(const std::wstring& caption, bool, std::wstring*) override {
     m_events.push_back("ask:text:" + Narrow(caption));
