@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Catalog/Catalog.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "platform/codepage.h"
 
@@ -50,10 +49,6 @@ std::wstring LookAlikeDrivesMessage(const std::vector<std::wstring>& lookAlikes)
   std::wstring text = L"カタログと同じボリュームラベルとシリアル番号のドライブが複数あり、どれがカタログの元になったディスクか決められません。";
   for (const std::wstring& root : lookAlikes) text += L"\n" + root;
   return text;
-}
-
-bool UnknownVolumeAgrees(const fqx::FqxDriveInfo& drive, const Catalog& catalog) {
-  return !(catalog.m_properties & CATALOG_PROP_CAPACITY) || catalog.m_diskTotal == drive.m_totalBytes;
 }
 
 }  // namespace hdx

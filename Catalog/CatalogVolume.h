@@ -3,9 +3,9 @@
 // of one disk, FUSE volumes that tell an ordinary user no label and serial
 // 0, network shares (serial 0 always). Of those the one holding the
 // catalog's root folder is the volume; the re-scan and the file list's path
-// lookup both choose by this rule. A re-scan takes a drive whose label and
-// serial may be another volume's (an unknown identity) only where all else
-// that can be read agrees with the catalog.
+// lookup both choose by this rule. A label and serial the user cannot
+// learn (an unknown identity) may be any volume's: such a drive is the
+// catalog's only on the user's word (MakeCatalogWizard::SetUpdateMode).
 //
 // Any thread.
 #pragma once
@@ -14,13 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace fqx {
-struct FqxDriveInfo;
-}
-
 namespace hdx {
-
-class Catalog;
 
 // Whether the folder `rootPath` below the drive mounted at `mountPoint`
 // exists and lies on that drive (not on another mount below it).
@@ -47,11 +41,5 @@ CatalogVolumeChoice ChooseCatalogVolume(const std::vector<std::wstring>& drives,
 // The refusal when several drives could be the catalog's volume, naming
 // them one a line.
 std::wstring LookAlikeDrivesMessage(const std::vector<std::wstring>& lookAlikes);
-
-// Whether a drive read with an unknown identity (m_volumeKnown false) may be
-// the volume of a catalog with its label and serial: all else that can be
-// read agrees, that is the total size (UpdateFreeSpace) where the catalog
-// recorded one. A catalog records no file system type.
-bool UnknownVolumeAgrees(const fqx::FqxDriveInfo& drive, const Catalog& catalog);
 
 }  // namespace hdx

@@ -15,10 +15,12 @@
 // without a choice that tells them apart, nothing is and they are printed,
 // each as its number and name ("#3 NAME"). A re-scan keeps the catalog's
 // name.
-// The same refusal comes where this user cannot learn the label and serial
-// of FOLDER's volume (a FUSE volume, a device only root may read) and its
-// size is not the catalog's: the label and serial read may be another
-// volume's.
+// The same refusal comes, whatever the number of catalogs, where this user
+// cannot learn the label and serial of FOLDER's volume (a FUSE volume, a
+// device only root may read): what is read may be any volume's, so the
+// catalogs printed are all those whose root folder is FOLDER's below its
+// mount point, whatever label and serial they record (root's hold the real
+// ones), and only NAME or #N chooses one, which keeps its label and serial.
 // A FOLDER on a mount that is no drive (/proc, a FUSE view) is refused.
 //
 // A FOLDER that cannot be listed, or that is renamed or removed during the
@@ -153,8 +155,8 @@ int Scan(const CommandLine& line) {
     }
     case hdxtool::ScanEnd::kUnknownVolume: {
       std::wstring why = L"hdx-scan: the label and serial of " + folder +
-                         L"'s volume cannot be read here, and its size is not that of the catalogs with what it "
-                         L"reads; choose one with --catalog NAME or #N:";
+                         L"'s volume cannot be read here, so nothing tells which catalog is its own; "
+                         L"choose one with --catalog NAME or #N:";
       for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
       return Fail(why);
     }

@@ -55,6 +55,17 @@ bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr
     GetPrompter().Message(why, L"カタログを更新できません", MessageButtons::Ok, MessageIcon::Error);
     return false;
   }
+  // What such a drive reads (every FUSE stick reads "" and 0) may be any
+  // volume's, and a re-scan of another one replaces the catalog's tree.
+  const fqx::FqxDriveInfo& drive = wizard.Setup().drive;
+  if (!drive.m_volumeKnown &&
+      GetPrompter().Message(drive.m_root +
+                                L" のボリュームラベルとシリアル番号を読み取れないため、"
+                                L"カタログの元になったディスクかどうか確かめられません。\nカタログ「" +
+                                catalog->m_name + L"」をこのドライブの内容で更新しますか?",
+                            L"カタログの更新", MessageButtons::YesNoDefaultNo,
+                            MessageIcon::Question) != MessageAnswer::Yes)
+    return false;
   if (!wizard.Run()) return false;
   Tell(L"カタログを更新しました。");
   return true;

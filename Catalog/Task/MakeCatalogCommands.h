@@ -34,7 +34,9 @@ bool RunMakeCatalogCommand(const MakeCatalogCommandContext& context, const std::
 // not mounted ("カタログの元になったディスクが見つかりませんでした。") or whose
 // root folder cannot be listed (the folder and the system's reason, caption
 // "カタログを更新できません"); tells "カタログを更新しました。" when done.
-// True when it was updated.
+// A volume whose label and serial cannot be read (FqxDriveInfo::
+// m_volumeKnown) is re-scanned only once the user answers Yes to the
+// question that says so, No being the default. True when it was updated.
 bool RunRescanCommand(const MakeCatalogCommandContext& context, const CatalogPtr& catalog);
 
 }  // namespace hdx

@@ -176,17 +176,19 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
       candidates.push_back(where.drive);
   }
   // Every drive that could be the volume; a drive whose free space cannot
-  // be had is passed over. The drive of the folder named was checked by the
-  // caller, or chosen by the user.
+  // be had is passed over. What a drive of unknown identity reads tells
+  // nothing of the catalog it was made by (root reads the real label and
+  // serial): the folder's drive is the user's choice.
   std::vector<fqx::FqxDriveInfo> matching;
   std::vector<std::wstring> roots;
   for (fqx::FqxDriveInfo& drive : candidates) {
     if (!options.EnableAllDrives && !options.DriveEnabled.IsOn(drive.m_root)) continue;
     if (!drive.UpdateVolumeInformation()) continue;
-    if (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial)
+    const bool chosenByUser = !drive.m_volumeKnown && drive.m_root == folderDrive;
+    if (!chosenByUser &&
+        (drive.m_volumeLabel != catalog->m_volumeName || drive.m_volumeSerialNumber != catalog->m_volumeSerial))
       continue;
     if (!drive.UpdateFreeSpace()) continue;
-    if (!drive.m_volumeKnown && drive.m_root != folderDrive && !UnknownVolumeAgrees(drive, *catalog)) continue;
     matching.push_back(drive);
     roots.push_back(drive.m_root);
   }
@@ -199,6 +201,7 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
   m_setup.drive.m_root = chosen.m_root;
   m_setup.drive.m_volumeLabel = chosen.m_volumeLabel;
   m_setup.drive.m_volumeSerialNumber = chosen.m_volumeSerialNumber;
+  m_setup.drive.m_volumeKnown = chosen.m_volumeKnown;
   m_setup.drive.m_driveType = chosen.m_driveType;
   m_setup.drive.m_removable = chosen.m_removable;
   m_setup.drive.m_freeBytesAvailable = chosen.m_freeBytesAvailable;

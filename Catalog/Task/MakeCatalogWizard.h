@@ -44,12 +44,14 @@ class MakeCatalogWizard {
   MakeCatalogWizard& operator=(const MakeCatalogWizard&) = delete;
 
   // Prepares a re-scan of `catalog` on the enabled drive with its label
-  // and serial (a drive whose identity is unknown only where it agrees
-  // with the catalog, UnknownVolumeAgrees, unless `folderDrive` names it:
-  // the caller has checked that one); of several such drives, the one
-  // `folderDrive` names (the
+  // and serial; of several such drives, the one `folderDrive` names (the
   // drive of a folder the user gave; empty: none), else the one holding the
-  // catalog's root folder (ChooseCatalogVolume). False when no present
+  // catalog's root folder (ChooseCatalogVolume). The drive `folderDrive`
+  // names is taken whatever it reads when its identity is unknown: the
+  // caller has the user's word that it is the catalog's volume. A chosen
+  // drive of unknown identity leaves Setup().drive.m_volumeKnown false: what
+  // it reads may be any volume's, and the caller asks the user before Run.
+  // The catalog keeps the label and serial it has. False when no present
   // drive holds its volume or several might; GetFailure() is then what the
   // caller shows before it gives up without Run: "カタログの元になったディ
   // スクが見つかりませんでした。", or the refusal naming the look-alike

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Catalog/CatalogVolume.h"
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DriveOfFolder.h"
 #include "Catalog/Task/MakeCatalogContext.h"
@@ -61,29 +60,25 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
   if (update) {
     // The catalogs the catalog tree could re-scan here: the folder's volume
     // and root, and the one chosen when one is. Look-alike volumes give
-    // several, and only the user can tell which.
+    // several, and only the user can tell which. A label and serial this
+    // user cannot learn may be any volume's (every FUSE volume reads "" and
+    // 0, root the real ones): then every catalog of the root folder may be
+    // the volume's, and the user always chooses.
+    const bool known = dialogs.drive.m_volumeKnown;
     std::vector<hdx::CatalogPtr> matching;
     for (const hdx::CatalogPtr& c : doc.m_catalogs)
-      if (c->m_volumeName == dialogs.drive.m_volumeLabel && c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber &&
+      if ((!known || (c->m_volumeName == dialogs.drive.m_volumeLabel &&
+                      c->m_volumeSerial == dialogs.drive.m_volumeSerialNumber)) &&
           c->m_rootPath == dialogs.rootFolder && Chooses(catalogName, *c))
         matching.push_back(c);
     if (matching.empty()) {
       result.end = ScanEnd::kNoCatalog;
       return result;
     }
-    // A label and serial this user cannot learn may be another volume's
-    // (every FUSE volume reads "" and 0): only catalogs that all else read
-    // of the volume agrees with are its own, unless the user chooses one.
-    if (!dialogs.drive.m_volumeKnown && catalogName.empty()) {
-      std::vector<hdx::CatalogPtr> agreeing;
-      for (const hdx::CatalogPtr& c : matching)
-        if (hdx::UnknownVolumeAgrees(dialogs.drive, *c)) agreeing.push_back(c);
-      if (agreeing.empty()) {
-        result.end = ScanEnd::kUnknownVolume;
-        result.catalogs = matching;
-        return result;
-      }
-      matching = agreeing;
+    if (!known && catalogName.empty()) {
+      result.end = ScanEnd::kUnknownVolume;
+      result.catalogs = matching;
+      return result;
     }
     if (matching.size() > 1) {
       result.end = ScanEnd::kSeveralCatalogs;

@@ -40,8 +40,8 @@ enum class ScanEnd {
   kNotADrive,  // it lies on a mount that is no drive; `why` names it: "/proc (proc)"
   kNoCatalog,  // a re-scan: the document has no catalog of the folder (of that name)
   kSeveralCatalogs,  // a re-scan: several catalogs of the folder; `catalogs` holds them
-  // a re-scan of a volume whose label and serial cannot be learnt: the
-  // catalogs that have what it reads differ in all else; `catalogs` holds them
+  // a re-scan, no catalog named, of a volume whose label and serial cannot
+  // be learnt; `catalogs` holds the catalogs of the folder
   kUnknownVolume,
   kStopped,    // the program refused or the run failed; `why` holds its message
 };
@@ -65,8 +65,9 @@ struct ScanResult {
 // out: "#N" chooses the catalog numbered N (its id), which tells apart
 // catalogs of one name; anything else is a name.
 // Where the folder's volume has an unknown identity (FqxDriveInfo::
-// m_volumeKnown), a catalog not chosen must also agree with what else is
-// read of it (UnknownVolumeAgrees).
+// m_volumeKnown), the catalogs of the folder are those of its root folder,
+// whatever label and serial they have, and none is re-scanned unless
+// `catalogName` chooses it; it keeps its label and serial.
 // Another catalog of the same volume is kept, the new one added beside it.
 // UI thread.
 ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::optional<MakeCatalogPreset>& preset,

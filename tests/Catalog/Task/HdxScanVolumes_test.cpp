@@ -175,51 +175,78 @@ TEST_F(LookAlikeDrives, OfSeveralCatalogsOfTheFolderTheNamedOneIsReScanned) {
   EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*a));
 }
 
-// Two FUSE volumes as a user sees them, with no label and serial 0, which
-// are not their own: a catalog is re-scanned from one only where its size
-// agrees too, unless the user names the catalog.
-TEST_F(LookAlikeDrives, AnUnknownVolumeReScansOnlyACatalogOfItsSizeUnlessNamed) {
+// Two FUSE volumes of one size as a user sees them, with no label and
+// serial 0, which are not their own: what they read chooses no catalog,
+// not even from the volume a catalog was made of. A re-scan names every
+// catalog of the folder, one root made too (root reads the real label and
+// serial), and re-scans the one the user names, which keeps its label and
+// serial. The catalog tree's re-scan finds the drive and tells its caller
+// that the drive is unidentified.
+TEST_F(LookAlikeDrives, AnUnknownVolumeReScansOnlyTheCatalogTheUserNames) {
   m_volumes.mountInfo = "30 1 7:2 / " + m_top + "/mnt1 rw - fuseblk /dev/loop2 rw\n" + "31 1 7:3 / " + m_top +
                         "/mnt2 rw - fuseblk /dev/loop3 rw\n";
-  m_volumes.probes.clear();
+  m_volumes.space[m_top + "/mnt2"] = m_volumes.space[m_top + "/mnt1"];
+  // Root reads what the device tells; the user nothing.
+  m_volumes.probes = {{"/dev/loop3", {"exfat", "1.0", "STICK", "1234-ABCD"}}};
   HDXDoc doc;
+  const hdxtool::ScanResult byRoot =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", hdx::MakeCatalog::MetadataOnlyPreset());
+  ASSERT_EQ(hdxtool::ScanEnd::kCreated, byRoot.end) << platform::EncodeOsName(byRoot.why);
+  m_volumes.probes.clear();
   const hdxtool::ScanResult made =
       hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", hdx::MakeCatalog::MetadataOnlyPreset());
   ASSERT_EQ(hdxtool::ScanEnd::kCreated, made.end) << platform::EncodeOsName(made.why);
-  const CatalogPtr catalog = made.catalog;
+  const hdxtool::ScanResult whole =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt1", hdx::MakeCatalog::MetadataOnlyPreset());
+  ASSERT_EQ(hdxtool::ScanEnd::kCreated, whole.end) << platform::EncodeOsName(whole.why);
+  const CatalogPtr rootCatalog = byRoot.catalog, catalog = made.catalog;
+  EXPECT_EQ(L"STICK", rootCatalog->m_volumeName);
+  EXPECT_EQ(0x1234ABCDu, rootCatalog->m_volumeSerial);
   EXPECT_EQ(L"", catalog->m_volumeName);
   EXPECT_EQ(0u, catalog->m_volumeSerial);
 
   m_dir.Write("mnt1/Data/new.txt", "n");
-  const hdxtool::ScanResult same = hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", std::nullopt, true);
-  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, same.end) << platform::EncodeOsName(same.why);
-  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
-
-  const hdxtool::ScanResult other = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true);
-  EXPECT_EQ(hdxtool::ScanEnd::kUnknownVolume, other.end);
-  EXPECT_EQ(std::vector<CatalogPtr>{catalog}, other.catalogs);
-  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
-
-  // The catalog tree's re-scan passes over the drive of another size.
-  {
-    hdxtool::HeadlessMakeCatalogDialogs dialogs;
-    MakeCatalogWizard wizard(dialogs, &doc, L"");
-    ASSERT_TRUE(wizard.SetUpdateMode(catalog)) << platform::EncodeOsName(wizard.GetFailure());
-    EXPECT_EQ(platform::DecodeOsName(m_top + "/mnt1"), wizard.Setup().drive.m_root);
+  for (const char* folder : {"/mnt1/Data", "/mnt2/Data"}) {
+    SCOPED_TRACE(folder);
+    const hdxtool::ScanResult refused = hdxtool::ScanFolderInto(doc, m_top + folder, std::nullopt, true);
+    EXPECT_EQ(hdxtool::ScanEnd::kUnknownVolume, refused.end);
+    EXPECT_EQ((std::vector<CatalogPtr>{rootCatalog, catalog}), refused.catalogs);
+    EXPECT_EQ(std::vector<std::wstring>{L"one.txt"}, RootNames(*catalog));
+    EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*rootCatalog));
   }
-  m_volumes.mountInfo = "31 1 7:3 / " + m_top + "/mnt2 rw - fuseblk /dev/loop3 rw\n";
+
+  const hdxtool::ScanResult own =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt1/Data", std::nullopt, true, catalog->m_name);
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, own.end) << platform::EncodeOsName(own.why);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
+
+  // Root's catalog re-scanned by the user from the other volume.
+  m_dir.Write("mnt2/Data/new.txt", "n");
+  const hdxtool::ScanResult named =
+      hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, L"#" + std::to_wstring(rootCatalog->m_id));
+  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, named.end) << platform::EncodeOsName(named.why);
+  EXPECT_EQ(rootCatalog, named.catalog);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"two.txt"}), RootNames(*rootCatalog));
+  EXPECT_EQ(L"STICK", rootCatalog->m_volumeName);
+  EXPECT_EQ(0x1234ABCDu, rootCatalog->m_volumeSerial);
+  EXPECT_EQ((std::vector<std::wstring>{L"new.txt", L"one.txt"}), RootNames(*catalog));
+  EXPECT_EQ(3u, doc.m_catalogs.size());
+
+  // The catalog tree's re-scan: both hold "Data", so neither is taken; with
+  // one mounted, that one, as unidentified.
   {
     hdxtool::HeadlessMakeCatalogDialogs dialogs;
     MakeCatalogWizard wizard(dialogs, &doc, L"");
     EXPECT_FALSE(wizard.SetUpdateMode(catalog));
   }
-
-  const std::wstring name = catalog->m_name;
-  const hdxtool::ScanResult named = hdxtool::ScanFolderInto(doc, m_top + "/mnt2/Data", std::nullopt, true, name);
-  ASSERT_EQ(hdxtool::ScanEnd::kUpdated, named.end) << platform::EncodeOsName(named.why);
-  EXPECT_EQ(catalog, named.catalog);
-  EXPECT_EQ(std::vector<std::wstring>{L"two.txt"}, RootNames(*catalog));
-  EXPECT_EQ(20u, catalog->m_diskTotal);
+  m_volumes.mountInfo = "31 1 7:3 / " + m_top + "/mnt2 rw - fuseblk /dev/loop3 rw\n";
+  {
+    hdxtool::HeadlessMakeCatalogDialogs dialogs;
+    MakeCatalogWizard wizard(dialogs, &doc, L"");
+    ASSERT_TRUE(wizard.SetUpdateMode(catalog)) << platform::EncodeOsName(wizard.GetFailure());
+    EXPECT_EQ(platform::DecodeOsName(m_top + "/mnt2"), wizard.Setup().drive.m_root);
+    EXPECT_FALSE(wizard.Setup().drive.m_volumeKnown);
+  }
 }
 
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
@@ -531,8 +558,9 @@ TEST_F(LoopVolumes, LookAlikeCatalogsOfOneNameAreChosenByNumber) {
 // another comes in the same device node. An ordinary user, who cannot open
 // the device, reads the new one as root does (ext4 tells its label and
 // UUID to anyone), or as unknown (a FUSE volume), and never as the one
-// before: the re-scan finds no catalog, and the user's own catalog is not
-// of the other volume.
+// before: the re-scan finds no catalog, or (unknown) refuses naming the
+// catalogs it cannot tell from the volume's own, and the user's own catalog
+// is not of the other volume.
 TEST_F(LoopVolumes, AStaleBlkidCacheNeverGivesAUserAnotherVolumesIdentity) {
   struct Kind {
     const char* attach;  // the type or FUSE driver `attach` takes; its folder's name
@@ -582,13 +610,19 @@ TEST_F(LoopVolumes, AStaleBlkidCacheNeverGivesAUserAnotherVolumesIdentity) {
         "\"$3\" \"$k/root.hdxc\" \"$k/y\" || exit 6\n");
     if (run.exitCode == 77) GTEST_SKIP() << "no loop mount, blkid cache or user run here: " << run.err;
     ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ("hdx-scan: no catalog of " + m_top + "/" + k + "/y\n", hdxtest::ReadAll(m_dir.File(k + "/refused.txt")));
     const std::vector<CatalogFacts> x = ReadCatalogs(m_dir.File(k + "/made.hdxc"));
     const std::vector<CatalogFacts> user = ReadCatalogs(m_dir.File("u/" + k + "/user.hdxc"));
     const std::vector<CatalogFacts> root = ReadCatalogs(m_dir.File(k + "/root.hdxc"));
     ASSERT_EQ(1u, x.size());
     ASSERT_EQ(1u, user.size());
     ASSERT_EQ(1u, root.size());
+    const std::string y = m_top + "/" + k + "/y";
+    EXPECT_EQ(kind.userAsRoot ? "hdx-scan: no catalog of " + y + "\n"
+                              : "hdx-scan: the label and serial of " + y +
+                                    "'s volume cannot be read here, so nothing tells which catalog is its own; "
+                                    "choose one with --catalog NAME or #N:\n#1 " +
+                                    platform::EncodeOsName(x[0].name) + "\n",
+              hdxtest::ReadAll(m_dir.File(k + "/refused.txt")));
     EXPECT_EQ(L"STICKX", x[0].label);
     EXPECT_NE(x[0].names.end(), std::find(x[0].names.begin(), x[0].names.end(), L"x.txt"));
     EXPECT_EQ(L"STICKY", root[0].label);
@@ -648,52 +682,73 @@ TEST_F(LoopVolumes, AUserReadsTwoBtrfsCopiesAsRootDoesInEitherOrder) {
   EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), catalogs[1].names);
 }
 
-// FUSE volumes of two kinds, which a user reads with no label and serial 0:
-// the catalog of the exFAT volume is never re-scanned from the NTFS one, of
-// another size, unless the user names it; from its own volume it is.
-TEST_F(LoopVolumes, AUsersReScanOfAFuseVolumeTakesNoCatalogOfAnotherSize) {
-  for (const char* driver : {"mount.exfat-fuse", "ntfs-3g"})
-    if (SystemProgram(driver).empty()) FAIL() << "no " << driver << " here (scripts/packages.txt names it)";
-  std::string why;
-  if (!MakeImage("e.img", 64, {"mkfs.exfat", "-L", "EXF"}, &why) ||
-      !MakeImage("n.img", 96, {"mkntfs", "-q", "-F", "-L", "NTF"}, &why))
-    GTEST_SKIP() << why;
-  const hdxtest::ProgramRun run = InOwnMounts(
-      "userready\n"
-      "mkdir \"$4/e\" \"$4/n\" || exit 1\n"
-      "attach \"$4/e.img\" \"$4/e\" mount.exfat-fuse\n"
-      "attach \"$4/n.img\" \"$4/n\" ntfs-3g\n"
-      "echo e > \"$4/e/e.txt\" && echo n > \"$4/n/n.txt\" || exit 1\n"
-      "asuser \"$3\" \"$4/u/doc.hdxc\" \"$4/e\" || exit 2\n"
-      "cp \"$4/u/doc.hdxc\" \"$4/made.hdxc\" && asuser cp \"$4/u/doc.hdxc\" \"$4/u/chosen.hdxc\" || exit 1\n"
-      "asuser \"$3\" --update \"$4/u/doc.hdxc\" \"$4/n\" 2> \"$4/refused.txt\" && exit 3\n"
-      "cmp -s \"$4/u/doc.hdxc\" \"$4/made.hdxc\" || exit 4\n"
-      "echo e > \"$4/e/again.txt\" || exit 1\n"
-      "asuser \"$3\" --update \"$4/u/doc.hdxc\" \"$4/e\" || exit 5\n"
-      "name=$(tail -n 1 \"$4/refused.txt\" | cut -d ' ' -f 2-)\n"
-      "asuser \"$3\" --update --catalog \"$name\" \"$4/u/chosen.hdxc\" \"$4/n\" || exit 6\n");
-  if (run.exitCode == 77) GTEST_SKIP() << "no FUSE loop mount or user run here: " << run.err;
-  ASSERT_EQ(0, run.exitCode) << run.err;
-  const std::vector<CatalogFacts> made = ReadCatalogs(m_dir.File("made.hdxc"));
-  ASSERT_EQ(1u, made.size());
-  EXPECT_EQ(L"", made[0].label);
-  EXPECT_EQ(0u, made[0].serial);
-  EXPECT_EQ("hdx-scan: the label and serial of " + m_top +
-                "/n's volume cannot be read here, and its size is not that of the catalogs with what it reads; "
-                "choose one with --catalog NAME or #N:\n#1 " +
-                platform::EncodeOsName(made[0].name) + "\n",
-            hdxtest::ReadAll(m_dir.File("refused.txt")));
-  auto has = [](const CatalogFacts& c, const wchar_t* name) {
-    return std::find(c.names.begin(), c.names.end(), name) != c.names.end();
+// Two FUSE volumes of one kind and one size, which a user reads with no
+// label and serial 0: the user's catalog of one and root's of the other
+// (with the real label and serial) are both of the folder the user gives,
+// so a re-scan of either volume is refused naming both and changes
+// nothing; --catalog re-scans the one named, and root's catalog keeps its
+// label and serial.
+TEST_F(LoopVolumes, AUsersReScanOfAFuseVolumeTakesOnlyTheCatalogNamed) {
+  struct Kind {
+    const char* driver;
+    std::vector<std::string> mkfs;
+  } const kinds[] = {
+      {"mount.exfat-fuse", {"mkfs.exfat", "-L", "STICK"}},
+      {"ntfs-3g", {"mkntfs", "-q", "-F", "-L", "STICK"}},
   };
-  const std::vector<CatalogFacts> updated = ReadCatalogs(m_dir.File("u/doc.hdxc"));
-  ASSERT_EQ(1u, updated.size());
-  EXPECT_TRUE(has(updated[0], L"e.txt") && has(updated[0], L"again.txt"));
-  EXPECT_FALSE(has(updated[0], L"n.txt"));
-  const std::vector<CatalogFacts> chosen = ReadCatalogs(m_dir.File("u/chosen.hdxc"));
-  ASSERT_EQ(1u, chosen.size());
-  EXPECT_TRUE(has(chosen[0], L"n.txt"));
-  EXPECT_FALSE(has(chosen[0], L"e.txt"));
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.driver);
+    const std::string k = kind.driver;
+    if (SystemProgram(k).empty()) {
+      ADD_FAILURE() << "no " << k << " here (scripts/packages.txt names it)";
+      continue;
+    }
+    ASSERT_EQ(0, mkdir(m_dir.File(k).c_str(), 0755));
+    std::string why;
+    if (!MakeImage(k + "/a.img", 64, kind.mkfs, &why) || !MakeImage(k + "/b.img", 64, kind.mkfs, &why))
+      GTEST_SKIP() << why;
+    const hdxtest::ProgramRun run = InOwnMounts(
+        "k=\"$4/" + k + "\"\n"
+        "userready\n"
+        "u=\"$4/u/" + k + "\"\n"
+        "mkdir \"$k/a\" \"$k/b\" && asuser mkdir \"$u\" || exit 1\n"
+        "attach \"$k/a.img\" \"$k/a\" " + k + "\n"
+        "attach \"$k/b.img\" \"$k/b\" " + k + "\n"
+        "echo a > \"$k/a/a.txt\" && echo b > \"$k/b/b.txt\" || exit 1\n"
+        "asuser \"$3\" \"$u/doc.hdxc\" \"$k/a\" || exit 2\n"
+        "\"$3\" \"$u/doc.hdxc\" \"$k/b\" && chmod 666 \"$u/doc.hdxc\" || exit 3\n"
+        "cp \"$u/doc.hdxc\" \"$k/made.hdxc\" || exit 1\n"
+        "echo n > \"$k/a/new.txt\" && echo n > \"$k/b/new.txt\" || exit 1\n"
+        "asuser \"$3\" --update \"$u/doc.hdxc\" \"$k/b\" 2> \"$k/refused-b.txt\" && exit 4\n"
+        "asuser \"$3\" --update \"$u/doc.hdxc\" \"$k/a\" 2> \"$k/refused-a.txt\" && exit 5\n"
+        "cmp -s \"$u/doc.hdxc\" \"$k/made.hdxc\" || exit 6\n"
+        "asuser \"$3\" --update --catalog '#1' \"$u/doc.hdxc\" \"$k/a\" || exit 7\n"
+        "asuser \"$3\" --update --catalog '#2' \"$u/doc.hdxc\" \"$k/b\" || exit 8\n");
+    if (run.exitCode == 77) GTEST_SKIP() << "no FUSE loop mount or user run here: " << run.err;
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::vector<CatalogFacts> made = ReadCatalogs(m_dir.File(k + "/made.hdxc"));
+    ASSERT_EQ(2u, made.size());
+    EXPECT_EQ(L"", made[0].label);
+    EXPECT_EQ(0u, made[0].serial);
+    EXPECT_EQ(L"STICK", made[1].label);
+    EXPECT_NE(0u, made[1].serial);
+    for (const char* volume : {"a", "b"}) {
+      EXPECT_EQ("hdx-scan: the label and serial of " + m_top + "/" + k + "/" + volume +
+                    "'s volume cannot be read here, so nothing tells which catalog is its own; "
+                    "choose one with --catalog NAME or #N:\n#1 " +
+                    platform::EncodeOsName(made[0].name) + "\n#2 " + platform::EncodeOsName(made[1].name) + "\n",
+                hdxtest::ReadAll(m_dir.File(k + "/refused-" + volume + ".txt")));
+    }
+    const std::vector<CatalogFacts> updated = ReadCatalogs(m_dir.File("u/" + k + "/doc.hdxc"));
+    ASSERT_EQ(2u, updated.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"new.txt"}), updated[0].names);
+    EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"new.txt"}), updated[1].names);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(made[i].name, updated[i].name);
+      EXPECT_EQ(made[i].label, updated[i].label);
+      EXPECT_EQ(made[i].serial, updated[i].serial);
+    }
+  }
 }
 
 // A folder in a btrfs subvolume is the subvolume's volume and the same
