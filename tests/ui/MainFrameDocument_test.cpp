@@ -3,14 +3,20 @@
 // document empties them, and the commands whose windows exist open them.
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "App/FrameCommandIds.h"
 #include "App/MainFrame.h"
@@ -34,12 +40,17 @@
 #include "libfqx/shell/fake_volume_system.h"
 #include "libfqx/shell/fqx_media_notify.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "platform/codepage.h"
 #include "support/scoped_folder_chooser.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
+#include "ui/WxPrompter.h"
 #include "ui/support/CatalogWindows.h"
+#include "ui/support/GtkDialogButtons.h"
 #include "ui/support/GuiTest.h"
+#include "ui/support/ProgramWindows.h"
+#include "ui/support/WindowManager.h"
 
 namespace {
 
@@ -93,6 +104,83 @@ template <class T>
 std::function<bool(wxDialog*)> Of() {
   return [](wxDialog* dialog) { return dynamic_cast<T*>(dialog) != nullptr; };
 }
+
+// The program's real message boxes, GTK's own dialogs that wx lists among
+// no windows: each is met as it begins its modal run and, once the window
+// manager has given it the keyboard, answered by the next step. Notes what
+// each box said; one beyond the steps fails the case and is closed with
+// Escape.
+class MessageBoxes : public wxModalDialogHook {
+ public:
+  struct Shown {
+    std::wstring text, caption;
+  };
+  using Step = std::function<void(wxMessageDialog&)>;
+
+  explicit MessageBoxes(std::vector<Step> steps) : m_steps(std::move(steps)) {
+    Register();
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
+    m_timer.Start(20);
+  }
+  ~MessageBoxes() override {
+    m_timer.Stop();
+    Unregister();
+    EXPECT_EQ(m_steps.size(), m_done) << "message boxes that never came";
+  }
+  std::vector<Shown> shown;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+      m_box = box;
+      shown.push_back({box->GetMessage().ToStdWstring(), box->GetCaption().ToStdWstring()});
+    }
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog == m_box) m_box = nullptr;
+  }
+
+ private:
+  void Poll() {
+    if (m_running || !m_box || m_answered >= shown.size()) return;
+    const unsigned long window = m_windows.Find(getpid(), wxString(shown.back().caption).utf8_string());
+    if (!window) return;
+    if (m_windows.ActiveWindow() != window) {
+      m_windows.Focus(window);
+      return;
+    }
+    m_running = true;
+    ++m_answered;
+    if (m_done < m_steps.size()) {
+      m_steps[m_done++](*m_box);
+    } else {
+      ADD_FAILURE() << "an unexpected message box: " << wxString(shown.back().text).utf8_string();
+      m_keys.Char(WXK_ESCAPE);
+    }
+    m_running = false;
+  }
+
+  std::vector<Step> m_steps;
+  size_t m_done = 0;
+  size_t m_answered = 0;
+  bool m_running = false;
+  wxMessageDialog* m_box = nullptr;
+  guitest::ProgramWindows m_windows;
+  wxUIActionSimulator m_keys;
+  wxTimer m_timer;
+};
+
+// The program's message boxes and choosers, and a menu answered with one
+// command.
+class WindowsAndAMenuCommand : public WxPrompter {
+ public:
+  explicit WindowsAndAMenuCommand(int command) : m_command(command) {}
+  int PopupMenu(const std::vector<PopupMenuEntry>&) override { return m_command; }
+
+ private:
+  int m_command;
+};
 
 class MainFrameDocument : public testing::Test {
  protected:
@@ -367,6 +455,86 @@ TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersAResca
     if (entry.id == ID_CATALOG_UPDATE) offered = entry.enabled;
   EXPECT_TRUE(offered);
   EXPECT_EQ(std::vector<Catalog*>{made.get()}, rescanned);
+}
+
+// A volume whose label and serial the user cannot read (a FUSE stick reads
+// "" and 0, as every stick of its model does): the catalog tree's re-scan
+// says it cannot tell whether the volume is the catalog's and asks, in a
+// real message box, before any dialog of the re-scan. Enter gives No, the
+// default, and the catalog stays as it was; a click on Yes re-scans it,
+// and it keeps its label and serial. Keys and clicks come through the X
+// server, with a window manager giving the box the keyboard.
+TEST_F(MainFrameDocument, TheReScanOfAnUnidentifiedVolumeAsksFirstWithNoTheDefault) {
+  if (!guitest::GtkDialogButtonsFound()) GTEST_SKIP() << "the windows are not drawn by GTK";
+  hdxtest::TempDir managerFolder;
+  guitest::WindowManager manager;
+  std::string why;
+  if (!manager.Start(managerFolder.File("openbox"), &why)) GTEST_SKIP() << why;
+  // The test's folder is a FUSE volume, the catalog one a user made of it.
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = "23 1 7:7 / " + m_dir.path() + " rw - fuseblk /dev/loop7 rw\n";
+  volumes.space[m_dir.path()] = {1, 2, 3};
+  GetSys().options.EnableAllDrives = 1;
+  const CatalogPtr catalog = m_doc.m_catalogs[0];
+  catalog->SetVolumeName(L"");
+  catalog->m_volumeSerial = 0;
+  catalog->SetRootPath(L"");
+  catalog->m_properties |= kRescanProperties;
+  const std::vector<std::string> before = hdxtest::TreeLines(*catalog->GetRootFolder());
+  m_dir.Write("added.txt", "new");
+  MakeCatalogLauncher launcher(m_frame, m_bridge, m_frame->TargetId(), m_doc, {});
+  m_frame->SetRescanRunner([&](const CatalogPtr& c) { launcher.Rescan(c); });
+  m_frame->CatalogTree()->SelectItem(m_frame->CatalogTree()->FindCatalogItem(catalog->m_id));
+  WindowsAndAMenuCommand desktop(ID_CATALOG_UPDATE);
+  ScopedPrompter scope{desktop};
+  wxUIActionSimulator user;
+  const std::wstring question = platform::DecodeOsName(m_dir.path()) +
+                                L" のボリュームラベルとシリアル番号を読み取れないため、カタログの元になったディスク"
+                                L"かどうか確かめられません。\nカタログ「Holiday」をこのドライブの内容で更新しますか?";
+
+  {
+    ModalCloser start(Of<CMakeCatalogPageStart>());
+    MessageBoxes boxes({[&](wxMessageDialog&) { user.Char(WXK_RETURN); }});
+    m_frame->CatalogTree()->ShowContextMenu();
+    ASSERT_EQ(1u, boxes.shown.size());
+    EXPECT_EQ(question, boxes.shown[0].text);
+    EXPECT_EQ(L"カタログの更新", boxes.shown[0].caption);
+    EXPECT_EQ(0, start.closed);
+  }
+  EXPECT_EQ(before, hdxtest::TreeLines(*catalog->GetRootFolder()));
+  EXPECT_FALSE(m_doc.IsModified());
+
+  {
+    guitest::ModalSteps steps;
+    steps.Then<CMakeCatalogPageStart>([](CMakeCatalogPageStart& start) { guitest::Click(&start, wxID_OK); });
+    steps.Then<hdx::CMakeCatalogSheet>([](hdx::CMakeCatalogSheet& sheet) { guitest::Click(&sheet, wxID_OK); });
+    MessageBoxes boxes({
+        [&](wxMessageDialog& box) {
+          wxPoint yes;
+          if (!guitest::PumpUntil(
+                  [&] { return guitest::GtkDialogButtonCentre(box.GetHandle(), guitest::kGtkResponseYes, &yes); })) {
+            ADD_FAILURE() << "the box's Yes never showed";
+            user.Char(WXK_ESCAPE);
+            return;
+          }
+          user.MouseMove(yes);
+          guitest::Pump(3);
+          user.MouseClick();
+        },
+        [&](wxMessageDialog&) { user.Char(WXK_RETURN); },
+    });
+    m_frame->CatalogTree()->ShowContextMenu();
+    ASSERT_EQ(2u, boxes.shown.size());
+    EXPECT_EQ(question, boxes.shown[0].text);
+    EXPECT_EQ(L"カタログを更新しました。", boxes.shown[1].text);
+  }
+  const std::vector<std::string> after = hdxtest::TreeLines(*catalog->GetRootFolder());
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& line) {
+    return line.rfind("added.txt|", 0) == 0;
+  })) << "the re-scan did not run";
+  EXPECT_EQ(L"Holiday", catalog->m_name);
+  EXPECT_EQ(L"", catalog->m_volumeName);
+  EXPECT_EQ(0u, catalog->m_volumeSerial);
 }
 
 // One make or re-scan at a time, however it starts: the make command with

@@ -29,6 +29,7 @@
 #include "libfqx/shell/fake_volume_system.h"
 #include "support/scripted_prompter.h"
 #include "ui/WxPrompter.h"
+#include "ui/support/GtkDialogButtons.h"
 #include "ui/support/GuiTest.h"
 #include "util/FontFaces.h"
 
@@ -211,53 +212,27 @@ TEST_F(OptionSheetTest, TheBrowseButtonShowsItsLabelAndFontsStopAtThirtyPoints) 
   EXPECT_EQ(30, FontHeightToPoints(model.view.fonts[2].lfHeight));
 }
 
-// The few calls of the toolkit under wx that show what its font chooser
-// holds and where its buttons are; looked up in the running process, which
-// has them whenever wx draws with GTK.
+// The calls of the toolkit under wx that show what its font chooser holds;
+// looked up in the running process, which has them whenever wx draws with
+// GTK.
 class GtkFontChooserProbe {
  public:
   GtkFontChooserProbe() {
     Find(m_fontSize, "gtk_font_chooser_get_font_size");
-    Find(m_widgetForResponse, "gtk_dialog_get_widget_for_response");
-    Find(m_allocation, "gtk_widget_get_allocation");
-    Find(m_window, "gtk_widget_get_window");
-    Find(m_origin, "gdk_window_get_origin");
     Find(m_setFont, "gtk_font_chooser_set_font");
   }
-  bool IsOk() const { return m_fontSize && m_widgetForResponse && m_allocation && m_window && m_origin && m_setFont; }
+  bool IsOk() const { return m_fontSize && m_setFont && guitest::GtkDialogButtonsFound(); }
   // The chosen size in points (Pango's units are 1024ths).
   double Points(void* chooser) const { return m_fontSize(chooser) / 1024.0; }
   // Picks a font in the chooser as its list does: "Family Points".
   void SetFont(void* chooser, const char* font) const { m_setFont(chooser, font); }
-  // The centre of the dialog's button for `response`, on the screen.
-  bool ButtonCentre(void* dialog, int response, wxPoint* centre) const {
-    void* button = m_widgetForResponse(dialog, response);
-    if (!button) return false;
-    Allocation a;
-    m_allocation(button, &a);
-    if (a.width <= 1 || a.height <= 1) return false;  // not laid out yet
-    int x = 0, y = 0;
-    void* window = m_window(button);
-    if (!window) return false;
-    m_origin(window, &x, &y);
-    *centre = wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
-    return true;
-  }
-  static constexpr int kResponseOk = -5;
 
  private:
-  struct Allocation {
-    int x = 0, y = 0, width = 0, height = 0;
-  };
   template <class F>
   static void Find(F& f, const char* name) {
     f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
   }
   int (*m_fontSize)(void*) = nullptr;
-  void* (*m_widgetForResponse)(void*, int) = nullptr;
-  void (*m_allocation)(void*, Allocation*) = nullptr;
-  void* (*m_window)(void*) = nullptr;
-  int (*m_origin)(void*, int*, int*) = nullptr;
   void (*m_setFont)(void*, const char*) = nullptr;
 };
 
@@ -349,7 +324,7 @@ TEST_F(OptionSheetTest, TheFontChooserOpensAtTheSizeThePageShowsAndStoresOnlyWha
           gtk.SetFont(chooser->GetHandle(), font.utf8_str());
         }
         wxPoint ok;
-        if (pumpUntil([&] { return gtk.ButtonCentre(chooser->GetHandle(), GtkFontChooserProbe::kResponseOk, &ok); })) {
+        if (pumpUntil([&] { return guitest::GtkDialogButtonCentre(chooser->GetHandle(), guitest::kGtkResponseOk, &ok); })) {
           guitest::Pump(20);
           clickAt(ok);
         } else {
