@@ -32,4 +32,32 @@ void XTestInput::Wheel(const wxPoint& screenPoint, WheelNotch notch, bool shift)
   XSync(m_display, False);
 }
 
+void XTestInput::Press(const wxPoint& screenPoint) const {
+  if (!m_display) return;
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), screenPoint.x, screenPoint.y, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+  XSync(m_display, False);
+}
+
+void XTestInput::MoveTo(const wxPoint& screenPoint) const {
+  if (!m_display) return;
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), screenPoint.x, screenPoint.y, CurrentTime);
+  XSync(m_display, False);
+}
+
+void XTestInput::Release() const {
+  if (!m_display) return;
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+  XSync(m_display, False);
+}
+
+bool XTestInput::PointerIsGrabbed() const {
+  if (!m_display) return false;
+  const int grabbed = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync, GrabModeAsync,
+                                   0, 0, CurrentTime);
+  if (grabbed == GrabSuccess) XUngrabPointer(m_display, CurrentTime);
+  XSync(m_display, False);
+  return grabbed == AlreadyGrabbed;
+}
+
 }  // namespace guitest

@@ -1,6 +1,7 @@
 // Input the X server takes for a device's own: XTest presses and releases,
-// for what wxUIActionSimulator cannot send (the wheel's buttons). The
-// toolkit hears them as from the mouse, through its event loop.
+// for what wxUIActionSimulator cannot send (the wheel's buttons, a drag on
+// another process's window or its manager's frame). The toolkit or the
+// window manager hears them as from the mouse, through its event loop.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -25,6 +26,13 @@ class XTestInput {
   // Moves the pointer to `screenPoint` and turns the wheel one notch,
   // with Shift held when `shift`.
   void Wheel(const wxPoint& screenPoint, WheelNotch notch, bool shift = false) const;
+  // The left button's drag, a step at a time: pressed at `screenPoint`,
+  // the pointer moved, the button released where the pointer is.
+  void Press(const wxPoint& screenPoint) const;
+  void MoveTo(const wxPoint& screenPoint) const;
+  void Release() const;
+  // Whether a client (a window manager amid a move) holds the pointer.
+  bool PointerIsGrabbed() const;
 
  private:
   _XDisplay* m_display = nullptr;
