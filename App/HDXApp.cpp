@@ -167,7 +167,10 @@ bool HDXApp::OnInit() {
   // Maximised once on the screen at its normal rectangle: GTK maps a window
   // maximised before at its least size, and the manager then restores it
   // to that.
-  if (plan.maximize) hdx::CallWhenShown(m_frame, [frame = m_frame] { frame->Maximize(); });
+  if (plan.maximize) {
+    m_frame->KeepStartRectUntilRestored();
+    hdx::CallWhenShown(m_frame, [frame = m_frame] { frame->Maximize(); });
+  }
   if (plan.minimize) m_frame->Iconize();
   m_frame->SetDropTarget(new DocumentDropTarget(m_frame));
 

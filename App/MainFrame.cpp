@@ -474,10 +474,9 @@ void CMainFrame::TogglePane(wxWindow* window) {
 void CMainFrame::SaveLayout() {
   if (m_layoutSaved) return;
   m_layoutSaved = true;
-  const wxRect rect = ShownRect(this);
   m_options.FrameShow = IsMaximized() ? WS_MAXIMIZE : IsIconized() ? WS_MINIMIZE : 0;
-  if (!IsMaximized() && !IsIconized())
-    m_options.FrameRect = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+  const wxRect rect = m_options.FrameShow == 0 ? ShownRect(this) : m_normalRect.Rect();
+  if (!rect.IsEmpty()) m_options.FrameRect = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
   PaneSize* sizes[2] = {&m_options.WndSplit_Main_0_0, &m_options.WndSplit_Main_0_1};
   for (int column = 0; column < 2; ++column) {
     const wxSize size = m_panes[column]->GetSize();

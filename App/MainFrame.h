@@ -24,6 +24,7 @@
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/AfterModalDialogs.h"
 #include "ui/FqxMfcCustomMainMenu.h"
+#include "ui/ShownPosition.h"
 
 class CCatalogPane;
 class CFlatSplitterWnd;
@@ -88,7 +89,12 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   bool OpenDocumentFile(const std::wstring& path);
 
   // Saves window, splitter, pane, bar and panel layout (the close does it).
+  // A maximised or minimised window stores the rectangle it last had
+  // between, or the one it started with.
   void SaveLayout();
+  // For a window started maximised: the rectangle it started with stays
+  // the stored one until the user restores it.
+  void KeepStartRectUntilRestored() { m_normalRect.WaitForRestore(); }
   // Every pane's initial update, after a new or opened document.
   void InitialUpdatePanes();
   // The import file chooser: the kind's title and filters; a name chosen
@@ -184,6 +190,7 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   CPropertyPanel* m_propertyPanel = nullptr;
   bool m_panelsCreated = false;
   bool m_layoutSaved = false;
+  hdx::NormalRect m_normalRect{this};
 
   Options& m_options;
   HDXDoc& m_doc;

@@ -2,8 +2,8 @@
 // program folder of its own with new home folders, the first-start question
 // answered, a document from the command line, the quick search, closed and
 // started again. The test plays the window manager (focus, move, close box)
-// and the keyboard (XTest); what the program did is read from the settings
-// file it leaves.
+// and the keyboard and the pointer (XTest); what the program did is read
+// from the settings file it leaves.
 #include <wx/uiaction.h>
 
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "ui/support/ProgramWindows.h"
 #include "ui/support/SpawnLogged.h"
 #include "ui/support/WindowManager.h"
+#include "ui/support/XTestInput.h"
 
 extern char** environ;
 
@@ -291,6 +293,63 @@ class ProgramUnderAWindowManager : public ProgramScenario {
     return *seen == placed ? main : 0;
   }
 
+  // Waits until the main window is on the screen maximised; it, or 0 when
+  // it never was.
+  unsigned long AwaitMaximised() {
+    unsigned long main = 0;
+    guitest::PumpUntil(
+        [&] {
+          main = m_windows.Find(m_pid, "Harrowdex");
+          return main && m_windows.IsMaximised(main);
+        },
+        kSlowStartSeconds);
+    return main && m_windows.IsMaximised(main) ? main : 0;
+  }
+
+  // Restores the maximised `main` as its title bar's button does and waits
+  // until its frame is at `normal`; false when it never was (`seen` tells
+  // where it was).
+  bool RestoreTo(unsigned long main, const wxRect& normal, wxRect* seen) {
+    m_windows.SetMaximised(main, false);
+    return guitest::PumpUntil(
+        [&] {
+          *seen = m_windows.FrameGeometry(main);
+          return !m_windows.IsMaximised(main) && *seen == normal;
+        },
+        kSlowStartSeconds);
+  }
+
+  // Drags with the left button from `from` towards `to`, as a hand on
+  // `main`'s frame does, and answers where the window manager left the
+  // frame. The manager starts a move or a resize from where the pointer is
+  // once it sees the drag, so the pointer goes on a step at a time until
+  // the frame follows, then to `to`; the drag is over when the manager has
+  // let the pointer go.
+  wxRect DragFrame(const guitest::XTestInput& pointer, unsigned long main, const wxPoint& from, const wxPoint& to) {
+    const wxRect before = m_windows.FrameGeometry(main);
+    pointer.Press(from);
+    constexpr int kSteps = 20;
+    for (int step = 1; step < kSteps && m_windows.FrameGeometry(main) == before; ++step) {
+      pointer.MoveTo(from + (to - from) * step / kSteps);
+      guitest::PumpUntil([&] { return m_windows.FrameGeometry(main) != before; }, 1);
+    }
+    pointer.MoveTo(to);
+    pointer.Release();
+    guitest::PumpUntil([&] { return !pointer.PointerIsGrabbed(); }, kSlowStartSeconds);
+    return m_windows.FrameGeometry(main);
+  }
+
+  int StoredShow() const {
+    IniFile ini;
+    EXPECT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
+    return ini.GetInt(L"General", L"FrameWindowShow", -1);
+  }
+
+  static std::string Text(const wxRect& rect) {
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height);
+  }
+
   std::wstring SettingsPath() const {
     return platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"));
   }
@@ -409,8 +468,7 @@ TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
   Start({});
   wxRect seen;
   const unsigned long main = AwaitMainFrameAt(stored, &seen);
-  ASSERT_NE(0u, main) << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height
-                      << "\n" << Describe();
+  ASSERT_NE(0u, main) << "the frame is at " << Text(seen) << "\n" << Describe();
 
   // Moved and made smaller, as by a drag of its title bar and of its
   // corner, and the program quit there: the next starts, one after
@@ -434,8 +492,7 @@ TEST_F(ProgramUnderAWindowManager, TheMainWindowComesBackWhereItWasLeft) {
           return again && seen == left;
         },
         kSlowStartSeconds))
-        << "start " << start << ": the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x"
-        << seen.height << "\n" << Describe();
+        << "start " << start << ": the frame is at " << Text(seen) << "\n" << Describe();
     ASSERT_TRUE(CloseAndAwaitExit(again)) << Describe();
     EXPECT_EQ(left, StoredFrame()) << "start " << start;
   }
@@ -451,31 +508,80 @@ TEST_F(ProgramUnderAWindowManager, AMaximisedWindowKeepsItsNormalRectangle) {
   for (const bool restore : {false, true}) {
     SCOPED_TRACE(restore ? "restored" : "quit maximised");
     Start({});
-    unsigned long main = 0;
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-          main = m_windows.Find(m_pid, "Harrowdex");
-          return main && m_windows.IsMaximised(main);
-        },
-        kSlowStartSeconds))
-        << Describe();
+    const unsigned long main = AwaitMaximised();
+    ASSERT_NE(0u, main) << Describe();
+    wxRect seen;
     if (restore) {
-      m_windows.SetMaximised(main, false);
-      wxRect seen;
-      ASSERT_TRUE(guitest::PumpUntil(
-          [&] {
-            seen = m_windows.FrameGeometry(main);
-            return !m_windows.IsMaximised(main) && seen == normal;
-          },
-          kSlowStartSeconds))
-          << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height << "\n"
-          << Describe();
+      ASSERT_TRUE(RestoreTo(main, normal, &seen)) << "the frame is at " << Text(seen) << "\n" << Describe();
     }
     ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
     EXPECT_EQ(normal, StoredFrame());
-    IniFile ini;
-    ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
-    EXPECT_EQ(restore ? 0 : WS_MAXIMIZE, ini.GetInt(L"General", L"FrameWindowShow", -1));
+    EXPECT_EQ(restore ? 0 : WS_MAXIMIZE, StoredShow());
+  }
+}
+
+// Moved or sized by the user, then maximised and quit: what is stored is
+// the rectangle the window had just before the maximise, not the one it
+// started at, and the next start, maximised, is restored there.
+TEST_F(ProgramUnderAWindowManager, AWindowQuitMaximisedComesBackWhereItWasMovedOrSized) {
+  const wxRect normal(350, 250, 902, 675);
+  guitest::XTestInput pointer;
+  ASSERT_TRUE(pointer.IsOpen());
+  // Each answers where it left the frame, kept within the test's screen,
+  // as the next start maps the window there.
+  struct Action {
+    const char* name;
+    std::function<wxRect(unsigned long main)> act;
+  };
+  const Action actions[] = {
+      {"moved by the window manager",
+       [&](unsigned long main) {
+         const wxRect moved(wxPoint(200, 120), normal.GetSize());
+         m_windows.MoveResize(main, wxRect(moved.GetTopLeft(), m_windows.Geometry(main).GetSize()));
+         guitest::PumpUntil([&] { return m_windows.FrameGeometry(main) == moved; }, kSlowStartSeconds);
+         return m_windows.FrameGeometry(main);
+       }},
+      {"dragged by its title bar",
+       [&](unsigned long main) {
+         const wxRect frame = m_windows.FrameGeometry(main);
+         const wxPoint title(frame.x + frame.width / 2, (frame.y + m_windows.Geometry(main).y) / 2);
+         const wxRect left = DragFrame(pointer, main, title, title - wxPoint(150, 130));
+         EXPECT_EQ(frame.GetSize(), left.GetSize());
+         return left;
+       }},
+      {"sized by its corner",
+       [&](unsigned long main) {
+         const wxRect frame = m_windows.FrameGeometry(main);
+         const wxPoint corner = frame.GetBottomRight() - wxPoint(1, 1);
+         const wxRect left = DragFrame(pointer, main, corner, corner - wxPoint(120, 90));
+         EXPECT_EQ(frame.GetTopLeft(), left.GetTopLeft());
+         return left;
+       }},
+  };
+  for (const Action& action : actions) {
+    SCOPED_TRACE(action.name);
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(normal, 0, true));
+    Start({});
+    wxRect seen;
+    unsigned long main = AwaitMainFrameAt(normal, &seen);
+    ASSERT_NE(0u, main) << "the frame is at " << Text(seen) << "\n" << Describe();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.ActiveWindow() == main; }, kSlowStartSeconds))
+        << Describe();
+    const wxRect left = action.act(main);
+    ASSERT_NE(Text(normal), Text(left)) << Describe();
+    m_windows.SetMaximised(main, true);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.IsMaximised(main); }, kSlowStartSeconds)) << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+    EXPECT_EQ(Text(left), Text(StoredFrame()));
+    EXPECT_EQ(WS_MAXIMIZE, StoredShow());
+
+    Start({});
+    main = AwaitMaximised();
+    ASSERT_NE(0u, main) << Describe();
+    ASSERT_TRUE(RestoreTo(main, left, &seen)) << "the frame is at " << Text(seen) << "\n" << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+    EXPECT_EQ(Text(left), Text(StoredFrame()));
+    EXPECT_EQ(0, StoredShow());
   }
 }
 
@@ -489,8 +595,7 @@ TEST_F(ProgramUnderAWindowManager, AnHtmlExportLeavesTheStoredPlace) {
   Start({m_document}, {"/usr/bin/env", "-C", m_root.File("")});
   wxRect seen;
   const unsigned long main = AwaitMainFrameAt(stored, &seen);
-  ASSERT_NE(0u, main) << "the frame is at " << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height
-                      << "\n" << Describe();
+  ASSERT_NE(0u, main) << "the frame is at " << Text(seen) << "\n" << Describe();
   ASSERT_NE(0u, AwaitActive("holiday.hdxc - Harrowdex")) << Describe();
 
   // File, then down to the export menu and its second entry.
