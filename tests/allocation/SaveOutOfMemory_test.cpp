@@ -124,8 +124,10 @@ std::string Body(size_t n) {
 
 // A block whose output cannot be allocated, on the calling thread or on a
 // helper: the deflate ends as out of memory and writes nothing after it.
+// One block only: of several, any helper may allocate first, and a later
+// block's failure rightly leaves the blocks before it written.
 TEST(SaveOutOfMemory, ADeflateWhoseBlockCannotBeAllocatedEndsAsOutOfMemory) {
-  const std::string body = Body(size_t{1} << 20);
+  const std::string body = Body(ParallelDeflate::kDefaultBlockSize / 2);
   for (unsigned threads : {1u, 2u}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     std::string out;
