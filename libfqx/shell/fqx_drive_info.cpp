@@ -63,7 +63,7 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
     m_volumeLabel.clear();
     m_volumeSerialNumber = 0;
     m_fileSystemName = platform::DecodeOsName(mount->fsType);
-    m_volumeKnown = true;
+    m_volumeKnown = false;
     return true;
   }
   FqxVolumeProbe probe;
@@ -86,7 +86,9 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
   m_volumeLabel = DecodeLabel(identity.label);
   m_volumeSerialNumber = serial;
   m_fileSystemName = WindowsFileSystemName(identity.type, identity.version);
-  m_volumeKnown = known;
+  // No label and serial 0 is what every share and every user's FUSE volume
+  // reads: it names no volume, whoever reads it.
+  m_volumeKnown = known && !(m_volumeLabel.empty() && serial == 0);
   return true;
 }
 

@@ -25,7 +25,8 @@ struct FqxDriveInfo {
   // Whether label and serial are the volume's own, as root reads them; false
   // where this user cannot learn them (a FUSE volume, a device that may not
   // be opened and that nothing else describes), and they may be another
-  // volume's too.
+  // volume's too, and false for no label with serial 0, which network
+  // shares and many other volumes read alike.
   bool m_volumeKnown = false;
   uint64_t m_freeBytesAvailable = 0;
   uint64_t m_totalBytes = 0;
@@ -40,7 +41,7 @@ struct FqxDriveInfo {
   // Label, serial number and file-system name of the volume mounted at
   // m_root now (or whose btrfs subvolume has its root folder there),
   // through libblkid. Network shares have no label and serial
-  // 0. False, with the fields unchanged, when nothing is mounted there or
+  // 0, and are not known. False, with the fields unchanged, when nothing is mounted there or
   // the volume cannot be probed.
   bool UpdateVolumeInformation();
 };
