@@ -196,9 +196,11 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
   system.probes["/dev/sdc1"] = {"ntfs", "", "Backup", "0123456789ABCDEF"};
   system.probes["/dev/sr0"] = {"iso9660", "Joliet Extension", "MY DISC", "2023-01-02-03-04-05-00"};
   system.probes["/dev/loop2"] = {"iso9660", "", "IMAGE", "2023-01-02-03-04-05-00"};
+  // Formatted with no label and a nil UUID.
+  system.probes["/dev/nvme0n1p2"] = {"ext4", "1.0", "", "00000000-0000-0000-0000-000000000000"};
   system.devices["/dev/sr0"] = std::string(fqx::kIsoDescriptorOffset, '\0') + Descriptor();
   for (const char* root : {"/media/u/STICK", "/home", "/media/u/Backup", "/media/u/MY DISC", "/mnt/image.iso",
-                           "/mnt/nfs"})
+                           "/mnt/nfs", "/mnt/share", "/mnt/ssh", "/"})
     system.space[root] = {1, 2, 3};
   struct Expected {
     const wchar_t* root;
@@ -214,7 +216,13 @@ TEST_F(DriveTest, VolumeInformationComesFromTheVolumeMountedThereNow) {
       // The device cannot be read: the UUID's first four bytes, which are
       // not the serial root reads.
       {L"/mnt/image.iso", L"IMAGE", 0x20230102u, L"CDFS", false},
-      {L"/mnt/nfs", L"", 0, L"nfs4"},
+      // Shares read no label and serial 0, as any other share does: they
+      // tell no volume.
+      {L"/mnt/nfs", L"", 0, L"nfs4", false},
+      {L"/mnt/share", L"", 0, L"cifs", false},
+      {L"/mnt/ssh", L"", 0, L"fuse.sshfs", false},
+      // And so is a disk that reads the same, though root probed it.
+      {L"/", L"", 0, L"ext4", false},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(testing::Message() << std::string(e.root, e.root + std::wcslen(e.root)));
@@ -253,7 +261,8 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
     const wchar_t* label;  // both ways
     uint32_t serial;       // both ways
     const wchar_t* fileSystem;
-    bool userKnown = true;  // root knows what a probe answers
+    bool userKnown = true;
+    bool rootKnown = true;  // of what a probe answers
   } const cases[] = {
       {"ext4 through its UUID ioctl and FS_IOC_GETFSLABEL",
        "1 0 254:0 / /vol rw - ext4 /dev/vda rw",
@@ -296,6 +305,13 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
        {},
        {false, "", "", 0},
        L"", 0u, L"", false},
+      // No label, and the subvolume's id undoes the UUID's first word:
+      // serial 0, as a share reads.
+      {"a btrfs subvolume that reads no label and serial 0",
+       "1 0 0:32 /@x /vol rw - btrfs /dev/sda3 rw,subvolid=257,subvol=/@x",
+       {"btrfs", "", "", "00000101-0000-4000-8000-000000000001"},
+       {true, "", "00000101-0000-4000-8000-000000000001", 0x5555u},
+       L"", 0u, L"btrfs", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,7 +329,7 @@ TEST(FqxVolumeIdentity, RootsProbeAndAUsersKernelFactsGiveTheSameVolume) {
       ASSERT_TRUE(d.UpdateVolumeInformation());
       EXPECT_EQ(c.label, d.m_volumeLabel);
       EXPECT_EQ(c.serial, d.m_volumeSerialNumber);
-      EXPECT_EQ((root && probes) || c.userKnown, d.m_volumeKnown);
+      EXPECT_EQ(root && probes ? c.rootKnown : c.userKnown, d.m_volumeKnown);
       if (c.fileSystem && (root || !probes)) {
         EXPECT_EQ(c.fileSystem, d.m_fileSystemName);
       }
