@@ -4,6 +4,7 @@
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "libfqx/text/fqx_format.h"
+#include "platform/codepage.h"
 
 namespace hdx {
 namespace {
@@ -19,6 +20,19 @@ std::wstring FileName(const std::wstring& path) {
 std::wstring Folder(const std::wstring& path) {
   const size_t slash = path.rfind(L'/');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring ChangedOnDiskText(const std::wstring& path) {
+  return path + L"\nこのファイルは、開いた後か前回保存した後に、ほかのプログラムによって変更されています。";
+}
+
+// Refused, not waited for: the other writer may be a re-scan of an hour.
+std::wstring LockRefusedText(const std::wstring& path, const platform::FileLock& lock) {
+  if (!lock.LastError())
+    return path + L"\nほかのプログラムがこのファイルを書き換えているため、保存できません。\n"
+                  L"しばらくしてからもう一度保存してください。";
+  return path + L"\nファイルをロックできないため、保存できません。\n(" +
+         fqx::FormatSystemMessage(static_cast<unsigned>(lock.LastError())) + L")";
 }
 
 }  // namespace
@@ -47,6 +61,7 @@ bool DocumentController::NewDocument() {
   if (!SaveModified()) return false;
   if (!m_doc.OnNewDocument()) return false;
   m_path.clear();
+  m_stamp = platform::FileStamp();
   if (m_onTitleChanged) m_onTitleChanged();
   if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;
@@ -55,7 +70,10 @@ bool DocumentController::NewDocument() {
 bool DocumentController::OpenDocument(const std::wstring& path, std::wstring* why) {
   if (why) why->clear();
   if (!SaveModified()) return false;
+  // Taken before the read: a change while it reads is a change since.
+  const platform::FileStamp stamp = platform::StampOf(platform::EncodeOsName(path));
   if (!OpenDocumentFile(m_doc, path, why)) return false;
+  m_stamp = stamp;
   SetPathName(path);
   if (m_onDocumentReplaced) m_onDocumentReplaced();
   return true;
@@ -78,7 +96,34 @@ bool DocumentController::SaveDocumentAs() {
 }
 
 bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* why) {
+  if (why) why->clear();
+  const std::string native = platform::EncodeOsName(path);
+  // Held from the check to the rename, so no other writer's save comes
+  // between them.
+  // A lock file that cannot be made where the document cannot be saved
+  // either is the save's to refuse, in its words.
+  platform::FileLock lock;
+  const platform::FileLock::Result locked =
+      m_lock.Holds(native) ? platform::FileLock::Result::kLocked : lock.Lock(native, false);
+  if (locked == platform::FileLock::Result::kBusy ||
+      (locked == platform::FileLock::Result::kFailed && DocumentCanBeSaved(path, nullptr))) {
+    const std::wstring text = LockRefusedText(path, lock);
+    GetPrompter().Message(text, L"Harrowdex", MessageButtons::Ok, MessageIcon::Error);
+    if (why) *why = text;
+    return false;
+  }
+  // A file gone since is no one's work lost.
+  const platform::FileStamp now = platform::StampOf(native);
+  if (path == m_path && m_stamp.present && now.present && now != m_stamp) {
+    const std::wstring text = ChangedOnDiskText(path);
+    if (GetPrompter().Message(text + L"\n上書きすると、その変更は失われます。上書きしますか?", L"Harrowdex",
+                              MessageButtons::YesNoDefaultNo, MessageIcon::Warning) != MessageAnswer::Yes) {
+      if (why) *why = text;
+      return false;
+    }
+  }
   if (!SaveDocumentFile(m_doc, path, why)) return false;
+  m_stamp = platform::StampOf(native);
   SetPathName(path);
   return true;
 }
@@ -86,6 +131,7 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
 void DocumentController::CloseDocument() {
   m_doc.OnCloseDocument();
   m_path.clear();
+  m_stamp = platform::FileStamp();
   if (m_onTitleChanged) m_onTitleChanged();
 }
 

@@ -6,11 +6,18 @@
 // The path changes only after an open or a save succeeded, and a new
 // document has none: a failed or cancelled open leaves the document and its
 // path as they were, so a later Save can never write an emptied document
-// over the user's file. Questions go through the Prompter. UI thread only.
+// over the user's file. A save holds the writers' lock of the file
+// (platform::FileLock) and is refused while another program holds it; one
+// over a file that another program changed since it was opened or last
+// saved asks first, No being the default, as an editor does. Questions go
+// through the Prompter. UI thread only.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "platform/file_lock.h"
+#include "platform/file_stamp.h"
 
 class HDXDoc;
 
@@ -40,9 +47,16 @@ class DocumentController {
   bool SaveDocument();
   // Asks for a file, starting from the current one, and saves there.
   bool SaveDocumentAs();
-  // `*why` (may be null): as SaveDocumentFile tells it.
+  // `*why` (may be null): as SaveDocumentFile tells it, or what the user
+  // was told of the lock, or the changed file's text when the user did not
+  // want it overwritten.
   bool SaveDocumentTo(const std::wstring& path, std::wstring* why = nullptr);
   void CloseDocument();
+
+  // The writers' lock a save takes for its length unless this one holds
+  // that file's lock already. A tool takes it before it opens the document
+  // it will save, so no other writer comes between its read and its save.
+  platform::FileLock& WritersLock() { return m_lock; }
 
   // Told the path of every file opened or saved (the recent-file list).
   std::function<void(const std::wstring& path)> m_onRecentFile;
@@ -58,6 +72,9 @@ class DocumentController {
 
   HDXDoc& m_doc;
   std::wstring m_path;
+  // The file at m_path as it was opened or last saved.
+  platform::FileStamp m_stamp;
+  platform::FileLock m_lock;
 };
 
 }  // namespace hdx

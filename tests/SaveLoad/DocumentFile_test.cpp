@@ -3,6 +3,7 @@
 #include "Catalog/DocumentFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "Catalog/CatalogExtension.h"
@@ -32,6 +34,7 @@
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
 #include "platform/temp_folder.h"
 #include "platform/utf16.h"
 #include "support/HeadlessDocument.h"
@@ -605,6 +608,84 @@ TEST_F(DocumentFile, ControllerKeepsThePathOfTheLastGoodOpenOrSave) {
   ASSERT_TRUE(m_controller.NewDocument());
   EXPECT_EQ(m_controller.GetPathName(), L"");
   EXPECT_EQ(recent, (std::vector<std::wstring>{m_dir.WFile("one.hdxc"), m_dir.WFile("one.hdxc")}));
+}
+
+// Another program's work on the file is never saved over unasked: a file
+// changed since it was opened or last saved is overwritten only on Yes, No
+// being the default, and no save comes while another writer holds the lock.
+TEST_F(DocumentFile, TheControllerSavesNotOverAnotherProgramsWork) {
+  const std::wstring path = m_dir.WFile("doc.hdxc");
+  const std::string native = m_dir.File("doc.hdxc");
+  AddCatalog(L"Mine", 1);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  ASSERT_TRUE(m_controller.SaveDocumentTo(path));
+  const std::string mine = FileBytes(path);
+  const std::wstring changed =
+      path + L"\nこのファイルは、開いた後か前回保存した後に、ほかのプログラムによって変更されています。";
+  // Another program's save replaces the file; an edit in place keeps it.
+  const std::function<void()> others[] = {
+      [&] {
+        m_dir.Write("theirs.tmp", mine);
+        ASSERT_EQ(0, ::rename(m_dir.File("theirs.tmp").c_str(), native.c_str()));
+      },
+      [&] {
+        const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, native.c_str(), later, 0));
+      },
+  };
+  for (const auto& other : others) {
+    other();
+    const std::string theirs = FileBytes(path);
+    m_prompter.AnswerMessage(MessageAnswer::No);
+    std::wstring why;
+    EXPECT_FALSE(m_controller.SaveDocumentTo(path, &why));
+    const auto& question = m_prompter.asked().back();
+    EXPECT_EQ(question.text, changed + L"\n上書きすると、その変更は失われます。上書きしますか?");
+    EXPECT_EQ(question.buttons, hdx::MessageButtons::YesNoDefaultNo);
+    EXPECT_EQ(question.icon, MessageIcon::Warning);
+    EXPECT_EQ(why, changed);
+    EXPECT_EQ(FileBytes(path), theirs);
+    // On Yes it is saved, and the next save asks nothing.
+    m_prompter.AnswerMessage(MessageAnswer::Yes);
+    m_prompter.AnswerMessage(MessageAnswer::Ok);
+    EXPECT_TRUE(m_controller.SaveDocument());
+    m_prompter.AnswerMessage(MessageAnswer::Ok);
+    EXPECT_TRUE(m_controller.SaveDocument());
+    EXPECT_EQ(m_prompter.asked().back().text, L"保存しました。");
+  }
+  // An open notes the file as it read it.
+  ASSERT_TRUE(m_controller.OpenDocument(path));
+  others[0]();
+  m_prompter.AnswerMessage(MessageAnswer::No);
+  EXPECT_FALSE(m_controller.SaveDocument());
+  EXPECT_EQ(m_prompter.asked().back().buttons, hdx::MessageButtons::YesNoDefaultNo);
+
+  // Another writer's lock: refused at once, and told.
+  {
+    platform::FileLock theirs;
+    ASSERT_EQ(platform::FileLock::Result::kLocked, theirs.Lock(native, false));
+    AddCatalog(L"Second", 1);
+    const std::string before = FileBytes(path);
+    m_prompter.AnswerMessage(MessageAnswer::Ok);
+    std::wstring why;
+    EXPECT_FALSE(m_controller.SaveDocumentTo(m_dir.WFile("./doc.hdxc"), &why));
+    EXPECT_EQ(why, m_dir.WFile("./doc.hdxc") +
+                       L"\nほかのプログラムがこのファイルを書き換えているため、保存できません。\n"
+                       L"しばらくしてからもう一度保存してください。");
+    EXPECT_EQ(m_prompter.asked().back().icon, MessageIcon::Error);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(m_doc.IsModified());
+  }
+  // The lock a tool holds from its read on is its own save's.
+  ASSERT_EQ(platform::FileLock::Result::kLocked, m_controller.WritersLock().Lock(native, false));
+  m_prompter.AnswerMessage(MessageAnswer::Yes);
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_TRUE(m_controller.SaveDocument());
+  HDXDoc opened;
+  ASSERT_TRUE(opened.OnOpenDocument(path));
+  EXPECT_EQ(opened.m_catalogs.size(), 2u);
+  m_controller.WritersLock().Unlock();
+  EXPECT_FALSE(::access(m_dir.File(".doc.hdxc.lock").c_str(), F_OK) == 0);
 }
 
 // The compressor of old wrote the body as one deflate call; such files open

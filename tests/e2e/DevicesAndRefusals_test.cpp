@@ -1,6 +1,7 @@
 // The device inspector on this machine's own drives; and the files the
 // program must refuse without losing anything: damaged documents, a
-// document opened with a wrong password, a read-only file to save over.
+// document opened with a wrong password, a read-only file to save over, a
+// document another program changed since it was opened or is changing.
 // Each refusal is told in a message, the document open before stays as it
 // was, and no file on disk changes.
 #include <wx/choice.h>
@@ -22,6 +23,8 @@
 #include "View/DeviceInspectorDlg.h"
 #include "e2e/support/CatalogScenario.h"
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -209,6 +212,61 @@ TEST_F(DevicesAndRefusals, ReadOnlyTargetIsRefusedAndKept) {
   Prompter().AnswerFile(platform::DecodeOsName(elsewhere));
   Command(hdx::ID_FILE_OPEN);
   EXPECT_TRUE(CatalogShown());
+  Quit();
+}
+
+// hdx-scan adds a catalog to the document the window has open: the
+// window's next save asks before it overwrites that work, No being the
+// default and keeping it; while another program holds the document's lock
+// the save is refused and told.
+TEST_F(DevicesAndRefusals, ADocumentAToolChangedIsSavedOverOnlyOnYes) {
+  StartWithCatalog();
+  ASSERT_FALSE(HasFailure());
+  const std::string document = Root("shared.hdxc");
+  SaveAs(document);
+  ASSERT_EQ(0, ::mkdir(Root("other").c_str(), 0755));
+  WriteFile(Root("other/other.txt"), "other");
+  const hdxtest::ProgramRun scan =
+      hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "300", HDX_SCAN_TOOL_PATH, document, Root("other")});
+  ASSERT_EQ(0, scan.exitCode) << scan.err;
+  const std::string theirs = ReadFile(document);
+
+  size_t before = Prompter().asked().size();
+  Prompter().AnswerMessage(hdx::MessageAnswer::No);
+  Command(hdx::ID_FILE_SAVE);
+  auto asked = AskedSince(before);
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(hdx::MessageButtons::YesNoDefaultNo, asked[0].buttons);
+  EXPECT_EQ(0u, asked[0].text.find(platform::DecodeOsName(document) +
+                                   L"\nこのファイルは、開いた後か前回保存した後に、ほかのプログラムによって変更されています。"))
+      << platform::EncodeOsName(asked[0].text);
+  EXPECT_EQ(theirs, ReadFile(document));
+  EXPECT_TRUE(CatalogShown());
+  Shot("after-declining-to-save-over-a-tools-work");
+
+  {
+    platform::FileLock other;
+    ASSERT_EQ(platform::FileLock::Result::kLocked, other.Lock(document, false));
+    before = Prompter().asked().size();
+    Prompter().AnswerMessage(hdx::MessageAnswer::Ok);
+    Command(hdx::ID_FILE_SAVE);
+    asked = AskedSince(before);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(hdx::MessageIcon::Error, asked[0].icon);
+    EXPECT_NE(std::wstring::npos, asked[0].text.find(L"ほかのプログラムがこのファイルを書き換えているため"))
+        << platform::EncodeOsName(asked[0].text);
+    EXPECT_EQ(theirs, ReadFile(document));
+  }
+
+  // Yes: the window's document replaces the tool's.
+  Prompter().AnswerMessage(hdx::MessageAnswer::Yes);
+  Prompter().AnswerMessage(hdx::MessageAnswer::Ok);
+  Command(hdx::ID_FILE_SAVE);
+  EXPECT_EQ(L"保存しました。", Prompter().asked().back().text);
+  EXPECT_NE(theirs, ReadFile(document));
+  Open(document);
+  EXPECT_TRUE(CatalogShown());
+  EXPECT_EQ(1u, g_pCurrentDoc->m_catalogs.size());
   Quit();
 }
 
