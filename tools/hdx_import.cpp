@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
   hdxtool::HeadlessImport run;
   std::shared_ptr<hdx::ImportThread> worker = hdxtool::MakeImportWorker(kind, run.Owner(), &doc, input);
   if (!worker) return Usage();
+  // Held to the save: another writer's work would be lost between.
+  platform::FileLock lock;
+  if (!hdxtool::LockDocumentOrSay(lock, argv[3], "hdx-import")) return 1;
   if (hdxtool::DocumentNameIsTaken(argv[3]) && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
   const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {

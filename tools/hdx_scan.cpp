@@ -116,6 +116,8 @@ int Scan(const CommandLine& line) {
   hdx::DocumentController controller(doc);
   const std::wstring documentPath = platform::DecodeOsName(line.document);
   const std::wstring folder = platform::DecodeOsName(line.folder);
+  // Held to the save: another writer's work would be lost between.
+  if (!hdxtool::LockDocumentOrSay(controller.WritersLock(), line.document, "hdx-scan")) return 1;
   const bool exists = hdxtool::DocumentNameIsTaken(line.document);
   std::wstring why;
   // What the program's Open would say, in its words.

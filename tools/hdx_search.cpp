@@ -129,6 +129,9 @@ std::string BaseName(std::string path) {
 // `*saved` tells whether the scan was saved as --save asked.
 bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
   if (line.scan.empty()) return hdxtool::OpenDocumentOrSay(doc, line.document, "hdx-search");
+  // Held to the save: another writer's work would be lost between.
+  platform::FileLock lock;
+  if (!line.save.empty() && !hdxtool::LockDocumentOrSay(lock, line.save, "hdx-search")) return false;
   // An existing document takes the catalog beside its own, as hdx-scan
   // adds it; one that does not open is refused before the scan.
   if (!line.save.empty() && hdxtool::DocumentNameIsTaken(line.save) &&

@@ -9,6 +9,7 @@
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
+#include "libfqx/text/fqx_format.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 
@@ -111,6 +112,23 @@ bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool) {
 bool DocumentNameIsTaken(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const char* tool) {
+  const auto waiting = [&] {
+    std::fprintf(stderr, "%s: waiting for another program to finish with %s\n", tool, path.c_str());
+    std::fflush(stderr);
+  };
+  if (lock.Lock(path, true, waiting) == platform::FileLock::Result::kLocked) return true;
+  // Told as the save would tell it where the document cannot be saved.
+  std::wstring why;
+  if (!hdx::DocumentCanBeSaved(platform::DecodeOsName(path), &why)) {
+    std::fprintf(stderr, "%s: cannot save %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(why).c_str());
+    return false;
+  }
+  const std::wstring reason = fqx::FormatSystemMessage(static_cast<unsigned>(lock.LastError()));
+  std::fprintf(stderr, "%s: cannot lock %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(reason).c_str());
+  return false;
 }
 
 }  // namespace hdxtool

@@ -13,6 +13,7 @@
 #include "libfqx/thread/fqx_headless_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
+#include "platform/file_lock.h"
 
 namespace hdxtool {
 
@@ -56,5 +57,11 @@ bool OpenDocumentOrSay(HDXDoc& doc, const std::string& path, const char* tool);
 // is new. Any other failure to look (a link loop, a folder that cannot be
 // searched) is the open's to refuse, with its reason.
 bool DocumentNameIsTaken(const std::string& path);
+// Takes into `lock` the writers' lock of the document at the native `path`,
+// for a tool about to read, change and save it. While another program
+// holds it, the tool says so once on standard error ("TOOL: waiting for
+// another program to finish with PATH") and waits. False, with the reason
+// on standard error, when it cannot be had.
+bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const char* tool);
 
 }  // namespace hdxtool
