@@ -309,7 +309,8 @@ TEST_F(DocumentFileCancel, ACancelledSaveKeepsTheFileAndTheChanges) {
     m_bridge.Disarm();
     // The file being written has no name until it is complete, where the
     // file system has unnamed files; else a hidden one stands beside it.
-    EXPECT_EQ(entriesWhileHeld, c.phase == 2 && !unnamedFiles ? 2u : 1u);
+    // The save's lock file stands there while the save lasts.
+    EXPECT_EQ(entriesWhileHeld, (c.phase == 2 && !unnamedFiles ? 2u : 1u) + 1);
     EXPECT_EQ(Asked(), asked);  // neither "保存しました。" nor an error box
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_TRUE(log.Contains(L"Save> cancelled."));
