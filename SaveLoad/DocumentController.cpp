@@ -116,7 +116,7 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
   const platform::FileStamp now = platform::StampOf(native);
   if (path == m_path && m_stamp.present && now.present && now != m_stamp) {
     const std::wstring text = ChangedOnDiskText(path);
-    if (GetPrompter().Message(text + L"\n上書きすると、その変更は失われます。上書きしますか?", L"Harrowdex",
+    if (GetPrompter().Message(text + L"\n上書きすると、その変更は失われます。上書きしますか?", L"上書きの確認",
                               MessageButtons::YesNoDefaultNo, MessageIcon::Warning) != MessageAnswer::Yes) {
       if (why) *why = text;
       return false;

@@ -641,6 +641,7 @@ TEST_F(DocumentFile, TheControllerSavesNotOverAnotherProgramsWork) {
     EXPECT_FALSE(m_controller.SaveDocumentTo(path, &why));
     const auto& question = m_prompter.asked().back();
     EXPECT_EQ(question.text, changed + L"\n上書きすると、その変更は失われます。上書きしますか?");
+    EXPECT_EQ(question.caption, L"上書きの確認");
     EXPECT_EQ(question.buttons, hdx::MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(question.icon, MessageIcon::Warning);
     EXPECT_EQ(why, changed);

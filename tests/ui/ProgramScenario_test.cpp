@@ -124,6 +124,16 @@ class ProgramScenario : public testing::Test {
     return 0;
   }
 
+  // Settings where a first start puts them, every notice read: the
+  // program starts straight into its main window.
+  void WriteSettingsWithNoticesRead() {
+    std::filesystem::create_directories(m_root.File("config/Fernquill/Harrowdex"));
+    IniFile ini;
+    for (const wchar_t* key : {L"1_6_0", L"1_6_1", L"1_7_0", L"1_8_0", L"1_8_1", L"1_9_0", L"1_9_1"})
+      ini.WriteInt(L"Announce", key, 1);
+    ASSERT_TRUE(ini.Save(platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"))));
+  }
+
   IniFile Settings() const {
     IniFile ini;
     EXPECT_EQ(IniLoadResult::kOk,
@@ -206,11 +216,7 @@ TEST_F(ProgramScenario, FirstStartDocumentQuickSearchThenARestartKeepsTheLayout)
 // the open's own words; the program then starts with a new document.
 TEST_F(ProgramScenario, AnUnreadableDocumentIsToldOnce) {
   ASSERT_TRUE(m_windows.IsOpen());
-  std::filesystem::create_directories(m_root.File("config/Fernquill/Harrowdex"));
-  IniFile ini;
-  for (const wchar_t* key : {L"1_6_0", L"1_6_1", L"1_7_0", L"1_8_0", L"1_8_1", L"1_9_0", L"1_9_1"})
-    ini.WriteInt(L"Announce", key, 1);
-  ASSERT_TRUE(ini.Save(platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"))));
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsWithNoticesRead());
   m_root.Write("broken.hdxc", std::string(4096, 'x'));
   Start({m_root.File("broken.hdxc")});
 
@@ -233,6 +239,41 @@ TEST_F(ProgramScenario, AnUnreadableDocumentIsToldOnce) {
   EXPECT_EQ(0u, m_windows.Find(m_pid, "exception"));
   ASSERT_TRUE(CloseAndAwaitExit(main)) << hdxtest::ReadAll(m_root.File("program.log"));
   EXPECT_EQ(std::string::npos, hdxtest::ReadAll(m_root.File("program.log")).find("ファイルを開けませんでした"));
+}
+
+// hdx-scan adds a catalog to the document the program has open; the
+// program's Ctrl+S then asks in a real message box before it saves over
+// that, and Enter, the default, keeps the tool's work.
+TEST_F(ProgramScenario, ASaveOverADocumentAToolChangedAsksAndEnterKeepsTheToolsWork) {
+  ASSERT_TRUE(m_windows.IsOpen());
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsWithNoticesRead());
+  Start({m_document});
+  const unsigned long main = AwaitMainWindow("holiday.hdxc");
+  ASSERT_NE(0u, main) << hdxtest::ReadAll(m_root.File("program.log"));
+  std::filesystem::create_directories(m_root.File("other"));
+  m_root.Write("other/other.txt", "other");
+  const hdxtest::ProgramRun scan = hdxtest::RunProgram({HDX_SCAN_TOOL_PATH, m_document, m_root.File("other")});
+  ASSERT_EQ(0, scan.exitCode) << scan.err;
+  const std::string theirs = hdxtest::ReadAll(m_document);
+
+  m_windows.Focus(main);
+  guitest::Pump(5);
+  m_keys.Char('s', wxMOD_CONTROL);
+  const unsigned long question = m_windows.Await(m_pid, "上書きの確認");
+  ASSERT_NE(0u, question) << hdxtest::ReadAll(m_root.File("program.log"));
+  m_windows.Focus(question);
+  guitest::Pump(3);
+  guitest::SaveScreenshot(m_windows.Capture(m_windows.Geometry(question)), "save-over-a-changed-document");
+  m_keys.Char(WXK_RETURN);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (m_windows.Find(m_pid, "上書きの確認") && std::chrono::steady_clock::now() < deadline) {
+    guitest::Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(0u, m_windows.Find(m_pid, "上書きの確認"));
+  EXPECT_EQ(theirs, hdxtest::ReadAll(m_document));
+  ASSERT_TRUE(CloseAndAwaitExit(main)) << hdxtest::ReadAll(m_root.File("program.log"));
+  EXPECT_EQ(theirs, hdxtest::ReadAll(m_document));
 }
 
 // The same program under a real window manager, which maps, stacks and
