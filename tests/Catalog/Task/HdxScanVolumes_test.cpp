@@ -386,8 +386,10 @@ class LoopVolumes : public testing::Test {
   // machine refuses; leaves the device in $d), the function `asuser
   // PROGRAM ARGS...` that runs a program as uid 65534 with its home in
   // $4/u, the function `userready` that makes $4/u for it (exits 77 when
-  // that user cannot run hdx-scan there), and a trap that unmounts the FUSE
-  // volumes and detaches what it attached.
+  // that user cannot run hdx-scan there), the function `share FOLDER
+  // MOUNT-POINT` that mounts FOLDER where a network share would be (bindfs
+  // as an sshfs mount; exits 77 when the machine refuses), and a trap that
+  // unmounts the FUSE volumes and shares and detaches what it attached.
   hdxtest::ProgramRun InOwnMounts(const std::string& script) {
     const std::string prelude =
         "set -u\n"
@@ -405,6 +407,10 @@ class LoopVolumes : public testing::Test {
         "  mount.*|ntfs-3g) \"$3\" \"$d\" \"$2\" > /dev/null || exit 77; fuses=\"$fuses $2\" ;;\n"
         "  *) mount -t \"${3:-ext4}\" \"$d\" \"$2\" || exit 77 ;;\n"
         "  esac\n"
+        "}\n"
+        "share() {\n"
+        "  bindfs -o subtype=sshfs \"$1\" \"$2\" || exit 77\n"
+        "  fuses=\"$fuses $2\"\n"
         "}\n"
         "asuser() {\n"
         "  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=\"$top/u\" TMPDIR=\"$top/u\" \"$@\"\n"
@@ -748,6 +754,77 @@ TEST_F(LoopVolumes, AUsersReScanOfAFuseVolumeTakesOnlyTheCatalogNamed) {
       EXPECT_EQ(made[i].label, updated[i].label);
       EXPECT_EQ(made[i].serial, updated[i].serial);
     }
+  }
+}
+
+// Network shares read no label and serial 0, as a FUSE stick does to a
+// user: nothing tells one share from another, or from such a stick. So a
+// re-scan of share B is refused, naming the catalog of its root folder,
+// share A's or the stick's, and changes nothing; --catalog re-scans share
+// A's catalog, which keeps its name. As root and as a user.
+TEST_F(LoopVolumes, AShareChoosesNoCatalogOfAnotherShareOrAStick) {
+  for (const char* program : {"bindfs", "mount.exfat-fuse"})
+    ASSERT_FALSE(SystemProgram(program).empty()) << "no " << program << " here (scripts/packages.txt names it)";
+  struct Who {
+    const char* name;
+    const char* run;  // what runs hdx-scan as this one
+  } const people[] = {{"root", ""}, {"user", "asuser "}};
+  for (const Who& who : people) {
+    SCOPED_TRACE(who.name);
+    const std::string k = who.name, run = who.run;
+    ASSERT_EQ(0, mkdir(m_dir.File(k).c_str(), 0755));
+    std::string why;
+    if (!MakeImage(k + "/stick.img", 16, {"mkfs.exfat", "-L", "STICK"}, &why)) GTEST_SKIP() << why;
+    const hdxtest::ProgramRun result = InOwnMounts(
+        "k=\"$4/" + k + "\"\n"
+        "userready\n"
+        "u=\"$4/u/" + k + "\"\n"
+        "mkdir \"$k/from-a\" \"$k/from-b\" \"$k/a\" \"$k/b\" \"$k/stick\" && asuser mkdir \"$u\" || exit 1\n"
+        "echo a > \"$k/from-a/a.txt\" && echo b > \"$k/from-b/b.txt\" || exit 1\n"
+        "share \"$k/from-a\" \"$k/a\"\n"
+        "share \"$k/from-b\" \"$k/b\"\n"
+        "attach \"$k/stick.img\" \"$k/stick\" mount.exfat-fuse\n"
+        "echo s > \"$k/stick/s.txt\" || exit 1\n" +
+        run + "\"$3\" \"$u/shares.hdxc\" \"$k/a\" || exit 2\n"
+        "cp \"$u/shares.hdxc\" \"$k/shares-made.hdxc\" && echo n > \"$k/from-b/new.txt\" || exit 1\n" +
+        run + "\"$3\" --update \"$u/shares.hdxc\" \"$k/b\" 2> \"$k/refused-for-share.txt\" && exit 3\n"
+        "cmp -s \"$u/shares.hdxc\" \"$k/shares-made.hdxc\" || exit 4\n"
+        "echo n > \"$k/from-a/new.txt\" || exit 1\n" +
+        run + "\"$3\" --update --catalog '#1' \"$u/shares.hdxc\" \"$k/a\" || exit 5\n"
+        // Only a user reads the stick as a share.
+        "asuser \"$3\" \"$u/stick.hdxc\" \"$k/stick\" || exit 6\n"
+        "cp \"$u/stick.hdxc\" \"$k/stick-made.hdxc\" || exit 1\n" +
+        run + "\"$3\" --update \"$u/stick.hdxc\" \"$k/b\" 2> \"$k/refused-for-stick.txt\" && exit 7\n"
+        "cmp -s \"$u/stick.hdxc\" \"$k/stick-made.hdxc\" || exit 8\n");
+    if (result.exitCode == 77) GTEST_SKIP() << "no share, FUSE loop mount or user run here: " << result.err;
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    const std::vector<CatalogFacts> share = ReadCatalogs(m_dir.File(k + "/shares-made.hdxc"));
+    const std::vector<CatalogFacts> stick = ReadCatalogs(m_dir.File(k + "/stick-made.hdxc"));
+    ASSERT_EQ(1u, share.size());
+    ASSERT_EQ(1u, stick.size());
+    for (const CatalogFacts& c : {share[0], stick[0]}) {
+      EXPECT_EQ(L"", c.label);
+      EXPECT_EQ(0u, c.serial);
+      EXPECT_EQ(L"", c.rootPath);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, share[0].names);
+    EXPECT_EQ(std::vector<std::wstring>{L"s.txt"}, stick[0].names);
+    const struct {
+      const char* file;
+      std::wstring name;
+    } refusals[] = {{"refused-for-share.txt", share[0].name}, {"refused-for-stick.txt", stick[0].name}};
+    for (const auto& refusal : refusals) {
+      EXPECT_EQ("hdx-scan: the label and serial of " + m_top + "/" + k +
+                    "/b's volume cannot be read here, so nothing tells which catalog is its own; "
+                    "choose one with --catalog NAME or #N:\n#1 " +
+                    platform::EncodeOsName(refusal.name) + "\n",
+                hdxtest::ReadAll(m_dir.File(k + "/" + refusal.file)))
+          << refusal.file;
+    }
+    const std::vector<CatalogFacts> updated = ReadCatalogs(m_dir.File("u/" + k + "/shares.hdxc"));
+    ASSERT_EQ(1u, updated.size());
+    EXPECT_EQ(share[0].name, updated[0].name);
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"new.txt"}), updated[0].names);
   }
 }
 
