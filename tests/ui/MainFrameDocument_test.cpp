@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -457,22 +458,36 @@ TEST_F(MainFrameDocument, MakeCatalogGoesThroughItsDialogsAndTheTreeOffersAResca
   EXPECT_EQ(std::vector<Catalog*>{made.get()}, rescanned);
 }
 
-// A volume whose label and serial the user cannot read (a FUSE stick reads
-// "" and 0, as every stick of its model does): the catalog tree's re-scan
-// says it cannot tell whether the volume is the catalog's and asks, in a
-// real message box, before any dialog of the re-scan. Enter gives No, the
-// default, and the catalog stays as it was; a click on Yes re-scans it,
-// and it keeps its label and serial. Keys and clicks come through the X
-// server, with a window manager giving the box the keyboard.
-TEST_F(MainFrameDocument, TheReScanOfAnUnidentifiedVolumeAsksFirstWithNoTheDefault) {
+// A drive whose label and serial tell no volume, mounted on the test's
+// folder: its device numbers, then its type and source.
+struct UnidentifiedDrive {
+  const char* name;
+  const char* device;
+  const char* mount;
+};
+
+void PrintTo(const UnidentifiedDrive& drive, std::ostream* out) { *out << drive.name; }
+
+class UnidentifiedDriveReScan : public MainFrameDocument, public testing::WithParamInterface<UnidentifiedDrive> {};
+
+// A drive of "" and 0, which tell no volume: a FUSE stick as a user reads
+// it (as every stick of its model), or a network share (as every share).
+// The catalog tree's re-scan of the catalog made of it says it cannot tell
+// whether the volume is the catalog's and asks, in a real message box,
+// before any dialog of the re-scan. Enter gives No, the default, and the
+// catalog stays as it was; a click on Yes re-scans it, and it keeps its
+// label and serial. Keys and clicks come through the X server, with a
+// window manager giving the box the keyboard.
+TEST_P(UnidentifiedDriveReScan, AsksFirstWithNoTheDefault) {
   if (!guitest::GtkDialogButtonsFound()) GTEST_SKIP() << "the windows are not drawn by GTK";
   hdxtest::TempDir managerFolder;
   guitest::WindowManager manager;
   std::string why;
   if (!manager.Start(managerFolder.File("openbox"), &why)) GTEST_SKIP() << why;
-  // The test's folder is a FUSE volume, the catalog one a user made of it.
+  // The test's folder is that drive alone, the catalog one made of it.
   shelltest::FakeVolumeSystem volumes;
-  volumes.mountInfo = "23 1 7:7 / " + m_dir.path() + " rw - fuseblk /dev/loop7 rw\n";
+  volumes.mountInfo =
+      "23 1 " + std::string(GetParam().device) + " / " + m_dir.path() + " rw - " + GetParam().mount + " rw\n";
   volumes.space[m_dir.path()] = {1, 2, 3};
   GetSys().options.EnableAllDrives = 1;
   const CatalogPtr catalog = m_doc.m_catalogs[0];
@@ -536,6 +551,11 @@ TEST_F(MainFrameDocument, TheReScanOfAnUnidentifiedVolumeAsksFirstWithNoTheDefau
   EXPECT_EQ(L"", catalog->m_volumeName);
   EXPECT_EQ(0u, catalog->m_volumeSerial);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drives, UnidentifiedDriveReScan,
+                         testing::Values(UnidentifiedDrive{"FuseStick", "7:7", "fuseblk /dev/loop7"},
+                                         UnidentifiedDrive{"NfsShare", "0:45", "nfs4 nas:/photos"}),
+                         [](const testing::TestParamInfo<UnidentifiedDrive>& info) { return info.param.name; });
 
 // One make or re-scan at a time, however it starts: the make command with
 // its "continue?" follow-up, and the catalog tree's 最新に更新.... A medium
