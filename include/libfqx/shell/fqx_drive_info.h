@@ -40,9 +40,9 @@ struct FqxDriveInfo {
   bool UpdateFreeSpace();
   // Label, serial number and file-system name of the volume mounted at
   // m_root now (or whose btrfs subvolume has its root folder there),
-  // through libblkid. Network shares have no label and serial
-  // 0, and are not known. False, with the fields unchanged, when nothing is mounted there or
-  // the volume cannot be probed.
+  // through libblkid. Network shares have no label and serial 0, and are
+  // not known. False, with the fields unchanged, when nothing is mounted
+  // there or the volume cannot be probed.
   bool UpdateVolumeInformation();
 };
 
