@@ -65,6 +65,13 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
     }
     if (FlockRetried(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
+      if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+        // A file system that locks nothing: its writers are as unguarded
+        // as before, and its documents stay writable.
+        ::unlink(lockPath.c_str());
+        ::close(fd);
+        return Result::kLocked;
+      }
       if (error != EWOULDBLOCK || !wait) {
         ::close(fd);
         if (error != EWOULDBLOCK) m_error = error;

@@ -4,7 +4,8 @@
 // itself is not locked: a save replaces it, and its readers hold their own
 // shared lock on it. A lock file left by a process killed outright locks
 // nothing, and the next writer takes it over. Only regular files (or names
-// still free) are locked; nobody rewrites a pipe or a device in place.
+// still free) are locked; nobody rewrites a pipe or a device in place, and
+// on a file system that cannot lock, nothing is.
 // One thread at a time per object; distinct objects may be used from any
 // thread.
 #pragma once
