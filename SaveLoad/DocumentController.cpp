@@ -99,9 +99,8 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
   if (why) why->clear();
   const std::string native = platform::EncodeOsName(path);
   // Held from the check to the rename, so no other writer's save comes
-  // between them.
-  // A lock file that cannot be made where the document cannot be saved
-  // either is the save's to refuse, in its words.
+  // between them. A lock file that cannot be made where the document
+  // cannot be saved either is the save's to refuse, in its words.
   platform::FileLock lock;
   const platform::FileLock::Result locked =
       m_lock.Holds(native) ? platform::FileLock::Result::kLocked : lock.Lock(native, false);

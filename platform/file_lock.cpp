@@ -63,6 +63,13 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
       m_error = errno;
       return Result::kFailed;
     }
+    // A FIFO or device planted there is no lock file of ours.
+    struct stat held;
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      m_error = EINVAL;
+      ::close(fd);
+      return Result::kFailed;
+    }
     if (FlockRetried(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
@@ -87,14 +94,8 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
     }
     // The holder before removed its lock file on leaving: this one is
     // nobody's lock any more, and the name may be another's by now.
-    struct stat held, named;
-    if (::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      if (!S_ISREG(held.st_mode)) {
-        ::close(fd);
-        m_error = EINVAL;
-        return Result::kFailed;
-      }
+    struct stat named;
+    if (::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       m_lockPath = lockPath;
       m_fd = fd;
       return Result::kLocked;

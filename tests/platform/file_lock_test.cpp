@@ -85,7 +85,7 @@ TEST(FileLock, ASecondWriterWaitsForTheFirstSayingSoAndTheLockFileGoesWithTheLas
   EXPECT_EQ((std::vector<std::string>{"doc.hdxc"}), dir.Names());
 }
 
-TEST(FileLock, ALockFileLeftBehindIsTakenOverAndALinkInItsPlaceIsRefused) {
+TEST(FileLock, ALockFileLeftBehindIsTakenOverAndALinkOrFifoInItsPlaceIsRefused) {
   ScratchFolder dir;
   dir.Write(".left.hdxc.lock", "");
   {
@@ -99,6 +99,11 @@ TEST(FileLock, ALockFileLeftBehindIsTakenOverAndALinkInItsPlaceIsRefused) {
   EXPECT_EQ(FileLock::Result::kFailed, lock.Lock(dir.Native("doc.hdxc"), true));
   EXPECT_EQ(ELOOP, lock.LastError());
   EXPECT_FALSE(Exists(dir.Native("planted")));
+  // Nor is a FIFO waited on or taken for one.
+  ASSERT_EQ(0, mkfifo(dir.Native(".fifo.hdxc.lock").c_str(), 0600));
+  EXPECT_EQ(FileLock::Result::kFailed, lock.Lock(dir.Native("fifo.hdxc"), true));
+  EXPECT_EQ(EINVAL, lock.LastError());
+  EXPECT_TRUE(Exists(dir.Native(".fifo.hdxc.lock")));
 }
 
 }  // namespace
