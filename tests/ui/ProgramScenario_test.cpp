@@ -365,8 +365,10 @@ class ProgramUnderAWindowManager : public ProgramScenario {
   // frame. The manager starts a move or a resize from where the pointer is
   // once it sees the drag, so the pointer goes on a step at a time until
   // the frame follows, then to `to`; the drag is over when the manager has
-  // let the pointer go.
-  wxRect DragFrame(const guitest::XTestInput& pointer, unsigned long main, const wxPoint& from, const wxPoint& to) {
+  // let the pointer go and the frame stands at `expected`, which a busy
+  // manager may reach only after the pointer is free.
+  wxRect DragFrame(const guitest::XTestInput& pointer, unsigned long main, const wxPoint& from, const wxPoint& to,
+                   const wxRect& expected) {
     const wxRect before = m_windows.FrameGeometry(main);
     pointer.Press(from);
     constexpr int kSteps = 20;
@@ -377,6 +379,7 @@ class ProgramUnderAWindowManager : public ProgramScenario {
     pointer.MoveTo(to);
     pointer.Release();
     guitest::PumpUntil([&] { return !pointer.PointerIsGrabbed(); }, kSlowStartSeconds);
+    guitest::PumpUntil([&] { return m_windows.FrameGeometry(main) == expected; }, kSlowStartSeconds);
     return m_windows.FrameGeometry(main);
   }
 
@@ -586,16 +589,18 @@ TEST_F(ProgramUnderAWindowManager, AWindowQuitMaximisedComesBackWhereItWasMovedO
        [&](unsigned long main) {
          const wxRect frame = m_windows.FrameGeometry(main);
          const wxPoint title(frame.x + frame.width / 2, (frame.y + m_windows.Geometry(main).y) / 2);
-         const wxRect left = DragFrame(pointer, main, title, title - wxPoint(150, 130));
-         EXPECT_EQ(frame.GetSize(), left.GetSize());
+         const wxRect moved(frame.GetTopLeft() - wxPoint(150, 130), frame.GetSize());
+         const wxRect left = DragFrame(pointer, main, title, title - wxPoint(150, 130), moved);
+         EXPECT_EQ(Text(moved), Text(left));
          return left;
        }},
       {"sized by its corner",
        [&](unsigned long main) {
          const wxRect frame = m_windows.FrameGeometry(main);
          const wxPoint corner = frame.GetBottomRight() - wxPoint(1, 1);
-         const wxRect left = DragFrame(pointer, main, corner, corner - wxPoint(120, 90));
-         EXPECT_EQ(frame.GetTopLeft(), left.GetTopLeft());
+         const wxRect sized(frame.GetTopLeft(), frame.GetSize() - wxSize(120, 90));
+         const wxRect left = DragFrame(pointer, main, corner, corner - wxPoint(120, 90), sized);
+         EXPECT_EQ(Text(sized), Text(left));
          return left;
        }},
   };
