@@ -3,11 +3,11 @@
 // Prints the device inspector's report of PATH: a device node, an image
 // file (of 512-byte sectors unless --sector-size says otherwise) or, with
 // --replay, a file of recorded device answers. --record writes every answer
-// the device gave, as a replay file, to FILE. Exit 0 when the device opened
-// (a line on standard error says so when the kernel refused its SCSI
-// commands and the report holds only what the block device tells); else 1
-// with one line naming PATH and the reason on standard error; 2 for a bad
-// command line.
+// the device gave, as a replay file, to FILE, as the other tools write
+// their outputs. Exit 0 when the device opened (a line on standard error
+// says so when the kernel refused its SCSI commands and the report holds
+// only what the block device tells); else 1 with one line naming PATH and
+// the reason on standard error; 2 for a bad command line.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "libfqx/devctl/fqx_devctl_replay.h"
 #include "libfqx/devctl/fqx_device_report.h"
 #include "platform/codepage.h"
+#include "platform/posix_file.h"
 #include "support/StandardOutput.h"
 
 namespace {
@@ -84,8 +85,14 @@ int main(int argc, char** argv) {
   if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   int status = 0;
   if (!record.empty()) {
-    FILE* out = std::fopen(record.c_str(), "w");
-    if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() || std::fclose(out) != 0) {
+    // As every output of the tools: a file replaced whole or not at all, a
+    // descriptor of the caller's (`>> log`) written at its own position,
+    // after the report.
+    hdxtool::FlushStandardOutput();
+    const bool written = platform::WriteOutputFile(
+        platform::DecodeOsName(record),
+        [&](platform::PosixFile& out, platform::OutputWay) { return out.Write(log.data(), log.size()) >= 0; });
+    if (!written) {
       std::fprintf(stderr, "%s: cannot write the record: %s\n", record.c_str(), std::strerror(errno));
       status = 1;
       record.clear();

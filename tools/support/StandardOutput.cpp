@@ -15,6 +15,10 @@ void WriteStandardOutput(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && g_writeError == 0) g_writeError = errno;
 }
 
+void FlushStandardOutput() {
+  if (std::fflush(stdout) != 0 && g_writeError == 0) g_writeError = errno;
+}
+
 int CheckStandardOutput(const char* tool, int status, const std::string& saved) {
   // stdio drops a buffer it could not write and keeps only this flag. The
   // descriptor is not closed: with standard output closed at start, its

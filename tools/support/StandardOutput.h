@@ -13,6 +13,10 @@ namespace hdxtool {
 // kept here for CheckStandardOutput, which could not learn it later.
 void WriteStandardOutput(std::string_view bytes);
 
+// Writes out what is buffered, before the tool writes to a path that may
+// be its own standard output; a failure is kept as WriteStandardOutput's.
+void FlushStandardOutput();
+
 // Writes out what is left of standard output. When any of it could not be
 // written, says so on standard error ("hdx-scan: cannot write standard
 // output: No space left on device", then "(DOC is saved)" when `saved`

@@ -112,6 +112,54 @@ TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
   EXPECT_EQ(run.out.substr(run.out.find('\n')), again.out.substr(again.out.find('\n')));
 }
 
+// The record is written as every output of the tools: through the
+// caller's descriptor at its position, so a shell's lines around it stay,
+// and to a file replaced only when complete, so a record cut short by a
+// size limit leaves the earlier one.
+TEST(HdxDevreport, TheRecordIsWrittenAsEveryOutput) {
+  hdxtest::TempDir dir;
+  std::string image(100 * 512, '\0');
+  image[510] = '\x55';
+  image[511] = '\xAA';
+  const std::string path = dir.Write("disk.img", image);
+  const hdxtest::ProgramRun plain = Report({"--record", dir.File("disk.replay"), path});
+  ASSERT_EQ(0, plain.exitCode) << plain.err;
+  const std::string record = hdxtest::ReadAll(dir.File("disk.replay"));
+  ASSERT_GT(record.size(), 300u);
+
+  struct Case {
+    const char* redirect;
+    const char* recordPath;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {">>", "/dev/stdout", "earlier\nheader\n" + plain.out + record + "footer\n"},
+      {">", "/dev/stdout", "header\n" + plain.out + record + "footer\n"},
+      {"1<>", "/dev/fd/1", "header\n" + plain.out + record + "footer\n"},
+      {"2>>", "/dev/stderr", "earlier\nheader\n" + record + "footer\n"},
+      {"2>", "/dev/fd/2", "header\n" + record + "footer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const std::string log = dir.Write("log", "earlier\n");
+    const bool toErr = c.redirect[0] == '2';
+    const std::string script = "{ " + std::string(toErr ? "echo header >&2" : "echo header") +
+                               "; \"$0\" --record \"$1\" \"$2\"; " + (toErr ? "echo footer >&2" : "echo footer") +
+                               "; } " + c.redirect + " \"$3\"";
+    const hdxtest::ProgramRun run =
+        hdxtest::RunProgram({"/bin/bash", "-c", script, HDX_DEVREPORT_PATH, c.recordPath, path, log});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(c.expected, hdxtest::ReadAll(log));
+  }
+
+  const std::string before(500, 'e');
+  const std::string kept = dir.Write("kept.replay", before);
+  const hdxtest::ProgramRun limited =
+      hdxtest::RunProgram({"/usr/bin/prlimit", "--fsize=300", HDX_DEVREPORT_PATH, "--record", kept, path});
+  EXPECT_NE(0, limited.exitCode);
+  EXPECT_EQ(before, hdxtest::ReadAll(kept));
+}
+
 // Runs the first of `tools` that is installed with `args`; false when none
 // is or it failed.
 bool MakeImage(std::initializer_list<const char*> tools, const std::vector<std::string>& args) {
