@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/posix_file.h"
+#include "platform/save_temp_files.h"
 
 namespace platform {
 namespace {
@@ -45,7 +46,9 @@ std::string LockFilePath(const std::string& path) {
     file = (folder == "/" ? folder : folder + "/") + name;
   }
   const size_t slash = file.find_last_of('/');
-  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".lock";
+  // A document's name may be as long as a name can be.
+  return file.substr(0, slash + 1) + "." + std::string(HiddenNamePart(std::string_view(file).substr(slash + 1))) +
+         ".lock";
 }
 
 FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::function<void()>& waiting) {

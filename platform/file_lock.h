@@ -1,6 +1,6 @@
 // Writers of one file keep out of each other's way through a lock file
 // beside it: ".NAME.lock" in the folder of the file the path leads to
-// (links followed), held with flock(2) and removed when released. The file
+// (links followed; a long NAME cut as a save's hidden temporary cuts it), held with flock(2) and removed when released. The file
 // itself is not locked: a save replaces it, and its readers hold their own
 // shared lock on it. A lock file left by a process killed outright locks
 // nothing, and the next writer takes it over. Only regular files (or names

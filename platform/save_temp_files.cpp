@@ -12,13 +12,12 @@
 #include <new>
 #include <random>
 
+#include "platform/codepage.h"
 #include "platform/posix_file.h"
 
 namespace platform {
 namespace {
 
-// Leaves room for the dot and the suffix within NAME_MAX.
-constexpr size_t kTargetPart = 200;
 constexpr size_t kSuffixLength = 8;
 constexpr int kUniqueAttempts = 100;
 
@@ -56,9 +55,15 @@ ProcEntry EntryInProc(int fd) {
 
 }  // namespace
 
+std::string_view HiddenNamePart(std::string_view target) {
+  // Leaves room for a dot and a suffix within NAME_MAX.
+  constexpr size_t kTargetPart = 200;
+  return target.substr(0, CharacterPrefixLength(target, kTargetPart));
+}
+
 SaveTempName::SaveTempName(int folder, std::string_view target)
     : m_folder(folder),
-      m_name("." + std::string(target.substr(0, kTargetPart)) + "." + std::string(kSuffixLength, '0')),
+      m_name("." + std::string(HiddenNamePart(target)) + "." + std::string(kSuffixLength, '0')),
       m_owner(::getpid()) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);

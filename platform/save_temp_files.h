@@ -16,6 +16,11 @@
 
 namespace platform {
 
+// What a hidden name beside `target` keeps of it: its first 200 bytes or
+// fewer, no character cut in two, for a file system that takes names as
+// characters (exFAT, NTFS) refuses a broken one.
+std::string_view HiddenNamePart(std::string_view target);
+
 class SaveTempName {
  public:
   // Enters a name beside `target` in the folder open as `folder`, which

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ TEST(FileLock, TheLockFileLiesBesideTheFileThePathLeadsTo) {
   dir.Write("sub/target.hdxc", "t");
   ASSERT_EQ(0, symlink("sub/target.hdxc", dir.Native("link.hdxc").c_str()));
   ASSERT_EQ(0, mkfifo(dir.Native("fifo").c_str(), 0600));
+  std::string longName;
+  for (int i = 0; i < 83; ++i) longName += "日";
+  longName += "x";
+  const std::string cutName = longName.substr(0, 66 * 3);
   const struct {
     std::string path;
     std::string lock;
@@ -47,12 +52,17 @@ TEST(FileLock, TheLockFileLiesBesideTheFileThePathLeadsTo) {
       {dir.Native("new.hdxc"), top + "/.new.hdxc.lock"},
       // A save replaces the file the link leads to.
       {dir.Native("link.hdxc"), top + "/sub/.target.hdxc.lock"},
+      // A name as long as names go keeps the lock file's within NAME_MAX,
+      // cut between characters.
+      {dir.Native(longName), top + "/." + cutName + ".lock"},
       // Nothing a save rewrites, or nowhere to save.
       {dir.Native("sub"), ""},
       {dir.Native("fifo"), ""},
       {dir.Native("no-folder/doc.hdxc"), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.lock, LockFilePath(c.path)) << c.path;
+  FileLock lock;
+  EXPECT_EQ(FileLock::Result::kLocked, lock.Lock(dir.Native(longName), false)) << strerror(lock.LastError());
 }
 
 TEST(FileLock, ASecondWriterWaitsForTheFirstSayingSoAndTheLockFileGoesWithTheLast) {

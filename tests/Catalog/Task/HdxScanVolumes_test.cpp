@@ -757,6 +757,34 @@ TEST_F(LoopVolumes, AUsersReScanOfAFuseVolumeTakesOnlyTheCatalogNamed) {
   }
 }
 
+// exFAT takes names of up to 255 characters, whatever their bytes: a
+// document or export named with 67 kanji (201 bytes) is saved there, its
+// hidden temporary's name cut between characters.
+TEST_F(LoopVolumes, ALongJapaneseNameIsSavedOnExfat) {
+  ASSERT_FALSE(SystemProgram("mount.exfat-fuse").empty()) << "no mount.exfat-fuse here (scripts/packages.txt names it)";
+  std::string why;
+  if (!MakeImage("stick.img", 16, {"mkfs.exfat", "-L", "STICK"}, &why)) GTEST_SKIP() << why;
+  std::string name;
+  for (int i = 0; i < 67; ++i) name += "日";
+  const std::string search = HDX_SEARCH_TOOL_PATH;
+  const std::string exportTool = search.substr(0, search.rfind('/')) + "/hdx-export";
+  const hdxtest::ProgramRun run = InOwnMounts(
+      "n='" + name + "' export='" + exportTool + "'\n"
+      "mkdir \"$4/stick\" \"$4/src\" && echo a > \"$4/src/a.txt\" || exit 1\n"
+      "attach \"$4/stick.img\" \"$4/stick\" mount.exfat-fuse\n"
+      "\"$3\" \"$4/stick/$n.hdxc\" \"$4/src\" || exit 2\n"
+      // Again, over the document there.
+      "\"$3\" \"$4/stick/$n.hdxc\" \"$4/src\" || exit 3\n"
+      "\"$export\" csv \"$4/stick/$n.hdxc\" \"$4/stick/$n.csv\" || exit 4\n"
+      "cp \"$4/stick/$n.hdxc\" \"$4/copy.hdxc\" && cp \"$4/stick/$n.csv\" \"$4/copy.csv\" || exit 1\n"
+      "LC_ALL=C ls -A \"$4/stick\" > \"$4/names.txt\"\n");
+  if (run.exitCode == 77) GTEST_SKIP() << "no FUSE loop mount here: " << run.err;
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(2u, ReadCatalogs(m_dir.File("copy.hdxc")).size());
+  EXPECT_NE(std::string::npos, hdxtest::ReadAll(m_dir.File("copy.csv")).find("a.txt"));
+  EXPECT_EQ(name + ".csv\n" + name + ".hdxc\n", hdxtest::ReadAll(m_dir.File("names.txt")));
+}
+
 // Network shares read no label and serial 0, as a FUSE stick does to a
 // user: nothing tells one share from another, or from such a stick. So a
 // re-scan of share B is refused, naming the catalog of its root folder,
