@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <new>
 
 #include "libfqx/io/fqx_file.h"
 
@@ -18,6 +19,24 @@ constexpr uint32_t kBlock = 64 << 10;
 // The version the document code was written against; zlib accepts any
 // release of the same major version.
 constexpr char kZlibVersion[] = "1.2.3";
+
+// zlib's memory comes from operator new, as the rest of the program's
+// does, so running out of it is told alike.
+voidpf NewForZlib(voidpf, uInt items, uInt size) {
+  try {
+    return ::operator new(static_cast<size_t>(items) * size);
+  } catch (const std::bad_alloc&) {
+    return Z_NULL;
+  }
+}
+
+void DeleteForZlib(voidpf, voidpf p) { ::operator delete(p); }
+
+// What zlib answers when an allocation of its own failed.
+int Failed(int rc) {
+  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+  return kInflateZlibFailed;
+}
 
 bool Broken(FqxXIOState* stream) {
   return (stream->GetState() & (kIOStateFailed | kIOStateBad)) != 0;
@@ -60,8 +79,10 @@ class Inflater {
         if (ready) inflateEnd(&z);
       }
     } stream;
-    if (inflateInit_(&stream.z, kZlibVersion, static_cast<int>(sizeof(stream.z))) != Z_OK) {
-      return kInflateZlibFailed;
+    stream.z.zalloc = NewForZlib;
+    stream.z.zfree = DeleteForZlib;
+    if (const int rc = inflateInit_(&stream.z, kZlibVersion, static_cast<int>(sizeof(stream.z))); rc != Z_OK) {
+      return Failed(rc);
     }
     stream.ready = true;
     int result = Run(stream.z, in.get(), out.get());
@@ -88,7 +109,7 @@ class Inflater {
         const int put = Put(out, kBlock - z.avail_out);
         return put != kInflateDone ? put : Finish();
       }
-      if (rc != Z_OK) return kInflateZlibFailed;
+      if (rc != Z_OK) return Failed(rc);
       if (z.avail_out == 0) {
         const int put = Put(out, kBlock);
         if (put != kInflateDone) return put;

@@ -1,5 +1,5 @@
 // Running out of memory while a document is opened: an allocation that
-// fails on the loading threads (the reader, the inflation's helper) or on
+// fails on the loading threads (the reader, the inflation's helper and its zlib) or on
 // the opening thread itself (the workers' start included) ends the open as
 // out of memory, "PATH" and "メモリが足りません", never as a file that
 // cannot be read. The failing allocation is taken in turn from the first

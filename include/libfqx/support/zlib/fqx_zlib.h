@@ -10,7 +10,8 @@
 namespace fqx {
 
 // Results of InflateFile and InflateStream. On failure the destination holds
-// what was written before it.
+// what was written before it. Memory running out, zlib's own included, is
+// thrown as std::bad_alloc, never told as a corrupt stream.
 constexpr int kInflateDone = 0;
 constexpr int kInflateNoSource = -2;           // the source did not open
 constexpr int kInflateNoDestination = -3;      // the destination was not created
