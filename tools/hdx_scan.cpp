@@ -13,8 +13,8 @@
 // Where several catalogs of DOCUMENT are of FOLDER's volume and folder
 // (look-alike volumes) the one named NAME, or numbered N, is re-scanned;
 // without a choice that tells them apart, nothing is and they are printed,
-// each as its number and name ("#3 NAME"). A re-scan keeps the catalog's
-// name.
+// each as its number and name ("#3 NAME", control characters in NAME
+// written as "\u000A" is). A re-scan keeps the catalog's name.
 // The same refusal comes, whatever the number of catalogs, where this user
 // cannot learn the label and serial of FOLDER's volume (a FUSE volume, a
 // device only root may read): what is read may be any volume's, so the
@@ -47,6 +47,7 @@
 #include "Catalog/HDXDoc.h"
 #include "Catalog/Task/DevctlDvdDeviceQuery.h"
 #include "Main/HDXSys.h"
+#include "Main/TextLog.h"
 #include "SaveLoad/DocumentController.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "libfqx/arc/fqx_arc_mgr.h"
@@ -62,6 +63,7 @@ namespace {
 struct CommandLine {
   bool update = false;
   bool modulesGiven = false;
+  bool catalogGiven = false;
   std::string catalog;  // --catalog: the name ("#N": the number) of the catalog to re-scan
   std::string modules;
   std::string document;
@@ -85,6 +87,7 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       line->update = true;
     } else if (arg == "--catalog" && i + 1 < argc) {
       line->catalog = argv[++i];
+      line->catalogGiven = true;
     } else if (arg == "--modules" && i + 1 < argc) {
       line->modules = argv[++i];
       line->modulesGiven = true;
@@ -94,7 +97,8 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       rest.push_back(arg);
     }
   }
-  if (rest.size() != 2 || (!line->catalog.empty() && !line->update)) return false;
+  // A nameless catalog is chosen by its number.
+  if (rest.size() != 2 || (line->catalogGiven && (!line->update || line->catalog.empty()))) return false;
   line->document = rest[0];
   line->folder = rest[1];
   return true;
@@ -103,6 +107,15 @@ bool Parse(int argc, char** argv, CommandLine* line) {
 int Fail(const std::wstring& why) {
   std::fprintf(stderr, "%s\n", platform::EncodeOsName(why).c_str());
   return 1;
+}
+
+// One line per catalog: a newline in a name would print a line of its own
+// that looks like another catalog.
+std::wstring CatalogLines(const std::vector<hdx::CatalogPtr>& catalogs) {
+  std::wstring lines;
+  for (const hdx::CatalogPtr& c : catalogs)
+    lines += L"\n#" + std::to_wstring(c->m_id) + L" " + hdx::EscapeLogText(c->m_name);
+  return lines;
 }
 
 int Scan(const CommandLine& line) {
@@ -148,20 +161,17 @@ int Scan(const CommandLine& line) {
       return Fail(L"hdx-scan: " + folder + L" lies on " + scan.why + L", which is not a drive");
     case hdxtool::ScanEnd::kNoCatalog:
       return Fail(catalogName.empty() ? L"hdx-scan: no catalog of " + folder
-                                      : L"hdx-scan: no catalog " + catalogName + L" of " + folder);
+                                      : L"hdx-scan: no catalog " + hdx::EscapeLogText(catalogName) + L" of " + folder);
     case hdxtool::ScanEnd::kSeveralCatalogs: {
       // The number tells apart catalogs of one name.
-      std::wstring why = L"hdx-scan: several catalogs of " + folder + L"; choose one with --catalog NAME or #N:";
-      for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
-      return Fail(why);
+      return Fail(L"hdx-scan: several catalogs of " + folder + L"; choose one with --catalog NAME or #N:" +
+                  CatalogLines(scan.catalogs));
     }
-    case hdxtool::ScanEnd::kUnknownVolume: {
-      std::wstring why = L"hdx-scan: the label and serial of " + folder +
-                         L"'s volume cannot be read here, so nothing tells which catalog is its own; "
-                         L"choose one with --catalog NAME or #N:";
-      for (const hdx::CatalogPtr& c : scan.catalogs) why += L"\n#" + std::to_wstring(c->m_id) + L" " + c->m_name;
-      return Fail(why);
-    }
+    case hdxtool::ScanEnd::kUnknownVolume:
+      return Fail(L"hdx-scan: the label and serial of " + folder +
+                  L"'s volume cannot be read here, so nothing tells which catalog is its own; "
+                  L"choose one with --catalog NAME or #N:" +
+                  CatalogLines(scan.catalogs));
     case hdxtool::ScanEnd::kStopped:
       // A failed run has told its reason in the log already.
       if (told.count(L"error: " + scan.why)) return 1;

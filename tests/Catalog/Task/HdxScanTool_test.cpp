@@ -548,6 +548,42 @@ TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
   EXPECT_EQ(own, name(nullptr));
 }
 
+// Catalogs are listed one to a line whatever their names hold: a newline
+// in a name is written escaped and adds no line that looks like a catalog.
+// --catalog chooses only for --update, and names a catalog: '' does not.
+TEST(HdxScanTool, TheCatalogListingEscapesControlCharacters) {
+  hdxtest::TempDir dir;
+  const std::string tree = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  const std::string document = dir.File("disk.hdxc");
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(0, Scan({document, tree}).exitCode);
+  std::wstring second;
+  EditSavedDocument(document, [&](HDXDoc& doc) {
+    ASSERT_EQ(2u, doc.m_catalogs.size());
+    doc.m_catalogs[0]->m_name = L"Disk\n#9 fake\tname";
+    second = doc.m_catalogs[1]->m_name;
+  });
+  const hdxtest::ProgramRun refused = Scan({"--update", document, tree});
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_EQ("hdx-scan: several catalogs of " + tree + "; choose one with --catalog NAME or #N:\n"
+                "#1 Disk\\u000A#9 fake\\u0009name\n#2 " + platform::EncodeOsName(second) + "\n",
+            refused.err);
+  const hdxtest::ProgramRun missing = Scan({"--update", "--catalog", "no\nsuch", document, tree});
+  EXPECT_EQ(1, missing.exitCode);
+  EXPECT_EQ("hdx-scan: no catalog no\\u000Asuch of " + tree + "\n", missing.err);
+
+  const std::vector<std::string> usages[] = {
+      {"--catalog", "", document, tree},
+      {"--catalog", "#1", document, tree},
+      {"--update", "--catalog", "", document, tree},
+  };
+  for (const std::vector<std::string>& args : usages) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " '" + args[2] + "'");
+    EXPECT_EQ(2, Scan(args).exitCode);
+  }
+}
+
 // A root renamed while the walk goes fails the run, which says why once.
 TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
   hdxtest::TempDir dir;
