@@ -97,12 +97,17 @@ TEST(HdxDevreport, ReportsAReplayedAtaDisk) {
       << t;
 }
 
-TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
-  hdxtest::TempDir dir;
+// An image of 100 sectors with a boot signature: "disk.img" in `dir`.
+std::string WriteDiskImage(const hdxtest::TempDir& dir) {
   std::string image(100 * 512, '\0');
   image[510] = '\x55';
   image[511] = '\xAA';
-  const std::string path = dir.Write("disk.img", image);
+  return dir.Write("disk.img", image);
+}
+
+TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
+  hdxtest::TempDir dir;
+  const std::string path = WriteDiskImage(dir);
   const hdxtest::ProgramRun run = Report({"--record", dir.File("disk.replay"), path});
   ASSERT_EQ(0, run.exitCode) << run.err;
   EXPECT_NE(std::string::npos, run.out.find("  IBM HARD-DISK FORMAT    (     512)        100 sectors")) << run.out;
@@ -118,10 +123,7 @@ TEST(HdxDevreport, ReportsAnImageAndRecordsIt) {
 // size limit leaves the earlier one.
 TEST(HdxDevreport, TheRecordIsWrittenAsEveryOutput) {
   hdxtest::TempDir dir;
-  std::string image(100 * 512, '\0');
-  image[510] = '\x55';
-  image[511] = '\xAA';
-  const std::string path = dir.Write("disk.img", image);
+  const std::string path = WriteDiskImage(dir);
   const hdxtest::ProgramRun plain = Report({"--record", dir.File("disk.replay"), path});
   ASSERT_EQ(0, plain.exitCode) << plain.err;
   const std::string record = hdxtest::ReadAll(dir.File("disk.replay"));
