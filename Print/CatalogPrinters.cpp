@@ -18,17 +18,21 @@ bool SortByItemPath(const CatalogItem* a, const CatalogItem* b) {
 void CatalogTrvPrinter::BeginPrinting(PrintSurface& surface, const HDXDoc& doc,
                                       const std::vector<uint32_t>& catalogIds, const PrintPageSetup& setup) {
   std::vector<PrintGroup> groups;
-  CatalogTrvMaxSizeFinder maxSize;
   for (const Catalog* catalog : ChosenCatalogs(doc, catalogIds)) {
     PrintGroup group{catalog->m_name, {}};
     WalkCatalogTree(*catalog->GetRootFolder(), [&](const CatalogItem& item) {
       group.items.push_back(&item);
       return true;
     });
-    if (setup.size) maxSize.WalkChildren(catalog->GetRootFolder().get());
     groups.push_back(std::move(group));
   }
-  m_layout.Begin(surface, setup, std::move(groups), maxSize.m_max);
+  m_layout.Begin(surface, setup, std::move(groups), setup.size ? FindMaxSize(doc, catalogIds) : 0);
+}
+
+uint64_t CatalogTrvPrinter::FindMaxSize(const HDXDoc& doc, const std::vector<uint32_t>& catalogIds) {
+  CatalogTrvMaxSizeFinder maxSize;
+  for (const Catalog* catalog : ChosenCatalogs(doc, catalogIds)) maxSize.WalkChildren(catalog->GetRootFolder().get());
+  return maxSize.m_max;
 }
 
 std::vector<PrintGroup> SearchResultPrinter::GroupHits(const std::vector<const CatalogItem*>& hits) {

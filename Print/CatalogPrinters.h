@@ -34,6 +34,8 @@ class CatalogTrvPrinter {
   // Collects the catalogs of `catalogIds`, measures and counts the pages.
   void BeginPrinting(PrintSurface& surface, const HDXDoc& doc, const std::vector<uint32_t>& catalogIds,
                      const PrintPageSetup& setup);
+  // The largest size of the items of the catalogs of `catalogIds`.
+  static uint64_t FindMaxSize(const HDXDoc& doc, const std::vector<uint32_t>& catalogIds);
   int PageCount() const { return m_layout.PageCount(); }
   void PrintPages(PrintSurface& surface, int page) const { m_layout.DrawPage(surface, page); }
   const PrintLayout& Layout() const { return m_layout; }

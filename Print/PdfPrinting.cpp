@@ -24,6 +24,11 @@ std::unique_ptr<PrintText> MakePdfText(const OutputTarget& target) {
   return text;
 }
 
+bool PdfPageHasRoom(PrintText& text, const HDXDoc& doc, const OutputTarget& target, const PrintPageSetup& setup) {
+  CairoPrintSurface surface(text, kA4Page);
+  return PrintJob(doc, target, setup).HasRoom(surface);
+}
+
 bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc& doc, const OutputTarget& target,
                         const PrintPageSetup& setup, std::wstring* error) {
   std::wstring failure;
@@ -32,6 +37,7 @@ bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc&
     failure = text.Failure();
     PrintJob job(doc, target, setup);
     CairoPrintSurface surface(text, kA4Page);
+    if (failure.empty() && !job.HasRoom(surface)) failure = kPrintNoRoomText;
     if (failure.empty()) job.Prepare(surface);
     if (failure.empty()) failure = surface.Failure();
     // cairo writes the PDF into the new file of an atomic save, or into a

@@ -19,6 +19,15 @@ PrintJob::~PrintJob() {
   if (m_resultPrinter) Log(L"Delete SearchResultPrinter.");
 }
 
+bool PrintJob::HasRoom(PrintSurface& surface) const {
+  uint64_t maxSize = 0;
+  if (m_setup.size)
+    maxSize = m_target.searchResults
+                  ? SearchResultPrinter::FindMaxSize(SearchResultPrinter::GroupHits(m_target.itemHits))
+                  : CatalogTrvPrinter::FindMaxSize(m_doc, m_target.catalogIds);
+  return PrintPageHasRoom(surface, m_setup, maxSize);
+}
+
 void PrintJob::Prepare(PrintSurface& surface) {
   m_catalogPrinter.reset();
   m_resultPrinter.reset();

@@ -27,9 +27,12 @@ class PrintJob {
     return target.searchResults ? PointRounding::kTruncate : PointRounding::kNearest;
   }
   PointRounding Rounding() const { return RoundingFor(m_target); }
+  // Whether a page of `surface` has room for a line of this job's listing
+  // (PrintPageHasRoom); measures without laying out.
+  bool HasRoom(PrintSurface& surface) const;
   // Makes the printer anew and counts the pages on `surface`.
   void Prepare(PrintSurface& surface);
-  // At least 1 once prepared; 0 before.
+  // At least 1 once prepared on a page with room for a line; else 0.
   int PageCount() const;
   // Page `page` (from 1); nothing before Prepare or beyond the count.
   void DrawPage(PrintSurface& surface, int page) const;

@@ -11,10 +11,54 @@ namespace hdx {
 namespace {
 
 constexpr wchar_t kDirText[] = L"<DIR>";
+// What a line's height, and the narrowest name column, are measured by.
+constexpr wchar_t kLineSample[] = L"8";
 
 std::wstring PageNumberText(int page) { return L"- " + std::to_wstring(page) + L" -"; }
 
+// The room the page number takes at the bottom of page `page`.
+int FooterHeight(PrintSurface& surface, const PrintPageSetup& setup, int page) {
+  if (!setup.pageNumbers) return 0;
+  surface.SelectFont(PrintFont::kNormal);
+  return surface.Measure(PageNumberText(page)).height + MmToTwips(kPrintPageNumberGapMm);
+}
+
+// The measures the margins do not change: the gaps, the heights of the
+// lines and the columns beside the name.
+PrintLayout::Columns MeasureColumns(PrintSurface& surface, const PrintPageSetup& setup, uint64_t maxSize) {
+  PrintLayout::Columns g;
+  g.columnGap = MmToTwips(kPrintColumnGapMm);
+  g.rowGap = MmToTwips(kPrintRowGapMm);
+  g.groupGap = MmToTwips(kPrintGroupGapMm);
+  surface.SelectFont(PrintFont::kTitle);
+  g.titleHeight = surface.Measure(kLineSample).height;
+  surface.SelectFont(PrintFont::kNormal);
+  g.normalHeight = surface.Measure(kLineSample).height;
+  if (setup.size)
+    g.size = std::max(surface.Measure(FormatGroupedNumber(maxSize)).width, surface.Measure(kDirText).width);
+  if (setup.updateTime) g.date = surface.Measure(setup.dateOnly ? L"8888/88/88" : L"8888/88/88 88:88").width;
+  return g;
+}
+
 }  // namespace
+
+const wchar_t kPrintNoRoomText[] = L"余白が大きすぎて1行も印刷出来ません。余白を小さくしてください";
+
+bool PrintPageHasRoom(PrintSurface& surface, const PrintPageSetup& setup, uint64_t maxSize) {
+  const PrintLayout::Columns g = MeasureColumns(surface, setup, maxSize);
+  const TwipSize page = surface.PageSize();
+  // Two margins, each as wide as an int holds, overflow an int.
+  const long long width =
+      static_cast<long long>(page.width) - MmToTwips(setup.marginLeft) - MmToTwips(setup.marginRight);
+  const long long height =
+      static_cast<long long>(page.height) - MmToTwips(setup.marginTop) - MmToTwips(setup.marginBottom);
+  surface.SelectFont(PrintFont::kNormal);
+  long long row = surface.Measure(kLineSample).width;
+  if (g.size > 0) row += g.columnGap + g.size;
+  if (g.date > 0) row += g.columnGap + g.date;
+  const long long lines = g.titleHeight + 2LL * g.rowGap + g.normalHeight + g.rowGap;
+  return width >= row && height - FooterHeight(surface, setup, 1) >= lines;
+}
 
 std::wstring PrintSizeText(const CatalogItem& item) {
   return item.m_kind == ITEM_KIND_FOLDER ? std::wstring(kDirText) : FormatGroupedNumber(item.GetSize());
@@ -31,36 +75,26 @@ void PrintLayout::Begin(PrintSurface& surface, const PrintPageSetup& setup, std:
                         uint64_t maxSize) {
   m_setup = setup;
   m_groups = std::move(groups);
+  m_geometry = Columns();
+  m_pageStarts.clear();
+  if (!PrintPageHasRoom(surface, setup, maxSize)) return;
+  m_geometry = MeasureColumns(surface, setup, maxSize);
   Columns& g = m_geometry;
-  g = Columns();
   const TwipSize page = surface.PageSize();
   g.left = MmToTwips(setup.marginLeft);
   g.top = MmToTwips(setup.marginTop);
   g.width = page.width - g.left - MmToTwips(setup.marginRight);
   g.height = page.height - g.top - MmToTwips(setup.marginBottom);
-  g.columnGap = MmToTwips(kPrintColumnGapMm);
-  g.rowGap = MmToTwips(kPrintRowGapMm);
-  g.groupGap = MmToTwips(kPrintGroupGapMm);
-  surface.SelectFont(PrintFont::kTitle);
-  g.titleHeight = surface.Measure(L"8").height;
-  surface.SelectFont(PrintFont::kNormal);
-  g.normalHeight = surface.Measure(L"8").height;
-  if (setup.size)
-    g.size = std::max(surface.Measure(FormatGroupedNumber(maxSize)).width, surface.Measure(kDirText).width);
-  if (setup.updateTime) g.date = surface.Measure(setup.dateOnly ? L"8888/88/88" : L"8888/88/88 88:88").width;
   g.name = g.width;
   if (g.size > 0) g.name -= g.size + g.columnGap;
   if (g.date > 0) g.name -= g.date + g.columnGap;
-  g.name = std::max(g.name, 1);
 
   m_pageStarts.assign(1, Position());
   Run(surface, Position(), 1, 0, &m_pageStarts);
 }
 
 int PrintLayout::BottomLimit(PrintSurface& surface, int page) const {
-  if (!m_setup.pageNumbers) return m_geometry.height;
-  surface.SelectFont(PrintFont::kNormal);
-  return m_geometry.height - surface.Measure(PageNumberText(page)).height - MmToTwips(kPrintPageNumberGapMm);
+  return m_geometry.height - FooterHeight(surface, m_setup, page);
 }
 
 void PrintLayout::DrawPage(PrintSurface& surface, int page) const {

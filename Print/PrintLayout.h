@@ -49,12 +49,25 @@ std::wstring PrintSizeText(const CatalogItem& item);
 // "-" without one.
 std::wstring PrintTimeText(const CatalogItem& item, bool dateOnly);
 
+// Whether a page of `surface` between the margins of `setup` has room for
+// a line of the listing: a group's title over its bar and one row of one
+// line under it, above the page number if there is one; the row's name
+// column at least a figure wide beside the size column (as wide as
+// `maxSize` grouped or "<DIR>") and the time column. Without it every
+// page would be blank or the names cut into single characters.
+bool PrintPageHasRoom(PrintSurface& surface, const PrintPageSetup& setup, uint64_t maxSize);
+
+// Why a printout is refused when PrintPageHasRoom is false.
+extern const wchar_t kPrintNoRoomText[];
+
 class PrintLayout {
  public:
   // Measures the columns (the size column as wide as `maxSize` grouped or
   // "<DIR>") and counts the pages; a surface that failed (Failed) stops
-  // the count, and the drawing of a page, at the next row.
+  // the count, and the drawing of a page, at the next row. A page without
+  // room for a line (PrintPageHasRoom) gets no page at all.
   void Begin(PrintSurface& surface, const PrintPageSetup& setup, std::vector<PrintGroup> groups, uint64_t maxSize);
+  // At least 1 after Begin, unless the page had no room for a line.
   int PageCount() const { return static_cast<int>(m_pageStarts.size()); }
   // Draws page `page` (from 1); nothing for a page beyond the count.
   void DrawPage(PrintSurface& surface, int page) const;

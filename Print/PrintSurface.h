@@ -3,13 +3,19 @@
 // into the device's units. Tests use a surface with fixed text metrics.
 #pragma once
 
+#include <climits>
 #include <string_view>
 
 namespace hdx {
 
 constexpr int kTwipsPerInch = 1440;
-// Millimetres in twips, as the mapping of hundredths of a millimetre gives them.
-constexpr int MmToTwips(int mm) { return static_cast<int>((static_cast<long long>(mm) * 14400 + 127) / 254); }
+// Millimetres in twips, as the mapping of hundredths of a millimetre gives
+// them; a length beyond what an int holds stays at its end, so a margin
+// typed that large still reads as wider than any page.
+constexpr int MmToTwips(int mm) {
+  const long long twips = (static_cast<long long>(mm) * 14400 + 127) / 254;
+  return twips > INT_MAX ? INT_MAX : twips < INT_MIN ? INT_MIN : static_cast<int>(twips);
+}
 
 struct TwipSize {
   int width = 0;

@@ -129,6 +129,51 @@ TEST(PdfPrinting, EachFoldersItemsPrintByNameWhateverTheScanOrder) {
                                             "zeta.txt"}));
 }
 
+// The size column is as wide as the largest size of what is printed, a
+// catalog's or a search result's: side margins that leave a line room
+// beside "<DIR>" may leave none beside the largest size. A PDF refused
+// for that writes nothing and keeps the earlier file.
+TEST(PdfPrinting, MarginsWithoutRoomForALineWriteNothing) {
+  hdxtest::TempDir dir;
+  exporttest::ExportDoc doc;
+  auto catalog = exporttest::ExportDoc::NewCatalog(L"Sizes");
+  const CatalogItem* small = exporttest::ExportDoc::File(catalog, catalog->GetRootFolder().get(), L"small", 1);
+  const CatalogItem* huge = exporttest::ExportDoc::File(catalog, catalog->GetRootFolder().get(), L"huge", UINT64_MAX);
+  doc.doc.AddCatalogWithId(catalog, 9);
+  OutputTarget catalogs, hugeHit, smallHit;
+  catalogs.catalogIds = {9};
+  hugeHit.searchResults = smallHit.searchResults = true;
+  hugeHit.itemHits = {huge};
+  smallHit.itemHits = {small};
+  const std::unique_ptr<PrintText> catalogText = MakePdfText(catalogs);
+  const std::unique_ptr<PrintText> hitText = MakePdfText(hugeHit);
+  PrintPageSetup setup;
+  setup.size = true;
+  const auto room = [&](const OutputTarget& target, int sides) {
+    setup.marginLeft = setup.marginRight = sides;
+    return PdfPageHasRoom(target.searchResults ? *hitText : *catalogText, doc.doc, target, setup);
+  };
+  // The narrowest side margins that leave the largest size no room.
+  int sides = 0;
+  while (sides < 105 && room(hugeHit, sides)) ++sides;
+  ASSERT_LT(sides, 105);
+  ASSERT_GT(sides, 0);
+  EXPECT_FALSE(room(catalogs, sides));
+  EXPECT_TRUE(room(smallHit, sides));
+  EXPECT_TRUE(room(catalogs, sides - 1));
+
+  const std::string kept = dir.Write("kept.pdf", "earlier");
+  std::wstring error;
+  setup.marginLeft = setup.marginRight = sides;
+  EXPECT_FALSE(PrintDocumentToPdf(platform::DecodeOsName(kept), *catalogText, doc.doc, catalogs, setup, &error));
+  EXPECT_EQ(error, kPrintNoRoomText);
+  EXPECT_EQ(hdxtest::ReadAll(kept), "earlier");
+  setup.marginLeft = setup.marginRight = sides - 1;
+  ASSERT_TRUE(PrintDocumentToPdf(platform::DecodeOsName(kept), *catalogText, doc.doc, catalogs, setup, &error))
+      << platform::WideToUtf8Lossy(error);
+  EXPECT_NE(PdfText(kept).find("18,446,744,073,709,551,615"), std::string::npos);
+}
+
 // A PDF that an older or newer cairo wrote: hdx-export pdf of a document
 // with one empty catalog, under cairo 1.16 and 1.18.
 std::string CairoFixture(const char* name) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "../Export/ExportFixture.h"
 #include "Print/CatalogPrinters.h"
@@ -295,6 +296,71 @@ TEST(PrintLayout, NothingToPrintIsOnePage) {
   ASSERT_EQ(layout.PageCount(), 1);
   layout.DrawPage(surface, 1);
   EXPECT_EQ(surface.calls, std::vector<std::string>{"text C 567,7233,5433,7433|- 1 -"});
+}
+
+// A page has room for a line when it holds a title over its bar and a row
+// of one line under it (400 + 2 * 57 + 200 + 57 = 771 twips), above the
+// page number (200 + 283), with the name column a figure wide (100) beside
+// the size and time columns (each after 113). Such a page is laid out
+// with the title and the first row on page 1; one without gets no page.
+TEST(PrintLayout, APageHasRoomForALineOrNoPageAtAll) {
+  const struct {
+    const char* what;
+    TwipSize page;
+    PrintPageSetup setup;
+    uint64_t maxSize;
+    bool room;
+  } kCases[] = {
+      {"just tall enough", {6000, 771}, {}, 0, true},
+      {"a twip too short", {6000, 770}, {}, 0, false},
+      {"tall enough with the page number", {6000, 771 + 483}, {.pageNumbers = true}, 0, true},
+      {"too short for the page number", {6000, 771 + 482}, {.pageNumbers = true}, 0, false},
+      {"top and bottom margins", {6000, 771 + 2 * MmToTwips(10)}, {.marginTop = 10, .marginBottom = 10}, 0, true},
+      {"a twip short of the margins", {6000, 770 + 2 * MmToTwips(10)}, {.marginTop = 10, .marginBottom = 10}, 0, false},
+      {"a top margin takes no width", {300, 771 + MmToTwips(5)}, {.marginTop = 5}, 0, true},
+      {"a figure wide", {100, 8000}, {}, 0, true},
+      {"narrower than a figure", {99, 8000}, {}, 0, false},
+      {"left and right margins", {100 + 2 * MmToTwips(10), 8000}, {.marginLeft = 10, .marginRight = 10}, 0, true},
+      {"a twip short of them", {99 + 2 * MmToTwips(10), 8000}, {.marginLeft = 10, .marginRight = 10}, 0, false},
+      {"a right margin takes no height", {300 + MmToTwips(5), 771}, {.marginRight = 5}, 0, true},
+      {"beside <DIR>", {100 + 113 + 500, 8000}, {.size = true}, 7, true},
+      {"short of <DIR>", {99 + 113 + 500, 8000}, {.size = true}, 7, false},
+      {"beside the largest size", {100 + 113 + 900, 8000}, {.size = true}, 1234567, true},
+      {"short of the largest size", {99 + 113 + 900, 8000}, {.size = true}, 1234567, false},
+      {"beside the time", {100 + 113 + 1600, 8000}, {.updateTime = true}, 0, true},
+      {"short of the time", {99 + 113 + 1600, 8000}, {.updateTime = true}, 0, false},
+      {"beside the date", {100 + 113 + 1000, 8000}, {.updateTime = true, .dateOnly = true}, 0, true},
+      {"beside size and time", {100 + 2 * 113 + 500 + 1600, 8000}, {.size = true, .updateTime = true}, 0, true},
+      {"short of size and time", {99 + 2 * 113 + 500 + 1600, 8000}, {.size = true, .updateTime = true}, 0, false},
+      {"a top margin past the page", {6000, 8000}, {.marginTop = 300}, 0, false},
+      {"side margins past the page", {6000, 8000}, {.marginLeft = 150, .marginRight = 150}, 0, false},
+      // Beyond what an int holds in twips, where wrapping would give a
+      // margin below zero.
+      {"a margin of 50 km", {6000, 8000}, {.marginTop = 50000000}, 0, false},
+      {"margins as large as an int", {6000, 8000}, {.marginLeft = INT_MAX, .marginRight = INT_MAX}, 0, false},
+      {"ten millimetres all round", {6000, 8000}, Margins10(true), 0, true},
+  };
+  Files files(3);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeSurface surface(c.page);
+    EXPECT_EQ(PrintPageHasRoom(surface, c.setup, c.maxSize), c.room);
+    PrintLayout layout;
+    layout.Begin(surface, c.setup, {files.Group()}, c.maxSize);
+    surface.calls.clear();
+    layout.DrawPage(surface, 1);
+    if (!c.room) {
+      EXPECT_EQ(layout.PageCount(), 0);
+      EXPECT_EQ(surface.calls, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_GE(layout.PageCount(), 1);
+    const std::vector<std::string> texts = Texts(surface.calls);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Cat");
+    // A name column a figure wide breaks the name after its first.
+    EXPECT_EQ(texts[1], layout.Geometry().name >= 200 ? "f0" : "f");
+  }
 }
 
 TEST(SearchResultPrinter, GroupsByCatalogNameThenIdAndSortsByPath) {
