@@ -6,8 +6,11 @@
 // 1 with the reason on standard error and an OUTPUT file untouched (one
 // that is not a regular file, a FIFO or /dev/stdout, is written into as it
 // is); an OUTPUT that is DOCUMENT itself, or differs from its name only in
-// case, is refused; 2 for a bad command line. No display is needed: the
+// case, is refused; 2 for a bad command line, or margins that leave no
+// room on the page for a line of the listing. No display is needed: the
 // PDF has the pages of the print preview, drawn with Pango on cairo.
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,7 @@ int Export(int argc, char** argv) {
   hdx::ExportSettings settings;
   settings.fields = hdx::AllExportSwitches();
   std::vector<long> catalogs, margins;
+  std::string marginsText = "0,0,0,0";
   bool chosen = false, pageNumbers = false;
   int argi = 1;
   for (; argi < argc && std::string(argv[argi]).rfind("--", 0) == 0; ++argi) {
@@ -84,7 +88,8 @@ int Export(int argc, char** argv) {
       if (!ParseNumbers(argv[++argi], &catalogs)) return Usage();
       chosen = true;
     } else if (option == "--margins" && hasValue) {
-      if (!ParseNumbers(argv[++argi], &margins) || margins.size() != 4) return Usage();
+      marginsText = argv[++argi];
+      if (!ParseNumbers(marginsText, &margins) || margins.size() != 4) return Usage();
     } else {
       return Usage();
     }
@@ -125,15 +130,22 @@ int Export(int argc, char** argv) {
   } else {
     hdx::PrintPageSetup setup;
     if (!margins.empty()) {
-      setup.marginTop = static_cast<int>(margins[0]);
-      setup.marginLeft = static_cast<int>(margins[1]);
-      setup.marginBottom = static_cast<int>(margins[2]);
-      setup.marginRight = static_cast<int>(margins[3]);
+      // Wider than an int, a margin stays wider than the page.
+      const auto mm = [&](size_t i) { return static_cast<int>(std::min<long>(margins[i], INT_MAX)); };
+      setup.marginTop = mm(0);
+      setup.marginLeft = mm(1);
+      setup.marginBottom = mm(2);
+      setup.marginRight = mm(3);
     }
     setup.pageNumbers = pageNumbers;
     setup.size = settings.On(hdx::EXPORT_SIZE);
     setup.updateTime = settings.On(hdx::EXPORT_UPDATE_TIME);
     setup.dateOnly = settings.On(hdx::EXPORT_DATE_ONLY);
+    if (!hdx::PdfPageHasRoom(*text, doc, target, setup)) {
+      doc.OnCloseDocument();
+      std::fprintf(stderr, "hdx-export: margins %s leave no room for a line on an A4 page\n", marginsText.c_str());
+      return 2;
+    }
     ok = hdx::PrintDocumentToPdf(output, *text, doc, target, setup, &error);
   }
   doc.OnCloseDocument();

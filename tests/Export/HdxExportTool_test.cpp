@@ -557,5 +557,97 @@ TEST_F(HdxExportTool, APdfWithoutADisplayHasThePreviewsPages) {
   doc.OnCloseDocument();
 }
 
+// Margins that leave no room on the page for a line of the listing would
+// print pages without a name of the catalog: the tool refuses them as a
+// bad command line, writes no output and keeps an earlier one. Margins
+// that leave just room for a line print every name. Where that is, the
+// tool's rule tells, asked here with the tool's fonts and document.
+TEST_F(HdxExportTool, MarginsWithoutRoomForALineAreRefused) {
+  std::wstring csv = L"Dir,Name,Size,Update Time,Catalog,CatalogID,\r\n";
+  for (int i = 0; i < 300; ++i)
+    csv += L"\"\",\"file" + std::to_wstring(1000 + i) + L".dat\"," + std::to_wstring(i * 1000) +
+           L",2011/03/04 05:06,\"多い\",1,\r\n";
+  const std::string big = m_dir.File("big.hdxc");
+  ProgramRun made =
+      RunProgram({ToolPath("hdx-import"), "csv", m_dir.Write("big.csv", platform::WideToCp932(csv)), big});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string kSwitches = "11001000000000000";  // name, size, update time
+
+  EnsureSystemTempFolder();
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(big)));
+  hdx::OutputTarget target;
+  for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  const std::unique_ptr<hdx::PrintText> text = hdx::MakePdfText(target);
+  const auto room = [&](int top, int sides) {
+    hdx::PrintPageSetup setup;
+    setup.marginTop = top;
+    setup.marginLeft = setup.marginRight = sides;
+    setup.size = setup.updateTime = true;
+    return hdx::PdfPageHasRoom(*text, doc, target, setup);
+  };
+  int top = 0, sides = 0;
+  while (top < 297 && room(top + 1, 0)) ++top;
+  while (sides < 105 && room(0, sides + 1)) ++sides;
+  doc.OnCloseDocument();
+  ASSERT_GT(top, 100);
+  ASSERT_LT(top, 297);
+  ASSERT_GT(sides, 10);
+  ASSERT_LT(sides, 105);
+  const std::string justTop = std::to_string(top) + ",0,0,0";
+  const std::string justSides = "0," + std::to_string(sides) + ",0," + std::to_string(sides);
+
+  const std::string kept = m_dir.Write("kept.pdf", "earlier");
+  const std::string fresh = m_dir.File("fresh.pdf");
+  const struct {
+    std::string margins;
+    bool pageNumbers;
+  } kRefused[] = {
+      {"300,0,0,0", false},
+      {"10,150,10,150", false},
+      {std::to_string(top + 1) + ",0,0,0", false},
+      {"0," + std::to_string(sides + 1) + ",0," + std::to_string(sides + 1), false},
+      {justTop, true},  // the page number takes the line's room
+      {"50000000,0,0,0", false},
+      {"0,0,0,3000000000", false},
+  };
+  for (const auto& c : kRefused) {
+    for (const std::string& out : {kept, fresh}) {
+      SCOPED_TRACE(c.margins + (c.pageNumbers ? " --pageno" : "") + " into " + out);
+      std::vector<std::string> argv{ToolPath("hdx-export"), "--switches", kSwitches, "--margins", c.margins};
+      if (c.pageNumbers) argv.push_back("--pageno");
+      argv.insert(argv.end(), {"pdf", big, out});
+      ProgramRun run = RunProgram(argv);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.err, "hdx-export: margins " + c.margins + " leave no room for a line on an A4 page\n");
+      EXPECT_EQ(ReadAll(kept), "earlier");
+      EXPECT_NE(::access(fresh.c_str(), F_OK), 0);
+    }
+  }
+
+  // Just room for a line under the top margin: every name once.
+  ProgramRun tall =
+      RunProgram({ToolPath("hdx-export"), "--switches", kSwitches, "--margins", justTop, "pdf", big, kept});
+  ASSERT_EQ(tall.exitCode, 0) << tall.err;
+  ProgramRun tallText = RunProgram({"/usr/bin/pdftotext", kept, "-"});
+  ASSERT_EQ(tallText.exitCode, 0) << tallText.err;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "file" + std::to_string(1000 + i) + ".dat";
+    const size_t first = tallText.out.find(name);
+    ASSERT_NE(first, std::string::npos) << name;
+    EXPECT_EQ(tallText.out.find(name, first + 1), std::string::npos) << name << " twice";
+  }
+  // Just room beside the side margins: the name column a figure wide, and
+  // the rows' sizes beside it.
+  ProgramRun narrow =
+      RunProgram({ToolPath("hdx-export"), "--switches", kSwitches, "--margins", justSides, "pdf", big, fresh});
+  ASSERT_EQ(narrow.exitCode, 0) << narrow.err;
+  ProgramRun narrowText = RunProgram({"/usr/bin/pdftotext", fresh, "-"});
+  ASSERT_EQ(narrowText.exitCode, 0) << narrowText.err;
+  EXPECT_NE(narrowText.out.find("多い"), std::string::npos) << narrowText.out.substr(0, 2000);
+  EXPECT_NE(narrowText.out.find("299,000"), std::string::npos) << narrowText.out.substr(0, 2000);
+}
+
 }  // namespace
 }  // namespace hdxtest
