@@ -5,9 +5,12 @@
 #include <wx/printdlg.h>
 #include <wx/weakref.h>
 
+#include <utility>
+
 #include "Export/ExportSettings.h"
 #include "Main/HDXSys.h"
 #include "Main/LibraryLog.h"
+#include "Main/Prompter.h"
 #include "Print/PdfPrinting.h"
 #include "Print/WxPrintSurface.h"
 #include "libfqx/log/fqx_logging.h"
@@ -49,6 +52,13 @@ class CFileListPreviewFrame : public wxPreviewFrame {
 wxPageSetupDialogData& SharedPageSetup() {
   static wxPageSetupDialogData data;
   return data;
+}
+
+hdx::TwipSize SharedPageSize() {
+  wxSize mm = SharedPageSetup().GetPaperSize();
+  if (mm.x <= 0 || mm.y <= 0) mm = wxSize(210, 297);
+  if (SharedPageSetup().GetPrintData().GetOrientation() == wxLANDSCAPE && mm.x < mm.y) std::swap(mm.x, mm.y);
+  return {hdx::MmToTwips(mm.x), hdx::MmToTwips(mm.y)};
 }
 
 hdx::PrintPageSetup CurrentPrintPageSetup() {
@@ -129,19 +139,31 @@ bool CFileListPrintout::OnPrintPage(int page) {
   return dc != nullptr;
 }
 
+bool CheckPrintRoom(const HDXDoc& doc, const hdx::PrintPageSetup& setup) {
+  const hdx::OutputTarget target = hdx::CurrentOutputTarget();
+  WxPrintSurface surface(GetSys().options.FontFileListPane, hdx::PrintJob::RoundingFor(target));
+  surface.SetTarget(nullptr, 0, SharedPageSize());
+  if (hdx::PrintJob(doc, target, setup).HasRoom(surface)) return true;
+  hdx::GetPrompter().Message(hdx::kPrintNoRoomText, L"Warning", hdx::MessageButtons::Ok, hdx::MessageIcon::Warning);
+  return false;
+}
+
 bool PrintDocument(wxWindow* parent, const HDXDoc& doc) {
+  const hdx::PrintPageSetup setup = CurrentPrintPageSetup();
+  if (!CheckPrintRoom(doc, setup)) return false;
   wxPrintDialogData data(SharedPageSetup().GetPrintData());
   wxPrinter printer(&data);
-  CFileListPrintout printout(doc, hdx::CurrentOutputTarget(), CurrentPrintPageSetup());
+  CFileListPrintout printout(doc, hdx::CurrentOutputTarget(), setup);
   const bool printed = printer.Print(parent, &printout, true);
   if (printed) SharedPageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
   return printed;
 }
 
 bool PreviewDocument(wxWindow* parent, const HDXDoc& doc, std::function<void()> onClosed) {
+  const hdx::PrintPageSetup setup = CurrentPrintPageSetup();
+  if (!CheckPrintRoom(doc, setup)) return false;
   wxPrintDialogData data(SharedPageSetup().GetPrintData());
   const hdx::OutputTarget target = hdx::CurrentOutputTarget();
-  const hdx::PrintPageSetup setup = CurrentPrintPageSetup();
   auto* preview =
       new wxPrintPreview(new CFileListPrintout(doc, target, setup), new CFileListPrintout(doc, target, setup), &data);
   if (!preview->IsOk()) {

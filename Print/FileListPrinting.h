@@ -20,6 +20,8 @@ class wxPageSetupDialogData;
 
 // The page setup shared by the printer setup, printing and the preview.
 wxPageSetupDialogData& SharedPageSetup();
+// Its paper in twips, turned as it is printed; A4 while it names none.
+hdx::TwipSize SharedPageSize();
 
 // The margins and page-number switch of the options and the print
 // switches of the system object.
@@ -51,9 +53,16 @@ class CFileListPrintout : public wxPrintout {
   std::unique_ptr<WxPrintSurface> m_surface;
 };
 
-// Prints with the print dialog; false when cancelled or failed.
+// Whether the shared page has room for a line of the current print
+// target of `doc` with `setup` (PrintJob::HasRoom); says why not when it
+// has none.
+bool CheckPrintRoom(const HDXDoc& doc, const hdx::PrintPageSetup& setup);
+
+// Prints with the print dialog; false when cancelled or failed, or refused
+// by CheckPrintRoom.
 bool PrintDocument(wxWindow* parent, const HDXDoc& doc);
-// Opens the preview frame; `onClosed` runs when the frame closes.
+// Opens the preview frame, unless CheckPrintRoom refuses; `onClosed` runs
+// when the frame closes.
 bool PreviewDocument(wxWindow* parent, const HDXDoc& doc, std::function<void()> onClosed);
 // Makes `list` carry out ID_FILE_PRINT and ID_FILE_PRINT_PREVIEW (wx's
 // print and preview ids) for `doc`; closing a preview sends the command

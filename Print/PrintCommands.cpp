@@ -18,7 +18,7 @@ PrintSettingOutcome RunPrintSettingCommand(wxWindow* frame, HDXDoc& doc, int* pr
     if (target.ShowModal() != wxID_OK) return PrintSettingOutcome::kCancelled;
     sys.printFields = target.m_fields;
   }
-  CPrintConfigDlg config(frame, sys.options);
+  CPrintConfigDlg config(frame, sys.options, doc);
   const int result = config.ShowModal();
   *previewPending = result == CPrintConfigDlg::kPreviewResult ? 1 : 0;
   if (result == CPrintConfigDlg::kPreviewResult) return PrintSettingOutcome::kPreview;

@@ -24,8 +24,8 @@ int32_t ParseMarginText(const std::wstring& text) {
   return static_cast<int32_t>(value);
 }
 
-CPrintConfigDlg::CPrintConfigDlg(wxWindow* parent, Options& options)
-    : DialogBase(parent, L"印刷", false), m_options(options) {
+CPrintConfigDlg::CPrintConfigDlg(wxWindow* parent, Options& options, const HDXDoc& doc)
+    : DialogBase(parent, L"印刷", false), m_options(options), m_doc(doc) {
   const auto edit = [this](int id, int32_t value) {
     auto* text = new wxTextCtrl(this, id, std::to_wstring(static_cast<uint32_t>(value)), wxDefaultPosition,
                                 wxSize(60, -1), 0, wxTextValidator(wxFILTER_DIGITS));
@@ -73,7 +73,7 @@ CPrintConfigDlg::CPrintConfigDlg(wxWindow* parent, Options& options)
   Bind(
       wxEVT_BUTTON,
       [this](wxCommandEvent&) {
-        Store();
+        if (!Store()) return;
         if (wxWindow* parent = GetParent()) {
           wxCommandEvent print(wxEVT_MENU, wxID_PRINT);
           print.SetEventObject(this);
@@ -92,16 +92,23 @@ CPrintConfigDlg::CPrintConfigDlg(wxWindow* parent, Options& options)
   Bind(
       wxEVT_BUTTON,
       [this](wxCommandEvent&) {
-        Store();
-        EndModal(kPreviewResult);
+        if (Store()) EndModal(kPreviewResult);
       },
       IDC_PREVIEW);
 }
 
-void CPrintConfigDlg::Store() {
-  m_options.MARGIN_LEFT = ParseMarginText(m_left->GetValue().ToStdWstring());
-  m_options.MARGIN_UP = ParseMarginText(m_up->GetValue().ToStdWstring());
-  m_options.MARGIN_RIGHT = ParseMarginText(m_right->GetValue().ToStdWstring());
-  m_options.MARGIN_BOTTOM = ParseMarginText(m_bottom->GetValue().ToStdWstring());
-  m_options.ENABLE_PAGENO = m_pageNo->GetValue() ? 1 : 0;
+bool CPrintConfigDlg::Store() {
+  hdx::PrintPageSetup setup = CurrentPrintPageSetup();
+  setup.marginLeft = ParseMarginText(m_left->GetValue().ToStdWstring());
+  setup.marginTop = ParseMarginText(m_up->GetValue().ToStdWstring());
+  setup.marginRight = ParseMarginText(m_right->GetValue().ToStdWstring());
+  setup.marginBottom = ParseMarginText(m_bottom->GetValue().ToStdWstring());
+  setup.pageNumbers = m_pageNo->GetValue();
+  if (!CheckPrintRoom(m_doc, setup)) return false;
+  m_options.MARGIN_LEFT = setup.marginLeft;
+  m_options.MARGIN_UP = setup.marginTop;
+  m_options.MARGIN_RIGHT = setup.marginRight;
+  m_options.MARGIN_BOTTOM = setup.marginBottom;
+  m_options.ENABLE_PAGENO = setup.pageNumbers ? 1 : 0;
+  return true;
 }

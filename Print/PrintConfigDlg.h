@@ -2,7 +2,9 @@
 // and the page-number switch. "印刷..." stores them and sends ID_FILE_PRINT
 // (wxID_PRINT) to the parent, "ページ設定..." opens the printer's page
 // setup, "印刷ﾌﾟﾚﾋﾞｭｰ" stores them and ends with kPreviewResult; Cancel
-// stores nothing.
+// stores nothing. Margins that leave no room on the page for a line of
+// the print target (CheckPrintRoom) are refused with a message, the
+// dialog staying open.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "ui/DialogBase.h"
 
+class HDXDoc;
 struct Options;
 class wxCheckBox;
 class wxTextCtrl;
@@ -31,13 +34,15 @@ class CPrintConfigDlg : public DialogBase {
     kPreviewResult = 1056,
   };
 
-  // Edits `options`, which must outlive the dialog.
-  CPrintConfigDlg(wxWindow* parent, Options& options);
+  // Edits `options` for printing `doc`; both must outlive the dialog.
+  CPrintConfigDlg(wxWindow* parent, Options& options, const HDXDoc& doc);
 
  private:
-  void Store();
+  // Stores the settings unless CheckPrintRoom refuses them.
+  bool Store();
 
   Options& m_options;
+  const HDXDoc& m_doc;
   wxTextCtrl* m_up = nullptr;
   wxTextCtrl* m_left = nullptr;
   wxTextCtrl* m_bottom = nullptr;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/print.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "../Export/ExportFixture.h"
@@ -47,6 +49,7 @@ class PrintDialogs : public testing::Test {
     o.MARGIN_RIGHT = 40;
     o.ENABLE_PAGENO = 0;
     m_printFields = GetSys().printFields;
+    m_orientation = SharedPageSetup().GetPrintData().GetOrientation();
   }
   void TearDown() override {
     EXPECT_TRUE(guitest::DestroyAllWindows());
@@ -57,6 +60,7 @@ class PrintDialogs : public testing::Test {
     o.MARGIN_RIGHT = m_saved[3];
     o.ENABLE_PAGENO = m_saved[4];
     GetSys().printFields = m_printFields;
+    SharedPageSetup().GetPrintData().SetOrientation(m_orientation);
     GetSys().outputCatalogIds.clear();
     GetSys().outputSearchResults = 0;
   }
@@ -64,6 +68,7 @@ class PrintDialogs : public testing::Test {
 
   std::array<int32_t, 5> m_saved{};
   ExportSwitches m_printFields{};
+  wxPrintOrientation m_orientation = wxPORTRAIT;
   hdxtest::ScopedTimeZone m_zone;
   hdxtest::TempDir m_dir;
   exporttest::ExportDoc m_doc;
@@ -81,7 +86,7 @@ TEST(PrintConfigText, MarginsAreDigitsClampedOrZero) {
 TEST_F(PrintDialogs, CancelKeepsTheMarginsAndThePreviewStoresThem) {
   Options& o = GetSys().options;
   {
-    CPrintConfigDlg dialog(nullptr, o);
+    CPrintConfigDlg dialog(nullptr, o, m_doc.doc);
     EXPECT_EQ(guitest::TextCtrl(&dialog, CPrintConfigDlg::IDC_MARGIN_LEFT)->GetValue(), L"20");
     EXPECT_EQ(guitest::TextCtrl(&dialog, CPrintConfigDlg::IDC_MARGIN_UP)->GetValue(), L"10");
     EXPECT_EQ(guitest::RunModal(dialog,
@@ -92,7 +97,7 @@ TEST_F(PrintDialogs, CancelKeepsTheMarginsAndThePreviewStoresThem) {
               wxID_CANCEL);
     EXPECT_EQ(o.MARGIN_UP, 10);
   }
-  CPrintConfigDlg dialog(nullptr, o);
+  CPrintConfigDlg dialog(nullptr, o, m_doc.doc);
   EXPECT_EQ(guitest::RunModal(dialog,
                               [&] {
                                 Type(&dialog, CPrintConfigDlg::IDC_MARGIN_UP, L"77");
@@ -110,7 +115,7 @@ TEST_F(PrintDialogs, PrintSendsThePrintCommandToTheParent) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, L"parent");
   int printed = 0;
   frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++printed; }, wxID_PRINT);
-  CPrintConfigDlg dialog(frame, GetSys().options);
+  CPrintConfigDlg dialog(frame, GetSys().options, m_doc.doc);
   EXPECT_EQ(guitest::RunModal(dialog,
                               [&] {
                                 Type(&dialog, CPrintConfigDlg::IDC_MARGIN_LEFT, L"5");
@@ -142,6 +147,129 @@ TEST_F(PrintDialogs, APendingPreviewSkipsTheTargetDialog) {
   // A cancelled target dialog ends the command.
   WhenShown<CExportInfoDlg>([](CExportInfoDlg& target) { guitest::Click(&target, wxID_CANCEL); });
   EXPECT_EQ(RunPrintSettingCommand(nullptr, m_doc.doc, &flag), PrintSettingOutcome::kCancelled);
+}
+
+// Whether the shared page with `setup` has room for a line of the current
+// print target of `doc`, without asking anything.
+bool RoomOnSharedPage(const HDXDoc& doc, const PrintPageSetup& setup) {
+  const OutputTarget target = CurrentOutputTarget();
+  WxPrintSurface surface(GetSys().options.FontFileListPane, PrintJob::RoundingFor(target));
+  surface.SetTarget(nullptr, 0, SharedPageSize());
+  return PrintJob(doc, target, setup).HasRoom(surface);
+}
+
+// The tallest top margin that leaves the shared page room for a line.
+int TallestTopMargin(const HDXDoc& doc) {
+  PrintPageSetup setup = CurrentPrintPageSetup();
+  setup.marginLeft = setup.marginBottom = setup.marginRight = 0;
+  setup.pageNumbers = false;
+  setup.marginTop = 0;
+  while (setup.marginTop < 1000 && RoomOnSharedPage(doc, setup)) ++setup.marginTop;
+  return setup.marginTop - 1;
+}
+
+// Margins that leave the page no room for a line of the print target are
+// refused with a message: the dialog stays open with what was typed,
+// stores nothing and sends no print command. The page number's room
+// counts as checked, not as stored; the page is the page setup's, turned
+// as it prints.
+TEST_F(PrintDialogs, MarginsWithoutRoomForALineAreRefused) {
+  GetSys().outputCatalogIds = {1, 2};
+  const int top = TallestTopMargin(m_doc.doc);
+  ASSERT_GT(top, 200);
+  const std::wstring justTop = std::to_wstring(top);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"parent");
+  int printed = 0;
+  frame->Bind(
+      wxEVT_MENU, [&](wxCommandEvent&) { ++printed; }, wxID_PRINT);
+  const auto type = [](wxWindow* dialog, const std::array<std::wstring, 4>& margins, bool pageNo) {
+    Type(dialog, CPrintConfigDlg::IDC_MARGIN_UP, margins[0].c_str());
+    Type(dialog, CPrintConfigDlg::IDC_MARGIN_LEFT, margins[1].c_str());
+    Type(dialog, CPrintConfigDlg::IDC_MARGIN_BOTTOM, margins[2].c_str());
+    Type(dialog, CPrintConfigDlg::IDC_MARGIN_RIGHT, margins[3].c_str());
+    guitest::SetCheck(dialog, CPrintConfigDlg::IDC_PAGENO, pageNo);
+  };
+  const struct {
+    const char* what;
+    std::array<std::wstring, 4> margins;
+    bool pageNo;
+    bool landscape;
+    int button;
+  } kCases[] = {
+      {"a top margin past the page", {L"300", L"0", L"0", L"0"}, false, false, wxID_OK},
+      {"side margins past the page", {L"10", L"150", L"10", L"150"}, false, false, CPrintConfigDlg::IDC_PREVIEW},
+      {"a margin past what an int holds", {L"99999999999999999999", L"0", L"0", L"0"}, false, false, wxID_OK},
+      {"a millimetre too tall", {std::to_wstring(top + 1), L"0", L"0", L"0"}, false, false, wxID_OK},
+      {"the page number's room", {justTop, L"0", L"0", L"0"}, true, false, CPrintConfigDlg::IDC_PREVIEW},
+      {"the page turned", {justTop, L"0", L"0", L"0"}, false, true, wxID_OK},
+  };
+  size_t asked = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SharedPageSetup().GetPrintData().SetOrientation(c.landscape ? wxLANDSCAPE : wxPORTRAIT);
+    m_prompter.AnswerMessage(MessageAnswer::Ok);
+    CPrintConfigDlg dialog(frame, GetSys().options, m_doc.doc);
+    bool stayed = false;
+    wxString typedTop;
+    EXPECT_EQ(guitest::RunModal(dialog,
+                                [&] {
+                                  type(&dialog, c.margins, c.pageNo);
+                                  guitest::Click(&dialog, c.button);
+                                  stayed = dialog.IsModal();
+                                  typedTop = guitest::TextCtrl(&dialog, CPrintConfigDlg::IDC_MARGIN_UP)->GetValue();
+                                  guitest::Click(&dialog, wxID_CANCEL);
+                                }),
+              wxID_CANCEL);
+    SharedPageSetup().GetPrintData().SetOrientation(m_orientation);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(typedTop, c.margins[0]);
+    ASSERT_EQ(m_prompter.asked().size(), ++asked);
+    EXPECT_EQ(m_prompter.asked().back().text, kPrintNoRoomText);
+    EXPECT_EQ(m_prompter.asked().back().icon, MessageIcon::Warning);
+    const Options& o = GetSys().options;
+    EXPECT_EQ((std::array<int32_t, 5>{o.MARGIN_UP, o.MARGIN_LEFT, o.MARGIN_BOTTOM, o.MARGIN_RIGHT, o.ENABLE_PAGENO}),
+              (std::array<int32_t, 5>{10, 20, 30, 40, 0}));
+    EXPECT_EQ(printed, 0);
+  }
+
+  // Just room for a line: printed and stored.
+  CPrintConfigDlg dialog(frame, GetSys().options, m_doc.doc);
+  EXPECT_EQ(guitest::RunModal(dialog,
+                              [&] {
+                                type(&dialog, {justTop, L"0", L"0", L"0"}, false);
+                                guitest::Click(&dialog, wxID_OK);
+                              }),
+            wxID_OK);
+  EXPECT_EQ(m_prompter.asked().size(), asked);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(GetSys().options.MARGIN_UP, top);
+  EXPECT_EQ(GetSys().options.MARGIN_LEFT, 0);
+}
+
+// Settings stored with margins that leave no room for a line (as an older
+// profile may hold them) open no preview, which would show blank pages,
+// but say why; once they leave room the preview opens.
+TEST_F(PrintDialogs, ThePreviewRefusesStoredMarginsWithoutRoomForALine) {
+  GetSys().outputCatalogIds = {1, 2};
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"Harrowdex", wxDefaultPosition, wxSize(400, 300));
+  frame->Show();
+  const auto previews = [] {
+    int count = 0;
+    for (wxWindow* window : wxTopLevelWindows) count += dynamic_cast<wxPreviewFrame*>(window) != nullptr;
+    return count;
+  };
+  Options& o = GetSys().options;
+  o.MARGIN_LEFT = o.MARGIN_RIGHT = 150;
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_FALSE(PreviewDocument(frame, m_doc.doc, [] {}));
+  ASSERT_EQ(m_prompter.asked().size(), 1u);
+  EXPECT_EQ(m_prompter.asked()[0].text, kPrintNoRoomText);
+  EXPECT_EQ(previews(), 0);
+
+  o.MARGIN_LEFT = o.MARGIN_RIGHT = 20;
+  EXPECT_TRUE(PreviewDocument(frame, m_doc.doc, [] {}));
+  EXPECT_EQ(m_prompter.asked().size(), 1u);
+  EXPECT_EQ(previews(), 1);
 }
 
 struct PageInk {
