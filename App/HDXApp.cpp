@@ -131,7 +131,13 @@ bool HDXApp::OnInit() {
     hdx::RegisterDocumentType(platform::XdgDataHome(), sys.GetProgramFolder() + L"Harrowdex", hdx::RunToolIfPresent);
   }
 
-  m_frame = new CMainFrame(*m_document);
+  // Made at the stored place, not moved there after: wx takes a frame made
+  // with no position to be at 0,0 already and would not pass a move to 0,0
+  // on, and the window manager would place it where it puts new windows.
+  const hdx::PlacementPlan plan = hdx::PlanFramePlacement(sys.options.FrameRect, sys.options.FrameShow);
+  const WinRect& r = sys.options.FrameRect;
+  m_frame = plan.move ? new CMainFrame(*m_document, wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top))
+                      : new CMainFrame(*m_document);
   m_frame->SetDocumentController(m_documents.get());
   m_frame->SetMessageBridge(m_bridge.get());
   m_makeCatalog = std::make_unique<hdx::MakeCatalogLauncher>(m_frame, *m_bridge, m_frame->TargetId(), *m_document,
@@ -153,11 +159,6 @@ bool HDXApp::OnInit() {
     m_documents->NewDocument();
   }
 
-  const hdx::PlacementPlan plan = hdx::PlanFramePlacement(sys.options.FrameRect, sys.options.FrameShow);
-  if (plan.move) {
-    const WinRect& r = sys.options.FrameRect;
-    m_frame->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  }
   m_frame->BroadcastToFramePanes(static_cast<uint32_t>(fqx::FrameMessage::WM_APP_APPLY_LAYOUT), 0);
   const auto settingsChanged = static_cast<uint32_t>(fqx::FrameMessage::WM_APP_SETTINGS_CHANGED);
   m_frame->OnAppMessage(settingsChanged, 0, 0);

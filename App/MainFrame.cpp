@@ -102,8 +102,8 @@ class FrozenSizing : public wxEvtHandler {
 
 }  // namespace
 
-CMainFrame::CMainFrame(HDXDoc& doc)
-    : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition, wxSize(1000, 700)),
+CMainFrame::CMainFrame(HDXDoc& doc, const wxRect& place)
+    : wxFrame(nullptr, wxID_ANY, kAppTitle, place.GetPosition(), place.GetSize()),
       m_options(GetSys().options),
       m_doc(doc) {
   LibraryLogLine(LOG_CHANNEL_INFO, L"CMainFrame.OnCreate");

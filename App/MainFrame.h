@@ -58,8 +58,9 @@ class CMainFrame : public wxFrame, public fqx::MessageTarget {
   static constexpr int kSplitterMinimum = 100;
   static constexpr const wchar_t* kPanelSections[3] = {L"SearchResultPanel", L"LogPanel", L"PropertyPanel"};
 
-  // The panes show `doc`, which must outlive the frame.
-  explicit CMainFrame(HDXDoc& doc);
+  // The panes show `doc`, which must outlive the frame. A frame given no
+  // position is placed by the window manager.
+  explicit CMainFrame(HDXDoc& doc, const wxRect& place = wxRect(wxDefaultPosition, wxSize(1000, 700)));
   ~CMainFrame() override;
 
   // Messages 0 to 2 of WM_APP_SETTINGS_CHANGED's kind go to the splitter,

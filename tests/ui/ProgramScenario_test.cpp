@@ -631,6 +631,53 @@ TEST_F(ProgramUnderAWindowManager, AWindowQuitMaximisedComesBackWhereItWasMovedO
   }
 }
 
+// A window at the screen's top or left edge, as one tiled to the left half
+// of a screen whose panel is at the bottom, is at a place like any other:
+// started from the stored settings, again after a normal quit and again
+// after a maximised one, it comes back there with its size, not where the
+// manager puts a new window.
+TEST_F(ProgramUnderAWindowManager, AWindowAtTheScreensEdgeComesBackThere) {
+  const wxSize screen = wxGetDisplaySize();
+  const wxRect places[] = {
+      {0, 0, 902, 675},
+      {0, 0, screen.x, screen.y - 100},
+      {1, 1, 902, 675},
+      {10, 0, 902, 675},
+      {0, 10, 902, 675},
+  };
+  for (const wxRect& stored : places) {
+    SCOPED_TRACE(Text(stored));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(stored, 0, true));
+    // Started from the settings written, quit normally; started from what
+    // that quit stored, quit maximised.
+    for (const bool quitMaximised : {false, true}) {
+      SCOPED_TRACE(quitMaximised ? "after a normal quit" : "from the settings written");
+      Start({});
+      wxRect seen;
+      const unsigned long main = AwaitMainFrameAt(stored, &seen);
+      ASSERT_NE(0u, main) << "the frame is at " << Text(seen) << "\n" << Describe();
+      if (quitMaximised) {
+        m_windows.SetMaximised(main, true);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return m_windows.IsMaximised(main); }, kSlowStartSeconds))
+            << Describe();
+      }
+      ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+      EXPECT_EQ(Text(stored), Text(StoredFrame()));
+      EXPECT_EQ(quitMaximised ? WS_MAXIMIZE : 0, StoredShow());
+    }
+
+    Start({});
+    const unsigned long main = AwaitMaximised();
+    ASSERT_NE(0u, main) << Describe();
+    wxRect seen;
+    ASSERT_TRUE(RestoreTo(main, stored, &seen))
+        << "after a maximised quit: the frame is at " << Text(seen) << "\n" << Describe();
+    ASSERT_TRUE(CloseAndAwaitExit(main)) << Describe();
+    EXPECT_EQ(Text(stored), Text(StoredFrame()));
+    EXPECT_EQ(0, StoredShow());
+  }
+}
+
 // An HTML export (its two dialogs, the file chooser and the closing
 // message, all through real keys) leaves the main window where it was:
 // what is stored on quit is its frame, not the place of its inside.
