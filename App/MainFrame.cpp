@@ -508,6 +508,9 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Veto();
     return;
   }
+  // A volume that came while the question was up waits for it to close;
+  // offered now, its dialog's loop would delete this window under it.
+  m_make.EndDetection();
   SaveLayout();
   GetPanelRegistry().UnregisterPanel(TargetId());
   Destroy();

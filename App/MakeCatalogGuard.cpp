@@ -22,7 +22,7 @@ bool IsMountedDrive(const std::wstring& path) {
 }  // namespace
 
 bool MakeCatalogGuard::NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect) {
-  if (m_busy) return false;
+  if (m_busy || m_detectionEnded) return false;
   m_detected = std::move(mountPoint);
   const bool arrived = (event & (fqx::MEDIA_EVENT_MEDIA_INSERTED | fqx::MEDIA_EVENT_DRIVE_ADDED)) != 0;
   return arrived && autoDetect;
@@ -35,7 +35,7 @@ bool MakeCatalogGuard::MakeCatalog() {
 }
 
 bool MakeCatalogGuard::MakeDetected(const DriveSwitches& drives) {
-  if (m_busy || m_detected.empty() || !drives.IsOn(m_detected)) return false;
+  if (m_busy || m_detectionEnded || m_detected.empty() || !drives.IsOn(m_detected)) return false;
   // The make may have waited for dialogs while the volume went.
   if (!IsMountedDrive(m_detected)) return false;
   return Run(m_detected);

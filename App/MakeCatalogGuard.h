@@ -26,18 +26,22 @@ class MakeCatalogGuard {
   void SetDetectedPath(std::wstring path) { m_detected = std::move(path); }
 
   // A media notification from the watcher. While a make or re-scan runs
-  // (its dialogs open) it is dropped. Otherwise the path is kept whatever
-  // the event; true when it is a medium inserted or a drive added and
-  // detection is on: the caller then posts the detected make, which runs
-  // once the notification has been answered.
+  // (its dialogs open), or once detection ended, it is dropped. Otherwise
+  // the path is kept whatever the event; true when it is a medium inserted
+  // or a drive added and detection is on: the caller then posts the
+  // detected make, which runs once the notification has been answered.
   bool NoteMediaEvent(uint32_t event, std::wstring mountPoint, bool autoDetect);
+  // The window is closing: from now on media notifications are dropped and
+  // a detected make still waiting (for the close's own question) runs no
+  // more, as its dialogs would run on a window on its way out.
+  void EndDetection() { m_detectionEnded = true; }
 
   // The make command: ignored while a make runs; otherwise forgets the
   // detected path and makes with the user's choice. False when nothing ran.
   bool MakeCatalog();
-  // After a medium was inserted: when no make runs, a path was detected,
-  // that drive is switched on and still mounted, makes a catalog of it.
-  // False when nothing ran.
+  // After a medium was inserted: when no make runs, detection has not
+  // ended, a path was detected, that drive is switched on and still
+  // mounted, makes a catalog of it. False when nothing ran.
   bool MakeDetected(const DriveSwitches& drives);
   // The catalog tree's re-scan: ignored while a make or re-scan runs;
   // otherwise runs `rescan` under the guard. False when nothing ran.
@@ -50,6 +54,7 @@ class MakeCatalogGuard {
   MakeCatalogStarter m_starter;
   std::wstring m_detected;
   bool m_busy = false;
+  bool m_detectionEnded = false;
 };
 
 }  // namespace hdx

@@ -169,6 +169,24 @@ TEST(MakeCatalogGuard, MediaEventsKeepThePathAndStartOnlyArrivalsWithDetectionOn
   }
 }
 
+// The window is closing: the make detected before, still waiting for the
+// close's question, does not run, and later media events are dropped.
+TEST(MakeCatalogGuard, OnceDetectionEndedNothingDetectedIsMade) {
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n23 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n";
+  DriveSwitches drives;
+  drives.Set(L"/media/usb", true);
+  hdx::MakeCatalogGuard guard;
+  std::vector<std::wstring> made;
+  guard.SetStarter([&](const std::wstring& path) { made.push_back(path); });
+  ASSERT_TRUE(guard.NoteMediaEvent(fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/usb", true));
+  guard.EndDetection();
+  EXPECT_FALSE(guard.MakeDetected(drives));
+  EXPECT_FALSE(guard.NoteMediaEvent(fqx::MEDIA_EVENT_DRIVE_ADDED, L"/mnt/new", true));
+  EXPECT_EQ(L"/media/usb", guard.DetectedPath());
+  EXPECT_TRUE(made.empty());
+}
+
 class FakeTimer : public hdx::OneShotTimer {
  public:
   void Start(int ms) override {

@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -359,6 +360,66 @@ TEST(MainFrame, AMediumArrivingUnderAModalDialogWaitsForItToClose) {
   options.EnableAutoDetect = detect;
   frame->Destroy();
   guitest::Pump(2);
+}
+
+// Asks its questions in a real modal dialog, as the program's message
+// boxes do, and runs `meanwhile` while it is up; the answers are scripted.
+class ModalPrompter : public hdxtest::ScriptedPrompter {
+ public:
+  explicit ModalPrompter(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+  hdx::MessageAnswer Message(const std::wstring& text, const std::wstring& caption, hdx::MessageButtons buttons,
+                             hdx::MessageIcon icon) override {
+    wxDialog box(nullptr, wxID_ANY, caption);
+    guitest::RunModal(box, [&] {
+      m_meanwhile();
+      box.EndModal(wxID_OK);
+    });
+    return ScriptedPrompter::Message(text, caption, buttons, icon);
+  }
+
+ private:
+  std::function<void()> m_meanwhile;
+};
+
+// A medium arriving while the close asks whether to save waits for the
+// question, as under any modal dialog. When the answer lets the window
+// close, nothing is made: the make's dialogs would run on the window on
+// its way out. Cancel keeps the window, and the make runs.
+TEST(MainFrame, AMediumArrivingUnderTheCloseQuestionIsMadeOnlyIfTheWindowStays) {
+  Options& options = GetSys().options;
+  const int32_t detect = options.EnableAutoDetect;
+  options.EnableAutoDetect = 1;
+  shelltest::FakeVolumeSystem volumes;
+  volumes.mountInfo = MountedDrives({"/media/u/DISC"});
+  fqx::HeadlessBridge bridge;
+  for (const hdx::MessageAnswer answer : {hdx::MessageAnswer::No, hdx::MessageAnswer::Cancel}) {
+    const bool stays = answer == hdx::MessageAnswer::Cancel;
+    SCOPED_TRACE(stays ? "cancelled" : "not saved");
+    HDXDoc doc;
+    hdx::DocumentController documents(doc);
+    doc.SetModifiedFlag();
+    auto* frame = new CMainFrame(doc);
+    frame->SetDocumentController(&documents);
+    guitest::ShowAndPaint(frame);
+    std::vector<std::wstring> made;
+    frame->SetMakeCatalogStarter([&](const std::wstring& drive) { made.push_back(drive); });
+    ModalPrompter prompter([&] {
+      fqx::DeliverMediaNotification(bridge, {fqx::MEDIA_EVENT_MEDIA_INSERTED, L"/media/u/DISC"});
+      guitest::Pump(3);
+      EXPECT_TRUE(made.empty());
+    });
+    hdx::ScopedPrompter scope(prompter);
+    prompter.AnswerMessage(answer);
+    wxWeakRef<CMainFrame> alive(frame);
+    frame->Close();
+    guitest::Pump(5);
+    ASSERT_EQ(1u, prompter.asked().size());
+    EXPECT_EQ(stays, static_cast<bool>(alive));
+    EXPECT_EQ(stays ? std::vector<std::wstring>{L"/media/u/DISC"} : std::vector<std::wstring>{}, made);
+    if (alive) alive->Destroy();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !alive; }));
+  }
+  options.EnableAutoDetect = detect;
 }
 
 TEST(MainFrame, HelpWithoutItsPageSaysSoAndOpensNothing) {
