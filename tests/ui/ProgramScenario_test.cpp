@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "Main/Options.h"
 #include "libfqx/shell/fqx_drive_info.h"
 #include "platform/codepage.h"
+#include "platform/utf16.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
@@ -32,6 +35,7 @@
 #include "ui/support/SpawnLogged.h"
 #include "ui/support/WindowManager.h"
 #include "ui/support/XTestInput.h"
+#include "util/DigestUtil.h"
 
 extern char** environ;
 
@@ -41,7 +45,7 @@ class ProgramScenario : public testing::Test {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
-    for (const char* sub : {"program", "home", "config", "data", "tree/photos"})
+    for (const char* sub : {"program", "home", "config", "data", "tmp", "tree/photos"})
       fs::create_directories(m_root.File(sub));
     // The settings search begins in the program folder: the program runs
     // from a folder of its own, with its help page beside it.
@@ -62,12 +66,13 @@ class ProgramScenario : public testing::Test {
     }
   }
 
-  // Starts the program with the new home folders; through `launcher`
-  // (a program that ends by running its arguments in its own place) when
-  // one is given.
+  // Starts the program with the new home folders and a temporary folder
+  // of its own; through `launcher` (a program that ends by running its
+  // arguments in its own place) when one is given.
   void Start(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
     std::vector<std::string> env = {"HOME=" + m_root.File("home"), "XDG_CONFIG_HOME=" + m_root.File("config"),
-                                    "XDG_DATA_HOME=" + m_root.File("data"), "GDK_BACKEND=x11"};
+                                    "XDG_DATA_HOME=" + m_root.File("data"), "TMPDIR=" + m_root.File("tmp"),
+                                    "GDK_BACKEND=x11"};
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
@@ -76,7 +81,8 @@ class ProgramScenario : public testing::Test {
         // code keep beyond the suppressions the test programs need; the
         // leak check of our code is the in-process tests'.
         env.push_back(entry + ":detect_leaks=0");
-      } else if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "GDK_BACKEND") {
+      } else if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "TMPDIR" &&
+                 name != "GDK_BACKEND") {
         env.push_back(entry);
       }
     }
@@ -108,6 +114,23 @@ class ProgramScenario : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+
+  // Waits for the program to end by itself: "exit N", "signal N", or
+  // "running" when it had not ended in time.
+  std::string AwaitEnd(int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+        return "exit " + std::to_string(WEXITSTATUS(status));
+      }
+      guitest::Pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "running";
   }
 
   // The main window, once it names `document` ("無題" for a new one) and
@@ -777,7 +800,9 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
     ASSERT_TRUE(ini.Save(SettingsPath()));
   }
 
-  void StartInItsOwnMountNamespace() { Start({}, {"/usr/bin/unshare", "--mount", "--propagation", "private"}); }
+  void StartInItsOwnMountNamespace(const std::vector<std::string>& arguments = {}) {
+    Start(arguments, {"/usr/bin/unshare", "--mount", "--propagation", "private"});
+  }
 
   // Mounts or unmounts the volume where the program sees it.
   void MountVolume(bool mount) {
@@ -892,6 +917,142 @@ INSTANTIATE_TEST_SUITE_P(RecentDocument, VolumeUnderTheNotices, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "ThenOpened" : "None";
                          });
+
+// Quit with an unsaved change, and a volume mounted while the program asks
+// whether to save it: once the answer lets the window close, the volume's
+// offer, held back by the question, is not made (its dialog would run on a
+// window on its way out). The program ends as any quit does: its settings
+// written, its temporary folder gone, the document saved or left as the
+// answer says. Cancel keeps it running, and volumes are offered as before.
+enum class QuitBy { Menu, CloseBox };
+enum class Answer { Yes, No, Cancel };
+
+const char* Name(QuitBy by) { return by == QuitBy::Menu ? "Menu" : "CloseBox"; }
+const char* Name(Answer answer) { return answer == Answer::Yes ? "Yes" : answer == Answer::No ? "No" : "Cancel"; }
+void PrintTo(QuitBy by, std::ostream* out) { *out << Name(by); }
+void PrintTo(Answer answer, std::ostream* out) { *out << Name(answer); }
+
+class VolumeUnderTheSaveQuestion : public ProgramWithAVolume,
+                                   public testing::WithParamInterface<std::tuple<QuitBy, Answer>> {
+ protected:
+  void Quit(QuitBy by, unsigned long main) {
+    if (by == QuitBy::CloseBox) {
+      m_windows.RequestClose(main);
+      return;
+    }
+    m_keys.Char('f', wxMOD_ALT);
+    m_keys.Char('x');  // アプリケーションの終了(&X)
+  }
+
+  // The question's box, with the keyboard; 0 when it never came.
+  unsigned long AwaitSaveQuestion() { return AwaitActive("Harrowdex"); }
+
+  // Answers the question in its box with the keys: Return for its
+  // default, Yes, after which the save says it is done, and Return closes
+  // that too.
+  void Give(unsigned long question, Answer answer) {
+    switch (answer) {
+      case Answer::Yes: {
+        m_keys.Char(WXK_RETURN);
+        unsigned long done = 0;
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+              done = m_windows.ActiveWindow();
+              return done != question && m_windows.Title(done) == "Harrowdex";  // 保存しました。
+            },
+            kSlowStartSeconds))
+            << Describe();
+        m_keys.Char(WXK_RETURN);
+        break;
+      }
+      case Answer::No: m_keys.Char('n', wxMOD_ALT); break;
+      case Answer::Cancel: m_keys.Char(WXK_ESCAPE); break;
+    }
+  }
+
+  // The program's private temporary folders ("hdx-<pid>-…").
+  std::vector<std::string> TemporaryFolders(pid_t pid) const {
+    std::vector<std::string> found;
+    const std::string prefix = "hdx-" + std::to_string(pid) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(m_root.File("tmp")))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    return found;
+  }
+
+  // Written only as the program ends.
+  bool SettingsWrittenAtExit() const { return !Settings().GetString(L"General", L"LINE_HEIGHT", L"").empty(); }
+};
+
+TEST_P(VolumeUnderTheSaveQuestion, TheOfferHeldBackIsNotMadeOnceTheWindowCloses) {
+  const auto [by, answer] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(true));
+  const std::string saved = hdxtest::ReadAll(m_document);
+  StartInItsOwnMountNamespace({m_document});
+  const pid_t pid = m_pid;
+  const unsigned long main = AwaitActive("holiday.hdxc - Harrowdex");
+  ASSERT_NE(0u, main) << Describe();
+
+  // The change: a password, set through the Edit menu's second entry.
+  m_keys.Char('e', wxMOD_ALT);
+  m_keys.Char(WXK_DOWN);
+  m_keys.Char(WXK_RETURN);
+  ASSERT_NE(0u, AwaitActive("パスワードの設定")) << Describe();
+  m_keys.Text("secret");
+  m_keys.Char(WXK_RETURN);
+  ASSERT_NE(0u, AwaitActive("Harrowdex")) << Describe();  // パスワードを設定しました。
+  m_keys.Char(WXK_RETURN);
+  ASSERT_EQ(main, AwaitActive("holiday.hdxc - Harrowdex")) << Describe();
+  ASSERT_FALSE(TemporaryFolders(pid).empty()) << Describe();
+  ASSERT_FALSE(SettingsWrittenAtExit());
+
+  Quit(by, main);
+  const unsigned long question = AwaitSaveQuestion();
+  ASSERT_NE(0u, question) << Describe();
+  ASSERT_NO_FATAL_FAILURE(MountVolume(true));
+  // Nothing outside the program tells when its detection saw the volume:
+  // a start dialog that came now would come within this while.
+  EXPECT_FALSE(guitest::PumpUntil([&] { return m_windows.FindClient(m_pid, kStartDialogTitle) != 0; }, 5))
+      << Describe();
+  ASSERT_NO_FATAL_FAILURE(Give(question, answer));
+
+  if (answer == Answer::Cancel) {
+    // The volume that came under the question is offered once it closed,
+    // and one that comes later is offered too.
+    for (int offer = 0; offer < 2; ++offer) {
+      SCOPED_TRACE(offer == 0 ? "the volume under the question" : "a volume later");
+      if (offer == 1) {
+        ASSERT_NO_FATAL_FAILURE(MountVolume(false));
+        ASSERT_NO_FATAL_FAILURE(MountVolume(true));
+      }
+      ASSERT_NE(0u, AwaitActive(kStartDialogTitle)) << Describe();
+      m_keys.Char(WXK_ESCAPE);
+      ASSERT_EQ(main, AwaitActive("holiday.hdxc - Harrowdex")) << Describe();
+    }
+    Quit(by, main);
+    const unsigned long again = AwaitSaveQuestion();
+    ASSERT_NE(0u, again) << Describe();
+    Give(again, Answer::No);
+  }
+  EXPECT_EQ("exit 0", AwaitEnd(kSlowStartSeconds)) << Describe();
+  EXPECT_TRUE(SettingsWrittenAtExit()) << Describe();
+  EXPECT_EQ(std::vector<std::string>{}, TemporaryFolders(pid));
+  const std::string document = hdxtest::ReadAll(m_document);
+  if (answer == Answer::Yes) {
+    // The password's digest stands uncompressed before the catalogs.
+    EXPECT_NE(std::string::npos, document.find(platform::ToUtf16LeBytes(CalcTextMd5(L"secret"))));
+  } else {
+    EXPECT_EQ(saved, document);
+  }
+}
+
+std::string QuitName(const testing::TestParamInfo<std::tuple<QuitBy, Answer>>& info) {
+  return std::string(Name(std::get<0>(info.param))) + Name(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, VolumeUnderTheSaveQuestion,
+                         testing::Combine(testing::Values(QuitBy::Menu, QuitBy::CloseBox),
+                                          testing::Values(Answer::Yes, Answer::No, Answer::Cancel)),
+                         QuitName);
 
 // The print preview, opened through the print settings with real keys,
 // takes the keyboard: Escape closes it at once, and the settings come back.
