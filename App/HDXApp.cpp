@@ -65,7 +65,7 @@ class DocumentDropTarget : public wxFileDropTarget {
 
 }  // namespace
 
-HDXApp::HDXApp() = default;
+HDXApp::HDXApp() : m_openMountChanges(fqx::OpenMountInfoChangeSource) {}
 HDXApp::~HDXApp() = default;
 
 void HDXApp::OnInitCmdLine(wxCmdLineParser& parser) {
@@ -195,7 +195,7 @@ bool HDXApp::OnInit() {
 
 void HDXApp::StartMountWatcher() {
   std::wstring error;
-  std::unique_ptr<fqx::FqxMountChangeSource> source = fqx::OpenMountInfoChangeSource(&error);
+  std::unique_ptr<fqx::FqxMountChangeSource> source = m_openMountChanges(&error);
   if (source) {
     m_mountWatcher = std::make_unique<fqx::FqxMountWatcher>(*m_bridge, std::move(source));
     if (m_mountWatcher->Begin()) return;

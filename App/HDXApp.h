@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,13 +23,23 @@ class WxPrompter;
 }  // namespace hdx
 class WxDocumentFileDialogs;
 namespace fqx {
+class FqxMountChangeSource;
 class FqxMountWatcher;
 }  // namespace fqx
 
 class HDXApp : public wxApp {
  public:
+  // Opens what the watcher of drives waits on; null, with the reason in
+  // `error`, when it cannot.
+  using MountChangeOpener = std::function<std::unique_ptr<fqx::FqxMountChangeSource>(std::wstring* error)>;
+
   HDXApp();
   ~HDXApp() override;
+
+  // Before OnInit: the watcher waits on what `opener` opens instead of the
+  // kernel's mount table (the end-to-end tests' runs see no volume come
+  // and go elsewhere on the machine).
+  void SetMountChangeOpener(MountChangeOpener opener) { m_openMountChanges = std::move(opener); }
 
   bool OnInit() override;
   int OnExit() override;
@@ -55,6 +66,7 @@ class HDXApp : public wxApp {
   std::unique_ptr<HDXDoc> m_document;
   std::unique_ptr<hdx::DocumentController> m_documents;
   std::unique_ptr<hdx::MakeCatalogLauncher> m_makeCatalog;
+  MountChangeOpener m_openMountChanges;
   std::unique_ptr<fqx::FqxMountWatcher> m_mountWatcher;
   CMainFrame* m_frame = nullptr;
   std::wstring m_commandLineDocument;

@@ -9,16 +9,19 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "App/HDXApp.h"
 #include "App/MainFrame.h"
 #include "App/StartDialogs.h"
 #include "Main/Prompter.h"
+#include "libfqx/shell/fqx_mount_watcher.h"
 #include "ui/WhenShown.h"
 #include "ui/support/ProgramWindows.h"
 
@@ -45,6 +48,26 @@ void EmptyProgramFolder() {
   }
   for (const fs::path& path : extra) fs::remove_all(path, ec);
 }
+
+// A mount table that never changes: the watcher waits on it until stopped.
+class StillMountTable : public fqx::FqxMountChangeSource {
+ public:
+  bool WaitForChange() override {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [this] { return m_woken; });
+    return false;
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_woken = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_woken = false;
+};
 
 }  // namespace
 
@@ -100,6 +123,8 @@ void E2ETest::Start(const std::vector<std::string>& arguments,
   ::signal(SIGCHLD, SIG_DFL);
   delete wxApp::GetInstance();
   auto* app = new HDXApp;
+  if (!m_watchMachineMounts)
+    app->SetMountChangeOpener([](std::wstring*) { return std::make_unique<StillMountTable>(); });
   wxApp::SetInstance(app);
   app->argc = m_argc;
   app->argv.Init(m_argc, m_argv.data());

@@ -27,6 +27,8 @@
 // running is ended by TearDown. Each case has new home folders (HOME and
 // the XDG folders) under Root(); the program folder is the run's own and
 // is emptied of everything but the program and its helpers between cases.
+// The program sees no volume mounted or unmounted on the machine unless
+// the case sets m_watchMachineMounts before Start.
 #pragma once
 
 #include <wx/window.h>
@@ -104,6 +106,12 @@ class E2ETest : public testing::Test {
   // a dialog still open afterwards fails the case and is cancelled, so the
   // run goes on.
   void ClickToClose(wxDialog& dialog, int id);
+
+  // Whether the program started next watches the machine's mount table.
+  // Off, its watcher of drives waits on a table that never changes: a
+  // volume mounted elsewhere would have its offer open over the case's
+  // windows. A case about media arrival turns it on.
+  bool m_watchMachineMounts = false;
 
   // A path under this case's own folder.
   std::string Root(const std::string& name) const { return m_root.File(name); }
