@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "../Export/ExportFixture.h"
 #include "../Print/PageRecorder.h"
@@ -270,6 +271,13 @@ TEST_F(PrintDialogs, ThePreviewRefusesStoredMarginsWithoutRoomForALine) {
   EXPECT_TRUE(PreviewDocument(frame, m_doc.doc, [] {}));
   EXPECT_EQ(m_prompter.asked().size(), 1u);
   EXPECT_EQ(previews(), 1);
+  // Closed as the user closes it: it gives back the windows it disabled.
+  std::vector<wxPreviewFrame*> open;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* preview = dynamic_cast<wxPreviewFrame*>(window)) open.push_back(preview);
+  for (wxPreviewFrame* preview : open) preview->Close();
+  guitest::Pump(10);
+  EXPECT_EQ(previews(), 0);
 }
 
 struct PageInk {
