@@ -67,8 +67,10 @@ class ProgramScenario : public testing::Test {
   }
 
   // Starts the program with the new home folders and a temporary folder
-  // of its own; through `launcher` (a program that ends by running its
-  // arguments in its own place) when one is given.
+  // of its own, in a mount namespace of its own where root can make one:
+  // a volume mounted elsewhere on the machine would have its offer open
+  // over the case's windows. Through `launcher` (a program that ends by
+  // running its arguments in its own place) when one is given.
   void Start(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {}) {
     std::vector<std::string> env = {"HOME=" + m_root.File("home"), "XDG_CONFIG_HOME=" + m_root.File("config"),
                                     "XDG_DATA_HOME=" + m_root.File("data"), "TMPDIR=" + m_root.File("tmp"),
@@ -86,7 +88,9 @@ class ProgramScenario : public testing::Test {
         env.push_back(entry);
       }
     }
-    std::vector<std::string> argv = launcher;
+    std::vector<std::string> argv;
+    if (geteuid() == 0 && access(kUnshare, X_OK) == 0) argv = {kUnshare, "--mount", "--propagation", "private"};
+    argv.insert(argv.end(), launcher.begin(), launcher.end());
     argv.push_back(m_root.File("program/Harrowdex"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_pid = guitest::SpawnLogged(argv, env, m_root.File("program.log"), false);
@@ -163,6 +167,8 @@ class ProgramScenario : public testing::Test {
               ini.Load(platform::DecodeOsName(m_root.File("config/Fernquill/Harrowdex/Harrowdex.ini"))));
     return ini;
   }
+
+  static constexpr char kUnshare[] = "/usr/bin/unshare";
 
   hdxtest::TempDir m_root;
   std::string m_document;
@@ -762,7 +768,7 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    for (const char* tool : {"/usr/bin/unshare", "/usr/bin/nsenter", "/usr/bin/timeout", "/usr/sbin/mkfs.ext4",
+    for (const char* tool : {kUnshare, "/usr/bin/nsenter", "/usr/bin/timeout", "/usr/sbin/mkfs.ext4",
                              "/dev/loop-control"})
       if (access(tool, F_OK) != 0) GTEST_SKIP() << tool << " is not there";
     ProgramUnderAWindowManager::SetUp();
@@ -798,10 +804,6 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
     ASSERT_EQ(IniLoadResult::kOk, ini.Load(SettingsPath()));
     ini.WriteString(L"Recent File List", L"File1", platform::DecodeOsName(m_document));
     ASSERT_TRUE(ini.Save(SettingsPath()));
-  }
-
-  void StartInItsOwnMountNamespace(const std::vector<std::string>& arguments = {}) {
-    Start(arguments, {"/usr/bin/unshare", "--mount", "--propagation", "private"});
   }
 
   // Mounts or unmounts the volume where the program sees it.
@@ -864,7 +866,7 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
 // key, where the window manager put the keyboard) still closes it.
 TEST_F(ProgramWithAVolume, EscapeClosesTheDetectedStartDialogAfterItsVolumeWent) {
   ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(true));
-  StartInItsOwnMountNamespace();
+  Start({});
   const unsigned long main = AwaitActive("無題 - Harrowdex");
   ASSERT_NE(0u, main) << Describe();
 
@@ -889,7 +891,7 @@ TEST_P(VolumeUnderTheNotices, TheDetectedStartDialogWaitsUntilTheNoticesAreClose
   if (recentDocument) {
     ASSERT_NO_FATAL_FAILURE(ListRecentDocument());
   }
-  StartInItsOwnMountNamespace();
+  Start({});
   const auto [onTop, notices] = AwaitNoticesOnTop();
   const unsigned long main = onTop;
   ASSERT_NE(0u, notices) << Describe();
@@ -987,7 +989,7 @@ TEST_P(VolumeUnderTheSaveQuestion, TheOfferHeldBackIsNotMadeOnceTheWindowCloses)
   const auto [by, answer] = GetParam();
   ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(true));
   const std::string saved = hdxtest::ReadAll(m_document);
-  StartInItsOwnMountNamespace({m_document});
+  Start({m_document});
   const pid_t pid = m_pid;
   const unsigned long main = AwaitActive("holiday.hdxc - Harrowdex");
   ASSERT_NE(0u, main) << Describe();
