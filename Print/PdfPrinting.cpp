@@ -37,9 +37,10 @@ bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc&
     failure = text.Failure();
     PrintJob job(doc, target, setup);
     CairoPrintSurface surface(text, kA4Page);
-    if (failure.empty() && !job.HasRoom(surface)) failure = kPrintNoRoomText;
     if (failure.empty()) job.Prepare(surface);
     if (failure.empty()) failure = surface.Failure();
+    // A page without room for a line lays out no page at all.
+    if (failure.empty() && job.PageCount() == 0) failure = kPrintNoRoomText;
     // cairo writes the PDF into the new file of an atomic save, or into a
     // FIFO or device directly.
     if (failure.empty()) ok = platform::WriteOutputFile(path, [&](platform::PosixFile& file, platform::OutputWay) {
