@@ -1,6 +1,7 @@
 #include "libfqx/shell/fqx_drive_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <cctype>
 #include <cwchar>
@@ -10,6 +11,7 @@
 #include "fake_volume_system.h"
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/shell/fqx_volume_serial.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -383,12 +385,19 @@ TEST(FqxDriveInfoOnThisSystem, EveryListedDriveHasATypeAndFreeSpace) {
   std::vector<FqxDriveInfo> drives;
   fqx::GetDriveList(drives);
   for (FqxDriveInfo& d : drives) {
-    SCOPED_TRACE(testing::Message() << d.m_root.size());
+    const std::string root = platform::EncodeOsName(d.m_root);
+    SCOPED_TRACE(root);
     ASSERT_FALSE(d.m_root.empty());
     EXPECT_EQ(L'/', d.m_root[0]);
     EXPECT_TRUE(d.m_driveType >= fqx::DRIVE_REMOVABLE && d.m_driveType <= fqx::DRIVE_RAMDISK);
     if (d.m_driveType == fqx::DRIVE_REMOTE) continue;  // a share may hang or refuse
-    ASSERT_TRUE(d.UpdateFreeSpace());
+    if (!d.UpdateFreeSpace()) {
+      // A FUSE volume whose daemon has died is still mounted, and the
+      // kernel itself cannot tell its space.
+      struct statvfs st;
+      EXPECT_NE(0, statvfs(root.c_str(), &st)) << "the kernel tells this drive's space";
+      continue;
+    }
     EXPECT_GE(d.m_totalBytes, d.m_totalFreeBytes);
     EXPECT_GE(d.m_totalFreeBytes, d.m_freeBytesAvailable);
     d.UpdateVolumeInformation();  // may lack permission; must not crash
