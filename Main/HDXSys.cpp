@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "DB/QueryFileFormat.h"
 #include "Main/IniFile.h"
 #include "Main/LibraryLog.h"
 #include "Main/PresetsFile.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr wchar_t kLibraryLogName[] = L"Harrowdex.log";
-constexpr wchar_t kQueryFileName[] = L"query.txt";
 
 void Trace(const std::wstring& line) { hdx::LibraryLogLine(LOG_CHANNEL_TRACE, line); }
 
