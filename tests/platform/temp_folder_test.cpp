@@ -518,6 +518,30 @@ TEST(ProcessTempFolder, ExitOnSeveralThreadsEndsTheProcessAsWithoutTheFolder) {
   }
 }
 
+// Waits, a few seconds at most, until every other thread of the process
+// sleeps. The sanitizers' runtime opens and closes a pipe as a new thread
+// starts; until the watcher of interruptions waits on its own pipe, that
+// pipe may take a closed standard descriptor for a moment.
+void WaitForOtherThreadsAsleep() {
+  const std::string self = std::to_string(::gettid());
+  for (int round = 0; round < 300; ++round) {
+    bool running = false;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+      while (const dirent* e = ::readdir(tasks)) {
+        if (e->d_name[0] == '.' || self == e->d_name) continue;
+        std::ifstream stat(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t end = line.rfind(") ");
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'R') running = true;
+      }
+      ::closedir(tasks);
+    }
+    if (!running) return;
+    ::usleep(10000);
+  }
+}
+
 // A child with its private folder in `base`, started as a shell leaves a
 // program after "<&-", ">&-" or "2>&-": `prepare` runs first, then the
 // folder is made and `body` runs; what `body` returns (empty when all is
@@ -534,7 +558,9 @@ pid_t StartChildWithClosed(const std::vector<int>& closed, const std::string& ba
     for (int fd : closed) ::close(fd);
     ::setenv("TMPDIR", base.c_str(), 1);
     prepare();
-    std::string text = ProcessTempFolder().Path().empty() ? std::string("no folder") : body();
+    const bool made = !ProcessTempFolder().Path().empty();
+    WaitForOtherThreadsAsleep();
+    std::string text = made ? body() : std::string("no folder");
     text += "\n";
     (void)!::write(report[1], text.data(), text.size());
     ::close(report[1]);
