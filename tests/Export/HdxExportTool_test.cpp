@@ -50,6 +50,13 @@ std::string ToolPath(const char* name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+// Every catalog of `doc`, as the tool targets them without --catalogs.
+hdx::OutputTarget EveryCatalog(const HDXDoc& doc) {
+  hdx::OutputTarget target;
+  for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  return target;
+}
+
 class HdxExportTool : public testing::Test {
  protected:
   void SetUp() override {
@@ -525,8 +532,7 @@ TEST_F(HdxExportTool, APdfWithoutADisplayHasThePreviewsPages) {
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(big)));
-  hdx::OutputTarget target;
-  for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  const hdx::OutputTarget target = EveryCatalog(doc);
   hdx::PrintPageSetup setup;
   setup.marginTop = setup.marginBottom = 15;
   setup.marginLeft = setup.marginRight = 20;
@@ -577,8 +583,7 @@ TEST_F(HdxExportTool, MarginsWithoutRoomForALineAreRefused) {
   hdxtool::HeadlessDocumentFile files;
   HDXDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(platform::DecodeOsName(big)));
-  hdx::OutputTarget target;
-  for (const hdx::CatalogPtr& catalog : doc.m_catalogs) target.catalogIds.push_back(catalog->m_id);
+  const hdx::OutputTarget target = EveryCatalog(doc);
   const std::unique_ptr<hdx::PrintText> text = hdx::MakePdfText(target);
   const auto room = [&](int top, int sides) {
     hdx::PrintPageSetup setup;

@@ -71,6 +71,14 @@ std::string CannotRunAsUser(const std::string& dir) {
   return {};
 }
 
+// The folder Disk in `dir`, holding a.txt alone.
+std::string OneFileDisk(hdxtest::TempDir& dir) {
+  const std::string tree = dir.File("Disk");
+  EXPECT_EQ(0, mkdir(tree.c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  return tree;
+}
+
 // The tree Disk/a.txt, Disk/Sub/s.txt in `dir`, catalogued with its
 // digests into `document`.
 void CatalogSmallDisk(hdxtest::TempDir& dir, const std::string& document) {
@@ -519,9 +527,7 @@ TEST(HdxScanTool, AnArchiveTheUserCannotOpenKeepsItsDigestsOnlyWhileUnchanged) {
 // A re-scan keeps the catalog's name, which then still chooses it.
 TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
   hdxtest::TempDir dir;
-  const std::string tree = dir.File("Disk");
-  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
-  dir.Write("Disk/a.txt", "a");
+  const std::string tree = OneFileDisk(dir);
   const std::string document = dir.File("disk.hdxc");
   const hdxtest::ProgramRun made = Scan({document, tree});
   ASSERT_EQ(0, made.exitCode) << made.err;
@@ -553,9 +559,7 @@ TEST(HdxScanTool, AReScanKeepsTheCatalogsName) {
 // --catalog chooses only for --update, and names a catalog: '' does not.
 TEST(HdxScanTool, TheCatalogListingEscapesControlCharacters) {
   hdxtest::TempDir dir;
-  const std::string tree = dir.File("Disk");
-  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
-  dir.Write("Disk/a.txt", "a");
+  const std::string tree = OneFileDisk(dir);
   const std::string document = dir.File("disk.hdxc");
   for (int i = 0; i < 2; ++i) ASSERT_EQ(0, Scan({document, tree}).exitCode);
   std::wstring second;
