@@ -24,11 +24,6 @@ std::unique_ptr<PrintText> MakePdfText(const OutputTarget& target) {
   return text;
 }
 
-bool PdfPageHasRoom(PrintText& text, const HDXDoc& doc, const OutputTarget& target, const PrintPageSetup& setup) {
-  CairoPrintSurface surface(text, kA4Page);
-  return PrintJob(doc, target, setup).HasRoom(surface);
-}
-
 bool PrintDocumentToPdf(const std::wstring& path, PrintText& text, const HDXDoc& doc, const OutputTarget& target,
                         const PrintPageSetup& setup, std::wstring* error) {
   std::wstring failure;

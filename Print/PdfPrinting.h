@@ -24,10 +24,6 @@ constexpr TwipSize kA4Page{MmToTwips(210), MmToTwips(297)};
 // memory is plentiful.
 std::unique_ptr<PrintText> MakePdfText(const OutputTarget& target);
 
-// Whether an A4 page has room for a line of the job for `target` with
-// `setup` (PrintJob::HasRoom), measured with `text`.
-bool PdfPageHasRoom(PrintText& text, const HDXDoc& doc, const OutputTarget& target, const PrintPageSetup& setup);
-
 // Draws every page of the job for `target` on A4 into a PDF file at `path`
 // with `text` (MakePdfText). A file is replaced only when every page was
 // drawn whole, with its text; a FIFO or device is written into directly

@@ -40,12 +40,8 @@ PrintLayout::Columns MeasureColumns(PrintSurface& surface, const PrintPageSetup&
   return g;
 }
 
-}  // namespace
-
-const wchar_t kPrintNoRoomText[] = L"余白が大きすぎて1行も印刷出来ません。余白を小さくしてください";
-
-bool PrintPageHasRoom(PrintSurface& surface, const PrintPageSetup& setup, uint64_t maxSize) {
-  const PrintLayout::Columns g = MeasureColumns(surface, setup, maxSize);
+// PrintPageHasRoom, given the columns measured for it.
+bool HasRoomFor(PrintSurface& surface, const PrintPageSetup& setup, const PrintLayout::Columns& g) {
   const TwipSize page = surface.PageSize();
   // Two margins, each as wide as an int holds, overflow an int.
   const long long width =
@@ -58,6 +54,14 @@ bool PrintPageHasRoom(PrintSurface& surface, const PrintPageSetup& setup, uint64
   if (g.date > 0) row += g.columnGap + g.date;
   const long long lines = g.titleHeight + 2LL * g.rowGap + g.normalHeight + g.rowGap;
   return width >= row && height - FooterHeight(surface, setup, 1) >= lines;
+}
+
+}  // namespace
+
+const wchar_t kPrintNoRoomText[] = L"余白が大きすぎて1行も印刷出来ません。余白を小さくしてください";
+
+bool PrintPageHasRoom(PrintSurface& surface, const PrintPageSetup& setup, uint64_t maxSize) {
+  return HasRoomFor(surface, setup, MeasureColumns(surface, setup, maxSize));
 }
 
 std::wstring PrintSizeText(const CatalogItem& item) {
@@ -75,10 +79,12 @@ void PrintLayout::Begin(PrintSurface& surface, const PrintPageSetup& setup, std:
                         uint64_t maxSize) {
   m_setup = setup;
   m_groups = std::move(groups);
-  m_geometry = Columns();
   m_pageStarts.clear();
-  if (!PrintPageHasRoom(surface, setup, maxSize)) return;
   m_geometry = MeasureColumns(surface, setup, maxSize);
+  if (!HasRoomFor(surface, setup, m_geometry)) {
+    m_geometry = Columns();
+    return;
+  }
   Columns& g = m_geometry;
   const TwipSize page = surface.PageSize();
   g.left = MmToTwips(setup.marginLeft);

@@ -141,14 +141,13 @@ int Export(int argc, char** argv) {
     setup.size = settings.On(hdx::EXPORT_SIZE);
     setup.updateTime = settings.On(hdx::EXPORT_UPDATE_TIME);
     setup.dateOnly = settings.On(hdx::EXPORT_DATE_ONLY);
-    if (!hdx::PdfPageHasRoom(*text, doc, target, setup)) {
-      doc.OnCloseDocument();
-      std::fprintf(stderr, "hdx-export: margins %s leave no room for a line on an A4 page\n", marginsText.c_str());
-      return 2;
-    }
     ok = hdx::PrintDocumentToPdf(output, *text, doc, target, setup, &error);
   }
   doc.OnCloseDocument();
+  if (!ok && error == hdx::kPrintNoRoomText) {
+    std::fprintf(stderr, "hdx-export: margins %s leave no room for a line on an A4 page\n", marginsText.c_str());
+    return 2;
+  }
   if (!ok) return Fail(L"エクスポート出来ませんでした。 " + error);
   return hdxtool::CheckStandardOutput("hdx-export", 0, argv[argi + 2]);
 }

@@ -590,7 +590,8 @@ TEST_F(HdxExportTool, MarginsWithoutRoomForALineAreRefused) {
     setup.marginTop = top;
     setup.marginLeft = setup.marginRight = sides;
     setup.size = setup.updateTime = true;
-    return hdx::PdfPageHasRoom(*text, doc, target, setup);
+    hdx::CairoPrintSurface a4(*text, hdx::kA4Page);
+    return hdx::PrintJob(doc, target, setup).HasRoom(a4);
   };
   int top = 0, sides = 0;
   while (top < 297 && room(top + 1, 0)) ++top;

@@ -15,7 +15,9 @@
 
 #include "../Export/ExportFixture.h"
 #include "libfqx/text/fqx_format.h"
+#include "Print/CairoPrintSurface.h"
 #include "Print/PdfObjectCheck.h"
+#include "Print/PrintJob.h"
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/scoped_time_zone.h"
@@ -151,7 +153,8 @@ TEST(PdfPrinting, MarginsWithoutRoomForALineWriteNothing) {
   setup.size = true;
   const auto room = [&](const OutputTarget& target, int sides) {
     setup.marginLeft = setup.marginRight = sides;
-    return PdfPageHasRoom(target.searchResults ? *hitText : *catalogText, doc.doc, target, setup);
+    CairoPrintSurface a4(target.searchResults ? *hitText : *catalogText, kA4Page);
+    return PrintJob(doc.doc, target, setup).HasRoom(a4);
   };
   // The narrowest side margins that leave the largest size no room.
   int sides = 0;
