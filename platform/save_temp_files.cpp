@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kSuffixLength = 8;
+constexpr char kSuffixLetters[] = "0123456789abcdefghijklmnopqrstuv";
 constexpr int kUniqueAttempts = 100;
 
 struct Registry {
@@ -39,9 +40,8 @@ Registry& TheRegistry() {
 // A new random suffix in place at the end of `name`.
 void NewSuffix(std::string& name) {
   thread_local std::mt19937_64 engine{std::random_device{}()};
-  static const char kLetters[] = "0123456789abcdefghijklmnopqrstuv";
   uint64_t bits = engine();
-  for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i, bits >>= 5) name[i] = kLetters[bits & 31];
+  for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i, bits >>= 5) name[i] = kSuffixLetters[bits & 31];
 }
 
 // The descriptor's entry in /proc: the one name an unnamed file has, which
@@ -59,6 +59,15 @@ std::string_view HiddenNamePart(std::string_view target) {
   // Leaves room for a dot and a suffix within NAME_MAX.
   constexpr size_t kTargetPart = 200;
   return target.substr(0, CharacterPrefixLength(target, kTargetPart));
+}
+
+bool IsSaveTempNameOf(std::string_view name, std::string_view target) {
+  const std::string_view part = HiddenNamePart(target);
+  if (name.size() != part.size() + 2 + kSuffixLength || name[0] != '.' || name.substr(1, part.size()) != part ||
+      name[part.size() + 1] != '.')
+    return false;
+  const std::string_view suffix = name.substr(part.size() + 2);
+  return suffix.find_first_not_of(kSuffixLetters) == std::string_view::npos;
 }
 
 SaveTempName::SaveTempName(int folder, std::string_view target)

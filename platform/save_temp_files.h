@@ -21,6 +21,9 @@ namespace platform {
 // characters (exFAT, NTFS) refuses a broken one.
 std::string_view HiddenNamePart(std::string_view target);
 
+// Whether `name` is one a save's temporary beside `target` may have.
+bool IsSaveTempNameOf(std::string_view name, std::string_view target);
+
 class SaveTempName {
  public:
   // Enters a name beside `target` in the folder open as `folder`, which

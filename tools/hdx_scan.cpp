@@ -141,6 +141,7 @@ int Scan(const CommandLine& line) {
 
   const std::wstring catalogName = platform::DecodeOsName(line.catalog);
   hdxtool::ScanSettings settings;
+  settings.document = line.document;
   std::set<std::wstring> told;
   settings.log = [&told](const std::wstring& logLine) {
     if (logLine.rfind(L"error: ", 0) != 0) return;

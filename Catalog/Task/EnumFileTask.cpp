@@ -1,6 +1,7 @@
 #include "Catalog/Task/EnumFileTask.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/file_attributes.h"
+#include "platform/file_lock.h"
+#include "platform/save_temp_files.h"
 #include "util/TextCompare.h"
 
 namespace hdx::MakeCatalog {
@@ -56,6 +59,41 @@ void FillItem(CatalogItem& item, std::wstring name, uint32_t attributes, const s
   item.m_size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
 }
 
+// What the writers of the run's document keep beside it while they work:
+// its lock file, held by the tool that scans, and a save's temporaries.
+// Recorded, they would be files that are gone once the save is done.
+class DocumentSideFiles {
+ public:
+  explicit DocumentSideFiles(const std::string& document) {
+    if (document.empty()) return;
+    const std::string lock = platform::LockFilePath(document);
+    const size_t slash = lock.find_last_of('/');
+    struct stat folder;
+    if (slash == std::string::npos || ::stat(lock.substr(0, slash + 1).c_str(), &folder) != 0) return;
+    m_device = folder.st_dev;
+    m_inode = folder.st_ino;
+    m_lockName = lock.substr(slash + 1);
+    // ".NAME.lock": NAME is what a save's temporary keeps of the target.
+    m_target = m_lockName.substr(1, m_lockName.size() - 6);
+  }
+
+  // Whether the folder `folder` may hold them.
+  bool In(const struct statx& folder) const {
+    return !m_lockName.empty() && makedev(folder.stx_dev_major, folder.stx_dev_minor) == m_device &&
+           folder.stx_ino == m_inode;
+  }
+  // Whether `name` in that folder is one of them.
+  bool Named(std::string_view name) const {
+    return name == m_lockName || platform::IsSaveTempNameOf(name, m_target);
+  }
+
+ private:
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
+  std::string m_lockName;
+  std::string m_target;
+};
+
 // How the reading of one folder ended.
 enum class ReadEnd { kDone, kUnreadable, kCancelled };
 
@@ -63,7 +101,7 @@ enum class ReadEnd { kDone, kUnreadable, kCancelled };
 class FolderReader {
  public:
   FolderReader(const MakeCatalogContext& context, const CMakeCatalogFilter& filter, const MakeCatalogTask& task)
-      : m_filter(filter), m_task(task) {
+      : m_filter(filter), m_task(task), m_documentFiles(context.documentPath) {
     m_foldersOnly = context.preset->FilterType == 1;
     m_filterNames = filter.HasNamePatterns();
     // "System Volume Information" is skipped at the root of a fixed drive.
@@ -84,6 +122,8 @@ class FolderReader {
       return ReadEnd::kUnreadable;
     }
     const bool atDriveRoot = !m_driveRoot.empty() && native == m_driveRoot;
+    struct statx self;
+    const bool besideDocument = m_lister.Stat(".", &self) && m_documentFiles.In(self);
     for (;;) {
       const char* bytes = m_lister.Next();
       if (!bytes) {
@@ -93,6 +133,7 @@ class FolderReader {
       if (m_task.IsCancelled()) return ReadEnd::kCancelled;
       std::wstring name = platform::DecodeOsName(bytes);
       if (atDriveRoot && EqualsAsciiNoCase(name, L"System Volume Information")) continue;
+      if (besideDocument && m_documentFiles.Named(bytes)) continue;
       struct statx st;
       if (!m_lister.Stat(bytes, &st)) {
         // An entry gone since the listing is not recorded.
@@ -127,6 +168,7 @@ class FolderReader {
   bool m_foldersOnly = false;
   bool m_filterNames = false;
   std::string m_driveRoot;
+  DocumentSideFiles m_documentFiles;
   FolderLister m_lister;
 };
 

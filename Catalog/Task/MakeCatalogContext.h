@@ -59,6 +59,9 @@ struct MakeCatalogContext {
   // task that cannot reach something asks whether the root is still there.
   uint64_t rootDevice = 0;
   uint64_t rootInode = 0;
+  // The document the catalog goes into, a native path (empty: none named):
+  // what its writers keep beside it is not recorded.
+  std::string documentPath;
   // Owned by the controller; must outlive the run.
   const MakeCatalogPreset* preset = nullptr;
   const fqx::FqxDriveInfo* drive = nullptr;

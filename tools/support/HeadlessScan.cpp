@@ -52,6 +52,7 @@ ScanResult ScanFolderInto(HDXDoc& doc, const std::string& folder, const std::opt
     if (settings.arcMgr) context.arcMgr = settings.arcMgr;
     if (!settings.extractFolder.empty()) context.extractFolder = settings.extractFolder;
     context.workers = settings.workers;
+    context.documentPath = settings.document;
   };
   dialogs.finished = [&](CMakeCatalogThread2& engine) {
     result.items = engine.Context().fileCount.load() + engine.Context().folderCount.load();

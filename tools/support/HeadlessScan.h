@@ -30,6 +30,7 @@ struct ScanSettings {
   std::wstring extractFolder;        // where members are extracted, ends with "/"; empty: the program's
   unsigned workers = 0;              // 0: one per core
   hdx::LogQueue::Consumer log;       // takes the log panel's lines; null: dropped
+  std::string document;              // the document's native path, where it is to be saved
 };
 
 enum class ScanEnd {

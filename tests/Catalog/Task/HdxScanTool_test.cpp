@@ -588,6 +588,38 @@ TEST(HdxScanTool, TheCatalogListingEscapesControlCharacters) {
   }
 }
 
+// The document's lock file, held by the scan, and a save's temporary beside
+// it are no files of the folder: gone once the save is done. Names like
+// theirs elsewhere, or unlike theirs beside it, are recorded. A document
+// named through a link has them beside its target.
+TEST(HdxScanTool, TheDocumentsLockFileAndTemporariesAreNotRecorded) {
+  hdxtest::TempDir dir;
+  const std::string tree = OneFileDisk(dir);
+  ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
+  for (const char* name : {"Disk/.disk.hdxc.0123abcd", "Disk/.disk.hdxc.0123abcdef", "Disk/.other.hdxc.lock",
+                           "Disk/Sub/.disk.hdxc.lock", "Disk/Sub/.disk.hdxc.0123abcd"})
+    dir.Write(name, "");
+  const std::string document = tree + "/disk.hdxc";
+  const std::vector<std::string> expected = {
+      ".disk.hdxc.0123abcdef|0", ".other.hdxc.lock|0", "Sub/.disk.hdxc.0123abcd|0", "Sub/.disk.hdxc.lock|0",
+      "Sub|1",                   "a.txt|0",
+  };
+  std::wstring md5;
+  const hdxtest::ProgramRun made = Scan({document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  EXPECT_EQ(expected, CatalogLines(document, L"a.txt", &md5));
+
+  std::vector<std::string> withDocument = expected;
+  withDocument.push_back("disk.hdxc|0");
+  std::sort(withDocument.begin(), withDocument.end());
+  ASSERT_EQ(0, symlink(document.c_str(), dir.File("link.hdxc").c_str()));
+  for (const std::string& named : {document, dir.File("link.hdxc")}) {
+    const hdxtest::ProgramRun again = Scan({"--update", named, tree});
+    ASSERT_EQ(0, again.exitCode) << named << ": " << again.err;
+    EXPECT_EQ(withDocument, CatalogLines(document, L"a.txt", &md5)) << named;
+  }
+}
+
 // A root renamed while the walk goes fails the run, which says why once.
 TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
   hdxtest::TempDir dir;
