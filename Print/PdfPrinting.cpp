@@ -19,8 +19,11 @@ namespace hdx {
 std::unique_ptr<PrintText> MakePdfText(const OutputTarget& target) {
   auto text = std::make_unique<PrintText>(
       PrintFontFromLogFont(GetSys().options.FontFileListPane, PrintJob::RoundingFor(target)));
-  text->Measure(PrintFont::kNormal, L"8");
-  text->Measure(PrintFont::kTitle, L"8");
+  // A character no font has sends the font system through its whole sorted
+  // list of fonts, which it sorts on a thread of its own while the caller
+  // goes on: measured here, the sorting is over before the document is
+  // read, and does not run short of memory beside it.
+  for (PrintFont font : {PrintFont::kNormal, PrintFont::kTitle}) text->Measure(font, L"8\x0378");
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,11 @@ int Export(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  // The font system sorts its fonts on threads it starts, and each took an
+  // arena of 64 MiB of address space: under a limit of it, the next one it
+  // started could not have its stack, and GLib ended the process. The
+  // load's threads lose no time worth telling by sharing one.
+  mallopt(M_ARENA_MAX, 1);
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return hdxtool::CheckStandardOutput("hdx-export", 0);

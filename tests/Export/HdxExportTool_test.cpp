@@ -404,6 +404,47 @@ TEST_F(HdxExportTool, APdfWhoseFontsRanOutOfMemoryIsRefused) {
   EXPECT_NE(text.out.find("海.jpg"), std::string::npos) << text.out;
 }
 
+// The font system, which ends the process when it runs out of memory, is
+// set up before the document is read: under address-space limits from
+// where nothing fits to where the PDF does, a 100,000-item catalog either
+// becomes a whole PDF or the tool says memory is short; it never dies.
+TEST_F(HdxExportTool, APdfUnderAnAddressSpaceLimitIsMadeOrMemoryIsToldShort) {
+  if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
+  std::string csv = "Dir,Name,Size,Update Time,Catalog,CatalogID,\r\n";
+  for (int folder = 0; folder < 1000; ++folder) {
+    const std::string name = "f" + std::to_string(folder);
+    csv += "\"\",\"" + name + "\",<DIR>,2011/03/04 05:06,\"big\",1,\r\n";
+    for (int file = 0; file < 99; ++file)
+      csv += "\"" + name + "\",\"p" + std::to_string(folder * 100 + file) + ".jpg\",1000,2011/03/04 05:06,\"big\",1,\r\n";
+  }
+  const std::string big = m_dir.File("big.hdxc");
+  const ProgramRun made = RunProgram({ToolPath("hdx-import"), "csv", m_dir.Write("big.csv", csv), big});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ASSERT_NE(made.out.find("items 100000"), std::string::npos) << made.out;
+
+  const std::string pdf = m_dir.File("big.pdf");
+  int told = 0, whole = 0;
+  for (long mebibytes = 200; mebibytes <= 300; mebibytes += 10) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    ::unlink(pdf.c_str());
+    const ProgramRun run = RunWithAddressLimit(mebibytes, {ToolPath("hdx-export"), "pdf", big, pdf});
+    if (run.exitCode == 0) {
+      ++whole;
+      const std::string bytes = ReadAll(pdf);
+      EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u);
+      EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
+    } else {
+      ++told;
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_NE(run.err.find("メモリが足りません"), std::string::npos) << run.err;
+      EXPECT_NE(::access(pdf.c_str(), F_OK), 0);
+    }
+  }
+  // From too little memory to enough.
+  EXPECT_GT(told, 0);
+  EXPECT_GT(whole, 0);
+}
+
 // Interrupted while it writes its output, the tool leaves no temporary
 // beside it, its earlier output as it was, and no private folder; so too
 // where the file system has no unnamed files and the new file has a

@@ -17,15 +17,26 @@ namespace hdxtest {
 
 ProgramRun RunProgram(const std::vector<std::string>& argv) { return RunProgram(argv, StandardDescriptors{}); }
 
-ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip) {
-  skip->clear();
+namespace {
+
+constexpr bool kAddressSanitizer =
 #if defined(__SANITIZE_ADDRESS__)
-  *skip = "a sanitizer build's tools need /proc";
+    true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  *skip = "a sanitizer build's tools need /proc";
+    true;
+#else
+    false;
 #endif
+#else
+    false;
 #endif
+
+}  // namespace
+
+ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip) {
+  skip->clear();
+  if (kAddressSanitizer) *skip = "a sanitizer build's tools need /proc";
   if (skip->empty() && ::geteuid() != 0) *skip = "needs root to unmount /proc in a mount namespace";
   if (!skip->empty()) return {};
   std::vector<std::string> argv = {"/usr/bin/unshare", "-m", "/bin/bash", "-c",
@@ -71,6 +82,19 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
   run.out = ReadAll(out);
   run.err = ReadAll(err);
   return run;
+}
+
+ProgramRun RunWithAddressLimit(long mebibytes, std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", "/usr/bin/prlimit",
+                             "--as=" + std::to_string(mebibytes * 1024 * 1024)});
+  return RunProgram(argv);
+}
+
+std::string NoAddressLimitHere() {
+  if (kAddressSanitizer) return "a sanitizer build cannot start under an address-space limit";
+  for (const char* program : {"/usr/bin/timeout", "/usr/bin/prlimit"})
+    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
+  return {};
 }
 
 }  // namespace hdxtest

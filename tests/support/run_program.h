@@ -33,4 +33,14 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
 // namespace, and a sanitizer build's runtime needs /proc at exit.
 ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip);
 
+// Runs a program with its address space limited to `mebibytes` (prlimit
+// --as), killed when it runs past a guard far beyond what it takes. One
+// that ends by a signal, or is killed waiting forever, exits with 128 and
+// the signal's number, as a shell tells it.
+ProgramRun RunWithAddressLimit(long mebibytes, std::vector<std::string> argv);
+// Why programs cannot run under such a limit here, or empty: a sanitizer
+// build reserves its shadow memory at start, which no such limit leaves
+// room for.
+std::string NoAddressLimitHere();
+
 }  // namespace hdxtest
