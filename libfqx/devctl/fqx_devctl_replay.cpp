@@ -59,6 +59,9 @@ size_t WithoutTrailingZeros(const uint8_t* bytes, size_t size) {
   return size;
 }
 
+// A line's last field of data, none when every byte is zero.
+std::string DataField(const uint8_t* bytes, size_t size) { return size > 0 ? " " + Hex(bytes, size) : ""; }
+
 const char* AtaName(AtaReadKind kind) {
   switch (kind) {
     case AtaReadKind::kIdentify: return "identify";
@@ -180,17 +183,18 @@ class ReplayBackend : public DeviceBackend {
     if (what == "ata") {
       std::vector<uint8_t> data;
       AtaReadKind kind;
-      if (f.size() == 3 && f[1] == "identify") {
+      const std::string name = f.size() == 2 || f.size() == 3 ? f[1] : "";
+      if (name == "identify") {
         kind = AtaReadKind::kIdentify;
-      } else if (f.size() == 3 && f[1] == "smart-values") {
+      } else if (name == "smart-values") {
         kind = AtaReadKind::kSmartValues;
-      } else if (f.size() == 3 && f[1] == "smart-thresholds") {
+      } else if (name == "smart-thresholds") {
         kind = AtaReadKind::kSmartThresholds;
       } else {
-        *why = "expected: ata identify|smart-values|smart-thresholds DATA";
+        *why = "expected: ata identify|smart-values|smart-thresholds [DATA]";
         return false;
       }
-      if (!ParseHex(f[2], &data) || data.size() > 512) {
+      if ((f.size() == 3 && !ParseHex(f[2], &data)) || data.size() > 512) {
         *why = "ATA data must be at most 512 bytes of hexadecimal";
         return false;
       }
@@ -211,8 +215,8 @@ class ReplayBackend : public DeviceBackend {
     if (what == "sector") {
       uint64_t lba = 0;
       std::vector<uint8_t> data;
-      if (f.size() != 3 || !ParseNumber(f[1], &lba) || !ParseHex(f[2], &data)) {
-        *why = "expected: sector LBA DATA";
+      if (f.size() < 2 || f.size() > 3 || !ParseNumber(f[1], &lba) || (f.size() == 3 && !ParseHex(f[2], &data))) {
+        *why = "expected: sector LBA [DATA]";
         return false;
       }
       m_sectors[lba] = std::move(data);
@@ -377,7 +381,7 @@ class RecordingBackend : public DeviceBackend {
   }
   bool AtaRead(AtaReadKind kind, uint8_t* out512) override {
     if (!m_inner->AtaRead(kind, out512)) return false;
-    *m_log += std::string("ata ") + AtaName(kind) + " " + Hex(out512, WithoutTrailingZeros(out512, 512)) + "\n";
+    *m_log += std::string("ata ") + AtaName(kind) + DataField(out512, WithoutTrailingZeros(out512, 512)) + "\n";
     return true;
   }
   BlockFacts Facts() override {
@@ -398,7 +402,7 @@ class RecordingBackend : public DeviceBackend {
       for (uint64_t done = (m_sectorSize - offset % m_sectorSize) % m_sectorSize;
            done + m_sectorSize <= static_cast<uint64_t>(got); done += m_sectorSize) {
         const size_t n = WithoutTrailingZeros(bytes + done, m_sectorSize);
-        *m_log += "sector " + std::to_string((offset + done) / m_sectorSize) + " " + Hex(bytes + done, n) + "\n";
+        *m_log += "sector " + std::to_string((offset + done) / m_sectorSize) + DataField(bytes + done, n) + "\n";
       }
     }
     return got;

@@ -3,14 +3,15 @@
 //
 // The text: one answer a line, "#" starts a comment, fields separated by
 // blanks; CDBs, statuses and data in hexadecimal (two digits a byte, no
-// separators), numbers in decimal.
+// separators), numbers in decimal. Data is padded with zero bytes, so an
+// answer of zeros alone has none.
 //   scsi CDB STATUS [DATA]   answers that exact CDB; several lines for one
 //                            CDB answer in turn, the last one repeating.
 //                            Status 00: DATA zero-padded to the transfer
 //                            length; 02: DATA is the sense.
-//   ata identify|smart-values|smart-thresholds DATA   (512 bytes, padded)
+//   ata identify|smart-values|smart-thresholds [DATA]   (512 bytes, padded)
 //   block SECTOR-SIZE SECTOR-COUNT
-//   sector LBA DATA          (one sector, padded)
+//   sector LBA [DATA]        (one sector, padded)
 //   device drive|volume|port|other [removable] [optical]
 //   address HOST CHANNEL TARGET LUN
 //   geometry CYLINDERS HEADS SECTORS-PER-TRACK

@@ -53,6 +53,25 @@ TEST(DeviceReplay, AnswersInTurnThenRepeatsTheLast) {
   EXPECT_FALSE(device->AtaRead(AtaReadKind::kSmartValues, identify));
 }
 
+// A record writes no data for a sector or an ATA read of zeros; earlier
+// records left a blank after the line's last field.
+TEST(DeviceReplay, ALineWithoutDataAnswersZeros) {
+  std::string error;
+  auto device = ParseReplay("block 512 4\nsector 1\nsector 2 \nata smart-values\nata identify \n", &error);
+  ASSERT_TRUE(device) << error;
+  uint8_t sectors[1024];
+  std::memset(sectors, 0xEE, sizeof sectors);
+  EXPECT_EQ(1024, device->ReadAt(512, sectors, sizeof sectors));
+  EXPECT_EQ(std::vector<uint8_t>(1024, 0), std::vector<uint8_t>(sectors, sectors + sizeof sectors));
+  EXPECT_EQ(-1, device->ReadAt(3 * 512, sectors, 512));
+  for (AtaReadKind kind : {AtaReadKind::kSmartValues, AtaReadKind::kIdentify}) {
+    uint8_t data[512];
+    std::memset(data, 0xEE, sizeof data);
+    EXPECT_TRUE(device->AtaRead(kind, data));
+    EXPECT_EQ(std::vector<uint8_t>(512, 0), std::vector<uint8_t>(data, data + sizeof data));
+  }
+}
+
 TEST(DeviceReplay, RefusesLinesItCannotRead) {
   const struct {
     const char* text;
@@ -60,8 +79,10 @@ TEST(DeviceReplay, RefusesLinesItCannotRead) {
   } cases[] = {
       {"scsi 0 00\n", "line 1: expected: scsi CDB STATUS [DATA]"},
       {"\nblock 0 10\n", "line 2: expected: block SECTOR-SIZE SECTOR-COUNT"},
-      {"sector x 00\n", "line 1: expected: sector LBA DATA"},
-      {"ata firmware 00\n", "line 1: expected: ata identify|smart-values|smart-thresholds DATA"},
+      {"sector x 00\n", "line 1: expected: sector LBA [DATA]"},
+      {"sector 1 00 00\n", "line 1: expected: sector LBA [DATA]"},
+      {"ata firmware 00\n", "line 1: expected: ata identify|smart-values|smart-thresholds [DATA]"},
+      {"ata\n", "line 1: expected: ata identify|smart-values|smart-thresholds [DATA]"},
       {"eject\n", "line 1: unknown answer \"eject\""},
       {"device disk\n", "line 1: expected: device drive|volume|port|other [removable] [optical]"},
       {"device port spinning\n", "line 1: expected: device drive|volume|port|other [removable] [optical]"},

@@ -174,6 +174,47 @@ bool MakeImage(std::initializer_list<const char*> tools, const std::vector<std::
   return false;
 }
 
+// A replay's name differs from the device's, and so does the drive line's.
+std::string AfterFirstLine(const std::string& report) {
+  const size_t end = report.find('\n');
+  return end == std::string::npos ? "" : report.substr(end + 1);
+}
+
+// A record of an ordinary disk, whose sectors of zeros carry no data,
+// replays to the same report: a blank image, one with a FAT32 partition at
+// sector 2048 not yet formatted (the report reads its boot sector), and
+// one holding ext4 from its first sector.
+TEST(HdxDevreport, ARecordOfAnOrdinaryDiskReplays) {
+  hdxtest::TempDir dir;
+  const struct {
+    const char* name;
+    size_t size;
+    std::string make;  // a shell command on the image "$0"
+    const char* zeroLine;  // a sector of zeros that the report read
+  } cases[] = {
+      {"blank.img", 4 << 20, "", "sector 0\n"},
+      {"mbr.img", 4 << 20, "echo 'start=2048, type=c' | /usr/sbin/sfdisk -q \"$0\"", "sector 2048\n"},
+      {"ext4.img", 8 << 20, "/usr/sbin/mkfs.ext4 -q \"$0\"", "sector 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(c.name, "");
+    ASSERT_EQ(0, ::truncate(path.c_str(), static_cast<off_t>(c.size)));
+    if (!c.make.empty()) {
+      const hdxtest::ProgramRun made = hdxtest::RunProgram({"/bin/sh", "-c", c.make, path});
+      ASSERT_EQ(0, made.exitCode) << made.err;
+    }
+    const std::string replay = path + ".replay";
+    const hdxtest::ProgramRun run = Report({"--record", replay, path});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::string record = hdxtest::ReadAll(replay);
+    EXPECT_NE(std::string::npos, record.find("\n" + std::string(c.zeroLine))) << record;
+    const hdxtest::ProgramRun again = Report({"--replay", replay});
+    EXPECT_EQ(0, again.exitCode) << again.err;
+    EXPECT_EQ(AfterFirstLine(run.out), AfterFirstLine(again.out));
+  }
+}
+
 TEST(HdxDevreport, NtfsAndExfatImagesShowNoFatFields) {
   hdxtest::TempDir dir;
   const std::string ntfs = dir.Write("ntfs.img", "");
