@@ -130,7 +130,13 @@ bool OutputIsDocument(const std::wstring& output, const std::wstring& document) 
   const std::string docPath = platform::EncodeOsName(document);
   struct stat out, doc;
   if (::stat(docPath.c_str(), &doc) != 0) return false;
-  if (::stat(outPath.c_str(), &out) == 0 && out.st_dev == doc.st_dev && out.st_ino == doc.st_ino) return true;
+  if (::stat(outPath.c_str(), &out) == 0) {
+    if (out.st_dev == doc.st_dev && out.st_ino == doc.st_ino) return true;
+    // Another node of the same device writes on the same disk.
+    const bool bothBlock = S_ISBLK(out.st_mode) && S_ISBLK(doc.st_mode);
+    const bool bothChar = S_ISCHR(out.st_mode) && S_ISCHR(doc.st_mode);
+    if ((bothBlock || bothChar) && out.st_rdev == doc.st_rdev) return true;
+  }
   // A file system that ignores case may give each spelling of a name an
   // inode of its own (exFAT through FUSE does), so the same file passes the
   // test above under another spelling. Another name is cheap to ask for.

@@ -63,11 +63,12 @@ bool WriteExportFile(const std::wstring& path, const std::function<void(ExportLi
 std::wstring OutputFailureReason(const std::wstring& path, int error);
 
 // True when `output` is the document file `document` itself: the same file
-// by device and inode, whatever path or link reaches it, or a name that
-// differs from the document's only in case (FoldNoCase) in the document's
-// folder, which is the document on a file system that ignores case. An
-// export there would destroy the document it reads. False when the
-// document is missing.
+// by device and inode, whatever path or link reaches it, a node of the same
+// device when `document` is a device node, or a name that differs from the
+// document's only in case (FoldNoCase) in the document's folder, which is
+// the document on a file system that ignores case. An export there would
+// destroy the document it reads; so would a record over the disk it
+// reports. False when the document is missing.
 bool OutputIsDocument(const std::wstring& output, const std::wstring& document);
 // Why such an export is refused.
 inline constexpr wchar_t kOutputIsDocumentText[] =

@@ -4,10 +4,13 @@
 // file (of 512-byte sectors unless --sector-size says otherwise) or, with
 // --replay, a file of recorded device answers. --record writes every answer
 // the device gave, as a replay file, to FILE, as the other tools write
-// their outputs. Exit 0 when the device opened (a line on standard error
-// says so when the kernel refused its SCSI commands and the report holds
-// only what the block device tells); else 1 with one line naming PATH and
-// the reason on standard error; 2 for a bad command line.
+// their outputs; a FILE that is PATH itself (by any name or link, another
+// node of its device, or a name differing from its only in case) is
+// refused before PATH is read. Exit 0 when the device opened (a line on
+// standard error says so when the kernel refused its SCSI commands and the
+// report holds only what the block device tells); else 1 with one line
+// naming PATH, or FILE, and the reason on standard error; 2 for a bad
+// command line.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "Export/ExportFile.h"
 #include "libfqx/devctl/fqx_devctl_replay.h"
 #include "libfqx/devctl/fqx_device_report.h"
 #include "platform/codepage.h"
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
     return hdxtool::CheckStandardOutput("hdx-devreport", 0);
   }
   unsigned long sectorSize = 512;
-  bool replay = false, sizeGiven = false;
+  bool replay = false, sizeGiven = false, recordGiven = false;
   std::string record, path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
       replay = true;
     } else if (arg == "--record" && i + 1 < argc) {
       record = argv[++i];
+      recordGiven = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Usage();
     } else if (path.empty()) {
@@ -61,14 +66,19 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (path.empty() || (replay && sizeGiven)) return Usage();
+  if (path.empty() || (replay && sizeGiven) || (recordGiven && record.empty())) return Usage();
+  // Written over, the disk would be gone.
+  if (recordGiven && hdx::OutputIsDocument(platform::DecodeOsName(record), platform::DecodeOsName(path))) {
+    std::fprintf(stderr, "%s: cannot write the record over %s, which is being read\n", record.c_str(), path.c_str());
+    return 1;
+  }
 
   libfqx_devctl::SystemDeviceOpener system(static_cast<uint32_t>(sectorSize));
   libfqx_devctl::ReplayDeviceOpener replays;
   libfqx_devctl::DeviceOpener& base = replay ? static_cast<libfqx_devctl::DeviceOpener&>(replays) : system;
   std::string log;
   libfqx_devctl::RecordingDeviceOpener recorder(base, &log);
-  libfqx_devctl::SetDeviceOpener(record.empty() ? &base : &recorder);
+  libfqx_devctl::SetDeviceOpener(recordGiven ? &recorder : &base);
 
   libfqx_devctl::DeviceEntry entry;
   entry.path = platform::DecodeOsName(path);
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
   const std::string refusal = libfqx_devctl::DescribePassThroughRefusal(path, report);
   if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   int status = 0;
-  if (!record.empty()) {
+  if (recordGiven) {
     // As every output of the tools: a file replaced whole or not at all, a
     // descriptor of the caller's (`>> log`) written at its own position,
     // after the report.

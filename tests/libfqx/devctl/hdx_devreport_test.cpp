@@ -215,6 +215,80 @@ TEST(HdxDevreport, ARecordOfAnOrdinaryDiskReplays) {
   }
 }
 
+// A record is never written over what the report reads: the image by its
+// own name, through a link or a hard link, as a name differing only in
+// case, or a replay; refused before anything is read or written. An empty
+// name is a bad command line.
+TEST(HdxDevreport, ARecordOverWhatItReportsIsRefused) {
+  hdxtest::TempDir dir;
+  const std::string image = WriteDiskImage(dir);
+  const std::string replay = dir.Write("dvd.replay", DvdDriveReplay());
+  ASSERT_EQ(0, ::symlink(image.c_str(), dir.File("link.img").c_str()));
+  ASSERT_EQ(0, ::link(image.c_str(), dir.File("hard.img").c_str()));
+  const std::string imageBytes = hdxtest::ReadAll(image), replayBytes = hdxtest::ReadAll(replay);
+  const struct {
+    std::vector<std::string> args;  // the record, then what is reported
+  } cases[] = {
+      {{"--record", image, image}},
+      {{"--record", dir.File("link.img"), image}},
+      {{"--record", image, dir.File("link.img")}},
+      {{"--record", dir.File("hard.img"), image}},
+      {{"--record", dir.File("DISK.IMG"), image}},
+      {{"--replay", "--record", replay, replay}},
+  };
+  for (const auto& c : cases) {
+    const std::string& record = c.args[c.args.size() - 2];
+    const std::string& reported = c.args.back();
+    SCOPED_TRACE(record + " " + reported);
+    const hdxtest::ProgramRun run = Report(c.args);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(record + ": cannot write the record over " + reported + ", which is being read\n", run.err);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(imageBytes, hdxtest::ReadAll(image));
+    EXPECT_EQ(replayBytes, hdxtest::ReadAll(replay));
+    EXPECT_NE(0, ::access(dir.File("DISK.IMG").c_str(), F_OK));
+  }
+
+  const hdxtest::ProgramRun empty = Report({"--record", "", image});
+  EXPECT_EQ(2, empty.exitCode);
+  EXPECT_EQ("usage: hdx-devreport [--sector-size N | --replay] [--record FILE] PATH\n", empty.err);
+  EXPECT_EQ("", empty.out);
+}
+
+// The same on a loop device: the record refused whether it names the
+// device's node, a link to it or another node of the same device, and the
+// device's first sectors unchanged.
+TEST(HdxDevreport, ARecordOverTheLoopDeviceItReportsIsRefused) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/losetup", X_OK) != 0) GTEST_SKIP() << "needs root and losetup";
+  hdxtest::TempDir dir;
+  const std::string image = dir.Write("loop.img", "");
+  ASSERT_EQ(0, ::truncate(image.c_str(), 8 << 20));
+  const hdxtest::ProgramRun made = hdxtest::RunProgram({"/usr/sbin/mkfs.ext4", "-q", image});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const hdxtest::ProgramRun attach = hdxtest::RunProgram({"/usr/sbin/losetup", "-f", "--show", image});
+  if (attach.exitCode != 0) GTEST_SKIP() << "losetup: " << attach.err;
+  std::string node = attach.out;
+  while (!node.empty() && node.back() == '\n') node.pop_back();
+  struct Detach {
+    std::string node;
+    ~Detach() { hdxtest::RunProgram({"/usr/sbin/losetup", "-d", node}); }
+  } detach{node};
+  struct stat st;
+  ASSERT_EQ(0, ::stat(node.c_str(), &st));
+  ASSERT_EQ(0, ::symlink(node.c_str(), dir.File("link").c_str()));
+  ASSERT_EQ(0, ::mknod(dir.File("node").c_str(), S_IFBLK | 0600, st.st_rdev));
+  const std::string before = hdxtest::ReadAll(node);
+
+  for (const std::string& record : {node, dir.File("link"), dir.File("node")}) {
+    SCOPED_TRACE(record);
+    const hdxtest::ProgramRun run = Report({"--record", record, node});
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(record + ": cannot write the record over " + node + ", which is being read\n", run.err);
+    EXPECT_EQ("", run.out);
+    EXPECT_TRUE(hdxtest::ReadAll(node) == before);
+  }
+}
+
 TEST(HdxDevreport, NtfsAndExfatImagesShowNoFatFields) {
   hdxtest::TempDir dir;
   const std::string ntfs = dir.Write("ntfs.img", "");
