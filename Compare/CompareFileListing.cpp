@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "Catalog/Task/EnumFileTask.h"
 #include "Catalog/Task/FolderLister.h"
@@ -63,8 +64,13 @@ void CCompareFilesThread::CollectCompareFiles() {
     SendPath(input);
     const std::string native = platform::EncodeOsName(input);
     struct statx st;
-    // A path that cannot be seen is dropped.
-    if (native.empty() || !platform::StatxPath(native, &st)) continue;
+    if (native.empty()) continue;
+    if (!platform::StatxPath(native, &st)) {
+      // A path gone is dropped; one that cannot be looked at is told.
+      const int error = errno;
+      if (error != ENOENT) LogLine(hdx::MakeCatalog::EntryNotLookedAtLine(input, error));
+      continue;
+    }
     auto node = std::make_shared<CompareFileNode>();
     node->m_path = input;
     node->m_parent = m_work->m_root.get();
@@ -110,11 +116,22 @@ void CCompareFilesThread::ListFolder(CompareFileNode* top) {
       }
       if (IsCancelled()) return;
       struct statx st;
-      // An entry gone since the listing is left out.
-      if (!lister.Stat(bytes, &st)) continue;
+      std::wstring name = platform::DecodeOsName(bytes);
+      if (!lister.Stat(bytes, &st)) {
+        // An entry gone since the listing is left out. In a folder that
+        // may be read but not searched no entry can be looked at: the
+        // folder is told, not each of them.
+        if (errno == ENOENT) continue;
+        const int error = errno;
+        if (!lister.Searchable()) {
+          LogLine(hdx::MakeCatalog::FolderNotListedLine(folder->m_path));
+          break;
+        }
+        LogLine(hdx::MakeCatalog::EntryNotLookedAtLine(JoinPath(folder->m_path, name), error));
+        continue;
+      }
       Listed entry;
       entry.node = std::make_shared<CompareFileNode>();
-      std::wstring name = platform::DecodeOsName(bytes);
       entry.node->m_path = JoinPath(folder->m_path, name);
       entry.node->m_parent = folder;
       FillFindData(entry.node->m_findData, std::move(name), lister.Attributes(native, bytes, st), st);

@@ -120,6 +120,10 @@ struct CompareFileWork {
   HDXDoc* m_document = nullptr;  // outlives the work
   uint64_t m_fileCount = 0;
   uint64_t m_foundCount = 0;
+  // What could not be read, each named in the log: folders and entries,
+  // whose contents are in none of the other counts, and files, matched
+  // without their digests.
+  uint64_t m_unreadCount = 0;
 };
 
 using CompareFileWorkPtr = std::shared_ptr<CompareFileWork>;

@@ -206,4 +206,5 @@ void CCompareFilesThread::SendPath(const std::wstring& path) {
 void CCompareFilesThread::LogLine(std::wstring line) {
   hdx::QueueLogLine(std::move(line));
   m_logged = true;
+  ++m_work->m_unreadCount;
 }

@@ -11,8 +11,9 @@
 // while the handler runs; at most one per 1000 ms, the first at once),
 // WM_APP_COMPARE_PERCENT (sent, wParam the percent, only when it changes),
 // and last WM_APP_WORKER_CANCELLED after a cancel, else WM_APP_WORKER_DONE
-// (posted). A folder or file that cannot be read gets a log-panel line;
-// WM_APP_FLUSH_LOG then goes to the main window, when one is given.
+// (posted). A folder, entry or file that cannot be read gets a log-panel
+// line and is counted in the work; WM_APP_FLUSH_LOG then goes to the main
+// window, when one is given.
 //
 // Owned by the progress dialog on the UI thread: make, Start, and on the
 // final message Wait; only then read the work. Cancel from any thread.
@@ -101,6 +102,7 @@ class CCompareFilesThread : public fqx::FqxMfcThread {
 
   void SendCaption(const wchar_t* caption);
   void SendPath(const std::wstring& path);
+  // Each line tells of something that could not be read, and counts it.
   void LogLine(std::wstring line);
 
   fqx::MessageBridge& m_bridge;

@@ -9,8 +9,11 @@ namespace hdx {
 
 std::wstring CompareSummaryText(const CompareFileWork& work) {
   const uint64_t missing = work.m_fileCount >= work.m_foundCount ? work.m_fileCount - work.m_foundCount : 0;
-  return L"ファイル数: " + std::to_wstring(work.m_fileCount) + L"    見つかった数: " +
-         std::to_wstring(work.m_foundCount) + L"    見つからなかった数: " + std::to_wstring(missing);
+  std::wstring text = L"ファイル数: " + std::to_wstring(work.m_fileCount) + L"    見つかった数: " +
+                     std::to_wstring(work.m_foundCount) + L"    見つからなかった数: " + std::to_wstring(missing);
+  // Without it, what could not be read would pass for all clear.
+  if (work.m_unreadCount) text += L"    読み取れなかった数: " + std::to_wstring(work.m_unreadCount);
+  return text;
 }
 
 bool CompareFilterTakes(const CompareFileNode& node, int filter) {

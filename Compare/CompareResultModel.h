@@ -14,7 +14,8 @@ namespace hdx {
 class Catalog;
 class CatalogItem;
 
-// "ファイル数: %d    見つかった数: %d    見つからなかった数: %d"
+// "ファイル数: %d    見つかった数: %d    見つからなかった数: %d", and
+// "    読み取れなかった数: %d" after it when anything could not be read.
 std::wstring CompareSummaryText(const CompareFileWork& work);
 
 // The filter's choices, by their index in the drop-down list.

@@ -5,8 +5,10 @@
 // file in listing order, its status label, a TAB and its path; after it one
 // line per catalog item it matched: a TAB, the catalog's name, a TAB, the
 // item's path in its catalog joined by "/", a TAB and the level label. Last
-// the result dialog's summary line. Folders and files that cannot be read
-// are named on standard error. Exit 0; 1 when the document cannot be
+// the result dialog's summary line, which counts what could not be read
+// when anything could not. Folders, entries and files that cannot be read
+// are named on standard error. Exit 0; 1 when something could not be read
+// (the results of the rest printed all the same), the document cannot be
 // opened or a PATH does not exist; 2 for a bad command line.
 #include <sys/stat.h>
 
@@ -84,5 +86,6 @@ int main(int argc, char** argv) {
   compare.Run(work);
   PrintResults(*work);
   doc.OnCloseDocument();
-  return hdxtool::CheckStandardOutput("hdx-compare", 0);
+  // As find and grep -r: what could not be read is no all clear.
+  return hdxtool::CheckStandardOutput("hdx-compare", work->m_unreadCount ? 1 : 0);
 }

@@ -202,6 +202,7 @@ TEST(CompareMatching, RulesAsATable) {
     EXPECT_EQ(c.results, ResultText(node));
     EXPECT_EQ(1u, run.work->m_fileCount);
     EXPECT_EQ(c.status ? 1u : 0u, run.work->m_foundCount);
+    EXPECT_EQ(c.unreadable ? 1u : 0u, run.work->m_unreadCount);
     // Read once at most, whatever the candidates carry.
     EXPECT_LE(run.digests.reads, 1);
     if (c.unreadable) {
@@ -422,11 +423,17 @@ TEST(CompareListing, PathsHaveNoLengthLimit) {
   ASSERT_EQ(0, chdir(cwd));
 }
 
-TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLines) {
+// Each gets a line and is counted once: a folder that may be read but not
+// searched counts as one, not as each of its entries.
+TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLinesAndAreCounted) {
   TempDir dir;
   ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
   ASSERT_EQ(0, mkdir(dir.File("closed").c_str(), 0700));
   dir.Write("closed/inside", "x");
+  ASSERT_EQ(0, mkdir(dir.File("listed").c_str(), 0755));
+  dir.Write("listed/one", "1");
+  dir.Write("listed/two", "2");
+  ASSERT_EQ(0, chmod(dir.File("listed").c_str(), 0744));
   ASSERT_EQ(0, chmod(dir.Write("secret", "abc").c_str(), 0600));
   const std::string report = InUnprivilegedChild([&] {
     CompareRun run;
@@ -435,14 +442,17 @@ TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLines) {
     if (!run.Run({platform::DecodeOsName(dir.path())})) return std::string("!run");
     std::wstring out;
     for (const std::wstring& line : run.logLines) out += line + L"\n";
-    out += L"status " + std::to_wstring(run.Top().m_children.at(1)->m_status);
+    out += L"status " + std::to_wstring(run.Top().m_children.at(2)->m_status) + L"\n";
+    out += L"files " + std::to_wstring(run.work->m_fileCount) + L", unread " +
+           std::to_wstring(run.work->m_unreadCount);
     return platform::EncodeOsName(out);
   });
   const std::wstring expected =
       hdx::MakeCatalog::FolderNotListedLine(platform::DecodeOsName(dir.File("closed"))) + L"\n" +
+      hdx::MakeCatalog::FolderNotListedLine(platform::DecodeOsName(dir.File("listed"))) + L"\n" +
       hdx::MakeCatalog::FileNotReadLine(platform::DecodeOsName(dir.File("secret")),
                                         hdx::MakeCatalog::ReadErrorReason(EACCES)) +
-      L"\n" + L"status 1";
+      L"\n" + L"status 1\n" + L"files 1, unread 3";
   EXPECT_EQ(platform::EncodeOsName(expected), report);
 }
 

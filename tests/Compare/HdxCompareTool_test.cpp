@@ -1,6 +1,8 @@
 // The comparison tool end to end: a folder scanned and saved by the search
-// tool, changed, and compared with the saved document by the built program.
+// tool, changed, and compared with the saved document by the built program;
+// and what a user cannot read, compared by that user.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,100 @@ TEST(HdxCompareTool, APathThatDoesNotExistEndsWithOne) {
   EXPECT_EQ(1, run.exitCode);
   EXPECT_EQ("hdx-compare: " + missing + ": No such file or directory\n", run.err);
   EXPECT_EQ("", run.out);
+}
+
+// Runs a program as an ordinary user, uid and gid 65534, with its home and
+// temporary folder in `dir`: the tests run as root, who reads everything.
+ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/usr/bin/env",   "HOME=" + dir,     "TMPDIR=" + dir, "/usr/bin/setpriv",
+                                   "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv);
+}
+
+// Why the tool cannot run as that user here, or empty: it takes root and
+// setpriv, and the user's way to the tool and into `dir` (whose parents
+// may shut it out).
+std::string CannotRunAsUser(const std::string& dir) {
+  if (::geteuid() != 0) return "needs root";
+  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/env", "/usr/bin/touch"})
+    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
+  const ProgramRun usage = RunAsUser(dir, {HDX_COMPARE_TOOL_PATH});
+  if (usage.exitCode != 2) return "uid 65534 cannot run " HDX_COMPARE_TOOL_PATH " here: " + usage.err;
+  const std::string probe = dir + "/probe";
+  if (RunAsUser(dir, {"/usr/bin/touch", probe}).exitCode != 0) return "uid 65534 cannot write into " + dir;
+  ::unlink(probe.c_str());
+  return {};
+}
+
+// What a user cannot read is named on standard error, counted in the
+// summary, and ends the run with 1, the results of the rest printed: a
+// folder given, a folder below it, one that may be listed but not searched
+// (counted once, not per entry), and a file whose digests were wanted.
+TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string disk = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(disk.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((disk + "/Sub").c_str(), 0755));
+  dir.Write("Disk/a.txt", "a");
+  dir.Write("Disk/Sub/s.txt", "s");
+  const std::string saved = dir.File("disk.hdxc");
+  const ProgramRun scan = RunProgram({HDX_SCAN_TOOL_PATH, "--modules", "digests", saved, disk});
+  ASSERT_EQ(0, scan.exitCode) << scan.err;
+  ::chmod(saved.c_str(), 0644);
+  // The catalog is named after its volume.
+  const ProgramRun named = RunProgram({HDX_SEARCH_TOOL_PATH, "--query", saved, "CATALOG"});
+  ASSERT_EQ(0, named.exitCode) << named.err;
+  const std::string catalog = named.out.substr(0, named.out.find('\n'));
+  ASSERT_FALSE(catalog.empty());
+  auto found = [&](const std::string& path, const std::string& level) {
+    return "見つかった\t" + disk + "/" + path + "\n\t" + catalog + "\t" + path + "\t" + level + "\n";
+  };
+  const std::string bySha512 = "ハッシュ値(SHA2-512)";
+
+  struct Case {
+    const char* name;
+    const char* path;  // below dir, shut with `mode`
+    mode_t mode;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the folder given", "Disk", 0700,
+       "ファイル数: 0    見つかった数: 0    見つからなかった数: 0    読み取れなかった数: 1\n",
+       "error: フォルダを読み取れませんでした (" + disk + ")\n"},
+      {"a folder below", "Disk/Sub", 0700,
+       found("a.txt", bySha512) + "ファイル数: 1    見つかった数: 1    見つからなかった数: 0    読み取れなかった数: 1\n",
+       "error: フォルダを読み取れませんでした (" + disk + "/Sub)\n"},
+      {"a folder listed but not searched", "Disk/Sub", 0744,
+       found("a.txt", bySha512) + "ファイル数: 1    見つかった数: 1    見つからなかった数: 0    読み取れなかった数: 1\n",
+       "error: フォルダを読み取れませんでした (" + disk + "/Sub)\n"},
+      // Matched by its name alone, as its digests could not be learned.
+      {"a file", "Disk/a.txt", 0600,
+       found("Sub/s.txt", bySha512) + found("a.txt", "ファイル名") +
+           "ファイル数: 2    見つかった数: 2    見つからなかった数: 0    読み取れなかった数: 1\n",
+       "error: ファイルを読み取れませんでした [Permission denied] (" + disk + "/a.txt)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shut = dir.File(c.path);
+    struct stat before;
+    ASSERT_EQ(0, ::stat(shut.c_str(), &before));
+    ASSERT_EQ(0, ::chmod(shut.c_str(), c.mode));
+    const ProgramRun run = RunAsUser(dir.path(), {HDX_COMPARE_TOOL_PATH, saved, disk});
+    ::chmod(shut.c_str(), before.st_mode & 07777);
+    EXPECT_EQ(1, run.exitCode) << run.err;
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+  }
+  // All of it readable again: all clear.
+  const ProgramRun clear = RunAsUser(dir.path(), {HDX_COMPARE_TOOL_PATH, saved, disk});
+  EXPECT_EQ(0, clear.exitCode) << clear.err;
+  EXPECT_EQ(found("Sub/s.txt", bySha512) + found("a.txt", bySha512) +
+                "ファイル数: 2    見つかった数: 2    見つからなかった数: 0\n",
+            clear.out);
 }
 
 }  // namespace

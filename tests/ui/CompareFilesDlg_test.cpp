@@ -29,6 +29,7 @@
 #include "libfqx/digest/fqx_digest.h"
 #include "libfqx/text/fqx_convert.h"
 #include "platform/codepage.h"
+#include "support/no_dac_override.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "ui/WxMessageBridge.h"
@@ -199,6 +200,28 @@ TEST_F(CompareDialogs, ResultSearchesTreeAndListInTheirOrder) {
     prompter.AnswerMessage(hdx::MessageAnswer::Ok);
     EXPECT_EQ((std::vector<std::wstring>{L"b.txt", L"d.txt", L"d.txt"}), TreeSelectionsBy(dialog, 3));
     EXPECT_EQ(2u, prompter.asked().size());
+    guitest::Click(&dialog, wxID_OK);
+  });
+}
+
+// A folder the user cannot read is no all clear: its files are in none of
+// the counts, and the summary says how many things could not be read.
+TEST_F(CompareDialogs, ResultSummaryCountsWhatCouldNotBeRead) {
+  hdxtest::ScopedMode shut(top + "/sub", 0);
+  ASSERT_TRUE(shut.Set());
+  hdx::CompareFileWorkPtr work;
+  {
+    // Dropped for this thread, so for the worker it starts and its readers.
+    hdxtest::ScopedNoDacOverride noOverride;
+    if (!hdxtest::FolderIsShut(top + "/sub")) GTEST_SKIP() << "the folder cannot be shut to this process";
+    work = Compared();
+  }
+  CCompareFilesResultDlg dialog(nullptr, work);
+  EXPECT_EQ(L"ファイル数: 3    見つかった数: 2    見つからなかった数: 1    読み取れなかった数: 1",
+            static_cast<wxStaticText*>(dialog.FindWindow(CCompareFilesResultDlg::IDC_SUMMARY))->GetLabel());
+  guitest::RunModal(dialog, [&] {
+    guitest::ShowAndPaint(&dialog);
+    EXPECT_FALSE(guitest::SaveScreenshot(guitest::Grab(&dialog), "compare-result-unread").empty());
     guitest::Click(&dialog, wxID_OK);
   });
 }
