@@ -424,7 +424,8 @@ TEST(CompareListing, PathsHaveNoLengthLimit) {
 }
 
 // Each gets a line and is counted once: a folder that may be read but not
-// searched counts as one, not as each of its entries.
+// searched counts as one, not as each of its entries; a path given that
+// cannot be looked at counts too.
 TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLinesAndAreCounted) {
   TempDir dir;
   ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
@@ -439,7 +440,8 @@ TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLinesAndAreCounted) {
     CompareRun run;
     hdx::Catalog& c = AddCatalog(run.doc, L"A");
     AddFileItem(c, c.m_root.get(), L"secret", 3, {.md5 = DigestsOf("abc").md5});
-    if (!run.Run({platform::DecodeOsName(dir.path())})) return std::string("!run");
+    if (!run.Run({platform::DecodeOsName(dir.path()), platform::DecodeOsName(dir.File("closed/inside"))}))
+      return std::string("!run");
     std::wstring out;
     for (const std::wstring& line : run.logLines) out += line + L"\n";
     out += L"status " + std::to_wstring(run.Top().m_children.at(2)->m_status) + L"\n";
@@ -450,9 +452,10 @@ TEST(CompareListing, FoldersAndFilesThatCannotBeReadGetLogLinesAndAreCounted) {
   const std::wstring expected =
       hdx::MakeCatalog::FolderNotListedLine(platform::DecodeOsName(dir.File("closed"))) + L"\n" +
       hdx::MakeCatalog::FolderNotListedLine(platform::DecodeOsName(dir.File("listed"))) + L"\n" +
+      hdx::MakeCatalog::EntryNotLookedAtLine(platform::DecodeOsName(dir.File("closed/inside")), EACCES) + L"\n" +
       hdx::MakeCatalog::FileNotReadLine(platform::DecodeOsName(dir.File("secret")),
                                         hdx::MakeCatalog::ReadErrorReason(EACCES)) +
-      L"\n" + L"status 1\n" + L"files 1, unread 3";
+      L"\n" + L"status 1\n" + L"files 1, unread 4";
   EXPECT_EQ(platform::EncodeOsName(expected), report);
 }
 
