@@ -60,30 +60,6 @@ TEST(HdxCompareTool, APathThatDoesNotExistEndsWithOne) {
   EXPECT_EQ("", run.out);
 }
 
-// Runs a program as an ordinary user, uid and gid 65534, with its home and
-// temporary folder in `dir`: the tests run as root, who reads everything.
-ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/env",   "HOME=" + dir,     "TMPDIR=" + dir, "/usr/bin/setpriv",
-                                   "--reuid=65534", "--regid=65534", "--clear-groups"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv);
-}
-
-// Why the tool cannot run as that user here, or empty: it takes root and
-// setpriv, and the user's way to the tool and into `dir` (whose parents
-// may shut it out).
-std::string CannotRunAsUser(const std::string& dir) {
-  if (::geteuid() != 0) return "needs root";
-  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/env", "/usr/bin/touch"})
-    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
-  const ProgramRun usage = RunAsUser(dir, {HDX_COMPARE_TOOL_PATH});
-  if (usage.exitCode != 2) return "uid 65534 cannot run " HDX_COMPARE_TOOL_PATH " here: " + usage.err;
-  const std::string probe = dir + "/probe";
-  if (RunAsUser(dir, {"/usr/bin/touch", probe}).exitCode != 0) return "uid 65534 cannot write into " + dir;
-  ::unlink(probe.c_str());
-  return {};
-}
-
 // What a user cannot read is named on standard error, counted in the
 // summary, and ends the run with 1, the results of the rest printed: a
 // folder given, a folder below it, one that may be listed but not searched
@@ -91,7 +67,7 @@ std::string CannotRunAsUser(const std::string& dir) {
 TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_COMPARE_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string disk = dir.File("Disk");
   ASSERT_EQ(0, mkdir(disk.c_str(), 0755));
   ASSERT_EQ(0, mkdir((disk + "/Sub").c_str(), 0755));

@@ -37,7 +37,9 @@
 namespace hdx {
 namespace {
 
+using hdxtest::CannotRunAsUser;
 using hdxtest::ItemAt;
+using hdxtest::RunAsUser;
 
 // Far beyond what a run takes; a run that hangs is killed and fails.
 constexpr const char* kKillSeconds = "300";
@@ -45,30 +47,6 @@ constexpr const char* kKillSeconds = "300";
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
   args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, HDX_SCAN_TOOL_PATH});
   return hdxtest::RunProgram(args);
-}
-
-// Runs a program as an ordinary user, uid and gid 65534, with its home and
-// temporary folder in `dir`.
-hdxtest::ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", "HOME=" + dir};
-  argv.insert(argv.end(), {"TMPDIR=" + dir, "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  argv.insert(argv.end(), args.begin(), args.end());
-  return hdxtest::RunProgram(argv);
-}
-
-// Why hdx-scan cannot run as that user here, or empty: it takes root and
-// setpriv, and the user's way to the tool (the build tree's parents may
-// shut it out) and into `dir` (whose parents may too).
-std::string CannotRunAsUser(const std::string& dir) {
-  if (::geteuid() != 0) return "needs root";
-  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/timeout", "/usr/bin/env", "/usr/bin/touch"})
-    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
-  const hdxtest::ProgramRun usage = RunAsUser(dir, {HDX_SCAN_TOOL_PATH});
-  if (usage.exitCode != 2) return "uid 65534 cannot run " HDX_SCAN_TOOL_PATH " here: " + usage.err;
-  const std::string probe = dir + "/probe";
-  if (RunAsUser(dir, {"/usr/bin/touch", probe}).exitCode != 0) return "uid 65534 cannot write into " + dir;
-  ::unlink(probe.c_str());
-  return {};
 }
 
 // The folder Disk in `dir`, holding a.txt alone.
@@ -223,7 +201,7 @@ TEST(HdxScanTool, AScanDoesNotEnterAnotherMountedVolume) {
 TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   dir.Write("Shared/a.txt", "a");
@@ -243,7 +221,7 @@ TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
 TEST(HdxScanTool, AScanOfAFolderTheUserCannotListChangesNothing) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     std::function<void(const std::string& tree)> shut;
@@ -297,7 +275,7 @@ TEST(HdxScanTool, AScanOfAFolderTheUserCannotListChangesNothing) {
 TEST(HdxScanTool, AFolderTheUserCannotListKeepsItsItemsOnAReScan) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   ASSERT_EQ(0, mkdir((tree + "/Private").c_str(), 0755));
@@ -334,7 +312,7 @@ TEST(HdxScanTool, AFolderTheUserCannotListKeepsItsItemsOnAReScan) {
 TEST(HdxScanTool, AnArchiveOrAFileTheUserCannotReadIsKeptOrTold) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   dir.Write("Shared/pack.zip", hdxtest::WriteArchive("zip", nullptr, {hdxtest::MemberFile("m.txt", "member")}));
@@ -410,7 +388,7 @@ ItemRecord RecordOf(const std::string& document, const wchar_t* path) {
 TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   const std::string file = dir.Write("Shared/f.txt", "the first content");
@@ -480,7 +458,7 @@ TEST(HdxScanTool, AFileTheUserCannotReadKeepsItsDigestsOnlyWhileUnchanged) {
 TEST(HdxScanTool, AnArchiveTheUserCannotOpenKeepsItsDigestsOnlyWhileUnchanged) {
   hdxtest::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
   const std::string pack =
@@ -698,7 +676,7 @@ TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles
 TEST(HdxScanTool, ASaveByRootKeepsTheOwnerGroupAndMode) {
   hdxtest::TempDir dir;
   ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
-  if (const std::string why = CannotRunAsUser(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
 
   const std::string tree = dir.File("Shared");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
