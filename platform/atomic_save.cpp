@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 // what the name is now.
 struct Target {
   PosixFile folder;
+  std::string folderText;  // the folder as the path and its links spell it
   std::string name;
   PosixFile node;  // the name itself, open as a path, not followed; closed when the name is free
   struct stat st {};  // of `node`
@@ -124,6 +126,8 @@ bool FindTarget(const std::string& path, Target* target) {
     const size_t slash = rest.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : rest.substr(0, slash);
     target->name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    // A link's text is read from the folder that holds the link.
+    target->folderText = !at.IsOpen() || folder[0] == '/' ? folder : target->folderText + "/" + folder;
     if (target->name.empty()) {
       errno = EISDIR;
       return false;
@@ -381,8 +385,8 @@ bool WriteIntoDescriptor(int descriptor, const std::function<bool(PosixFile&, Ou
 }
 
 // The target of a save, which only a new name or a regular file may be.
-bool FindSaveTarget(const std::wstring& path, Target* target) {
-  if (!FindTarget(EncodeOsName(path), target)) return false;
+bool FindSaveTarget(const std::string& path, Target* target) {
+  if (!FindTarget(path, target)) return false;
   if (target->descriptor >= 0) {
     errno = ENXIO;
     return false;
@@ -398,7 +402,7 @@ bool FindSaveTarget(const std::wstring& path, Target* target) {
 
 bool SaveFileAtomically(const std::wstring& path, const std::function<bool(PosixFile&)>& writer) {
   Target target;
-  return FindSaveTarget(path, &target) && SaveInto(target, writer);
+  return FindSaveTarget(EncodeOsName(path), &target) && SaveInto(target, writer);
 }
 
 bool WriteOutputFile(const std::wstring& path, const std::function<bool(PosixFile&, OutputWay)>& writer) {
@@ -409,9 +413,20 @@ bool WriteOutputFile(const std::wstring& path, const std::function<bool(PosixFil
   return SaveInto(target, [&writer](PosixFile& file) { return writer(file, OutputWay::kReplace); });
 }
 
-bool CanBeginAtomicSave(const std::wstring& path) {
+bool FindSavePlace(const std::string& path, SavePlace* place) {
   Target target;
   if (!FindSaveTarget(path, &target)) return false;
+  char* real = ::realpath(target.folderText.c_str(), nullptr);
+  place->folderPath = real ? real : target.folderText;
+  ::free(real);
+  place->folder = std::move(target.folder);
+  place->name = std::move(target.name);
+  return true;
+}
+
+bool CanBeginAtomicSave(const std::wstring& path) {
+  Target target;
+  if (!FindSaveTarget(EncodeOsName(path), &target)) return false;
   if (target.node.IsOpen() && IsReadOnly(target.node.fd())) {
     errno = EACCES;
     return false;

@@ -2,23 +2,37 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_file.h"
+#include <mutex>
+#include <new>
+#include <vector>
+
 #include "platform/save_temp_files.h"
 
 namespace platform {
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return std::string();
-  std::string out(real);
-  ::free(real);
-  return out;
+constexpr int kAttempts = 100;
+// Readable by every user who may write the document, whatever the umask
+// of the one who made it; a lock file holds nothing.
+constexpr mode_t kLockFileMode = 0644;
+
+// The locks this process holds, for the removal at its end. In static
+// storage and never destroyed, as the saves' temporaries' list is.
+struct HeldLocks {
+  std::mutex mutex;
+  FileLock* head = nullptr;
+  bool closed = false;
+};
+
+HeldLocks& TheHeldLocks() {
+  alignas(HeldLocks) static unsigned char storage[sizeof(HeldLocks)];
+  static HeldLocks* const held = new (storage) HeldLocks;
+  return *held;
 }
 
 int FlockRetried(int fd, int op) {
@@ -28,94 +42,191 @@ int FlockRetried(int fd, int op) {
   return rc;
 }
 
+std::string LockFileName(const SavePlace& place) {
+  // A document's name may be as long as a name can be.
+  return "." + std::string(HiddenNamePart(place.name)) + ".lock";
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? folder : folder + "/") + name;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Made whole under a hidden name and only then given its own, so that no
+// other user finds it private for a moment (the umask may make it so).
+// -1 with errno: EEXIST when another made it first.
+int MakeLockFile(int folder, const std::string& name) {
+  SaveTempName temp(folder, name);
+  PosixFile made(temp.Create(0600));
+  if (!made.IsOpen()) return -1;
+  // A file system without modes keeps what it gives.
+  ::fchmod(made.fd(), kLockFileMode);
+  if (temp.LinkTo(name.c_str())) return made.Release();
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return -1;
+  // No hard links here (FAT, exFAT, some shares): made in place.
+  const int fd = AboveStandardDescriptors(
+      ::openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode));
+  if (fd >= 0) ::fchmod(fd, kLockFileMode);
+  return fd;
+}
+
+// Opens the lock file `name` in `folder`, made when absent; -1 with errno.
+int OpenLockFile(int folder, const std::string& name, bool* made) {
+  for (int i = 0; i < kAttempts; ++i) {
+    // Not followed: a link planted in a shared folder would have us lock a
+    // file of the planter's choosing. Read-only and without O_CREAT: the
+    // lock file may be another user's.
+    const int fd = AboveStandardDescriptors(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int madeFd = MakeLockFile(folder, name);
+    if (madeFd >= 0) {
+      *made = true;
+      return madeFd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+uid_t OwnerOf(int folder, const std::string& name) {
+  struct stat st;
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_uid : FileLock::kNoOwner;
+}
+
 }  // namespace
 
 std::string LockFilePath(const std::string& path) {
-  std::string file = RealPath(path);
-  if (!file.empty()) {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
-  } else {
-    // A name still free: the file its save will make.
-    if (errno != ENOENT) return std::string();
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string folder =
-        RealPath(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash));
-    if (name.empty() || folder.empty()) return std::string();
-    file = (folder == "/" ? folder : folder + "/") + name;
+  SavePlace place;
+  if (!FindSavePlace(path, &place)) return std::string();
+  return Joined(place.folderPath, LockFileName(place));
+}
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    struct passwd entry, *found = nullptr;
+    const int rc = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return rc == 0 && found ? std::string(found->pw_name) : std::to_string(uid);
   }
-  const size_t slash = file.find_last_of('/');
-  // A document's name may be as long as a name can be.
-  return file.substr(0, slash + 1) + "." + std::string(HiddenNamePart(std::string_view(file).substr(slash + 1))) +
-         ".lock";
 }
 
 FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::function<void()>& waiting) {
   Unlock();
   m_error = 0;
-  const std::string lockPath = LockFilePath(path);
-  if (lockPath.empty()) return Result::kLocked;
+  m_owner = kNoOwner;
+  m_lockPath.clear();
   bool told = false;
   for (;;) {
-    // Not followed: a link planted in a shared folder would have us make or
-    // lock a file of the planter's choosing.
-    const int fd = AboveStandardDescriptors(
-        ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
-    if (fd < 0) {
-      m_error = errno;
+    SavePlace place;
+    if (!FindSavePlace(path, &place)) return Result::kNothingToLock;
+    const std::string name = LockFileName(place);
+    m_lockPath = Joined(place.folderPath, name);
+    const int folder = place.folder.fd();
+    bool made = false;
+    PosixFile file(OpenLockFile(folder, name, &made));
+    const auto fail = [&](int error) {
+      m_error = error;
+      m_owner = OwnerOf(folder, name);
       return Result::kFailed;
-    }
+    };
+    if (!file.IsOpen()) return fail(errno);
     // A FIFO or device planted there is no lock file of ours.
     struct stat held;
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      m_error = EINVAL;
-      ::close(fd);
-      return Result::kFailed;
-    }
-    if (FlockRetried(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(file.fd(), &held) != 0 || !S_ISREG(held.st_mode)) return fail(EINVAL);
+    if (FlockRetried(file.fd(), LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
         // A file system that locks nothing: its writers are as unguarded
-        // as before, and its documents stay writable.
-        ::unlink(lockPath.c_str());
-        ::close(fd);
-        return Result::kLocked;
+        // as before, and its documents stay writable. Only a lock file of
+        // our own making goes: nobody can hold one there.
+        if (made) ::unlinkat(folder, name.c_str(), 0);
+        m_lockPath.clear();
+        return Result::kNothingToLock;
       }
-      if (error != EWOULDBLOCK || !wait) {
-        ::close(fd);
-        if (error != EWOULDBLOCK) m_error = error;
-        return error == EWOULDBLOCK ? Result::kBusy : Result::kFailed;
-      }
+      if (error != EWOULDBLOCK) return fail(error);
+      if (!wait) return Result::kBusy;
       if (!told && waiting) waiting();
       told = true;
-      if (FlockRetried(fd, LOCK_EX) != 0) {
-        m_error = errno;
-        ::close(fd);
-        return Result::kFailed;
-      }
+      if (FlockRetried(file.fd(), LOCK_EX) != 0) return fail(errno);
     }
     // The holder before removed its lock file on leaving: this one is
     // nobody's lock any more, and the name may be another's by now.
     struct stat named;
-    if (::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      m_lockPath = lockPath;
-      m_fd = fd;
-      return Result::kLocked;
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+      continue;
+    // While it waited, the path may have come to lead elsewhere (a link
+    // made or changed): the lock goes where the save now writes. This one
+    // is held, so it may go.
+    SavePlace now;
+    if (!FindSavePlace(path, &now) || now.name != place.name || !SameFile(now.folder.fd(), folder)) {
+      ::unlinkat(folder, name.c_str(), 0);
+      continue;
     }
-    ::close(fd);
+    HeldLocks& list = TheHeldLocks();
+    std::lock_guard<std::mutex> guard(list.mutex);
+    if (list.closed) {
+      ::unlinkat(folder, name.c_str(), 0);
+      return fail(ECANCELED);
+    }
+    m_folder = std::move(place.folder);
+    m_name = name;
+    m_fd = file.Release();
+    m_pid = ::getpid();
+    m_removed = false;
+    m_prev = nullptr;
+    m_next = list.head;
+    if (m_next) m_next->m_prev = this;
+    list.head = this;
+    return Result::kLocked;
   }
 }
 
 void FileLock::Unlock() {
   if (m_fd < 0) return;
-  // Removed while still held, so whoever waits on it sees it gone.
-  ::unlink(m_lockPath.c_str());
+  HeldLocks& list = TheHeldLocks();
+  std::lock_guard<std::mutex> guard(list.mutex);
+  // Removed while still held, so whoever waits on it sees it gone, and
+  // nobody removes the lock file of the one who took the name next.
+  if (!m_removed) ::unlinkat(m_folder.fd(), m_name.c_str(), 0);
   ::close(m_fd);
   m_fd = -1;
-  m_lockPath.clear();
+  m_folder.Close();
+  if (m_prev) {
+    m_prev->m_next = m_next;
+  } else {
+    list.head = m_next;
+  }
+  if (m_next) m_next->m_prev = m_prev;
+  m_prev = m_next = nullptr;
 }
 
-bool FileLock::Holds(const std::string& path) const { return m_fd >= 0 && LockFilePath(path) == m_lockPath; }
+bool FileLock::Holds(const std::string& path) const {
+  if (m_fd < 0) return false;
+  SavePlace place;
+  return FindSavePlace(path, &place) && LockFileName(place) == m_name && SameFile(place.folder.fd(), m_folder.fd());
+}
+
+void RemoveHeldLockFilesForExit() {
+  HeldLocks& list = TheHeldLocks();
+  std::lock_guard<std::mutex> guard(list.mutex);
+  list.closed = true;
+  const pid_t self = ::getpid();
+  for (FileLock* lock = list.head; lock != nullptr; lock = lock->m_next) {
+    // A forked child's copies are its parent's locks.
+    if (lock->m_pid != self || lock->m_removed) continue;
+    ::unlinkat(lock->m_folder.fd(), lock->m_name.c_str(), 0);
+    lock->m_removed = true;
+  }
+}
 
 }  // namespace platform

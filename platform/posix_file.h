@@ -155,6 +155,21 @@ enum class OutputWay {
 bool WriteOutputFile(const std::wstring& path,
                      const std::function<bool(PosixFile&, OutputWay)>& writer);
 
+// Where SaveFileAtomically would put the file of the native `path`: the
+// folder that holds the name, open as a path (O_PATH), and the name,
+// found as the save finds them (links followed one by one, a dangling one
+// to the file the save would make, the sticky folders' rule kept).
+// `folderPath` spells the folder for people, resolved where it can be.
+struct SavePlace {
+  PosixFile folder;
+  std::string folderPath;
+  std::string name;
+};
+// False with errno where the save would refuse the path before writing
+// (as SaveFileAtomically: EISDIR, ENXIO, ELOOP, EACCES, or why the folder
+// could not be reached).
+bool FindSavePlace(const std::string& path, SavePlace* place);
+
 // Whether SaveFileAtomically could begin at `path`, links followed as the
 // save follows them: the name is nothing yet or a regular file that is
 // not read-only, and this process may make the new file in its folder.

@@ -154,6 +154,16 @@ bool SaveTempName::RenameTo(const char* target) {
   return true;
 }
 
+bool SaveTempName::LinkTo(const char* target) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.closed || !m_exists) {
+    errno = registry.closed ? ECANCELED : ENOENT;
+    return false;
+  }
+  return ::linkat(m_folder, m_name.c_str(), m_folder, target, 0) == 0;
+}
+
 void RemoveSaveTempFilesForExit() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);

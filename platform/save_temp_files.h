@@ -49,6 +49,11 @@ class SaveTempName {
   // Renames the file over `target` in the same folder; false with errno
   // (ECANCELED once the process is ending: the file is gone then).
   bool RenameTo(const char* target);
+  // Gives the file a second name, `target`, in the same folder, where it
+  // is free: false with errno (EEXIST when taken, ECANCELED once the
+  // process is ending). A file made whole under the hidden name appears
+  // whole under the other; the hidden name goes with this object.
+  bool LinkTo(const char* target);
 
  private:
   friend void RemoveSaveTempFilesForExit();

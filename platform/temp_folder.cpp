@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
 #include "platform/posix_file.h"
 #include "platform/save_temp_files.h"
 
@@ -168,7 +169,8 @@ void RemoveStaleFolders(const std::string& base) {
 }
 
 // Interruptions: SIGINT, SIGTERM and SIGHUP end the process as they would,
-// after the process folder is removed. The handler only writes the signal
+// after the process folder, the saves' temporaries and the held lock files
+// are removed. The handler only writes the signal
 // into a pipe; a thread of its own reads it, removes the folder and ends
 // the process by the same signal.
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
@@ -230,6 +232,7 @@ void WatchInterruptions() {
         if (IsHandled(byte)) break;
       }
       RemoveSaveTempFilesForExit();
+      RemoveHeldLockFilesForExit();
       ProcessTempFolder().CloseForExit(true);
       DieBy(byte);
     }).detach();
@@ -445,17 +448,18 @@ void PrivateTempFolder::CleanupLocked() {
 
 namespace {
 
-// exit() removes the folder and the saves' temporaries, also when the
-// archive library ends the process on out of memory: so the removal
-// allocates nothing. glibc runs each handler once, on the first thread in
-// exit() that reaches it; another thread in exit() at the same time may end
-// the process before it is done, and the next start's sweep takes what is
-// left, as after a SIGKILL.
+// exit() removes the folder, the saves' temporaries and the held lock
+// files, also when the archive library ends the process on out of memory:
+// so the removal allocates nothing. glibc runs each handler once, on the
+// first thread in exit() that reaches it; another thread in exit() at the
+// same time may end the process before it is done, and the next start's
+// sweep takes what is left, as after a SIGKILL.
 pid_t g_exitPid = 0;
 
 void RemoveAtExit() {
   if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
   RemoveSaveTempFilesForExit();
+  RemoveHeldLockFilesForExit();
   ProcessTempFolder().CloseForExit(false);
 }
 

@@ -69,7 +69,8 @@ class PrivateTempFolder {
 // The one folder of this process, removed by exit() (one atexit handler)
 // and on SIGINT, SIGTERM and SIGHUP, after which the process ends by that
 // signal (unless it was ignored when the folder was first asked for); the
-// named temporaries of saves in progress (SaveTempName) go with them.
+// named temporaries of saves in progress (SaveTempName) and the lock files
+// the process holds (FileLock) go with them.
 // exit() does not wait for a thread that holds the folder: what a process
 // ending under it leaves, the next start's sweep removes. Any thread.
 PrivateTempFolder& ProcessTempFolder();

@@ -12,7 +12,7 @@
 
 #include "Catalog/HDXDoc.h"
 #include "Main/HDXSys.h"
-#include "SaveLoad/DocumentFileService.h"
+#include "SaveLoad/DocumentController.h"
 #include "SaveLoad/ImportThread.h"
 #include "platform/codepage.h"
 #include "support/HeadlessDocument.h"
@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
   if (argc != 4) return Usage();
   const std::string kind = argv[1];
   const std::wstring input = platform::DecodeOsName(argv[2]);
-  const std::wstring output = platform::DecodeOsName(argv[3]);
   if (!GetSys().SetupTempFolder()) {
     std::fprintf(stderr, "hdx-import: no temporary folder\n");
     return 1;
@@ -50,10 +49,8 @@ int main(int argc, char** argv) {
   hdxtool::HeadlessImport run;
   std::shared_ptr<hdx::ImportThread> worker = hdxtool::MakeImportWorker(kind, run.Owner(), &doc, input);
   if (!worker) return Usage();
-  // Held to the save: another writer's work would be lost between.
-  platform::FileLock lock;
-  if (!hdxtool::LockDocumentOrSay(lock, argv[3], "hdx-import")) return 1;
-  if (hdxtool::DocumentNameIsTaken(argv[3]) && !hdxtool::OpenDocumentOrSay(doc, argv[3], "hdx-import")) return 1;
+  hdx::DocumentController controller(doc);
+  if (!hdxtool::OpenDocumentToChangeOrSay(controller, argv[3], "hdx-import")) return 1;
   const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {
     hdx::ImportStatus status = worker->Status();
@@ -63,12 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
     return 1;
   }
-  // The reason the save dialog gives, in its words.
-  std::wstring why;
-  if (!hdx::SaveDocumentFile(doc, output, &why)) {
-    std::fprintf(stderr, "hdx-import: cannot save %s\n%s\n", argv[3], platform::EncodeOsName(why).c_str());
-    return 1;
-  }
+  if (!hdxtool::SaveDocumentOrSay(controller, argv[3], "hdx-import")) return 1;
   std::printf("catalogs %zu\nitems %llu\ndropped %llu\n", run.Catalogs(),
               static_cast<unsigned long long>(hdxtool::CountItems(doc) - itemsBefore),
               static_cast<unsigned long long>(worker->DroppedLines()));

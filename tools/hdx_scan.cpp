@@ -129,13 +129,8 @@ int Scan(const CommandLine& line) {
   hdx::DocumentController controller(doc);
   const std::wstring documentPath = platform::DecodeOsName(line.document);
   const std::wstring folder = platform::DecodeOsName(line.folder);
-  // Held to the save: another writer's work would be lost between.
-  if (!hdxtool::LockDocumentOrSay(controller.WritersLock(), line.document, "hdx-scan")) return 1;
-  const bool exists = hdxtool::DocumentNameIsTaken(line.document);
+  if (!hdxtool::OpenDocumentToChangeOrSay(controller, line.document, "hdx-scan")) return 1;
   std::wstring why;
-  // What the program's Open would say, in its words.
-  if (exists ? !controller.OpenDocument(documentPath, &why) : !controller.NewDocument())
-    return Fail(why.empty() ? L"hdx-scan: cannot open " + documentPath : why);
   // A document that cannot be saved is refused now, not after the scan.
   if (!hdx::DocumentCanBeSaved(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
 
@@ -178,8 +173,7 @@ int Scan(const CommandLine& line) {
       if (told.count(L"error: " + scan.why)) return 1;
       return Fail(scan.why);
   }
-  // The reason the save dialog gives, in its words.
-  if (!controller.SaveDocumentTo(documentPath, &why)) return Fail(L"hdx-scan: cannot save " + documentPath + L"\n" + why);
+  if (!hdxtool::SaveDocumentOrSay(controller, line.document, "hdx-scan")) return 1;
   const std::wstring done = hdxtool::ScanDoneLine(scan.end == hdxtool::ScanEnd::kUpdated, scan.unread);
   std::printf("%s\n", platform::EncodeOsName(done).c_str());
   return 0;

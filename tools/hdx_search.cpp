@@ -32,7 +32,7 @@
 #include "Catalog/Task/MakeCatalogTasks.h"
 #include "Main/HDXSys.h"
 #include "Main/SearchSettingsIni.h"
-#include "SaveLoad/DocumentFileService.h"
+#include "SaveLoad/DocumentController.h"
 #include "Search/QueryParser.h"
 #include "Search/QuerySearchThread.h"
 #include "Search/SearchRequest.h"
@@ -129,14 +129,10 @@ std::string BaseName(std::string path) {
 // `*saved` tells whether the scan was saved as --save asked.
 bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
   if (line.scan.empty()) return hdxtool::OpenDocumentOrSay(doc, line.document, "hdx-search");
-  // Held to the save: another writer's work would be lost between.
-  platform::FileLock lock;
-  if (!line.save.empty() && !hdxtool::LockDocumentOrSay(lock, line.save, "hdx-search")) return false;
   // An existing document takes the catalog beside its own, as hdx-scan
   // adds it; one that does not open is refused before the scan.
-  if (!line.save.empty() && hdxtool::DocumentNameIsTaken(line.save) &&
-      !hdxtool::OpenDocumentOrSay(doc, line.save, "hdx-search"))
-    return false;
+  hdx::DocumentController controller(doc);
+  if (!line.save.empty() && !hdxtool::OpenDocumentToChangeOrSay(controller, line.save, "hdx-search")) return false;
   // Made as hdx-scan makes it, so its volume, root, time and sizes are there.
   const hdxtool::ScanResult scan =
       hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset());
@@ -148,12 +144,7 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
     return false;
   }
   scan.catalog->m_name = platform::DecodeOsName(BaseName(line.scan));
-  // The reason the save dialog gives, in its words.
-  std::wstring why;
-  if (!line.save.empty() && !hdx::SaveDocumentFile(doc, platform::DecodeOsName(line.save), &why)) {
-    std::fprintf(stderr, "hdx-search: cannot save %s\n%s\n", line.save.c_str(), platform::EncodeOsName(why).c_str());
-    return false;
-  }
+  if (!line.save.empty() && !hdxtool::SaveDocumentOrSay(controller, line.save, "hdx-search")) return false;
   *saved = !line.save.empty();
   // The search covers the scanned folder alone.
   std::vector<uint32_t> others;

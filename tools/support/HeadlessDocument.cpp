@@ -119,15 +119,47 @@ bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const 
     std::fprintf(stderr, "%s: waiting for another program to finish with %s\n", tool, path.c_str());
     std::fflush(stderr);
   };
-  if (lock.Lock(path, true, waiting) == platform::FileLock::Result::kLocked) return true;
+  const platform::FileLock::Result result = lock.Lock(path, true, waiting);
+  // Nothing to lock: the open or the save tells why, in its words.
+  if (result == platform::FileLock::Result::kLocked || result == platform::FileLock::Result::kNothingToLock)
+    return true;
   // Told as the save would tell it where the document cannot be saved.
   std::wstring why;
   if (!hdx::DocumentCanBeSaved(platform::DecodeOsName(path), &why)) {
     std::fprintf(stderr, "%s: cannot save %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(why).c_str());
     return false;
   }
+  std::string lockFile = lock.LockFile();
+  if (lock.LockFileOwner() != platform::FileLock::kNoOwner)
+    lockFile += " (owner " + platform::UserName(lock.LockFileOwner()) + ")";
   const std::wstring reason = fqx::FormatSystemMessage(static_cast<unsigned>(lock.LastError()));
-  std::fprintf(stderr, "%s: cannot lock %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(reason).c_str());
+  std::fprintf(stderr, "%s: cannot lock %s: lock file %s\n%s\n", tool, path.c_str(), lockFile.c_str(),
+               platform::EncodeOsName(reason).c_str());
+  return false;
+}
+
+bool OpenDocumentToChangeOrSay(hdx::DocumentController& controller, const std::string& path, const char* tool) {
+  // Held to the save: another writer's work would be lost between.
+  if (!LockDocumentOrSay(controller.WritersLock(), path, tool)) return false;
+  if (!DocumentNameIsTaken(path)) {
+    if (controller.NewDocument()) return true;
+    std::fprintf(stderr, "%s: cannot open %s\n", tool, path.c_str());
+    return false;
+  }
+  std::wstring why;
+  if (controller.OpenDocument(platform::DecodeOsName(path), &why)) return true;
+  if (why.empty())
+    std::fprintf(stderr, "%s: cannot open %s\n", tool, path.c_str());
+  else
+    std::fprintf(stderr, "%s\n", platform::EncodeOsName(why).c_str());
+  return false;
+}
+
+bool SaveDocumentOrSay(hdx::DocumentController& controller, const std::string& path, const char* tool) {
+  // The reason the save dialog gives, in its words.
+  std::wstring why;
+  if (controller.SaveDocumentTo(platform::DecodeOsName(path), &why)) return true;
+  std::fprintf(stderr, "%s: cannot save %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(why).c_str());
   return false;
 }
 

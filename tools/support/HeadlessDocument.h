@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "SaveLoad/DocumentController.h"
 #include "SaveLoad/DocumentFileDialogs.h"
 #include "SaveLoad/DocumentFileService.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
@@ -61,7 +62,20 @@ bool DocumentNameIsTaken(const std::string& path);
 // for a tool about to read, change and save it. While another program
 // holds it, the tool says so once on standard error ("TOOL: waiting for
 // another program to finish with PATH") and waits. False, with the reason
-// on standard error, when it cannot be had.
+// on standard error, when it cannot be had; a lock file that cannot be
+// used is named there with its owner ("TOOL: cannot lock PATH: lock file
+// LOCK (owner USER)", then the system's reason).
 bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const char* tool);
+// The one way a tool changes a document: takes the controller's writers'
+// lock of the native `path` (LockDocumentOrSay), held until the
+// controller goes, then opens the document through the controller as the
+// program's Open does, or makes a new one where nothing has the name.
+// False with the reason on standard error, as OpenDocumentOrSay tells it.
+bool OpenDocumentToChangeOrSay(hdx::DocumentController& controller, const std::string& path, const char* tool);
+// Saves the controller's document as `path` as the program's Save does,
+// asking nobody: a file changed on disk since it was read is not saved
+// over. False with "TOOL: cannot save PATH" and the reason on standard
+// error.
+bool SaveDocumentOrSay(hdx::DocumentController& controller, const std::string& path, const char* tool);
 
 }  // namespace hdxtool
