@@ -60,7 +60,7 @@ void FillItem(CatalogItem& item, std::wstring name, uint32_t attributes, const s
 }
 
 // What the writers of the run's document keep beside it while they work:
-// its lock file, held by the tool that scans, and a save's temporaries.
+// its lock file, held by the tool that scans, and the saves' temporaries.
 // Recorded, they would be files that are gone once the save is done.
 class DocumentSideFiles {
  public:
@@ -82,9 +82,11 @@ class DocumentSideFiles {
     return !m_lockName.empty() && makedev(folder.stx_dev_major, folder.stx_dev_minor) == m_device &&
            folder.stx_ino == m_inode;
   }
-  // Whether `name` in that folder is one of them.
+  // Whether `name` in that folder is one of them; a new lock file is made
+  // whole under a hidden name of its own first.
   bool Named(std::string_view name) const {
-    return name == m_lockName || platform::IsSaveTempNameOf(name, m_target);
+    return name == m_lockName || platform::IsSaveTempNameOf(name, m_target) ||
+           platform::IsSaveTempNameOf(name, m_lockName);
   }
 
  private:

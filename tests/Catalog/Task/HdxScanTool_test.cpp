@@ -574,8 +574,8 @@ TEST(HdxScanTool, TheDocumentsLockFileAndTemporariesAreNotRecorded) {
   hdxtest::TempDir dir;
   const std::string tree = OneFileDisk(dir);
   ASSERT_EQ(0, mkdir((tree + "/Sub").c_str(), 0755));
-  for (const char* name : {"Disk/.disk.hdxc.0123abcd", "Disk/.disk.hdxc.0123abcdef", "Disk/.other.hdxc.lock",
-                           "Disk/Sub/.disk.hdxc.lock", "Disk/Sub/.disk.hdxc.0123abcd"})
+  for (const char* name : {"Disk/.disk.hdxc.0123abcd", "Disk/..disk.hdxc.lock.0123abcd", "Disk/.disk.hdxc.0123abcdef",
+                           "Disk/.other.hdxc.lock", "Disk/Sub/.disk.hdxc.lock", "Disk/Sub/.disk.hdxc.0123abcd"})
     dir.Write(name, "");
   const std::string document = tree + "/disk.hdxc";
   const std::vector<std::string> expected = {
