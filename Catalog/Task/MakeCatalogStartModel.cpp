@@ -92,6 +92,7 @@ void MakeCatalogStartModel::ResetDriveData() {
     fqx::FqxDriveInfo& drive = m_setup.drive;
     drive.m_volumeLabel.clear();
     drive.m_volumeSerialNumber = 0;
+    drive.m_device = 0;
     drive.m_freeBytesAvailable = drive.m_totalBytes = drive.m_totalFreeBytes = 0;
     drive.m_root.clear();
   }
@@ -171,6 +172,7 @@ void MakeCatalogStartModel::ReadSelectedDrive() {
     drive.m_volumeLabel = probe.m_volumeLabel;
     drive.m_volumeSerialNumber = probe.m_volumeSerialNumber;
     drive.m_fileSystemName = probe.m_fileSystemName;
+    drive.m_device = probe.m_device;
     drive.m_freeBytesAvailable = probe.m_freeBytesAvailable;
     drive.m_totalBytes = probe.m_totalBytes;
     drive.m_totalFreeBytes = probe.m_totalFreeBytes;

@@ -202,6 +202,7 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
   m_setup.drive.m_volumeLabel = chosen.m_volumeLabel;
   m_setup.drive.m_volumeSerialNumber = chosen.m_volumeSerialNumber;
   m_setup.drive.m_volumeKnown = chosen.m_volumeKnown;
+  m_setup.drive.m_device = chosen.m_device;
   m_setup.drive.m_driveType = chosen.m_driveType;
   m_setup.drive.m_removable = chosen.m_removable;
   m_setup.drive.m_freeBytesAvailable = chosen.m_freeBytesAvailable;
@@ -211,11 +212,27 @@ bool MakeCatalogWizard::SetUpdateMode(CatalogPtr catalog, const std::wstring& fo
   return true;
 }
 
-bool MakeCatalogWizard::CanListScanRoot(std::wstring* why) const {
+std::wstring MakeCatalogWizard::RunScanRoot() const {
   // A new catalog's root is the preset's, a re-scanned one's its own.
   const bool update = m_setup.update && m_setup.target;
-  const std::wstring root =
-      ScanRoot(m_setup.drive.m_root, update ? m_setup.target->m_rootPath : m_setup.preset.RootFolder);
+  return ScanRoot(m_setup.drive.m_root, update ? m_setup.target->m_rootPath : m_setup.preset.RootFolder);
+}
+
+bool MakeCatalogWizard::OnChosenVolume(const std::wstring& scanRoot) {
+  if (MakeCatalog::RootOnVolume(scanRoot, m_setup.drive)) return true;
+  Info(L"MakeCatalog : " + scanRoot + L" is not on the volume chosen");
+  m_failure = kDiskNotFound;
+  Refuse();
+  return false;
+}
+
+void MakeCatalogWizard::Refuse() const {
+  GetPrompter().Message(m_failure, m_setup.update ? L"カタログを更新できません" : L"カタログを作成できません",
+                        MessageButtons::Ok, MessageIcon::Error);
+}
+
+bool MakeCatalogWizard::CanListScanRoot(std::wstring* why) const {
+  const std::wstring root = RunScanRoot();
   const int error = MakeCatalog::FolderListingError(root);
   if (error == 0) return true;
   if (why) *why = MakeCatalog::RootNotListedText(root, error);
@@ -226,11 +243,11 @@ bool MakeCatalogWizard::Run() {
   m_result = kNothing;
   m_failure.clear();
   if (!SetupMakeCatalogPreset()) return false;
+  if (!OnChosenVolume(RunScanRoot())) return false;
   // A root that cannot be listed would give an empty catalog, or empty a
   // re-scanned one: refused with the folder and the system's reason.
   if (!CanListScanRoot(&m_failure)) {
-    GetPrompter().Message(m_failure, m_setup.update ? L"カタログを更新できません" : L"カタログを作成できません",
-                          MessageButtons::Ok, MessageIcon::Error);
+    Refuse();
     return false;
   }
   if (!Build()) return false;
@@ -360,27 +377,35 @@ bool MakeCatalogWizard::Build() {
   Info(L"making catalog...");
   Catalog& catalog = *m_setup.target;
   const std::wstring scanRoot = ScanRoot(m_setup.drive.m_root, catalog.m_rootPath);
-  BroadcastToPanels(m_update ? fqx::FrameMessage::WM_APP_CATALOG_UPDATE_BEGIN : fqx::FrameMessage::WM_APP_CATALOG_CREATE_BEGIN);
-
   VantrelSys& sys = GetSys();
-  const MakingOutcome outcome = m_dialogs.RunMaking(
-      m_setup.update != 0,
-      [&](CMakeCatalogThread2& engine) {
-        MakeCatalog::AddMakeCatalogTasks(engine, preset, m_update);
-        MakeCatalogContext& context = engine.Context();
-        context.rootPath = scanRoot;
-        context.catalog = m_setup.target;
-        context.oldRoot = m_oldRoot;
-        context.preset = &m_setup.preset;
-        context.drive = &m_setup.drive;
-        context.update = m_update;
-        context.showDetail = sys.options.ShowDetailMakingCatalog != 0;
-        context.arcMgr = sys.arcMgr.get();
-        context.extractFolder = sys.thumbTempFolder;
-        if (!context.extractFolder.empty() && context.extractFolder.back() != L'/') context.extractFolder += L'/';
-        if (m_onContext) m_onContext(context);
-      },
-      &m_failure);
+  // The volume may have gone under the duplicate question too.
+  MakingOutcome outcome = MakingOutcome::kFailed;
+  const bool started = OnChosenVolume(scanRoot);
+  if (started) {
+    BroadcastToPanels(m_update ? fqx::FrameMessage::WM_APP_CATALOG_UPDATE_BEGIN
+                               : fqx::FrameMessage::WM_APP_CATALOG_CREATE_BEGIN);
+    outcome = m_dialogs.RunMaking(
+        m_setup.update != 0,
+        [&](CMakeCatalogThread2& engine) {
+          MakeCatalog::AddMakeCatalogTasks(engine, preset, m_update);
+          MakeCatalogContext& context = engine.Context();
+          context.rootPath = scanRoot;
+          context.catalog = m_setup.target;
+          context.oldRoot = m_oldRoot;
+          context.preset = &m_setup.preset;
+          context.drive = &m_setup.drive;
+          context.update = m_update;
+          context.showDetail = sys.options.ShowDetailMakingCatalog != 0;
+          context.arcMgr = sys.arcMgr.get();
+          context.extractFolder = sys.thumbTempFolder;
+          if (!context.extractFolder.empty() && context.extractFolder.back() != L'/') context.extractFolder += L'/';
+          if (m_onContext) m_onContext(context);
+        },
+        &m_failure);
+    // And once more before the tree made goes into the document: a volume
+    // that went while the scan ran may have been read in part.
+    if (outcome == MakingOutcome::kCompleted && !OnChosenVolume(scanRoot)) outcome = MakingOutcome::kFailed;
+  }
 
   if (outcome != MakingOutcome::kCompleted) {
     // A failed run is put back like a cancelled one: nothing half made
@@ -391,7 +416,7 @@ bool MakeCatalogWizard::Build() {
       before.RestoreTo(catalog);
     } else {
       // Thumbnails made for the dropped catalog are left in the store.
-      doc.m_thumbRebuildNeeded = 1;
+      if (started) doc.m_thumbRebuildNeeded = 1;
       m_setup.target.reset();
     }
     if (outcome == MakingOutcome::kCancelled)

@@ -68,7 +68,11 @@ class MakeCatalogWizard {
   // updated (kUpdated). A root folder that cannot be listed once the
   // dialogs are done is refused through the Prompter ("カタログを作成でき
   // ません" or "カタログを更新できません", the text in GetFailure()), and
-  // nothing is added or changed.
+  // nothing is added or changed. So is a root no longer on the drive's
+  // volume as it was chosen (MakeCatalog::RootOnVolume: a medium unmounted
+  // while a dialog was open leaves an empty folder), with "カタログの元に
+  // なったディスクが見つかりませんでした。", checked once the dialogs are
+  // done, as the scan starts and before its tree goes into the document.
   bool Run();
 
   int GetResult() const { return m_result; }
@@ -89,6 +93,14 @@ class MakeCatalogWizard {
  private:
   bool SetupMakeCatalogPreset();
   bool Build();
+  // The folder the run scans: below the drive's mount point, the root of
+  // the catalog re-scanned, else the one the start dialog chose.
+  std::wstring RunScanRoot() const;
+  // Whether `scanRoot` is still on the volume chosen; if not, refuses as a
+  // disk not found.
+  bool OnChosenVolume(const std::wstring& scanRoot);
+  // Shows GetFailure() as the refusal of this run.
+  void Refuse() const;
   // Takes the target's tree as the old root and gives it a new empty one.
   void DetachTree(Catalog& catalog);
   void PutTreeBack(Catalog& catalog);

@@ -7,6 +7,7 @@
 #include "Catalog/Task/FolderLister.h"
 #include "Catalog/Task/LongPath.h"
 #include "Catalog/Task/MakeCatalogContext.h"
+#include "libfqx/shell/fqx_drive_info.h"
 #include "libfqx/text/fqx_format.h"
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
@@ -39,6 +40,15 @@ int FolderListingError(const std::wstring& path) {
     if (error != ENOENT && !lister.Searchable()) return error;
   }
   return lister.Failed() ? lister.Error() : 0;
+}
+
+bool RootOnVolume(const std::wstring& path, const fqx::FqxDriveInfo& chosen) {
+  const fqx::FqxFolderDrive where = fqx::FindFolderDrive(NativeFolder(path));
+  if (where.kind != fqx::FqxFolderDrive::kDrive || where.drive.m_root != chosen.m_root) return false;
+  fqx::FqxDriveInfo now = where.drive;
+  if (!now.UpdateVolumeInformation()) return false;
+  return now.m_volumeLabel == chosen.m_volumeLabel && now.m_volumeSerialNumber == chosen.m_volumeSerialNumber &&
+         (chosen.m_device == 0 || now.m_device == chosen.m_device);
 }
 
 bool NoteRootIdentity(MakeCatalogContext* context) {

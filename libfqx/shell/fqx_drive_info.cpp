@@ -58,6 +58,7 @@ bool FqxDriveInfo::UpdateVolumeInformation() {
   // Whatever can be read is a volume, whether or not its device can.
   uint64_t callerFree = 0, total = 0, totalFree = 0;
   if (!system.FreeSpace(root, &callerFree, &total, &totalFree)) return false;
+  m_device = static_cast<uint64_t>(mount->major) << 32 | mount->minor;
 
   if (IsNetworkMount(*mount)) {
     m_volumeLabel.clear();

@@ -28,6 +28,10 @@ struct FqxDriveInfo {
   // volume's too, and false for no label with serial 0, which network
   // shares and many other volumes read alike.
   bool m_volumeKnown = false;
+  // The mounted file system's device numbers (major << 32 | minor), filled
+  // with the rest of the volume information; 0 until then. Another medium
+  // mounted on the same folder has other numbers, whatever it reads.
+  uint64_t m_device = 0;
   uint64_t m_freeBytesAvailable = 0;
   uint64_t m_totalBytes = 0;
   uint64_t m_totalFreeBytes = 0;
@@ -38,8 +42,8 @@ struct FqxDriveInfo {
   // Free space of the volume at m_root (statvfs). False, with the numbers
   // unchanged, when it cannot be had.
   bool UpdateFreeSpace();
-  // Label, serial number and file-system name of the volume mounted at
-  // m_root now (or whose btrfs subvolume has its root folder there),
+  // Label, serial number, file-system name and device of the volume mounted
+  // at m_root now (or whose btrfs subvolume has its root folder there),
   // through libblkid. Network shares have no label and serial 0, and are
   // not known. False, with the fields unchanged, when nothing is mounted
   // there or the volume cannot be probed.

@@ -125,6 +125,7 @@ class ScriptedDialogs : public MakeCatalogDialogs {
   }
   bool RunWizardSheet(const std::wstring& caption, MakeCatalogSetup& setup) override {
     captions.push_back(caption);
+    if (underTheSheet) underTheSheet();
     seenPreset = setup.preset;
     // The sheet edits the settings; the folder stays what the start chose.
     const std::wstring root = setup.preset.RootFolder;
@@ -134,6 +135,7 @@ class ScriptedDialogs : public MakeCatalogDialogs {
   }
   DuplicateChoice RunDuplicateDialog(HDXDoc& doc, CatalogPtr* catalog) override {
     ++duplicates;
+    if (underTheDuplicateQuestion) underTheDuplicateQuestion();
     if (duplicate == DuplicateChoice::kUpdate) *catalog = doc.FindCatalogForVolume(catalog->get());
     return duplicate;
   }
@@ -155,11 +157,15 @@ class ScriptedDialogs : public MakeCatalogDialogs {
   std::function<void(MakeCatalogPreset&)> editPreset;
   DuplicateChoice duplicate = DuplicateChoice::kAddNew;
   std::optional<MakingOutcome> outcome;
+  // What happens while the wizard sheet or the duplicate question is open.
+  std::function<void()> underTheSheet, underTheDuplicateQuestion;
   std::vector<std::wstring> captions;
   MakeCatalogPreset seenPreset;
   int starts = 0, duplicates = 0, makings = 0;
 };
 
+// The test folder is a volume of the volume system, mounted on a folder of
+// the system disk.
 class WizardRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -171,6 +177,9 @@ class WizardRun : public testing::Test {
     m_dir.Write("Photos/a.txt", "a");
     m_dir.Write("Photos/b.txt", "bb");
     m_dir.Write("top.txt", "t");
+    m_volumes.mountInfo = SystemDisk() + VolumeMount("8:1");
+    m_volumes.probes["/dev/sdb1"] = {"vfat", "FAT32", "DATA", "1234-ABCD"};
+    m_volumes.space[m_dir.path()] = {300, 1000, 400};
     dialogs.drive.m_root = platform::DecodeOsName(m_dir.path());
     dialogs.drive.m_volumeLabel = L"DATA";
     dialogs.drive.m_volumeSerialNumber = 0x1234ABCD;
@@ -191,12 +200,21 @@ class WizardRun : public testing::Test {
       ejected.push_back(root);
       return true;
     };
+    wizard->m_onContext = onContext;
     const bool made = wizard->Run();
     if (out) *out = std::move(wizard);
     return made;
   }
 
+  static std::string SystemDisk() { return "20 1 8:2 / / rw - ext4 /dev/sda2 rw\n"; }
+  // The test folder's volume, /dev/sdb1, on device `numbers`.
+  std::string VolumeMount(const std::string& numbers) const {
+    return "30 20 " + numbers + " / " + m_dir.path() + " rw - vfat /dev/sdb1 rw\n";
+  }
+
   hdxtest::TempDir m_dir;
+  shelltest::FakeVolumeSystem m_volumes;
+  std::function<void(MakeCatalogContext&)> onContext;
   ScriptedDialogs dialogs;
   HDXDoc doc;
   hdxtest::ScriptedPrompter prompter;
@@ -404,6 +422,111 @@ TEST_F(WizardRun, MakeCommandTellsAndMayGoOn) {
   EXPECT_FALSE(RunMakeCatalogCommand(context, L""));
 }
 
+// A volume that leaves while a dialog is open leaves its mount point an
+// empty folder of the disk above it, or another medium there; one that
+// leaves while it is scanned may have been read in part. The run is
+// refused as a disk not found, a new catalog is not added and the catalog
+// to update keeps its tree: whether it was made or re-scanned, and whether
+// it went under the wizard, the update sheet, the duplicate question (更新)
+// or the scan.
+TEST_F(WizardRun, AVolumeThatLeftIsRefusedAndNothingChanges) {
+  enum class Leaves { kUnmounted, kAnotherMedium, kSameIdentityOtherDevice };
+  enum class When { kUnderTheSheet, kUnderTheDuplicateQuestion, kDuringTheScan };
+  enum class Run { kNew, kUpdateOffered, kRescan };
+  struct Case {
+    const char* name;
+    Run run;
+    When when;
+    Leaves leaves;
+    const wchar_t* caption;
+    int makings;
+  };
+  constexpr wchar_t kMake[] = L"カタログを作成できません";
+  constexpr wchar_t kUpdate[] = L"カタログを更新できません";
+  const Case cases[] = {
+      {"new, unmounted under the wizard", Run::kNew, When::kUnderTheSheet, Leaves::kUnmounted, kMake, 0},
+      {"new, another medium under the wizard", Run::kNew, When::kUnderTheSheet, Leaves::kAnotherMedium, kMake, 0},
+      {"new, its look-alike on another device under the wizard", Run::kNew, When::kUnderTheSheet,
+       Leaves::kSameIdentityOtherDevice, kMake, 0},
+      {"new, unmounted during the scan", Run::kNew, When::kDuringTheScan, Leaves::kUnmounted, kMake, 1},
+      // Refused before the duplicate question is asked.
+      {"existing, unmounted under the wizard", Run::kUpdateOffered, When::kUnderTheSheet, Leaves::kUnmounted, kMake,
+       0},
+      {"existing, unmounted under the duplicate question, 更新", Run::kUpdateOffered,
+       When::kUnderTheDuplicateQuestion, Leaves::kUnmounted, kUpdate, 0},
+      {"existing, unmounted during the scan, 更新", Run::kUpdateOffered, When::kDuringTheScan, Leaves::kUnmounted,
+       kUpdate, 1},
+      {"re-scan, unmounted under the update sheet", Run::kRescan, When::kUnderTheSheet, Leaves::kUnmounted, kUpdate,
+       0},
+      {"re-scan, another medium during the scan", Run::kRescan, When::kDuringTheScan, Leaves::kAnotherMedium, kUpdate,
+       1},
+  };
+  GetSys().options.EnableAllDrives = 1;
+  // The drive as the drive list reads it, its device too.
+  ASSERT_TRUE(dialogs.drive.UpdateVolumeInformation());
+  EXPECT_EQ(uint64_t{8} << 32 | 1, dialogs.drive.m_device);
+  EXPECT_EQ(L"DATA", dialogs.drive.m_volumeLabel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_volumes.mountInfo = SystemDisk() + VolumeMount("8:1");
+    m_volumes.probes["/dev/sdb1"].label = "DATA";
+    dialogs.underTheSheet = dialogs.underTheDuplicateQuestion = nullptr;
+    onContext = nullptr;
+    dialogs.duplicate = DuplicateChoice::kUpdate;
+    while (!doc.m_catalogs.empty()) doc.RemoveCatalog(doc.m_catalogs[0]->m_id);
+    CatalogPtr existing;
+    if (c.run != Run::kNew) {
+      ASSERT_TRUE(Make());
+      existing = doc.m_catalogs[0];
+    }
+    const CatalogFolderPtr tree = existing ? existing->GetRootFolder() : nullptr;
+    const uint32_t nextId = existing ? existing->m_nextItemId : 0;
+    doc.SetModifiedFlag(false);
+
+    const auto leave = [&] {
+      switch (c.leaves) {
+        case Leaves::kUnmounted: m_volumes.mountInfo = SystemDisk(); break;
+        case Leaves::kAnotherMedium: m_volumes.probes["/dev/sdb1"].label = "OTHER"; break;
+        case Leaves::kSameIdentityOtherDevice: m_volumes.mountInfo = SystemDisk() + VolumeMount("8:17"); break;
+      }
+    };
+    switch (c.when) {
+      case When::kUnderTheSheet: dialogs.underTheSheet = leave; break;
+      case When::kUnderTheDuplicateQuestion: dialogs.underTheDuplicateQuestion = leave; break;
+      case When::kDuringTheScan: onContext = [&](MakeCatalogContext&) { leave(); }; break;
+    }
+    const int makings = dialogs.makings;
+    const size_t asked = prompter.asked().size();
+    prompter.AnswerMessage(MessageAnswer::Ok);
+    if (c.run == Run::kRescan) {
+      MakeCatalogWizard wizard(dialogs, &doc, L"");
+      wizard.m_onContext = onContext;
+      ASSERT_TRUE(wizard.SetUpdateMode(existing));
+      EXPECT_FALSE(wizard.Run());
+      EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", wizard.GetFailure());
+    } else {
+      std::unique_ptr<MakeCatalogWizard> wizard;
+      EXPECT_FALSE(Make(&wizard));
+      EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", wizard->GetFailure());
+      EXPECT_EQ(MakeCatalogWizard::kNothing, wizard->GetResult());
+    }
+    ASSERT_EQ(asked + 1, prompter.asked().size());
+    EXPECT_EQ(L"カタログの元になったディスクが見つかりませんでした。", prompter.asked().back().text);
+    EXPECT_EQ(c.caption, prompter.asked().back().caption);
+    EXPECT_EQ(MessageIcon::Error, prompter.asked().back().icon);
+    EXPECT_EQ(c.makings, dialogs.makings - makings);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_EQ(existing ? 1u : 0u, doc.m_catalogs.size());
+    if (existing) {
+      EXPECT_EQ(existing, doc.m_catalogs[0]);
+      EXPECT_EQ(tree, existing->GetRootFolder());
+      EXPECT_EQ(nextId, existing->m_nextItemId);
+      EXPECT_NE(nullptr, ItemAt(*tree, L"Photos/a.txt"));
+      EXPECT_EQ(L"DATA", existing->m_volumeName);
+    }
+  }
+}
+
 // Two drives of the volume system: the test folder mounted twice.
 class UpdateMode : public WizardRun {
  protected:
@@ -413,8 +536,9 @@ class UpdateMode : public WizardRun {
     mkdir(m_dir.File("mnt1").c_str(), 0755);
     mkdir(m_dir.File("mnt2").c_str(), 0755);
     mkdir(m_dir.File("mnt2/Photos").c_str(), 0755);
-    m_volumes.mountInfo = "30 1 8:1 / " + m_dir.File("mnt1") + " rw - vfat /dev/sdb1 rw\n" + "31 1 8:17 / " +
-                          m_dir.File("mnt2") + " rw - vfat /dev/sdc1 rw\n";
+    // The test folder is no volume of its own here.
+    m_volumes.mountInfo = SystemDisk() + "30 1 8:1 / " + m_dir.File("mnt1") + " rw - vfat /dev/sdb1 rw\n" +
+                          "31 1 8:17 / " + m_dir.File("mnt2") + " rw - vfat /dev/sdc1 rw\n";
     m_volumes.facts[m_dir.File("mnt1")] = {true, true, true, false};
     m_volumes.facts[m_dir.File("mnt2")] = {true, true, true, false};
     m_volumes.probes["/dev/sdb1"] = {"vfat", "FAT32", "DATA", "1234-ABCD"};
@@ -425,7 +549,6 @@ class UpdateMode : public WizardRun {
     m_catalog->m_volumeName = L"DATA";
     m_catalog->m_volumeSerial = 0x1234ABCD;
   }
-  shelltest::FakeVolumeSystem m_volumes;
   CatalogPtr m_catalog;
 };
 
