@@ -1056,6 +1056,129 @@ INSTANTIATE_TEST_SUITE_P(Quits, VolumeUnderTheSaveQuestion,
                                           testing::Values(Answer::Yes, Answer::No, Answer::Cancel)),
                          QuitName);
 
+// A volume unmounted while the make-catalog wizard is open (pulled, or
+// unmounted by the desktop) leaves its mount point an empty folder: OK is
+// refused as a disk not found, whether the volume is new to the document or
+// has a catalog there that the duplicate question offers to update (更新),
+// and whether it went under the wizard or under that question. Nothing is
+// added or emptied: the program quits without asking to save, and the
+// document is as it was.
+enum class Leaves { UnderTheWizard, UnderTheDuplicateQuestion };
+
+struct LeftVolume {
+  const char* name;
+  bool catalogued;  // the document has a catalog of the volume
+  Leaves when;
+  const char* refusal;  // the title of the refusal's box
+};
+
+void PrintTo(const LeftVolume& left, std::ostream* out) { *out << left.name; }
+
+class VolumeUnmountedUnderTheWizard : public ProgramWithAVolume, public testing::WithParamInterface<LeftVolume> {
+ protected:
+  // The volume with a few files, and when asked a catalog of it in the
+  // document, made by the scan tool where the volume is mounted for it
+  // alone.
+  void FillTheVolume(bool catalogue) {
+    std::filesystem::create_directories(m_root.File("files/sub"));
+    for (const char* name : {"files/a.txt", "files/b.txt", "files/sub/c.txt"}) m_root.Write(name, name);
+    const hdxtest::ProgramRun made =
+        hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "60", "/usr/sbin/mkfs.ext4", "-q", "-F", "-L",
+                             "VOLUME", "-d", m_root.File("files"), m_root.File("volume.img")});
+    ASSERT_EQ(0, made.exitCode) << made.out << made.err;
+    if (!catalogue) return;
+    const hdxtest::ProgramRun scan = hdxtest::RunProgram(
+        {"/usr/bin/timeout", "-s", "KILL", "60", kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
+         "mount -o loop \"$1\" \"$2\" && \"$3\" \"$4\" \"$2\"", "sh", m_root.File("volume.img"),
+         m_root.File("mnt/volume"), HDX_SCAN_TOOL_PATH, m_document});
+    ASSERT_EQ(0, scan.exitCode) << scan.out << scan.err;
+  }
+
+  // The program's next window with the keyboard among `titles`: its title,
+  // or "" when none came.
+  std::string AwaitOneOf(const std::vector<std::string>& titles) {
+    std::string seen;
+    guitest::PumpUntil(
+        [&] {
+          const std::string title = m_windows.Title(m_windows.ActiveWindow());
+          if (std::find(titles.begin(), titles.end(), title) == titles.end() || !m_windows.FindClient(m_pid, title))
+            return false;
+          seen = title;
+          return true;
+        },
+        kSlowStartSeconds);
+    return seen;
+  }
+
+  void ClickAt(const wxPoint& screenPoint) const {
+    m_pointer.Press(screenPoint);
+    m_pointer.Release();
+  }
+
+  static constexpr char kDuplicateQuestion[] = "既にカタログが存在しています";
+  guitest::XTestInput m_pointer;
+};
+
+TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
+  const LeftVolume& left = GetParam();
+  ASSERT_NO_FATAL_FAILURE(FillTheVolume(left.catalogued));
+  ASSERT_NO_FATAL_FAILURE(WriteSettingsForTheVolume(true));
+  const std::string saved = hdxtest::ReadAll(m_document);
+  Start({m_document});
+  const unsigned long main = AwaitActive("holiday.hdxc - Harrowdex");
+  ASSERT_NE(0u, main) << Describe();
+
+  // The offer taken: the start dialog's OK, then the wizard.
+  ASSERT_NO_FATAL_FAILURE(MountVolume(true));
+  ASSERT_NE(0u, AwaitActive(kStartDialogTitle)) << Describe();
+  // From the drive list back past Cancel to OK.
+  m_keys.Char(WXK_TAB, wxMOD_SHIFT);
+  m_keys.Char(WXK_TAB, wxMOD_SHIFT);
+  m_keys.Char(WXK_SPACE);
+  ASSERT_NE(0u, AwaitActive("カタログの作成")) << Describe();
+  if (left.when == Leaves::UnderTheWizard) {
+    ASSERT_NO_FATAL_FAILURE(MountVolume(false));
+  }
+  m_keys.Char(WXK_RETURN);
+  if (left.when == Leaves::UnderTheDuplicateQuestion) {
+    const unsigned long question = AwaitActive(kDuplicateQuestion);
+    ASSERT_NE(0u, question) << Describe();
+    ASSERT_NO_FATAL_FAILURE(MountVolume(false));
+    // The catalog offered, the list's first row below its header, is
+    // chosen with the pointer, and then 更新.
+    const wxRect box = m_windows.Geometry(question);
+    const wxImage unchosen = SettledPicture(question);  // painted, so laid out
+    ClickAt(box.GetTopLeft() + wxPoint(60, 44));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !SamePicture(m_windows.Capture(box), unchosen); },
+                                   kSlowStartSeconds))
+        << Describe();
+    ClickAt(box.GetBottomRight() - wxPoint(263, 27));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !m_windows.FindClient(m_pid, kDuplicateQuestion); },
+                                   kSlowStartSeconds))
+        << Describe();
+  }
+  // What came instead of the refusal tells what was done: "Information"
+  // says the catalog was made or updated.
+  const std::string answer = AwaitOneOf({left.refusal, "Information", kDuplicateQuestion});
+  const unsigned long refusal = m_windows.ActiveWindow();
+  guitest::SaveScreenshot(SettledPicture(refusal), std::string("volume-left-") + left.name);
+  ASSERT_EQ(left.refusal, answer) << Describe();
+  m_keys.Char(WXK_RETURN);
+  ASSERT_EQ(main, AwaitActive("holiday.hdxc - Harrowdex")) << Describe();
+
+  m_windows.RequestClose(main);
+  EXPECT_EQ("exit 0", AwaitEnd(kSlowStartSeconds)) << Describe();
+  EXPECT_EQ(saved, hdxtest::ReadAll(m_document));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeUnmountedUnderTheWizard,
+    testing::Values(LeftVolume{"NewCatalog", false, Leaves::UnderTheWizard, "カタログを作成できません"},
+                    LeftVolume{"CataloguedUnderTheWizard", true, Leaves::UnderTheWizard, "カタログを作成できません"},
+                    LeftVolume{"CataloguedUnderTheDuplicateQuestionThenUpdate", true,
+                               Leaves::UnderTheDuplicateQuestion, "カタログを更新できません"}),
+    [](const testing::TestParamInfo<LeftVolume>& info) { return std::string(info.param.name); });
+
 // The print preview, opened through the print settings with real keys,
 // takes the keyboard: Escape closes it at once, and the settings come back.
 TEST_F(ProgramUnderAWindowManager, ThePrintPreviewOpensWithTheKeyboard) {
