@@ -12,6 +12,7 @@
 #include "libfqx/io/fqx_little_endian.h"
 #include "libfqx/io/fqx_memory_streams.h"
 #include "platform/codepage.h"
+#include "util/NoMemoryText.h"
 
 using fqx::GetDouble;
 using fqx::GetFloat;
@@ -311,7 +312,8 @@ int DumpCatalogFile(std::string_view file, std::string* out, std::string* error)
   CatalogReader reader(doc, &in);
   const CatalogFileStatus status = reader.Read();
   if (!status.ok()) {
-    *error = platform::WideToUtf8Lossy(status.line);
+    // Memory is never blamed on the file.
+    *error = platform::WideToUtf8Lossy(status.code == CatalogFileCode::NoMemory ? kNoMemoryText : status.line);
     return 1;
   }
   *out = DumpCatalogBytes(body);

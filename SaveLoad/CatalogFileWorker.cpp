@@ -1,7 +1,6 @@
 #include "SaveLoad/CatalogFileWorker.h"
 
 #include <new>
-#include <thread>
 
 #include "Main/LibraryLog.h"
 #include "libfqx/log/fqx_logging.h"
@@ -15,16 +14,19 @@ void PostWorkerEnd(fqx::MessageBridge* bridge, fqx::MessageTargetId target, cons
   const auto message =
       status.ok() ? fqx::ProgressMessage::WM_APP_WORKER_DONE : fqx::ProgressMessage::WM_APP_WORKER_FAILED;
   // The status may tell of a file already replaced: a post that finds no
-  // memory is tried again before Run's failure path turns it into a failure.
-  for (int attempt = 0;; ++attempt) {
-    try {
-      bridge->Post(target, message);
-      return;
-    } catch (const std::bad_alloc&) {
-      if (attempt == 3) throw;
-      std::this_thread::yield();
-    }
+  // memory leaves it as it is, and the owner, watching the thread's end,
+  // reads it there.
+  try {
+    bridge->Post(target, message);
+  } catch (const std::bad_alloc&) {
   }
+}
+
+CatalogFileStatus EndedStatus(const fqx::FqxMfcThread& worker, const CatalogFileStatus& status) {
+  if (!worker.RanOutOfMemory()) return status;
+  CatalogFileStatus none;
+  none.code = CatalogFileCode::NoMemory;
+  return none;
 }
 
 CatalogFileStatus EscapedStatus(const fqx::FqxRunFailure& failure, CatalogFileCode code, const wchar_t* prefix) {

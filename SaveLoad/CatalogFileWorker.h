@@ -1,6 +1,7 @@
 // How the document workers (writing, compressing, loading) end: one final
-// message to the job's dialog, which waits for it, also when Run ended by
-// an exception. Worker thread.
+// message to the job's dialog, also when Run ended by an exception. The
+// dialog also watches the thread's end, for a message that found no memory,
+// and takes the outcome from the worker's status.
 #pragma once
 
 #include "SaveLoad/CatalogFileStatus.h"
@@ -10,8 +11,14 @@
 namespace hdx {
 
 // Posts WM_APP_WORKER_DONE to `target` when `status` is ok, else
-// WM_APP_WORKER_FAILED; nothing without a bridge.
+// WM_APP_WORKER_FAILED; nothing without a bridge, or without memory for
+// the post. Worker thread.
 void PostWorkerEnd(fqx::MessageBridge* bridge, fqx::MessageTargetId target, const CatalogFileStatus& status);
+
+// The outcome of a worker whose thread has ended, `status` being its own:
+// NoMemory when Run let std::bad_alloc out, as its report may not have
+// managed to record it.
+CatalogFileStatus EndedStatus(const fqx::FqxMfcThread& worker, const CatalogFileStatus& status);
 
 // The status of a worker whose Run let `failure` out: NoMemory for a
 // std::bad_alloc, else `code`. Its line, `prefix` and "Bad alloc." or the

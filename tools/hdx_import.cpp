@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   const uint64_t itemsBefore = hdxtool::CountItems(doc);
   if (!run.Run(*worker, doc)) {
     hdx::ImportStatus status = worker->Status();
-    // A worker that got no thread ran out of memory for it.
-    if (!worker->GetThread()) status.fault = hdx::ImportFault::kNoMemory;
+    // A worker that got no thread ran out of memory for it; so did one whose
+    // Run let std::bad_alloc out, whatever its report managed to record.
+    if (!worker->GetThread() || worker->RanOutOfMemory()) status.fault = hdx::ImportFault::kNoMemory;
     std::wstring reason = L"インポートに失敗しました。 " + hdx::ImportStatusText(status);
     std::fprintf(stderr, "hdx-import: %s\n", platform::EncodeOsName(reason).c_str());
     return 1;

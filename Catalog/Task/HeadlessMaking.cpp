@@ -1,25 +1,19 @@
 #include "Catalog/Task/HeadlessMaking.h"
 
-#include <chrono>
 #include <memory>
 
 #include "Catalog/Task/MakeCatalogThread2.h"
-#include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "util/NoMemoryText.h"
 
 namespace hdx {
 namespace {
 
-// Waits for the engine's final message as the making dialog does.
-class EndWaiter : public fqx::MessageTarget {
+// Stands in for the making dialog, which the engine's messages are for;
+// the wait is for the thread's end.
+class DialogStandIn : public fqx::MessageTarget {
  public:
-  fqx::MsgResult OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) override {
-    if (msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_DONE) ||
-        msg == fqx::MessageId(fqx::ProgressMessage::WM_APP_WORKER_FAILED))
-      done = true;
-    return 0;
-  }
-  bool done = false;
+  fqx::MsgResult OnAppMessage(uint32_t, fqx::MsgWParam, fqx::MsgLParam) override { return 0; }
 };
 
 }  // namespace
@@ -27,18 +21,21 @@ class EndWaiter : public fqx::MessageTarget {
 MakingOutcome RunMakingHeadless(const std::function<void(CMakeCatalogThread2&)>& prepare, std::wstring* why,
                                 const std::function<void(CMakeCatalogThread2&)>& finished) {
   fqx::HeadlessBridge bridge(fqx::HeadlessBridge::Recording::kNone);
-  EndWaiter waiter;
+  DialogStandIn dialog;
   auto engine = std::make_unique<CMakeCatalogThread2>(bridge);
   prepare(*engine);
-  if (!engine->Start(waiter.TargetId())) {
+  engine->WakeAtEnd(&bridge);
+  if (!engine->Start(dialog.TargetId())) {
     if (why) *why = L"no worker thread";
     return MakingOutcome::kFailed;
   }
-  bridge.PumpUntil([&] { return waiter.done; }, std::chrono::hours(24 * 365));
-  engine->Wait();
-  // The log flush posted after the final message.
-  bridge.Pump();
+  // To the thread's end, not the final message, which may find no memory.
+  bridge.PumpUntilEnded(*engine);
   if (finished) finished(*engine);
+  if (engine->RanOutOfMemory()) {
+    if (why) *why = hdx::kNoMemoryText;
+    return MakingOutcome::kFailed;
+  }
   switch (engine->GetOutcome()) {
     case CMakeCatalogThread2::Outcome::Completed:
       return MakingOutcome::kCompleted;

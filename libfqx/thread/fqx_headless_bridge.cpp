@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "libfqx/thread/fqx_mfc_thread.h"
+
 namespace fqx {
 
 HeadlessBridge::HeadlessBridge(Recording recording)
@@ -77,18 +79,31 @@ bool HeadlessBridge::PumpUntilDeadline(const std::function<bool()>& done,
     Pump();
     if (done()) return true;
     std::unique_lock<std::mutex> hold(m_lock);
-    const auto woken = [&] { return !m_queue.empty() || m_closed; };
+    const auto woken = [&] { return !m_queue.empty() || m_closed || m_woken; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
       m_arrived.wait(hold, woken);
     } else if (!m_arrived.wait_until(hold, deadline, woken)) {
       hold.unlock();
       return done();
     }
+    m_woken = false;
     if (m_closed && m_queue.empty()) {
       hold.unlock();
       return done();
     }
   }
+}
+
+void HeadlessBridge::PumpUntilEnded(FqxMfcThread& worker) {
+  PumpUntil([&] { return worker.Ended(); });
+  worker.Wait();
+  Pump();
+}
+
+void HeadlessBridge::Wake() noexcept {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_woken = true;
+  m_arrived.notify_all();
 }
 
 void HeadlessBridge::Close() {

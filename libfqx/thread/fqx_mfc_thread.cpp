@@ -3,22 +3,35 @@
 #include <exception>
 #include <new>
 
+#include "libfqx/thread/fqx_message_bridge.h"
+
 namespace fqx {
 
 FqxMfcThread::~FqxMfcThread() { StopAndWait(); }
 
 uint32_t FqxMfcThread::ThreadProc(void* param) {
   auto* worker = static_cast<FqxMfcThread*>(param);
+  MessageBridge* wake = worker->m_wakeAtEnd;
+  const uint32_t code = worker->RunAndReport();
+  // The owner's wait ends here even when the final message found no
+  // memory; neither step allocates.
+  worker->m_ended.store(true, std::memory_order_release);
+  if (wake) wake->Wake();
+  return code;
+}
+
+uint32_t FqxMfcThread::RunAndReport() {
   // Reported from inside the handlers: the exception's text lives only
   // there, and nothing here may allocate after memory ran out.
   try {
-    return worker->Run();
+    return Run();
   } catch (const std::bad_alloc& e) {
-    return worker->ReportFailure({true, e.what()});
+    m_outOfMemory.store(true, std::memory_order_release);
+    return ReportFailure({true, e.what()});
   } catch (const std::exception& e) {
-    return worker->ReportFailure({false, e.what()});
+    return ReportFailure({false, e.what()});
   } catch (...) {
-    return worker->ReportFailure({false, "unknown exception"});
+    return ReportFailure({false, "unknown exception"});
   }
 }
 
@@ -46,6 +59,8 @@ bool FqxMfcThread::CreateSuspended() {
   if (m_thread && !m_thread->IsSuspended()) m_thread->Wait();
   m_thread.reset();
   m_cancel.store(false, std::memory_order_relaxed);
+  m_ended.store(false, std::memory_order_relaxed);
+  m_outOfMemory.store(false, std::memory_order_relaxed);
   m_thread = FqxWinThread::Begin(&FqxMfcThread::ThreadProc, this, true);
   return m_thread != nullptr;
 }

@@ -1,7 +1,5 @@
 #include "support/HeadlessCompare.h"
 
-#include <chrono>
-
 #include "Compare/CompareFilesThread.h"
 #include "Main/LogQueue.h"
 #include "libfqx/thread/fqx_app_messages.h"
@@ -39,10 +37,10 @@ HeadlessCompare::~HeadlessCompare() { m_bridge.Close(); }
 bool HeadlessCompare::Run(const hdx::CompareFileWorkPtr& work) {
   m_ended = 0;
   CCompareFilesThread worker(m_bridge, m_receiver->TargetId(), work, m_receiver->TargetId());
+  worker.WakeAtEnd(&m_bridge);
   if (!worker.Start()) return false;
-  m_bridge.PumpUntil([&] { return m_ended != 0; }, std::chrono::hours(24));
-  worker.Wait();
-  m_bridge.Pump();
+  // A thread that ended without its final message failed.
+  m_bridge.PumpUntilEnded(worker);
   return m_ended == 1;
 }
 

@@ -6,26 +6,31 @@
 #include <cstdio>
 
 #include "SaveLoad/CatalogFileJob.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/text/fqx_format.h"
-#include "libfqx/thread/fqx_app_messages.h"
 #include "platform/codepage.h"
 
 namespace hdxtool {
-
-using fqx::ProgressMessage;
 
 namespace {
 
 // A worker that got no thread ran out of memory for it (its stack, or the
 // thread's own allocations), as the window's dialogs take it.
 hdx::CatalogFileStatus StatusOf(const fqx::FqxMfcThread& worker, const hdx::CatalogFileStatus& status) {
-  if (worker.GetThread()) return status;
+  if (worker.GetThread()) return hdx::EndedStatus(worker, status);
   hdx::CatalogFileStatus none;
   none.code = hdx::CatalogFileCode::NoMemory;
   return none;
+}
+
+// Runs the worker to its end. Its outcome is its status, not its final
+// message, which may have found no memory.
+void RunToEnd(fqx::HeadlessBridge& bridge, fqx::FqxMfcThread& worker) {
+  worker.WakeAtEnd(&bridge);
+  if (worker.Start()) bridge.PumpUntilEnded(worker);
 }
 
 }  // namespace
@@ -43,19 +48,7 @@ HeadlessDocumentFile::~HeadlessDocumentFile() {
   if (m_ownBridge) m_ownBridge->Close();
 }
 
-fqx::MsgResult HeadlessDocumentFile::OnAppMessage(uint32_t msg, fqx::MsgWParam, fqx::MsgLParam) {
-  if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_DONE)) m_ended = 1;
-  if (msg == fqx::MessageId(ProgressMessage::WM_APP_WORKER_FAILED)) m_ended = -1;
-  return 0;
-}
-
-bool HeadlessDocumentFile::RunToEnd(fqx::FqxMfcThread& worker) {
-  m_ended = 0;
-  if (!worker.Start()) return false;
-  m_bridge.PumpUntil([&] { return m_ended != 0; });
-  worker.Wait();
-  return m_ended == 1;
-}
+fqx::MsgResult HeadlessDocumentFile::OnAppMessage(uint32_t, fqx::MsgWParam, fqx::MsgLParam) { return 0; }
 
 hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring& path, uint64_t bodyOffset,
                                                  hdx::CatalogFileStatus* status) {
@@ -67,9 +60,10 @@ hdx::FileJobEnd HeadlessDocumentFile::RunLoading(HDXDoc& doc, const std::wstring
   job.bridge = &m_bridge;
   job.target = TargetId();
   CLoadCatalogThread reader(job);
-  const bool done = RunToEnd(reader);
-  if (status) *status = StatusOf(reader, reader.Status());
-  return done ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
+  RunToEnd(m_bridge, reader);
+  const hdx::CatalogFileStatus ended = StatusOf(reader, reader.Status());
+  if (status) *status = ended;
+  return ended.ok() ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;
 }
 
 hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring& tempPath, const std::wstring& targetPath,
@@ -84,16 +78,19 @@ hdx::FileJobEnd HeadlessDocumentFile::RunSaving(HDXDoc& doc, const std::wstring&
   job.thumbs = thumbs;
   {
     CWriteCatalogThread writer(job);
-    const bool written = RunToEnd(writer);
-    if (status) *status = StatusOf(writer, writer.Status());
-    if (!written) return hdx::FileJobEnd::kFailed;
+    RunToEnd(m_bridge, writer);
+    const hdx::CatalogFileStatus written = StatusOf(writer, writer.Status());
+    if (status) *status = written;
+    if (!written.ok()) return hdx::FileJobEnd::kFailed;
   }
   if (beforeCompression) beforeCompression();
   bool ok;
   {
     CCompressThread compress(job);
-    ok = RunToEnd(compress);
-    if (status) *status = StatusOf(compress, compress.Status());
+    RunToEnd(m_bridge, compress);
+    const hdx::CatalogFileStatus compressed = StatusOf(compress, compress.Status());
+    if (status) *status = compressed;
+    ok = compressed.ok();
   }
   if (afterCompression) afterCompression();
   return ok ? hdx::FileJobEnd::kDone : hdx::FileJobEnd::kFailed;

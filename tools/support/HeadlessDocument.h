@@ -39,13 +39,9 @@ class HeadlessDocumentFile : public hdx::DocumentFileDialogs, public fqx::Messag
   int saves = 0;
 
  private:
-  // Runs the worker to its final message; true when it reported done.
-  bool RunToEnd(fqx::FqxMfcThread& worker);
-
   std::unique_ptr<fqx::HeadlessBridge> m_ownBridge;
   fqx::HeadlessBridge& m_bridge;
   hdx::DocumentFileDialogs* m_previous;
-  int m_ended = 0;
 };
 
 // Opens the native `path` into `doc` as the program's Open does. When it

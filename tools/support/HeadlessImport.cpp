@@ -1,7 +1,5 @@
 #include "support/HeadlessImport.h"
 
-#include <chrono>
-
 #include "Catalog/CatalogTraversers.h"
 #include "Catalog/HDXDoc.h"
 #include "SaveLoad/ImportCsv.h"
@@ -33,10 +31,11 @@ fqx::MsgResult HeadlessImport::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam,
 bool HeadlessImport::Run(hdx::ImportThread& worker, HDXDoc& doc) {
   m_ended = false;
   m_catalogs = 0;
+  worker.WakeAtEnd(&m_bridge);
   if (!worker.Start()) return false;
-  m_bridge.PumpUntil([&] { return m_ended; }, std::chrono::hours(24));
-  worker.Wait();
-  if (!worker.m_success) return false;
+  m_bridge.PumpUntilEnded(worker);
+  // A thread that ended without its final message failed.
+  if (!m_ended || !worker.m_success) return false;
   m_catalogs = hdx::HandOverImport(worker, doc);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "support/HeadlessSearch.h"
 
-#include <chrono>
 #include <new>
 #include <span>
 
@@ -71,14 +70,16 @@ bool HeadlessSearch::Run(fqx::FqxMfcThread& worker) {
   m_ended = 0;
   m_outOfMemory = false;
   m_worker = &worker;
+  worker.WakeAtEnd(&m_bridge);
   if (!worker.Start()) {
     // No thread: its stack, or the state it shares, could not be had.
     m_outOfMemory = true;
     return false;
   }
-  m_bridge.PumpUntil([&] { return m_ended != 0; }, std::chrono::hours(24));
-  worker.Wait();
+  m_bridge.PumpUntilEnded(worker);
   m_worker = nullptr;
+  // Its final message may have found no memory.
+  if (worker.RanOutOfMemory()) m_outOfMemory = true;
   return m_ended == 1 && !m_outOfMemory;
 }
 

@@ -18,6 +18,8 @@
 
 namespace fqx {
 
+class FqxMfcThread;
+
 class HeadlessBridge : public MessageBridge {
  public:
   struct Record {
@@ -45,6 +47,13 @@ class HeadlessBridge : public MessageBridge {
   bool PumpUntil(const std::function<bool()>& done);
   // The same, false when `timeout` passes first.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Pumps until `worker`, started after WakeAtEnd(this), has ended, waits
+  // for it and runs what it posted last. Its final message may be missing
+  // (a post that found no memory): a caller that saw none takes the end as
+  // a failure. UI thread only.
+  void PumpUntilEnded(FqxMfcThread& worker);
+  // Ends a wait of PumpUntil for another look at `done`. Any thread.
+  void Wake() noexcept override;
   // From now on Posts are dropped and Sends return 0 at once; Sends still
   // waiting are answered 0, so no worker stays blocked. Any thread.
   void Close();
@@ -69,10 +78,11 @@ class HeadlessBridge : public MessageBridge {
 
   const std::thread::id m_uiThread;
   const bool m_keepRecords;
-  std::mutex m_lock;  // guards m_queue and m_closed
+  std::mutex m_lock;  // guards m_queue, m_closed and m_woken
   std::condition_variable m_arrived;
   std::deque<Queued> m_queue;
   bool m_closed = false;
+  bool m_woken = false;
   std::vector<Record> m_records;  // UI thread only
 };
 

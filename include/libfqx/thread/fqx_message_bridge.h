@@ -50,6 +50,11 @@ class MessageBridge {
   // rather than once a message.
   void SendAll(const std::vector<BridgedMessage>& messages) { DoSendAll(messages); }
 
+  // Wakes the UI thread's wait for messages with none, so the waiting side
+  // looks again at what it waits for (a worker's end, FqxMfcThread::
+  // WakeAtEnd). Any thread; allocates nothing and never throws.
+  virtual void Wake() noexcept {}
+
   template <class E>
     requires std::is_enum_v<E>
   void Post(MessageTargetId target, E msg, MsgWParam wParam = 0, MsgLParam lParam = 0) {

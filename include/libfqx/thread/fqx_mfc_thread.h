@@ -9,6 +9,8 @@
 
 namespace fqx {
 
+class MessageBridge;
+
 // What a worker's Run let escape, as OnRunFailed is told of it.
 struct FqxRunFailure {
   bool outOfMemory = false;  // a std::bad_alloc
@@ -28,6 +30,10 @@ struct FqxRunFailure {
 //
 // An exception that leaves Run never ends the process: it is caught on the
 // worker's thread and handed to OnRunFailed.
+//
+// An owner that waits for a worker's final message in a bridge's loop also
+// watches the thread's end (WakeAtEnd, Ended): when memory is gone that
+// message may never be posted.
 class FqxMfcThread {
  public:
   // The exit code of a worker whose Run ended by an exception, unless
@@ -62,6 +68,16 @@ class FqxMfcThread {
   // False when the worker was never started; kStillActive while it runs.
   bool GetExitCode(uint32_t* code) const;
 
+  // The bridge whose UI thread waits for this worker (may be null): its
+  // Wake is called on the worker's thread once Run has returned. Set before
+  // the start; the bridge must outlive the thread.
+  void WakeAtEnd(MessageBridge* bridge) { m_wakeAtEnd = bridge; }
+  // Run (and OnRunFailed) of the last start have returned. Any thread; what
+  // the worker posted is queued by then.
+  bool Ended() const { return m_ended.load(std::memory_order_acquire); }
+  // Run of the last start let a std::bad_alloc out; valid once Ended.
+  bool RanOutOfMemory() const { return m_outOfMemory.load(std::memory_order_acquire); }
+
   // Any thread may ask; Run decides when to stop.
   void RequestCancel() { m_cancel.store(true, std::memory_order_relaxed); }
   bool IsCancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
@@ -72,17 +88,24 @@ class FqxMfcThread {
  protected:
   // Called on the worker's thread when Run ended by an exception. A worker
   // whose owner waits for word of the end (a posted message) logs the
-  // failure and sends that word here, as Run would have on a failure. The
-  // result becomes the exit code. What this throws is swallowed. The
-  // default only answers kRunFailed.
+  // failure and sends that word here, as Run would have on a failure; its
+  // owner, watching the thread's end, still learns of it when that fails
+  // for want of memory. The result becomes the exit code. What this throws
+  // is swallowed. The default only answers kRunFailed.
   virtual uint32_t OnRunFailed(const FqxRunFailure& failure);
 
  private:
   // OnRunFailed, shielded from whatever it throws.
   uint32_t ReportFailure(const FqxRunFailure& failure) noexcept;
 
+  // Run shielded: what it lets out goes to ReportFailure.
+  uint32_t RunAndReport();
+
   std::unique_ptr<FqxWinThread> m_thread;
   std::atomic<bool> m_cancel{false};
+  MessageBridge* m_wakeAtEnd = nullptr;
+  std::atomic<bool> m_ended{false};
+  std::atomic<bool> m_outOfMemory{false};
 };
 
 }  // namespace fqx
