@@ -20,16 +20,20 @@ thread_local Seam t_seam;
 // Every thread but the one that armed it counts on one counter.
 std::atomic<bool> g_othersArmed{false};
 std::atomic<uint64_t> g_othersFailAt{0};
+std::atomic<bool> g_othersFromThen{false};  // every one from failAt on
 std::atomic<uint64_t> g_othersCount{0};
 std::atomic<bool> g_othersFailed{false};
 thread_local bool t_armedOthers = false;
 
 // False when this allocation must fail.
 bool MayAllocate() {
-  if (g_othersArmed.load(std::memory_order_acquire) && !t_armedOthers &&
-      g_othersCount.fetch_add(1, std::memory_order_relaxed) + 1 == g_othersFailAt.load(std::memory_order_relaxed)) {
-    g_othersFailed.store(true, std::memory_order_relaxed);
-    return false;
+  if (g_othersArmed.load(std::memory_order_acquire) && !t_armedOthers) {
+    const uint64_t count = g_othersCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint64_t failAt = g_othersFailAt.load(std::memory_order_relaxed);
+    if (count == failAt || (count > failAt && g_othersFromThen.load(std::memory_order_relaxed))) {
+      g_othersFailed.store(true, std::memory_order_relaxed);
+      return false;
+    }
   }
   Seam& seam = t_seam;
   if (!seam.armed) return true;
@@ -66,11 +70,17 @@ bool AllocationFailed() { return t_seam.failed; }
 uint64_t AllocationsSinceArmed() { return t_seam.count; }
 
 void ArmOtherThreadsFailure(uint64_t n) {
+  g_othersFromThen.store(false, std::memory_order_relaxed);
   t_armedOthers = true;
   g_othersFailed.store(false, std::memory_order_relaxed);
   g_othersCount.store(0, std::memory_order_relaxed);
   g_othersFailAt.store(n, std::memory_order_relaxed);
   g_othersArmed.store(true, std::memory_order_release);
+}
+
+void ArmOtherThreadsFailureFrom(uint64_t n) {
+  ArmOtherThreadsFailure(n);
+  g_othersFromThen.store(true, std::memory_order_relaxed);
 }
 
 bool DisarmOtherThreadsFailure() {

@@ -25,6 +25,9 @@ uint64_t AllocationsSinceArmed();
 // only that one. Which thread makes it depends on how they run. Disarm
 // tells whether it came.
 void ArmOtherThreadsFailure(uint64_t n);
+// The same, but every one from the n-th on fails, as where memory is gone
+// for good: a worker's report of its failure finds none either.
+void ArmOtherThreadsFailureFrom(uint64_t n);
 bool DisarmOtherThreadsFailure();
 
 }  // namespace hdxtest

@@ -1,0 +1,132 @@
+// The tools with too little memory, end to end: hdx-scan --update and
+// hdxc-dump run under address-space limits from where they cannot start
+// their work to where they finish it. Every run ends: with exit 0 and its
+// work done, or with a non-zero exit that says memory is short; never
+// abort, never wait forever, never leave the writers' lock file. Every run
+// is under a kill timeout far beyond what it takes, so a run that waits
+// forever fails the test instead of stalling it. A sanitizer build
+// reserves its shadow memory at start, which no such limit leaves room
+// for, so there these cases are skipped.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "util/NoMemoryText.h"
+
+namespace hdxtest {
+namespace {
+
+constexpr char kTimeout[] = "/usr/bin/timeout";
+constexpr char kPrlimit[] = "/usr/bin/prlimit";
+// A guard, not a measure: a run with little memory left is slow, but far
+// from this.
+constexpr char kGuardSeconds[] = "600";
+
+std::string ToolPath(const std::string& name) {
+  if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
+  std::string path = HDX_SEARCH_TOOL_PATH;
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+ProgramRun Tool(const std::string& name, std::vector<std::string> args, int mebibytes = 0) {
+  args.insert(args.begin(), ToolPath(name));
+  if (mebibytes) args.insert(args.begin(), {kPrlimit, "--as=" + std::to_string(mebibytes * 1024LL * 1024)});
+  args.insert(args.begin(), {kTimeout, "-s", "KILL", kGuardSeconds});
+  return RunProgram(args);
+}
+
+bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+class ToolsOutOfMemory : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (SanitizerBuild()) GTEST_SKIP() << "a sanitizer build cannot start under an address-space limit";
+    for (const char* program : {kTimeout, kPrlimit})
+      if (access(program, X_OK) != 0) GTEST_SKIP() << "needs " << program;
+    // 20,000 files in 1,000 folders: a document the limits below cut at
+    // every step of an update (load, scan, save).
+    m_tree = m_dir.File("Tree");
+    ASSERT_EQ(0, mkdir(m_tree.c_str(), 0755));
+    for (int a = 0; a < 20; ++a) {
+      const std::string outer = "Tree/d" + std::to_string(a);
+      ASSERT_EQ(0, mkdir(m_dir.File(outer).c_str(), 0755));
+      for (int b = 0; b < 50; ++b) {
+        const std::string inner = outer + "/e" + std::to_string(b);
+        ASSERT_EQ(0, mkdir(m_dir.File(inner).c_str(), 0755));
+        for (int c = 0; c < 20; ++c) m_dir.Write(inner + "/f" + std::to_string(c) + ".txt", std::string(c, 'x'));
+      }
+    }
+    m_doc = m_dir.File("doc.hdxc");
+    const ProgramRun made = Tool("hdx-scan", {m_doc, m_tree});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    m_made = ReadAll(m_doc);
+  }
+
+  TempDir m_dir;
+  std::string m_tree;
+  std::string m_doc;
+  std::string m_made;
+  const std::string m_noMemory = platform::EncodeOsName(hdx::kNoMemoryText);
+};
+
+TEST_F(ToolsOutOfMemory, AnUpdateEndsAndSaysMemoryIsShortOrSavesItsWork) {
+  const std::string lock = m_dir.File(".doc.hdxc.lock");
+  int told = 0, saved = 0;
+  for (int mebibytes = 100; mebibytes <= 240; mebibytes += 4) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    m_dir.Write("doc.hdxc", m_made);
+    m_dir.Write("Tree/d0/e0/f0.txt", "changed " + std::to_string(mebibytes));
+    const ProgramRun run = Tool("hdx-scan", {"--update", m_doc, m_tree}, mebibytes);
+    ASSERT_NE(-1, run.exitCode) << "killed: it did not end\n" << run.err;
+    EXPECT_NE(0, access(lock.c_str(), F_OK)) << "the lock file was left";
+    if (run.exitCode == 0) {
+      ++saved;
+      EXPECT_NE(m_made, ReadAll(m_doc)) << "exit 0 without the update saved";
+    } else {
+      ++told;
+      EXPECT_EQ(1, run.exitCode) << run.err;
+      EXPECT_NE(std::string::npos, run.err.find(m_noMemory)) << run.err;
+      EXPECT_EQ(m_made, ReadAll(m_doc)) << "a failed update changed the document";
+    }
+  }
+  // The table reaches from too little memory to enough.
+  EXPECT_GT(told, 0);
+  EXPECT_GT(saved, 0);
+}
+
+TEST_F(ToolsOutOfMemory, DumpSaysMemoryIsShortInsteadOfAborting) {
+  int told = 0, dumped = 0;
+  for (int mebibytes = 60; mebibytes <= 250; mebibytes += 10) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    const ProgramRun run = Tool("hdxc-dump", {m_doc}, mebibytes);
+    if (run.exitCode == 0) {
+      ++dumped;
+      EXPECT_NE(std::string::npos, run.out.find("f19.txt")) << "a listing without the last files";
+    } else {
+      ++told;
+      EXPECT_EQ(1, run.exitCode) << run.err;
+      EXPECT_NE(std::string::npos, run.err.find(m_noMemory)) << run.err;
+    }
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(dumped, 0);
+}
+
+}  // namespace
+}  // namespace hdxtest
