@@ -58,7 +58,9 @@ void CCompareFilesRunningDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   m_worker = std::make_unique<CCompareFilesThread>(m_bridge, TargetId(), m_work, m_mainWindow);
   m_worker->SetClock(m_clock);
+  m_watch.Watch(*m_worker, m_bridge, [this] { Finish(wxID_CANCEL); });
   if (m_worker->Start()) return;
+  m_watch.Stop();
   m_worker.reset();
   CallAfter([this] { EndModal(wxID_CANCEL); });
 }
@@ -70,8 +72,9 @@ void CCompareFilesRunningDlg::CancelRun() {
 }
 
 void CCompareFilesRunningDlg::Finish(int result) {
+  m_watch.Stop();
   std::unique_ptr<CCompareFilesThread> worker = std::move(m_worker);
-  // Nothing comes after the end message, so the wait ends.
+  // After the end message or the thread's end: the wait ends.
   worker->Wait();
   worker.reset();
   EndModal(result);

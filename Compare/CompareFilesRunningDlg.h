@@ -1,7 +1,9 @@
 // The comparison's progress dialog: starts the worker once it is shown,
 // shows its caption, the path it works on and its percent, and ends when
 // the worker's final message arrives, after the worker has ended: wxID_OK
-// when it finished, wxID_CANCEL after a cancel. Every way of closing (the
+// when it finished, wxID_CANCEL after a cancel or a failure. A worker whose
+// final message found no memory failed: its thread's end ends the dialog
+// then. Every way of closing (the
 // button, Escape, the close box) cancels the run and disables the button;
 // the dialog stays up until the worker stops. UI thread only.
 #pragma once
@@ -12,6 +14,7 @@
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/DialogBase.h"
+#include "ui/WorkerEndWatch.h"
 
 class CCompareFilesThread;
 class wxButton;
@@ -49,6 +52,7 @@ class CCompareFilesRunningDlg : public DialogBase, public fqx::MessageTarget {
   fqx::MessageTargetId m_mainWindow;
   const platform::TickClock* m_clock = nullptr;
   std::unique_ptr<CCompareFilesThread> m_worker;
+  hdx::WorkerEndWatch m_watch{*this};
   bool m_cancelled = false;
   wxTextCtrl* m_path = nullptr;
   wxGauge* m_bar = nullptr;

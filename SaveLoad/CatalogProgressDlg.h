@@ -2,7 +2,8 @@
 // with a bar for the whole job over one for the current step, both 0 to
 // 100, and a Cancel button. Workers end the dialog: Cancel, Escape and
 // closing the window only ask them to stop (through the job's flag), and
-// the dialog stays until their final message. A derived dialog starts its
+// the dialog stays until their final message, or their thread's end when
+// that message found no memory (m_watch). A derived dialog starts its
 // workers on wxEVT_INIT_DIALOG and takes their messages through the bridge.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/DialogBase.h"
+#include "ui/WorkerEndWatch.h"
 
 class wxGauge;
 
@@ -35,6 +37,7 @@ class CatalogProgressDlg : public DialogBase, public fqx::MessageTarget {
   void ResetBars();
 
   fqx::MessageBridge& m_bridge;
+  WorkerEndWatch m_watch{*this};
   wxGauge* m_total = nullptr;
   wxGauge* m_step = nullptr;
 

@@ -42,7 +42,9 @@ void CImportProgressDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   m_gauge->SetValue(0);
   if (!m_worker) return;
+  m_watch.Watch(*m_worker, m_bridge, [this] { Finish(); });
   if (!m_worker->Start()) {
+    m_watch.Stop();
     // No thread: memory ran out for its stack.
     hdx::ImportStatus status;
     status.fault = hdx::ImportFault::kNoMemory;
@@ -56,26 +58,34 @@ void CImportProgressDlg::OnCancel() {
   if (m_worker) m_worker->RequestCancel();
 }
 
+void CImportProgressDlg::Finish() {
+  if (!m_worker || m_ended) return;
+  m_ended = true;
+  m_watch.Stop();
+  m_worker->Wait();
+  hdx::ImportStatus status = m_worker->Status();
+  // Its report may not have managed to record it.
+  if (m_worker->RanOutOfMemory()) status.fault = hdx::ImportFault::kNoMemory;
+  if (m_worker->m_success && status.ok()) {
+    m_handedOver = hdx::HandOverImport(*m_worker, m_document);
+    EndModal(wxID_OK);
+  } else if (m_worker->IsCancelRequested() && status.ok()) {
+    EndModal(wxID_CANCEL);
+  } else {
+    hdx::GetPrompter().Message(L"インポートに失敗しました。\n\n" + hdx::ImportStatusText(status), L"",
+                               hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+    EndModal(wxID_CANCEL);
+  }
+}
+
 fqx::MsgResult CImportProgressDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) {
   switch (static_cast<ProgressMessage>(msg)) {
     case ProgressMessage::WM_APP_IMPORT_PERCENT:
       m_gauge->SetValue(std::clamp(static_cast<int>(wParam), 0, 100));
       break;
-    case ProgressMessage::WM_APP_IMPORT_END: {
-      if (!m_worker) break;
-      m_worker->Wait();
-      if (m_worker->m_success) {
-        m_handedOver = hdx::HandOverImport(*m_worker, m_document);
-        EndModal(wxID_OK);
-      } else if (m_worker->IsCancelRequested() && m_worker->Status().ok()) {
-        EndModal(wxID_CANCEL);
-      } else {
-        hdx::GetPrompter().Message(L"インポートに失敗しました。\n\n" + hdx::ImportStatusText(m_worker->Status()), L"",
-                                   hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
-        EndModal(wxID_CANCEL);
-      }
+    case ProgressMessage::WM_APP_IMPORT_END:
+      Finish();
       break;
-    }
     default:
       break;
   }

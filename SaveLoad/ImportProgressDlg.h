@@ -1,9 +1,10 @@
 // The import progress dialog: starts the worker, moves its bar as the
-// worker reports, and on the worker's end message waits for it and either
-// hands the imported catalogs to the document (ends with wxID_OK), or
-// reports "インポートに失敗しました。" with the reason (wxID_CANCEL), or,
-// after a cancel, ends with wxID_CANCEL silently. Cancel and closing the
-// window only ask the worker to stop; the dialog stays until it has.
+// worker reports, and on the worker's end message (or its thread's end,
+// when that message found no memory) waits for it and either hands the
+// imported catalogs to the document (ends with wxID_OK), or reports
+// "インポートに失敗しました。" with the reason (wxID_CANCEL), or, after a
+// cancel, ends with wxID_CANCEL silently. Cancel and closing the window
+// only ask the worker to stop; the dialog stays until it has.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "libfqx/thread/fqx_message_bridge.h"
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/DialogBase.h"
+#include "ui/WorkerEndWatch.h"
 
 class HDXDoc;
 class wxGauge;
@@ -38,8 +40,12 @@ class CImportProgressDlg : public DialogBase, public fqx::MessageTarget {
  private:
   void OnInitDialog(wxInitDialogEvent& event);
   void OnCancel();
+  // Once the worker has ended.
+  void Finish();
 
   fqx::MessageBridge& m_bridge;
+  hdx::WorkerEndWatch m_watch{*this};
+  bool m_ended = false;
   HDXDoc& m_document;
   wxGauge* m_gauge = nullptr;
   size_t m_handedOver = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/ReadCatalog.h"
 #include "libfqx/thread/fqx_app_messages.h"
 
@@ -30,30 +31,31 @@ void CLoadingDlg::OnInitDialog(wxInitDialogEvent& event) {
   m_job.target = TargetId();
   m_job.thumbs = m_thumbs;
   m_reader = std::make_unique<CLoadCatalogThread>(m_job);
+  m_watch.Watch(*m_reader, m_bridge, [this] { Finish(); });
   if (!m_reader->Start()) {
+    m_watch.Stop();
     m_reader.reset();
     m_status.code = hdx::CatalogFileCode::NoMemory;
     CallAfter([this] { EndModal(wxID_CANCEL); });
   }
 }
 
-void CLoadingDlg::FinishWorker() {
+void CLoadingDlg::Finish() {
   if (!m_reader) return;
+  m_watch.Stop();
   m_reader->Wait();
-  m_status = m_reader->Status();
+  m_status = hdx::EndedStatus(*m_reader, m_reader->Status());
   m_reader.reset();
+  EndModal(m_status.ok() ? wxID_OK : wxID_CANCEL);
 }
 
 fqx::MsgResult CLoadingDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam) {
   const int value = std::clamp(static_cast<int>(wParam), 0, 100);
   switch (static_cast<ProgressMessage>(msg)) {
     case ProgressMessage::WM_APP_WORKER_DONE:
-      FinishWorker();
-      EndModal(wxID_OK);
-      break;
     case ProgressMessage::WM_APP_WORKER_FAILED:
-      FinishWorker();
-      EndModal(wxID_CANCEL);
+      // The message tells what the reader's status holds.
+      Finish();
       break;
     case ProgressMessage::WM_APP_PROGRESS_TOTAL:
       m_total->SetValue(value);

@@ -35,7 +35,8 @@ class CLoadingDlg : public hdx::CatalogProgressDlg {
 
  private:
   void OnInitDialog(wxInitDialogEvent& event);
-  void FinishWorker();
+  // Once the reader has ended: keeps its outcome, releases it and ends.
+  void Finish();
 
   hdx::CatalogLoadJob m_job;
   std::unique_ptr<CLoadCatalogThread> m_reader;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Main/LibraryLog.h"
+#include "SaveLoad/CatalogFileWorker.h"
 #include "SaveLoad/CompressCatalog.h"
 #include "SaveLoad/WriteCatalog.h"
 #include "libfqx/log/fqx_logging.h"
@@ -53,7 +54,9 @@ void CSavingDlg::OnInitDialog(wxInitDialogEvent& event) {
 
 void CSavingDlg::StartWriter() {
   m_writer = std::make_unique<CWriteCatalogThread>(m_job);
+  m_watch.Watch(*m_writer, m_bridge, [this] { WorkerEnded(); });
   if (m_writer->Start()) return;
+  m_watch.Stop();
   m_writer.reset();
   m_status.code = hdx::CatalogFileCode::NoMemory;
   CallAfter([this] { EndModal(wxID_CANCEL); });
@@ -61,21 +64,47 @@ void CSavingDlg::StartWriter() {
 
 void CSavingDlg::StartCompression() {
   m_compress = std::make_unique<CCompressThread>(m_job);
+  m_watch.Watch(*m_compress, m_bridge, [this] { WorkerEnded(); });
   if (m_compress->Start()) return;
+  m_watch.Stop();
   m_compress.reset();
   m_status.code = hdx::CatalogFileCode::NoMemory;
   EndModal(wxID_CANCEL);
 }
 
+void CSavingDlg::WorkerEnded() {
+  if (!m_writer && !m_compress) return;
+  m_watch.Stop();
+  Trace(m_phase == 1 ? L"hdx.SavingDlg> Write catalog thread waiting..."
+                     : L"hdx.SavingDlg> Compress catalog thread waiting...");
+  FinishWorker();
+  if (!m_status.ok()) {
+    EndModal(wxID_CANCEL);
+  } else if (m_phase == 2) {
+    Trace(L"hdx.SavingDlg> Complete.");
+    EndModal(wxID_OK);
+  } else if (CancelRequested()) {
+    // Nothing was written yet: the target stays as it was.
+    m_status.code = hdx::CatalogFileCode::Cancelled;
+    EndModal(wxID_CANCEL);
+  } else {
+    Trace(L"hdx.SavingDlg> Compress catalog thread running...");
+    m_phase = 2;
+    m_total->SetValue(0);
+    m_base = 0;
+    StartCompression();
+  }
+}
+
 void CSavingDlg::FinishWorker() {
   if (m_writer) {
     m_writer->Wait();
-    m_status = m_writer->Status();
+    m_status = hdx::EndedStatus(*m_writer, m_writer->Status());
     m_writer.reset();  // closes the temporary file before anyone reads it
   }
   if (m_compress) {
     m_compress->Wait();
-    m_status = m_compress->Status();
+    m_status = hdx::EndedStatus(*m_compress, m_compress->Status());
     m_compress.reset();
   }
 }
@@ -84,30 +113,9 @@ fqx::MsgResult CSavingDlg::OnAppMessage(uint32_t msg, fqx::MsgWParam wParam, fqx
   const int value = static_cast<int>(wParam);
   switch (static_cast<ProgressMessage>(msg)) {
     case ProgressMessage::WM_APP_WORKER_DONE:
-      if (m_phase == 1) {
-        Trace(L"hdx.SavingDlg> Write catalog thread waiting...");
-        FinishWorker();
-        if (CancelRequested()) {
-          // Nothing was written yet: the target stays as it was.
-          m_status.code = hdx::CatalogFileCode::Cancelled;
-          EndModal(wxID_CANCEL);
-          break;
-        }
-        Trace(L"hdx.SavingDlg> Compress catalog thread running...");
-        m_phase = 2;
-        m_total->SetValue(0);
-        m_base = 0;
-        StartCompression();
-      } else {
-        Trace(L"hdx.SavingDlg> Compress catalog thread waiting...");
-        FinishWorker();
-        Trace(L"hdx.SavingDlg> Complete.");
-        EndModal(wxID_OK);
-      }
-      break;
     case ProgressMessage::WM_APP_WORKER_FAILED:
-      FinishWorker();
-      EndModal(wxID_CANCEL);
+      // The message tells what the worker's status holds.
+      WorkerEnded();
       break;
     case ProgressMessage::WM_APP_PROGRESS_TOTAL:
       m_total->SetValue(std::clamp(value, 0, 100));

@@ -48,6 +48,8 @@ class CSavingDlg : public hdx::CatalogProgressDlg {
   void OnInitDialog(wxInitDialogEvent& event);
   void StartWriter();
   void StartCompression();
+  // Once the running worker has ended: the next step or the dialog's end.
+  void WorkerEnded();
   // Waits for the running worker, keeps its outcome and releases it.
   void FinishWorker();
 

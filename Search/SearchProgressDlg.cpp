@@ -68,7 +68,11 @@ void CSearchProgressDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   m_lastHitCount = 0;
   m_worker = m_factory ? m_factory(m_bridge, TargetId()) : nullptr;
-  if (m_worker && m_worker->Start()) return;
+  if (m_worker) {
+    m_watch.Watch(*m_worker, m_bridge, [this] { Finish(wxID_CANCEL); });
+    if (m_worker->Start()) return;
+    m_watch.Stop();
+  }
   m_worker.reset();
   CallAfter([this] { EndModal(wxID_CANCEL); });
 }
@@ -84,8 +88,9 @@ void CSearchProgressDlg::CancelRun() {
 }
 
 void CSearchProgressDlg::Finish(int result) {
+  m_watch.Stop();
   std::unique_ptr<fqx::FqxMfcThread> worker = std::move(m_worker);
-  // Nothing comes after the final message, so the wait ends.
+  // After the final message or the thread's end: the wait ends.
   worker->Wait();
   worker.reset();
   EndModal(result);

@@ -3,7 +3,9 @@
 // template 173); the narrowing shows only "しばらくお待ちください..."
 // (template 229). Each starts its worker once it is shown and ends when the
 // worker's final message arrives, after the worker has ended: wxID_OK when
-// it ran to its end, wxID_CANCEL after a cancel or a failure. Every way of
+// it ran to its end, wxID_CANCEL after a cancel or a failure. A worker whose
+// final message found no memory failed: its thread's end ends the dialog
+// then. Every way of
 // closing (the button, Escape, the close box) cancels the run and disables
 // the button; the dialog stays up until the worker stops. UI thread only.
 #pragma once
@@ -17,6 +19,7 @@
 #include "libfqx/thread/fqx_message_target.h"
 #include "libfqx/thread/fqx_mfc_thread.h"
 #include "ui/DialogBase.h"
+#include "ui/WorkerEndWatch.h"
 
 class wxButton;
 class wxStaticText;
@@ -55,6 +58,7 @@ class CSearchProgressDlg : public DialogBase, public fqx::MessageTarget {
   WorkerFactory m_factory;
   std::function<std::wstring()> m_catalogName;
   std::unique_ptr<fqx::FqxMfcThread> m_worker;
+  hdx::WorkerEndWatch m_watch{*this};
   bool m_cancelled = false;
   uint32_t m_lastHitCount = 0;
   wxStaticText* m_catalog = nullptr;

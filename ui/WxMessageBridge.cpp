@@ -36,6 +36,12 @@ void WxMessageBridge::Close() {
   for (const auto& waiter : left) waiter->Complete(0);
 }
 
+void WxMessageBridge::Wake() noexcept {
+  std::lock_guard<std::mutex> hold(m_state->lock);
+  // Queues no message: it comes when memory may be gone.
+  if (!m_state->closed && wxTheApp) wxWakeUpIdle();
+}
+
 void WxMessageBridge::DoPost(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) {
   std::lock_guard<std::mutex> hold(m_state->lock);
   // Queued under the lock, so a Close on another thread cannot come between

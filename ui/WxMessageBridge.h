@@ -4,6 +4,8 @@
 // given. A Send from a worker waits until its handler has run; a Send on
 // the UI thread runs at once; a worker's SendAll is one queued call that
 // runs its messages in order. A message whose receiver has gone is dropped.
+// Wake sends the windows an idle event, where a dialog looks at its
+// worker's end (WorkerEndWatch).
 #pragma once
 
 #include <functional>
@@ -29,6 +31,7 @@ class WxMessageBridge : public fqx::MessageBridge {
   // before its event loop ends. Any thread.
   void Close();
   bool OnUiThread() const;
+  void Wake() noexcept override;
 
  protected:
   void DoPost(fqx::MessageTargetId target, uint32_t msg, fqx::MsgWParam wParam, fqx::MsgLParam lParam) override;

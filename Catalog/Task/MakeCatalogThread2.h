@@ -7,8 +7,10 @@
 // WM_APP_WORKER_DONE (completed) or WM_APP_WORKER_FAILED (cancelled or
 // failed) is posted to the dialog, then WM_APP_FLUSH_LOG to the main
 // window. A task that throws fails the run the same way, its exception
-// named in the log panel. Nothing is sent after the final post, so the dialog may wait for
-// the thread in its handler of that message.
+// named in the log panel. Nothing is sent after the final post, so the
+// dialog may wait for the thread in its handler of that message; a final
+// post that found no memory is lost, and the dialog takes the thread's end
+// instead.
 //
 // Made and started on the UI thread; tasks are added before Start. The
 // engine must outlive its thread: its destructor cancels and waits. The
@@ -40,6 +42,8 @@ class CMakeCatalogThread2 : public fqx::FqxMfcThread {
   void AddTask(std::unique_ptr<hdx::MakeCatalog::MakeCatalogTask> task);
   MakeCatalogContext& Context() { return m_context; }
   const MakeCatalogContext& Context() const { return m_context; }
+  // The bridge the messages go through.
+  fqx::MessageBridge& Bridge() const { return m_bridge; }
   // The window that moves queued log lines into the log panel.
   void SetMainWindow(fqx::MessageTargetId mainWindow) { m_mainWindow = mainWindow; }
   // The millisecond clock of the progress throttle (tests); null: the real one.

@@ -14,6 +14,7 @@
 #include "Catalog/Task/MakingCatalogProgress.h"
 #include "Main/Prompter.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "util/NoMemoryText.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ CMakingCatalogDlg::CMakingCatalogDlg(wxWindow* parent, std::shared_ptr<CMakeCata
   m_cancel = static_cast<wxButton*>(FindWindow(wxID_CANCEL));
   FinishLayout(wxSize(240, 150));
 
-  // Every way of closing asks the engine to stop; only its final message
-  // ends the dialog, once the worker has ended.
+  // Every way of closing asks the engine to stop; only its end (its final
+  // message, or its thread's end) ends the dialog.
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CancelRun(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();
@@ -88,7 +89,11 @@ void CMakingCatalogDlg::OnInitDialog(wxInitDialogEvent& event) {
   m_folders->SetLabelText(L"0");
   m_files->SetLabelText(L"0");
   if (m_update) SetTitle(L"カタログを更新しています");
-  if (m_engine && m_engine->Start(TargetId())) return;
+  if (m_engine) {
+    m_watch.Watch(*m_engine, m_engine->Bridge(), [this] { Finish(); });
+    if (m_engine->Start(TargetId())) return;
+    m_watch.Stop();
+  }
   m_engine.reset();
   m_failureMessage = hdx::MakingFailureMessage(m_update, L"");
   CallAfter([this] {
@@ -115,10 +120,16 @@ void CMakingCatalogDlg::ShowProgress() {
 }
 
 void CMakingCatalogDlg::Finish() {
+  m_watch.Stop();
   std::shared_ptr<CMakeCatalogThread2> engine = std::move(m_engine);
   engine->Wait();
-  const CMakeCatalogThread2::Outcome outcome = engine->GetOutcome();
-  const std::wstring reason = engine->GetFailure();
+  CMakeCatalogThread2::Outcome outcome = engine->GetOutcome();
+  std::wstring reason = engine->GetFailure();
+  // Its report may not have managed to record it.
+  if (engine->RanOutOfMemory()) {
+    outcome = CMakeCatalogThread2::Outcome::Failed;
+    reason = hdx::kNoMemoryText;
+  }
   engine.reset();
   if (outcome == CMakeCatalogThread2::Outcome::Completed) {
     EndModal(wxID_OK);

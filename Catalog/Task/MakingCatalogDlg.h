@@ -1,12 +1,14 @@
 // The modal making dialog: starts the build engine once it is shown, shows
 // the counters, the current task, both bars and the current path as the
-// engine reports, and ends when the engine's final message arrives, after
-// the worker has ended and the engine has been released.
+// engine reports, and ends when the engine's final message arrives (or its
+// thread's end, when that message found no memory), after the worker has
+// ended and the engine has been released.
 //
 // Results: wxID_OK when the run completed; wxID_CANCEL when the user
-// cancelled; kMakingFailed when a task failed, after the failure has been
-// shown to the user. Every way of closing (the button, Escape, the close
-// box) cancels the run and leaves the dialog up until the engine ends.
+// cancelled; kMakingFailed when a task failed or memory ran out, after the
+// failure has been shown to the user. Every way of closing (the button,
+// Escape, the close box) cancels the run and leaves the dialog up until the
+// engine ends.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "libfqx/thread/fqx_message_target.h"
 #include "ui/DialogBase.h"
+#include "ui/WorkerEndWatch.h"
 
 class CMakeCatalogThread2;
 class wxButton;
@@ -55,6 +58,7 @@ class CMakingCatalogDlg : public DialogBase, public fqx::MessageTarget {
   void Finish();
 
   std::shared_ptr<CMakeCatalogThread2> m_engine;
+  hdx::WorkerEndWatch m_watch{*this};
   bool m_update;
   std::wstring m_failureMessage;
   wxGauge* m_total = nullptr;
