@@ -88,7 +88,9 @@ class ToolsOutOfMemory : public testing::Test {
 TEST_F(ToolsOutOfMemory, AnUpdateEndsAndSaysMemoryIsShortOrSavesItsWork) {
   const std::string lock = m_dir.File(".doc.hdxc.lock");
   int told = 0, saved = 0;
-  for (int mebibytes = 100; mebibytes <= 240; mebibytes += 4) {
+  // Every 8 MiB across the load, the scan and the save: a run here takes
+  // seconds, and where each one stops varies from run to run anyway.
+  for (int mebibytes = 100; mebibytes <= 240; mebibytes += 8) {
     SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
     m_dir.Write("doc.hdxc", m_made);
     m_dir.Write("Tree/d0/e0/f0.txt", "changed " + std::to_string(mebibytes));
