@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <new>
 #include <vector>
 
+#include "platform/exit_list.h"
 #include "platform/save_temp_files.h"
 
 namespace platform {
@@ -21,19 +21,8 @@ constexpr int kAttempts = 100;
 // of the one who made it; a lock file holds nothing.
 constexpr mode_t kLockFileMode = 0644;
 
-// The locks this process holds, for the removal at its end. In static
-// storage and never destroyed, as the saves' temporaries' list is.
-struct HeldLocks {
-  std::mutex mutex;
-  FileLock* head = nullptr;
-  bool closed = false;
-};
-
-HeldLocks& TheHeldLocks() {
-  alignas(HeldLocks) static unsigned char storage[sizeof(HeldLocks)];
-  static HeldLocks* const held = new (storage) HeldLocks;
-  return *held;
-}
+// The locks this process holds, for the removal at its end.
+using HeldLocks = ExitList<FileLock>;
 
 int FlockRetried(int fd, int op) {
   int rc;
@@ -172,7 +161,7 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
       ::unlinkat(folder, name.c_str(), 0);
       continue;
     }
-    HeldLocks& list = TheHeldLocks();
+    HeldLocks& list = HeldLocks::The();
     std::lock_guard<std::mutex> guard(list.mutex);
     if (list.closed) {
       ::unlinkat(folder, name.c_str(), 0);
@@ -183,17 +172,14 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
     m_fd = file.Release();
     m_pid = ::getpid();
     m_removed = false;
-    m_prev = nullptr;
-    m_next = list.head;
-    if (m_next) m_next->m_prev = this;
-    list.head = this;
+    list.Add(this);
     return Result::kLocked;
   }
 }
 
 void FileLock::Unlock() {
   if (m_fd < 0) return;
-  HeldLocks& list = TheHeldLocks();
+  HeldLocks& list = HeldLocks::The();
   std::lock_guard<std::mutex> guard(list.mutex);
   // Removed while still held, so whoever waits on it sees it gone, and
   // nobody removes the lock file of the one who took the name next.
@@ -201,13 +187,7 @@ void FileLock::Unlock() {
   ::close(m_fd);
   m_fd = -1;
   m_folder.Close();
-  if (m_prev) {
-    m_prev->m_next = m_next;
-  } else {
-    list.head = m_next;
-  }
-  if (m_next) m_next->m_prev = m_prev;
-  m_prev = m_next = nullptr;
+  list.Remove(this);
 }
 
 bool FileLock::Holds(const std::string& path) const {
@@ -217,16 +197,16 @@ bool FileLock::Holds(const std::string& path) const {
 }
 
 void RemoveHeldLockFilesForExit() {
-  HeldLocks& list = TheHeldLocks();
+  HeldLocks& list = HeldLocks::The();
   std::lock_guard<std::mutex> guard(list.mutex);
   list.closed = true;
   const pid_t self = ::getpid();
-  for (FileLock* lock = list.head; lock != nullptr; lock = lock->m_next) {
+  list.ForEach([self](FileLock& lock) {
     // A forked child's copies are its parent's locks.
-    if (lock->m_pid != self || lock->m_removed) continue;
-    ::unlinkat(lock->m_folder.fd(), lock->m_name.c_str(), 0);
-    lock->m_removed = true;
-  }
+    if (lock.m_pid != self || lock.m_removed) return;
+    ::unlinkat(lock.m_folder.fd(), lock.m_name.c_str(), 0);
+    lock.m_removed = true;
+  });
 }
 
 }  // namespace platform

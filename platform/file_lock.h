@@ -28,6 +28,9 @@
 
 namespace platform {
 
+template <class T>
+class ExitList;
+
 class FileLock {
  public:
   enum class Result {
@@ -64,6 +67,7 @@ class FileLock {
 
  private:
   friend void RemoveHeldLockFilesForExit();
+  friend class ExitList<FileLock>;
 
   PosixFile m_folder;  // the lock file's folder, open as a path
   std::string m_name;

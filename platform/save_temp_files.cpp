@@ -9,10 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <random>
 
 #include "platform/codepage.h"
+#include "platform/exit_list.h"
 #include "platform/posix_file.h"
 
 namespace platform {
@@ -22,20 +22,7 @@ constexpr size_t kSuffixLength = 8;
 constexpr char kSuffixLetters[] = "0123456789abcdefghijklmnopqrstuv";
 constexpr int kUniqueAttempts = 100;
 
-struct Registry {
-  std::mutex mutex;
-  SaveTempName* head = nullptr;
-  bool closed = false;
-};
-
-// In static storage and never destroyed: nothing is allocated for it, no
-// destructor is registered (this code is also linked into a library that
-// is loaded and unloaded), and exit handlers still find it.
-Registry& TheRegistry() {
-  alignas(Registry) static unsigned char storage[sizeof(Registry)];
-  static Registry* const registry = new (storage) Registry;
-  return *registry;
-}
+using Registry = ExitList<SaveTempName>;
 
 // A new random suffix in place at the end of `name`.
 void NewSuffix(std::string& name) {
@@ -74,31 +61,24 @@ SaveTempName::SaveTempName(int folder, std::string_view target)
     : m_folder(folder),
       m_name("." + std::string(HiddenNamePart(target)) + "." + std::string(kSuffixLength, '0')),
       m_owner(::getpid()) {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  m_next = registry.head;
-  if (m_next != nullptr) m_next->m_prev = this;
-  registry.head = this;
+  registry.Add(this);
 }
 
 SaveTempName::~SaveTempName() {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (m_exists) {
     const int saved = errno;
     ::unlinkat(m_folder, m_name.c_str(), 0);
     errno = saved;
   }
-  if (m_prev != nullptr) {
-    m_prev->m_next = m_next;
-  } else {
-    registry.head = m_next;
-  }
-  if (m_next != nullptr) m_next->m_prev = m_prev;
+  registry.Remove(this);
 }
 
 int SaveTempName::Create(mode_t mode) {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed) {
     errno = ECANCELED;
@@ -124,7 +104,7 @@ bool SaveTempName::CanLink(int fd) {
 }
 
 bool SaveTempName::Link(int fd) {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed) {
     errno = ECANCELED;
@@ -143,7 +123,7 @@ bool SaveTempName::Link(int fd) {
 }
 
 bool SaveTempName::RenameTo(const char* target) {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed || !m_exists) {
     errno = registry.closed ? ECANCELED : ENOENT;
@@ -155,7 +135,7 @@ bool SaveTempName::RenameTo(const char* target) {
 }
 
 bool SaveTempName::LinkTo(const char* target) {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.closed || !m_exists) {
     errno = registry.closed ? ECANCELED : ENOENT;
@@ -165,16 +145,16 @@ bool SaveTempName::LinkTo(const char* target) {
 }
 
 void RemoveSaveTempFilesForExit() {
-  Registry& registry = TheRegistry();
+  Registry& registry = Registry::The();
   std::lock_guard<std::mutex> lock(registry.mutex);
   registry.closed = true;
   const pid_t self = ::getpid();
-  for (SaveTempName* file = registry.head; file != nullptr; file = file->m_next) {
+  registry.ForEach([self](SaveTempName& file) {
     // A forked child's copies name its parent's files.
-    if (!file->m_exists || file->m_owner != self) continue;
-    ::unlinkat(file->m_folder, file->m_name.c_str(), 0);
-    file->m_exists = false;
-  }
+    if (!file.m_exists || file.m_owner != self) return;
+    ::unlinkat(file.m_folder, file.m_name.c_str(), 0);
+    file.m_exists = false;
+  });
 }
 
 }  // namespace platform

@@ -16,6 +16,9 @@
 
 namespace platform {
 
+template <class T>
+class ExitList;
+
 // What a hidden name beside `target` keeps of it: its first 200 bytes or
 // fewer, no character cut in two, for a file system that takes names as
 // characters (exFAT, NTFS) refuses a broken one.
@@ -57,6 +60,7 @@ class SaveTempName {
 
  private:
   friend void RemoveSaveTempFilesForExit();
+  friend class ExitList<SaveTempName>;
 
   int m_folder;
   std::string m_name;
