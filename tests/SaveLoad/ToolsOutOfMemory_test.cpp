@@ -7,6 +7,7 @@
 // forever fails the test instead of stalling it. A sanitizer build
 // reserves its shadow memory at start, which no such limit leaves room
 // for, so there these cases are skipped.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,12 +24,6 @@
 namespace hdxtest {
 namespace {
 
-constexpr char kTimeout[] = "/usr/bin/timeout";
-constexpr char kPrlimit[] = "/usr/bin/prlimit";
-// A guard, not a measure: a run with little memory left is slow, but far
-// from this.
-constexpr char kGuardSeconds[] = "600";
-
 std::string ToolPath(const std::string& name) {
   if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
   std::string path = HDX_SEARCH_TOOL_PATH;
@@ -37,28 +32,13 @@ std::string ToolPath(const std::string& name) {
 
 ProgramRun Tool(const std::string& name, std::vector<std::string> args, int mebibytes = 0) {
   args.insert(args.begin(), ToolPath(name));
-  if (mebibytes) args.insert(args.begin(), {kPrlimit, "--as=" + std::to_string(mebibytes * 1024LL * 1024)});
-  args.insert(args.begin(), {kTimeout, "-s", "KILL", kGuardSeconds});
-  return RunProgram(args);
-}
-
-bool SanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
+  return mebibytes ? RunWithAddressLimit(mebibytes, args) : RunProgram(args);
 }
 
 class ToolsOutOfMemory : public testing::Test {
  protected:
   void SetUp() override {
-    if (SanitizerBuild()) GTEST_SKIP() << "a sanitizer build cannot start under an address-space limit";
-    for (const char* program : {kTimeout, kPrlimit})
-      if (access(program, X_OK) != 0) GTEST_SKIP() << "needs " << program;
+    if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
     // 20,000 files in 1,000 folders: a document the limits below cut at
     // every step of an update (load, scan, save).
     m_tree = m_dir.File("Tree");
@@ -95,7 +75,7 @@ TEST_F(ToolsOutOfMemory, AnUpdateEndsAndSaysMemoryIsShortOrSavesItsWork) {
     m_dir.Write("doc.hdxc", m_made);
     m_dir.Write("Tree/d0/e0/f0.txt", "changed " + std::to_string(mebibytes));
     const ProgramRun run = Tool("hdx-scan", {"--update", m_doc, m_tree}, mebibytes);
-    ASSERT_NE(-1, run.exitCode) << "killed: it did not end\n" << run.err;
+    ASSERT_NE(128 + SIGKILL, run.exitCode) << "killed: it did not end\n" << run.err;
     EXPECT_NE(0, access(lock.c_str(), F_OK)) << "the lock file was left";
     if (run.exitCode == 0) {
       ++saved;
