@@ -92,6 +92,12 @@ bool ParseNumbers(const std::vector<std::string>& f, size_t first, uint64_t max,
   return true;
 }
 
+// Copies what `from` holds from `offset` on into `out`, at most `limit`
+// bytes; recorded data ends where its zeros begin, so there may be none.
+void CopyRecorded(uint8_t* out, const std::vector<uint8_t>& from, size_t offset, size_t limit) {
+  if (offset < from.size()) std::memcpy(out, from.data() + offset, std::min(limit, from.size() - offset));
+}
+
 struct ScsiAnswer {
   uint8_t status = 0;
   std::vector<uint8_t> data;
@@ -112,12 +118,12 @@ class ReplayBackend : public DeviceBackend {
     ++next;
     result->status = answer.status;
     if (answer.status == kScsiStatusCheckCondition) {
-      std::memcpy(result->sense, answer.data.data(), std::min(answer.data.size(), kSenseLength));
+      CopyRecorded(result->sense, answer.data, 0, kSenseLength);
       return true;
     }
     if (request.direction == ScsiDirection::kFromDevice && request.dataLength > 0) {
       std::memset(request.data, 0, request.dataLength);
-      std::memcpy(request.data, answer.data.data(), std::min(answer.data.size(), request.dataLength));
+      CopyRecorded(request.data, answer.data, 0, request.dataLength);
       result->transferred = request.dataLength;
     }
     return true;
@@ -127,7 +133,7 @@ class ReplayBackend : public DeviceBackend {
     auto found = m_ata.find(kind);
     if (found == m_ata.end()) return false;
     std::memset(out512, 0, 512);
-    std::memcpy(out512, found->second.data(), std::min<size_t>(512, found->second.size()));
+    CopyRecorded(out512, found->second, 0, 512);
     return true;
   }
 
@@ -158,9 +164,7 @@ class ReplayBackend : public DeviceBackend {
       const size_t within = static_cast<size_t>(at % m_sectorSize);
       const size_t n = std::min<size_t>(size - done, m_sectorSize - within);
       std::memset(out + done, 0, n);
-      if (within < found->second.size()) {
-        std::memcpy(out + done, found->second.data() + within, std::min(n, found->second.size() - within));
-      }
+      CopyRecorded(out + done, found->second, within, n);
       done += n;
     }
     return static_cast<int64_t>(done);
