@@ -31,11 +31,13 @@ std::wstring LockRefusedText(const std::wstring& path, const platform::FileLock&
   if (!lock.LastError())
     return path + L"\nほかのプログラムがこのファイルを書き換えているため、保存できません。\n"
                   L"しばらくしてからもう一度保存してください。";
-  // The lock file that could not be used, and whose it is.
-  std::wstring lockFile = platform::DecodeOsName(lock.LockFile());
-  if (lock.LockFileOwner() != platform::FileLock::kNoOwner)
+  // The lock file that could not be used, and whose it is; none when its
+  // place could not be looked up.
+  std::wstring lockFile;
+  if (!lock.LockFile().empty()) lockFile = L"\nロック ファイル: " + platform::DecodeOsName(lock.LockFile());
+  if (!lockFile.empty() && lock.LockFileOwner() != platform::FileLock::kNoOwner)
     lockFile += L" (所有者: " + platform::DecodeOsName(platform::UserName(lock.LockFileOwner())) + L")";
-  return path + L"\nファイルをロックできないため、保存できません。\nロック ファイル: " + lockFile + L"\n(" +
+  return path + L"\nファイルをロックできないため、保存できません。" + lockFile + L"\n(" +
          fqx::FormatSystemMessage(static_cast<unsigned>(lock.LastError())) + L")";
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/exit_list.h"
 #include "platform/save_temp_files.h"
+#include "platform/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -23,6 +24,10 @@ constexpr mode_t kLockFileMode = 0644;
 
 // The locks this process holds, for the removal at its end.
 using HeldLocks = ExitList<FileLock>;
+
+// Where the lookup of the save's place failed for want of something (a
+// descriptor, memory): not an answer about the path.
+bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 int FlockRetried(int fd, int op) {
   int rc;
@@ -114,9 +119,16 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
   m_owner = kNoOwner;
   m_lockPath.clear();
   bool told = false;
+  // A lock held when a signal ends the process goes with it: the watcher
+  // that removes it is armed before the first lock is taken.
+  ProcessTempFolder();
   for (;;) {
     SavePlace place;
-    if (!FindSavePlace(path, &place)) return Result::kNothingToLock;
+    if (!FindSavePlace(path, &place)) {
+      if (!ShortOfResources(errno)) return Result::kNothingToLock;
+      m_error = errno;
+      return Result::kFailed;
+    }
     const std::string name = LockFileName(place);
     m_lockPath = Joined(place.folderPath, name);
     const int folder = place.folder.fd();
@@ -156,8 +168,15 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
     // While it waited, the path may have come to lead elsewhere (a link
     // made or changed): the lock goes where the save now writes. This one
     // is held, so it may go.
+    // A lookup that fails is no answer: taken for one, it had this loop
+    // take and drop the lock for ever when descriptors ran short.
     SavePlace now;
-    if (!FindSavePlace(path, &now) || now.name != place.name || !SameFile(now.folder.fd(), folder)) {
+    if (!FindSavePlace(path, &now)) {
+      const int error = errno;
+      ::unlinkat(folder, name.c_str(), 0);
+      return fail(error);
+    }
+    if (now.name != place.name || !SameFile(now.folder.fd(), folder)) {
       ::unlinkat(folder, name.c_str(), 0);
       continue;
     }

@@ -39,8 +39,10 @@ class FileLock {
                      // regular file or a free name, no folder), or its file
                      // system locks nothing: the open or save tells the rest
     kBusy,           // another holds it, and the caller would not wait
-    kFailed,         // the lock file could not be made, opened or locked:
-                     // LastError(), LockFile(), LockFileOwner()
+    kFailed,         // the lock file could not be made, opened or locked,
+                     // or its place not looked up (descriptors or memory
+                     // short; LockFile() empty then): LastError(),
+                     // LockFile(), LockFileOwner()
   };
   static constexpr uid_t kNoOwner = static_cast<uid_t>(-1);
 

@@ -70,7 +70,8 @@ class PrivateTempFolder {
 // and on SIGINT, SIGTERM and SIGHUP, after which the process ends by that
 // signal (unless it was ignored when the folder was first asked for); the
 // named temporaries of saves in progress (SaveTempName) and the lock files
-// the process holds (FileLock) go with them.
+// the process holds (FileLock) go with them. The first call arms that
+// removal, and taking a lock calls it.
 // exit() does not wait for a thread that holds the folder: what a process
 // ending under it leaves, the next start's sweep removes. Any thread.
 PrivateTempFolder& ProcessTempFolder();

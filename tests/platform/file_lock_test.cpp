@@ -17,6 +17,7 @@
 
 #include "scratch_folder.h"
 #include "support/guarded_child.h"
+#include "support/run_program.h"
 #include "support/unprivileged_child.h"
 
 namespace platform {
@@ -232,6 +233,31 @@ TEST(FileLock, AnotherUsersLockFileIsUsedWhereItCanBeReadAndElseNamed) {
       return text + (Exists(lockFile) ? ", left" : ", removed");
     });
     EXPECT_EQ(c.expected, said);
+  }
+}
+
+// A process that takes a lock before it has any temporary folder still
+// takes the lock file with it when SIGINT, SIGTERM or SIGHUP ends it.
+TEST(FileLock, AnInterruptionTakesTheLockFileWithItInAProcessWithNoTemporaryFolder) {
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    ScratchFolder dir;
+    dir.Write("doc.hdxc", "d");
+    // Job control: a job in the background keeps SIGINT as its default.
+    const hdxtest::ProgramRun run = hdxtest::RunProgram(
+        {"/usr/bin/timeout", "-s", "KILL", "60", "/bin/bash", "-c",
+         std::string("set -m\n"
+                     "\"$1\" \"$2/doc.hdxc\" > \"$2/said\" &\n"
+                     "until grep -qs locked \"$2/said\"; do kill -0 $! 2> /dev/null || exit 5; sleep 0.01; done\n"
+                     "kill -") +
+             signal +
+             " $!\n"
+             "wait $!\n"
+             "[ $? = $((128 + $(kill -l " + signal + "))) ] || exit 3\n"
+             "[ -e \"$2/.doc.hdxc.lock\" ] && exit 4\n"
+             "exit 0\n",
+         "bash", HDX_EXIT_PROGRAMS_DIR "/LockUntilSignalled", dir.path()});
+    EXPECT_EQ(0, run.exitCode) << run.err;
   }
 }
 

@@ -126,11 +126,13 @@ bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const 
     std::fprintf(stderr, "%s: cannot save %s\n%s\n", tool, path.c_str(), platform::EncodeOsName(why).c_str());
     return false;
   }
-  std::string lockFile = lock.LockFile();
-  if (lock.LockFileOwner() != platform::FileLock::kNoOwner)
-    lockFile += " (owner " + platform::UserName(lock.LockFileOwner()) + ")";
   const std::wstring reason = fqx::FormatSystemMessage(static_cast<unsigned>(lock.LastError()));
-  std::fprintf(stderr, "%s: cannot lock %s: lock file %s\n%s\n", tool, path.c_str(), lockFile.c_str(),
+  // No lock file when its place could not be looked up.
+  std::string lockFile;
+  if (!lock.LockFile().empty()) lockFile = ": lock file " + lock.LockFile();
+  if (!lockFile.empty() && lock.LockFileOwner() != platform::FileLock::kNoOwner)
+    lockFile += " (owner " + platform::UserName(lock.LockFileOwner()) + ")";
+  std::fprintf(stderr, "%s: cannot lock %s%s\n%s\n", tool, path.c_str(), lockFile.c_str(),
                platform::EncodeOsName(reason).c_str());
   return false;
 }

@@ -60,7 +60,8 @@ bool DocumentNameIsTaken(const std::string& path);
 // another program to finish with PATH") and waits. False, with the reason
 // on standard error, when it cannot be had; a lock file that cannot be
 // used is named there with its owner ("TOOL: cannot lock PATH: lock file
-// LOCK (owner USER)", then the system's reason).
+// LOCK (owner USER)", then the system's reason; "TOOL: cannot lock PATH"
+// and the reason when not even its place could be looked up).
 bool LockDocumentOrSay(platform::FileLock& lock, const std::string& path, const char* tool);
 // The one way a tool changes a document: takes the controller's writers'
 // lock of the native `path` (LockDocumentOrSay), held until the
