@@ -67,9 +67,17 @@ bool DocumentController::NewDocument() {
   if (!SaveModified()) return false;
   if (!m_doc.OnNewDocument()) return false;
   m_path.clear();
+  m_stampPath.clear();
   m_stamp = platform::FileStamp();
   if (m_onTitleChanged) m_onTitleChanged();
   if (m_onDocumentReplaced) m_onDocumentReplaced();
+  return true;
+}
+
+bool DocumentController::NewDocumentFor(const std::wstring& path) {
+  if (!NewDocument()) return false;
+  // Not looked at again: what appeared since the caller looked is a change.
+  m_stampPath = path;
   return true;
 }
 
@@ -79,6 +87,7 @@ bool DocumentController::OpenDocument(const std::wstring& path, std::wstring* wh
   // Taken before the read: a change while it reads is a change since.
   const platform::FileStamp stamp = platform::StampOf(platform::EncodeOsName(path));
   if (!OpenDocumentFile(m_doc, path, why)) return false;
+  m_stampPath = path;
   m_stamp = stamp;
   SetPathName(path);
   if (m_onDocumentReplaced) m_onDocumentReplaced();
@@ -117,9 +126,9 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
     if (why) *why = text;
     return false;
   }
-  // A file gone since is no one's work lost.
+  // A file gone since is no one's work lost; one made since is.
   const platform::FileStamp now = platform::StampOf(native);
-  if (path == m_path && m_stamp.present && now.present && now != m_stamp) {
+  if (path == m_stampPath && now.present && now != m_stamp) {
     const std::wstring text = ChangedOnDiskText(path);
     if (GetPrompter().Message(text + L"\n上書きすると、その変更は失われます。上書きしますか?", L"上書きの確認",
                               MessageButtons::YesNoDefaultNo, MessageIcon::Warning) != MessageAnswer::Yes) {
@@ -128,6 +137,7 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
     }
   }
   if (!SaveDocumentFile(m_doc, path, why)) return false;
+  m_stampPath = path;
   m_stamp = platform::StampOf(native);
   SetPathName(path);
   return true;
@@ -136,6 +146,7 @@ bool DocumentController::SaveDocumentTo(const std::wstring& path, std::wstring* 
 void DocumentController::CloseDocument() {
   m_doc.OnCloseDocument();
   m_path.clear();
+  m_stampPath.clear();
   m_stamp = platform::FileStamp();
   if (m_onTitleChanged) m_onTitleChanged();
 }

@@ -9,7 +9,8 @@
 // over the user's file. A save holds the writers' lock of the file
 // (platform::FileLock) and is refused while another program holds it; one
 // over a file that another program changed since it was opened or last
-// saved asks first, No being the default, as an editor does. Questions go
+// saved, or that appeared where a new document was meant to go, asks
+// first, No being the default, as an editor does. Questions go
 // through the Prompter. UI thread only.
 #pragma once
 
@@ -41,6 +42,10 @@ class DocumentController {
   bool SaveModified();
 
   bool NewDocument();
+  // A new document to be saved as `path`, where the caller found nothing:
+  // a file that another program makes there meanwhile is a changed one to
+  // the save. The document stays untitled.
+  bool NewDocumentFor(const std::wstring& path);
   // `*why` (may be null): as OpenDocumentFile tells it.
   bool OpenDocument(const std::wstring& path, std::wstring* why = nullptr);
   // Saves to the document's file; one never saved asks where first.
@@ -72,7 +77,9 @@ class DocumentController {
 
   HDXDoc& m_doc;
   std::wstring m_path;
-  // The file at m_path as it was opened or last saved.
+  // The file at m_stampPath as it was opened or last saved, or absent for
+  // a new document meant for it. The save compares it with what is there.
+  std::wstring m_stampPath;
   platform::FileStamp m_stamp;
   platform::FileLock m_lock;
 };

@@ -689,6 +689,29 @@ TEST_F(DocumentFile, TheControllerSavesNotOverAnotherProgramsWork) {
   EXPECT_FALSE(::access(m_dir.File(".doc.hdxc.lock").c_str(), F_OK) == 0);
 }
 
+// A new document meant for a name where there was nothing: a file another
+// program makes there meanwhile is its work, asked about as a changed one.
+// One that is gone again by the save is no one's.
+TEST_F(DocumentFile, TheControllerSavesNotOverAFileMadeWhileANewDocumentWasMade) {
+  const std::wstring path = m_dir.WFile("new.hdxc");
+  ASSERT_TRUE(m_controller.NewDocumentFor(path));
+  EXPECT_EQ(m_controller.GetPathName(), L"");
+  AddCatalog(L"Mine", 1);
+  m_dir.Write("new.hdxc", "theirs");
+  m_prompter.AnswerMessage(MessageAnswer::No);
+  std::wstring why;
+  EXPECT_FALSE(m_controller.SaveDocumentTo(path, &why));
+  EXPECT_EQ(why, path + L"\nこのファイルは、開いた後か前回保存した後に、ほかのプログラムによって変更されています。");
+  EXPECT_EQ(m_prompter.asked().back().buttons, hdx::MessageButtons::YesNoDefaultNo);
+  EXPECT_EQ(FileBytes(path), "theirs");
+
+  ASSERT_EQ(0, ::unlink(m_dir.File("new.hdxc").c_str()));
+  m_prompter.AnswerMessage(MessageAnswer::Ok);
+  EXPECT_TRUE(m_controller.SaveDocumentTo(path));
+  EXPECT_EQ(m_prompter.asked().back().text, L"保存しました。");
+  EXPECT_EQ(m_controller.GetPathName(), path);
+}
+
 // The compressor of old wrote the body as one deflate call; such files open
 // as the ones saved now, with every catalog, item, digest and thumbnail.
 TEST_F(DocumentFile, ADocumentFromTheOneThreadCompressorOpensTheSame) {

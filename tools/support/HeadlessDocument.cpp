@@ -141,7 +141,7 @@ bool OpenDocumentToChangeOrSay(hdx::DocumentController& controller, const std::s
   // Held to the save: another writer's work would be lost between.
   if (!LockDocumentOrSay(controller.WritersLock(), path, tool)) return false;
   if (!DocumentNameIsTaken(path)) {
-    if (controller.NewDocument()) return true;
+    if (controller.NewDocumentFor(platform::DecodeOsName(path))) return true;
     std::fprintf(stderr, "%s: cannot open %s\n", tool, path.c_str());
     return false;
   }
