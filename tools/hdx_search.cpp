@@ -133,9 +133,13 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
   // adds it; one that does not open is refused before the scan.
   hdx::DocumentController controller(doc);
   if (!line.save.empty() && !hdxtool::OpenDocumentToChangeOrSay(controller, line.save, "hdx-search")) return false;
-  // Made as hdx-scan makes it, so its volume, root, time and sizes are there.
-  const hdxtool::ScanResult scan =
-      hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset());
+  // Made as hdx-scan makes it, so its volume, root, time and sizes are
+  // there, and without the lock file and temporaries of the document it
+  // goes into.
+  hdxtool::ScanSettings settings;
+  settings.document = line.save;
+  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset(),
+                                                           false, std::wstring(), settings);
   if (!scan.ok()) {
     std::fprintf(stderr, "hdx-search: cannot scan %s\n", line.scan.c_str());
     // What the program refused, or why the mounts could not be read.

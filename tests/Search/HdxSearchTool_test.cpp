@@ -72,6 +72,23 @@ TEST_F(HdxSearchTool, ScansSavesAndSearchesTheSavedDocumentAlike) {
   EXPECT_EQ(scan.out, opened.out);  // the same hits in the same order
 }
 
+// The document a saved scan goes into may lie in the scanned folder: its
+// lock file, held while the scan runs, is no file of the folder, whether
+// the document is new, there already or named through a link.
+TEST_F(HdxSearchTool, ASavedScanLeavesOutTheLockFileOfItsDocument) {
+  const std::string document = tree + "/trip.hdxc";
+  ASSERT_EQ(0, symlink(document.c_str(), dir.File("link.hdxc").c_str()));
+  for (const std::string& saved : {document, document, dir.File("link.hdxc")}) {
+    SCOPED_TRACE(saved);
+    const ProgramRun scan = Run({"--scan", tree, "--save", saved, "hdxc"});
+    ASSERT_EQ(0, scan.exitCode) << scan.err;
+    for (const std::string& hit : Lines(scan.out)) EXPECT_EQ("Trip\ttrip.hdxc", hit);
+    const ProgramRun opened = Run({document, "lock"});
+    EXPECT_EQ(0, opened.exitCode) << opened.err;
+    EXPECT_EQ("", opened.out);
+  }
+}
+
 TEST_F(HdxSearchTool, ModesAndSwitches) {
   const std::string saved = dir.File("trip.hdxc");
   ASSERT_EQ(0, Run({"--scan", tree, "--save", saved, "x"}).exitCode);
