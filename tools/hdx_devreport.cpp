@@ -6,11 +6,15 @@
 // the device gave, as a replay file, to FILE, as the other tools write
 // their outputs; a FILE that is PATH itself (by any name or link, another
 // node of its device, or a name differing from its only in case) is
-// refused before PATH is read. Exit 0 when the device opened (a line on
+// refused before PATH is read, and so is a FILE that is a block device
+// (links followed): a record is text, and written there it would replace
+// a disk's first sectors. Exit 0 when the device opened (a line on
 // standard error says so when the kernel refused its SCSI commands and the
 // report holds only what the block device tells); else 1 with one line
 // naming PATH, or FILE, and the reason on standard error; 2 for a bad
 // command line.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -70,6 +74,11 @@ int main(int argc, char** argv) {
   // Written over, the disk would be gone.
   if (recordGiven && hdx::OutputIsDocument(platform::DecodeOsName(record), platform::DecodeOsName(path))) {
     std::fprintf(stderr, "%s: cannot write the record over %s, which is being read\n", record.c_str(), path.c_str());
+    return 1;
+  }
+  struct stat st;
+  if (recordGiven && ::stat(record.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+    std::fprintf(stderr, "%s: cannot write the record into a block device\n", record.c_str());
     return 1;
   }
 

@@ -255,6 +255,28 @@ TEST(HdxDevreport, ARecordOverWhatItReportsIsRefused) {
   EXPECT_EQ("", empty.out);
 }
 
+// A loop device attached to an image while it lives. `node` is empty
+// when losetup failed, and `why` says why.
+struct LoopDevice {
+  std::string node, why;
+  LoopDevice(const std::string& image, bool partitions) {
+    std::vector<std::string> argv = {"/usr/sbin/losetup", "-f", "--show", image};
+    if (partitions) argv.insert(argv.begin() + 1, "-P");
+    const hdxtest::ProgramRun attach = hdxtest::RunProgram(argv);
+    if (attach.exitCode != 0) {
+      why = "losetup: " + attach.err;
+      return;
+    }
+    node = attach.out;
+    while (!node.empty() && node.back() == '\n') node.pop_back();
+  }
+  ~LoopDevice() {
+    if (!node.empty()) hdxtest::RunProgram({"/usr/sbin/losetup", "-d", node});
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+};
+
 // The same on a loop device: the record refused whether it names the
 // device's node, a link to it or another node of the same device, and the
 // device's first sectors unchanged.
@@ -265,14 +287,9 @@ TEST(HdxDevreport, ARecordOverTheLoopDeviceItReportsIsRefused) {
   ASSERT_EQ(0, ::truncate(image.c_str(), 8 << 20));
   const hdxtest::ProgramRun made = hdxtest::RunProgram({"/usr/sbin/mkfs.ext4", "-q", image});
   ASSERT_EQ(0, made.exitCode) << made.err;
-  const hdxtest::ProgramRun attach = hdxtest::RunProgram({"/usr/sbin/losetup", "-f", "--show", image});
-  if (attach.exitCode != 0) GTEST_SKIP() << "losetup: " << attach.err;
-  std::string node = attach.out;
-  while (!node.empty() && node.back() == '\n') node.pop_back();
-  struct Detach {
-    std::string node;
-    ~Detach() { hdxtest::RunProgram({"/usr/sbin/losetup", "-d", node}); }
-  } detach{node};
+  const LoopDevice loop(image, false);
+  if (loop.node.empty()) GTEST_SKIP() << loop.why;
+  const std::string& node = loop.node;
   struct stat st;
   ASSERT_EQ(0, ::stat(node.c_str(), &st));
   ASSERT_EQ(0, ::symlink(node.c_str(), dir.File("link").c_str()));
@@ -286,6 +303,58 @@ TEST(HdxDevreport, ARecordOverTheLoopDeviceItReportsIsRefused) {
     EXPECT_EQ(record + ": cannot write the record over " + node + ", which is being read\n", run.err);
     EXPECT_EQ("", run.out);
     EXPECT_TRUE(hdxtest::ReadAll(node) == before);
+  }
+}
+
+// A record is text: written into a block device it would replace the
+// disk's first sectors, whichever disk that is. Refused before anything
+// is read, with nothing changed: the loop device of the reported image or
+// a link to it, another loop device, the device a replay was recorded
+// from (the names swapped), and a partition of the reported disk or the
+// disk of a reported partition where the kernel makes partition nodes.
+TEST(HdxDevreport, ARecordIntoABlockDeviceIsRefused) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/losetup", X_OK) != 0) GTEST_SKIP() << "needs root and losetup";
+  hdxtest::TempDir dir;
+  const std::string image = dir.Write("disk.img", "");
+  ASSERT_EQ(0, ::truncate(image.c_str(), 8 << 20));
+  const hdxtest::ProgramRun made = hdxtest::RunProgram({"/bin/sh", "-c",
+                                                        "echo 'start=2048, type=83' | /usr/sbin/sfdisk -q \"$0\" && "
+                                                        "/usr/sbin/mkfs.ext4 -q -E offset=1048576 \"$0\" 7M",
+                                                        image});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::string other = dir.Write("other.img", std::string(1 << 20, 'o'));
+  const std::string old = dir.Write("old.rec", DvdDriveReplay());
+  const LoopDevice disk(image, true);
+  if (disk.node.empty()) GTEST_SKIP() << disk.why;
+  const LoopDevice second(other, false);
+  if (second.node.empty()) GTEST_SKIP() << second.why;
+  ASSERT_EQ(0, ::symlink(disk.node.c_str(), dir.File("link").c_str()));
+
+  std::vector<std::vector<std::string>> cases = {
+      {"--record", disk.node, image},            // the image's own device
+      {"--record", dir.File("link"), image},     // through a link
+      {"--record", second.node, image},          // another device
+      {"--record", second.node, disk.node},      // another device, a device reported
+      {"--replay", "--record", disk.node, old},  // the names swapped
+  };
+  const std::string partition = disk.node + "p1";
+  if (::access(partition.c_str(), F_OK) == 0) {
+    cases.push_back({"--record", partition, disk.node});
+    cases.push_back({"--record", disk.node, partition});
+  }
+  const std::vector<std::string> kept = {image, other, old, disk.node, second.node};
+  std::vector<std::string> before;
+  for (const std::string& path : kept) before.push_back(hdxtest::ReadAll(path));
+  // Each device reads as its image: a write into either would show.
+  ASSERT_TRUE(before[3] == before[0] && before[4] == before[1]);
+  for (const auto& args : cases) {
+    const std::string& record = args[args.size() - 2];
+    SCOPED_TRACE(record + " " + args.back());
+    const hdxtest::ProgramRun run = Report(args);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(record + ": cannot write the record into a block device\n", run.err);
+    EXPECT_EQ("", run.out);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(hdxtest::ReadAll(kept[i]) == before[i]) << kept[i];
   }
 }
 
