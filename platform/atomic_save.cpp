@@ -2,8 +2,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -105,6 +107,26 @@ bool MayFollow(int folder, const struct stat& link) {
   constexpr mode_t kOpenSticky = S_ISVTX | S_IWOTH;
   if ((st.st_mode & kOpenSticky) != kOpenSticky || link.st_uid == ::geteuid() || link.st_uid == st.st_uid) return true;
   errno = EACCES;
+  return false;
+}
+
+// Whether the calling thread has CAP_FOWNER in effect: the kernel asks
+// for it, not for uid 0, and root may have given it up.
+bool HoldsFowner() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The kernel's rule for renaming over a name in a sticky folder: only the
+// file's owner, the folder's owner or a holder of CAP_FOWNER may.
+bool MayReplace(int folder, const struct stat& file) {
+  struct stat st;
+  if (::fstat(folder, &st) != 0) return false;
+  const uid_t me = ::geteuid();
+  if ((st.st_mode & S_ISVTX) == 0 || file.st_uid == me || st.st_uid == me || HoldsFowner()) return true;
+  errno = EPERM;
   return false;
 }
 
@@ -433,7 +455,8 @@ bool CanBeginAtomicSave(const std::wstring& path) {
   }
   // The new file is made in the folder: the effective ids count, and a
   // read-only mount refuses even root.
-  return ::faccessat(target.folder.fd(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+  if (::faccessat(target.folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+  return !target.node.IsOpen() || MayReplace(target.folder.fd(), target.st);
 }
 
 }  // namespace platform

@@ -172,10 +172,12 @@ bool FindSavePlace(const std::string& path, SavePlace* place);
 
 // Whether SaveFileAtomically could begin at `path`, links followed as the
 // save follows them: the name is nothing yet or a regular file that is
-// not read-only, and this process may make the new file in its folder.
-// Nothing is written. False with errno set as the save would refuse, else
-// with what the folder's access check gave. Lets a long job refuse before
-// it starts.
+// not read-only, this process may make the new file in its folder, and
+// in a sticky folder may rename over the file (owns it or the folder, or
+// has CAP_FOWNER; else EPERM, as the rename would fail). Nothing is
+// written. False with errno set as the save would refuse, else with what
+// the folder's access check gave. Lets a long job refuse before it
+// starts.
 bool CanBeginAtomicSave(const std::wstring& path);
 
 }  // namespace platform

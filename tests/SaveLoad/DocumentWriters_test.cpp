@@ -252,7 +252,9 @@ TEST_F(DocumentWriters, AWriterWhosePathLeadsElsewhereAfterItsWaitLocksThereInst
 // ended by a signal while it saves the owner's document in a group folder
 // or a sticky one: an interruption takes its lock file with it, and the
 // one a SIGKILL leaves is readable, so the owner's re-scans go on. The
-// owner removes it where the folder lets it.
+// owner removes it where the folder lets it. The folders are the
+// co-writer's: in a sticky folder the kernel lets only the document's
+// owner and the folder's replace the document.
 TEST_F(DocumentWriters, ACoWriterOfAnotherUserEndedBySignalLeavesNoLockTheOwnerCannotUse) {
   if (!CanBeOtherUsers()) GTEST_SKIP() << "needs root, setpriv and stat";
   const struct {
@@ -269,7 +271,7 @@ TEST_F(DocumentWriters, ACoWriterOfAnotherUserEndedBySignalLeavesNoLockTheOwnerC
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.folderMode) + " " + c.signal);
     const hdxtest::ProgramRun run = Run(std::string("users\n"
-                                                    "rm -rf d && mkdir d && chgrp 60000 d && chmod ") +
+                                                    "rm -rf d && mkdir d && chown 65533:60000 d && chmod ") +
                                         c.folderMode +
                                         " d || exit 1\n"
                                         "(umask 002 && as1 \"$1\" d/doc.hdxc A) > /dev/null || exit 2\n"

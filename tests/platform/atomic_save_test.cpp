@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -279,7 +280,7 @@ TEST(SaveFileAtomically, KeepsTheAccessAcl) {
 TEST(SaveFileAtomically, WithoutProcTheHiddenNameServesAndTheAclIsKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a namespace and to switch users";
   const struct {
-    const char* name;
+    const char* name;  // in the folder: "doc" is there, "new" is not
     bool unnamedFiles;
     bool user;      // saved by user 65534, not root
     uid_t owner;    // of the old file
@@ -801,6 +802,56 @@ TEST(CanBeginAtomicSave, AFolderTheUserCannotWriteIsRefused) {
   });
   if (report == "skip") GTEST_SKIP() << "the unprivileged user cannot reach " << dir.path();
   EXPECT_EQ("root's folder: " + std::to_string(EACCES) + ", open folder: yes", report);
+}
+
+// In a sticky folder the kernel lets a file be renamed over only by its
+// owner, the folder's owner or a holder of CAP_FOWNER (root who has given
+// it up is refused too): the check refuses with EPERM exactly where the
+// save's rename fails, and nothing is written. A new name there is made
+// by anyone who may write the folder.
+TEST(CanBeginAtomicSave, AnotherUsersFileInAStickyFolderIsRefusedAsTheRenameWouldBe) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders and files to other users";
+  const struct {
+    mode_t mode;       // of the folder
+    uid_t folder;      // its owner
+    uid_t file;        // the owner of doc; this process is root
+    bool fowner;       // CAP_FOWNER kept
+    const char* name;  // in the folder: "doc" is there, "new" is not
+    int error;         // 0: saved
+  } kCases[] = {
+      {01777, 65534, 65533, false, "doc", EPERM}, {01777, 65534, 65533, true, "doc", 0},
+      {01777, 65534, 0, false, "doc", 0},         {01777, 0, 65533, false, "doc", 0},
+      {01777, 65534, 65533, false, "new", 0},     {00777, 65534, 65533, false, "doc", 0},
+      {01775, 65534, 65533, false, "doc", EPERM},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << std::dec << " " << c.folder << " " << c.file << " "
+                                    << (c.fowner ? "CAP_FOWNER " : "") << c.name);
+    ScratchFolder dir;
+    ASSERT_EQ(0, ::mkdir(dir.Native("stk").c_str(), 0700));
+    dir.Write("stk/doc", "old");
+    ASSERT_EQ(0, ::chown(dir.Native("stk/doc").c_str(), c.file, c.file));
+    ASSERT_EQ(0, ::chmod(dir.Native("stk/doc").c_str(), 0666));
+    ASSERT_EQ(0, ::chown(dir.Native("stk").c_str(), c.folder, c.folder));
+    ASSERT_EQ(0, ::chmod(dir.Native("stk").c_str(), c.mode));
+    const std::wstring path = dir.Wide("stk/" + std::string(c.name));
+    const hdxtest::GuardedRun run = hdxtest::RunGuarded([&] {
+      if (!c.fowner) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0) return std::string("!capget");
+        data[CAP_TO_INDEX(CAP_FOWNER)].effective &= ~CAP_TO_MASK(CAP_FOWNER);
+        if (::syscall(SYS_capset, &header, data) != 0) return std::string("!capset");
+      }
+      errno = 0;
+      const int check = CanBeginAtomicSave(path) ? 0 : errno;
+      const int save = SaveFileAtomically(path, WriteNew) ? 0 : errno;
+      return std::to_string(check) + " " + std::to_string(save);
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(std::to_string(c.error) + " " + std::to_string(c.error), run.text);
+    EXPECT_EQ(c.error != 0 || std::string(c.name) != "doc" ? "old" : "new", dir.Read("stk/doc"));
+  }
 }
 
 }  // namespace

@@ -215,6 +215,33 @@ TEST(HdxScanTool, ACatalogMadeByRootReScansForAUser) {
   EXPECT_EQ("カタログを更新しました。\n", user.out);
 }
 
+// Another user's document in a sticky folder (/tmp) may be written by
+// all, yet the kernel lets only its owner or the folder's rename over it:
+// the re-scan is refused before it starts, in the save's words, even
+// where the folder to scan is gone, and the document is left as it was.
+TEST(HdxScanTool, AnotherUsersDocumentInAStickyFolderIsRefusedBeforeTheScan) {
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, ::chmod(dir.path().c_str(), 01777));
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_SCAN_TOOL_PATH); !why.empty()) GTEST_SKIP() << why;
+  const std::string tree = OneFileDisk(dir);
+  const std::string document = dir.File("shared.hdxc");
+  const hdxtest::ProgramRun made = Scan({document, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ASSERT_EQ(0, ::chmod(document.c_str(), 0666));
+  const std::string before = hdxtest::ReadAll(document);
+
+  for (const std::string& folder : {tree, dir.File("missing")}) {
+    SCOPED_TRACE(folder);
+    const hdxtest::ProgramRun user = RunAsUser(dir.path(), {HDX_SCAN_TOOL_PATH, "--update", document, folder});
+    EXPECT_EQ(1, user.exitCode);
+    EXPECT_EQ("", user.out);
+    EXPECT_EQ("hdx-scan: cannot save " + document + "\n" + document +
+                  "\nファイルの書き込みに失敗しました。\n(Operation not permitted)\n",
+              user.err);
+    EXPECT_EQ(before, hdxtest::ReadAll(document));
+  }
+}
+
 // A user's re-scan of a catalog whose folder that user cannot list, or a
 // new catalog of it, says why and leaves the document as it was, whether
 // the folder is shut to others, shut to everyone or gone.
