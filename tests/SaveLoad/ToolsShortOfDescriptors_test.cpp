@@ -2,6 +2,7 @@
 // (prlimit --nofile), from where they cannot start to where they finish:
 // every run ends, with exit 0 and its work saved, or with exit 1 and the
 // reason on standard error, the document as it was and no lock file left.
+// A sanitizer build cannot run them (see the skip below).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,19 @@ std::string ToolPath(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+constexpr bool kSanitizerBuild =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // The descriptors a program started now inherits: the runner of the tests
 // may pass on more than the standard three, and each takes a place below
 // the limit.
@@ -45,6 +59,9 @@ int InheritedDescriptors() {
 }
 
 TEST(ToolsShortOfDescriptors, EveryWriterEndsSavedOrToldAndLeavesNoLock) {
+  if (kSanitizerBuild)
+    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own: UndefinedBehaviorSanitizer looks at "
+                    "each vtable through a pipe, and without one takes every object for a broken one";
   if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs prlimit";
   TempDir dir;
   for (const char* tree : {"A", "E"}) {
@@ -85,7 +102,7 @@ TEST(ToolsShortOfDescriptors, EveryWriterEndsSavedOrToldAndLeavesNoLock) {
                                        "--nofile=" + std::to_string(descriptors), ToolPath(writer.name)};
       argv.insert(argv.end(), writer.args.begin(), writer.args.end());
       const ProgramRun run = RunProgram(argv);
-      ASSERT_NE(-1, run.exitCode) << "killed: it did not end\n" << run.err;
+      ASSERT_NE(-1, run.exitCode) << "ended by a signal, or killed waiting\n" << run.err;
       EXPECT_NE(0, access(lock.c_str(), F_OK)) << "the lock file was left";
       if (run.exitCode == 0) {
         ++saved;
