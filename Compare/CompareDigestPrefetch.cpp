@@ -20,8 +20,7 @@ CompareDigestPrefetch::CompareDigestPrefetch(const std::vector<CompareFileNode*>
   try {
     for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Helper(); });
   } catch (...) {
-    // Fewer helpers only read slower; with none the comparison cannot run.
-    if (m_threads.empty()) throw;
+    // Fewer helpers only read slower; with none Take reads each file.
   }
 }
 
@@ -52,11 +51,7 @@ void CompareDigestPrefetch::Helper() {
     // memory) goes to the matching with the file.
     std::exception_ptr failure;
     try {
-      if (!(m_cancel && m_cancel->load(std::memory_order_relaxed))) {
-        const CompareFileNode& node = *m_files[i];
-        read.which = m_index.Candidates(node.m_findData.size, node.m_findData.name, &candidates);
-        if (read.which) read.ok = m_source.Read(node.m_path, read.which, &read.digests, m_cancel);
-      }
+      if (!Cancelled()) read = ReadFile(i, &candidates);
     } catch (...) {
       failure = std::current_exception();
       read = Read();
@@ -73,11 +68,26 @@ void CompareDigestPrefetch::Helper() {
   }
 }
 
+bool CompareDigestPrefetch::Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+CompareDigestPrefetch::Read CompareDigestPrefetch::ReadFile(size_t i, std::vector<CompareCandidate>* candidates) const {
+  Read read;
+  const CompareFileNode& node = *m_files[i];
+  read.which = m_index.Candidates(node.m_findData.size, node.m_findData.name, candidates);
+  if (read.which) read.ok = m_source.Read(node.m_path, read.which, &read.digests, m_cancel);
+  return read;
+}
+
 bool CompareDigestPrefetch::Take(size_t i, Read* out) {
+  if (m_threads.empty()) {
+    if (Cancelled()) return false;
+    *out = ReadFile(i, &m_candidates);
+    return true;
+  }
   std::unique_lock<std::mutex> hold(m_lock);
   Slot& slot = m_slots[i % m_slots.size()];
   m_changed.wait(hold, [&] {
-    return (slot.done && slot.file == i) || (m_cancel && m_cancel->load(std::memory_order_relaxed));
+    return (slot.done && slot.file == i) || Cancelled();
   });
   if (!(slot.done && slot.file == i)) return false;
   *out = std::move(slot.read);

@@ -23,6 +23,7 @@ namespace hdx {
 class CompareDigestSource;
 class CompareFileNode;
 class CompareItemIndex;
+struct CompareCandidate;
 
 class CompareDigestPrefetch {
  public:
@@ -33,7 +34,8 @@ class CompareDigestPrefetch {
   };
 
   // `threads` helpers (at least one) run at most `window` files ahead of
-  // the matching. `cancel` stops them.
+  // the matching. `cancel` stops them. When none can be started, Take
+  // reads each file on the calling thread.
   CompareDigestPrefetch(const std::vector<CompareFileNode*>& files, const CompareItemIndex& index,
                         const CompareDigestSource& source, const std::atomic<bool>* cancel, unsigned threads,
                         size_t window = 64);
@@ -44,7 +46,7 @@ class CompareDigestPrefetch {
 
   // The read of file `i`, the files taken in order from 0; waits for it.
   // False when the run was cancelled first. Throws what reading the file
-  // threw on its helper (std::bad_alloc).
+  // threw (std::bad_alloc).
   bool Take(size_t i, Read* out);
 
  private:
@@ -55,6 +57,10 @@ class CompareDigestPrefetch {
     std::exception_ptr failure;
   };
   void Helper();
+  bool Cancelled() const;
+  // The digests of file `i` its candidates carry; throws what the read
+  // throws. Any thread.
+  Read ReadFile(size_t i, std::vector<CompareCandidate>* candidates) const;
 
   const std::vector<CompareFileNode*>& m_files;
   const CompareItemIndex& m_index;
@@ -67,6 +73,7 @@ class CompareDigestPrefetch {
   size_t m_taken = 0;    // files the matching took; guarded by m_lock
   bool m_stop = false;   // guarded by m_lock
   std::vector<std::thread> m_threads;
+  std::vector<CompareCandidate> m_candidates;  // Take's, without helpers
 };
 
 }  // namespace hdx

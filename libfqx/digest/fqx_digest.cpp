@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -224,26 +225,34 @@ bool GetFileDigests(const wchar_t* path, unsigned which, FqxFileDigests* out, co
       helpers.push_back([&md](const unsigned char* data, size_t size) { md.Update(data, size); });
     }
   }
-  bool read = false;
+  std::optional<digest_detail::BlockFanOut> fan;
   if (!helpers.empty()) {
-    digest_detail::BlockFanOut fan(std::move(helpers), kReadBlock);
-    if (!fan.Started()) return false;
+    fan.emplace(std::move(helpers), kReadBlock);
+    // No thread to be had (the user's process limit): the same digests
+    // come from this thread alone.
+    if (!fan->Started()) {
+      fan.reset();
+      for (Md& md : mds) md.onHelper = false;
+    }
+  }
+  bool read = false;
+  if (fan) {
     posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
       if (Cancelled(cancel)) return false;
-      unsigned char* block = fan.Acquire();
-      const int64_t n = file.Read(block, fan.BlockSize());
+      unsigned char* block = fan->Acquire();
+      const int64_t n = file.Read(block, fan->BlockSize());
       if (n < 0) {
         out->error = file.LastError();
         return false;
       }
       if (n > 0) {
-        fan.Publish(static_cast<size_t>(n));
+        fan->Publish(static_cast<size_t>(n));
         onReader(block, static_cast<size_t>(n));
       }
-      if (static_cast<size_t>(n) < fan.BlockSize()) break;
+      if (static_cast<size_t>(n) < fan->BlockSize()) break;
     }
-    fan.Drain();
+    fan->Drain();
     read = true;
   } else {
     read = ReadOpenFile(file, cancel, onReader);

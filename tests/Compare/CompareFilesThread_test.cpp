@@ -3,6 +3,7 @@
 // the listing, the messages and cancelling.
 #include "Compare/CompareFilesThread.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,39 @@ TEST(CompareDigestReads, OnlyForCandidatesThatCarryDigestsAndOncePerFile) {
   EXPECT_EQ(std::vector<unsigned>{fqx::kDigestCrc32 | fqx::kDigestMd5 | fqx::kDigestSha256}, run.digests.kinds);
   EXPECT_EQ(3u, run.compared);
   EXPECT_EQ(1u, run.work->m_foundCount);
+}
+
+// Where the user's process limit leaves the worker no thread to read ahead
+// on, nor the digests of a large file one to spread over, the worker reads
+// every file itself and each matches by its digest all the same. A uid of
+// this test's own: the limit counts every process of the user.
+TEST(CompareDigestReads, WithNoThreadToSpareTheWorkerReadsItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become a user of its own";
+  TempDir dir;
+  ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+  std::string big(size_t{6} * 1024 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  ASSERT_EQ(0, chmod(dir.Write("big.bin", big).c_str(), 0644));
+  ASSERT_EQ(0, chmod(dir.Write("small.txt", "small").c_str(), 0644));
+  const ItemDigests bigDigests = DigestsOf(big);
+  const std::string report = InUnprivilegedChild(
+      [&] {
+        // This process and the worker's thread, no more.
+        const struct rlimit two = {2, 2};
+        if (setrlimit(RLIMIT_NPROC, &two) != 0) return std::string("!setrlimit");
+        CompareRun run;
+        hdx::Catalog& c = AddCatalog(run.doc, L"A");
+        AddFileItem(c, c.m_root.get(), L"copy.bin", static_cast<int64_t>(big.size()),
+                    {.md5 = bigDigests.md5, .sha512 = bigDigests.sha512});
+        AddFileItem(c, c.m_root.get(), L"copy.txt", 5, {.md5 = DigestsOf("small").md5});
+        if (!run.Run({platform::DecodeOsName(dir.path())})) return std::string("!run");
+        std::string out = run.EndMessage() == kDone ? "done" : "ended " + std::to_string(run.EndMessage());
+        for (const hdx::CompareFileNodePtr& file : run.Top().m_children)
+          out += " " + platform::EncodeOsName(file->m_findData.name) + "=" + ResultText(*file);
+        return out;
+      },
+      65530);
+  EXPECT_EQ("done big.bin=6@1/1 small.txt=3@1/2", report);
 }
 
 // The Part's own loop: every file against every item of every catalog.

@@ -1,6 +1,8 @@
 // The comparison tool end to end: a folder scanned and saved by the search
 // tool, changed, and compared with the saved document by the built program;
-// and what a user cannot read, compared by that user.
+// what a user cannot read, compared by that user; and runs short of
+// threads, which finish or say why, never passing part of the work for the
+// whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "libfqx/digest/fqx_digest.h"
+#include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace hdxtest {
 namespace {
+
+std::string ToolBeside(const std::string& name) {
+  const std::string search = HDX_SEARCH_TOOL_PATH;
+  return search.substr(0, search.rfind('/') + 1) + name;
+}
+
+// The name the scan gave the document's one catalog.
+std::string CatalogName(const std::string& document) {
+  const ProgramRun named = RunProgram({HDX_SEARCH_TOOL_PATH, "--query", document, "CATALOG"});
+  return named.out.substr(0, named.out.find('\n'));
+}
 
 TEST(HdxCompareTool, PrintsEachFileWithItsMatchesAndTheSummary) {
   TempDir dir;
@@ -78,9 +93,7 @@ TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
   ASSERT_EQ(0, scan.exitCode) << scan.err;
   ::chmod(saved.c_str(), 0644);
   // The catalog is named after its volume.
-  const ProgramRun named = RunProgram({HDX_SEARCH_TOOL_PATH, "--query", saved, "CATALOG"});
-  ASSERT_EQ(0, named.exitCode) << named.err;
-  const std::string catalog = named.out.substr(0, named.out.find('\n'));
+  const std::string catalog = CatalogName(saved);
   ASSERT_FALSE(catalog.empty());
   auto found = [&](const std::string& path, const std::string& level) {
     return "見つかった\t" + disk + "/" + path + "\n\t" + catalog + "\t" + path + "\t" + level + "\n";
@@ -128,6 +141,78 @@ TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
   EXPECT_EQ(found("Sub/s.txt", bySha512) + found("a.txt", bySha512) +
                 "ファイル数: 2    見つかった数: 2    見つからなかった数: 0\n",
             clear.out);
+}
+
+// Under the user's process limit (prlimit --nproc), from where no thread
+// can start to where every one can: a scan with digests stores the large
+// file's digests or fails, saying why, without writing the document; a
+// comparison matches that file by its digest or fails, saying why, without
+// results. A uid of this test's own: the limit counts every process of the
+// user.
+TEST(HdxCompareTool, UnderAProcessLimitDigestsAreReadOrTheRunSaysWhy) {
+  constexpr unsigned kUid = 65531;
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/prlimit";
+  if (const std::string why = CannotRunAsUser(dir.path(), HDX_COMPARE_TOOL_PATH, kUid); !why.empty())
+    GTEST_SKIP() << why;
+  const std::string disk = dir.File("Disk");
+  ASSERT_EQ(0, mkdir(disk.c_str(), 0755));
+  // Large enough for its digests to be spread over threads.
+  std::string big(size_t{6} * 1024 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  ::chmod(dir.Write("Disk/big.bin", big).c_str(), 0644);
+  ::chmod(dir.Write("Disk/a.txt", "a").c_str(), 0644);
+  ::chmod(dir.Write("Disk/b.txt", "bb").c_str(), 0644);
+  constexpr unsigned kAll =
+      fqx::kDigestCrc32 | fqx::kDigestMd5 | fqx::kDigestSha1 | fqx::kDigestSha256 | fqx::kDigestSha512;
+  fqx::FqxFileDigests want;
+  ASSERT_TRUE(fqx::GetFileDigests(platform::DecodeOsName(disk + "/big.bin").c_str(), kAll, &want));
+  // The catalog the comparisons use, made without a limit.
+  const std::string reference = dir.File("reference.hdxc");
+  const ProgramRun made = RunProgram({HDX_SCAN_TOOL_PATH, "--modules", "digests", reference, disk});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  ::chmod(reference.c_str(), 0644);
+  const std::string catalog = CatalogName(reference);
+  ASSERT_FALSE(catalog.empty());
+  const std::string bySha512 = "見つかった\t" + disk + "/big.bin\n\t" + catalog + "\tbig.bin\tハッシュ値(SHA2-512)\n";
+
+  int scanned = 0, compared = 0;
+  for (int n = 1; n <= 16; ++n) {
+    SCOPED_TRACE("--nproc=" + std::to_string(n));
+    const std::string limit = "--nproc=" + std::to_string(n);
+    const std::string doc = dir.File("doc" + std::to_string(n) + ".hdxc");
+    const ProgramRun scan =
+        RunAsUser(dir.path(), {"/usr/bin/prlimit", limit, HDX_SCAN_TOOL_PATH, "--modules", "digests", doc, disk}, kUid);
+    if (scan.exitCode == 0) {
+      ++scanned;
+      const ProgramRun dump = RunProgram({ToolBeside("hdxc-dump"), doc});
+      ASSERT_EQ(0, dump.exitCode) << dump.err;
+      // The large file's entry, up to the next file's.
+      const size_t at = dump.out.find("name \"big.bin\"");
+      ASSERT_NE(std::string::npos, at) << dump.out;
+      const std::string entry = dump.out.substr(at, dump.out.find("  file @", at) - at);
+      for (const std::string& digest : {"CRC32 " + want.crc32, "MD5 " + want.md5, "SHA-1 " + want.sha1,
+                                        "SHA2-256 " + want.sha256, "SHA2-512 " + want.sha512})
+        EXPECT_NE(std::string::npos, entry.find(": " + digest + "\n")) << digest << " not in\n" << entry;
+    } else {
+      EXPECT_NE("", scan.err);
+      EXPECT_NE(0, ::access(doc.c_str(), F_OK)) << "a failed scan wrote the document";
+    }
+    const ProgramRun run =
+        RunAsUser(dir.path(), {"/usr/bin/prlimit", limit, HDX_COMPARE_TOOL_PATH, reference, disk}, kUid);
+    if (run.exitCode == 0) {
+      ++compared;
+      EXPECT_NE(std::string::npos, run.out.find(bySha512)) << run.out;
+    } else {
+      EXPECT_EQ(1, run.exitCode) << run.err;
+      EXPECT_NE("", run.err);
+      EXPECT_EQ("", run.out);
+    }
+  }
+  // From no thread to enough of them.
+  EXPECT_GT(scanned, 0);
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace

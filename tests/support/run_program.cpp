@@ -84,21 +84,23 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
   return run;
 }
 
-ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args) {
+ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args, unsigned uid) {
+  const std::string id = std::to_string(uid);
   std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "600", "/usr/bin/env", "HOME=" + dir};
-  argv.insert(argv.end(), {"TMPDIR=" + dir, "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  argv.insert(argv.end(), {"TMPDIR=" + dir, "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv);
 }
 
-std::string CannotRunAsUser(const std::string& dir, const std::string& tool) {
+std::string CannotRunAsUser(const std::string& dir, const std::string& tool, unsigned uid) {
   if (::geteuid() != 0) return "needs root";
   for (const char* program : {"/usr/bin/setpriv", "/usr/bin/timeout", "/usr/bin/env", "/usr/bin/touch"})
     if (::access(program, X_OK) != 0) return std::string("needs ") + program;
-  const ProgramRun usage = RunAsUser(dir, {tool});
-  if (usage.exitCode != 2) return "uid 65534 cannot run " + tool + " here: " + usage.err;
+  const std::string user = "uid " + std::to_string(uid);
+  const ProgramRun usage = RunAsUser(dir, {tool}, uid);
+  if (usage.exitCode != 2) return user + " cannot run " + tool + " here: " + usage.err;
   const std::string probe = dir + "/probe";
-  if (RunAsUser(dir, {"/usr/bin/touch", probe}).exitCode != 0) return "uid 65534 cannot write into " + dir;
+  if (RunAsUser(dir, {"/usr/bin/touch", probe}, uid).exitCode != 0) return user + " cannot write into " + dir;
   ::unlink(probe.c_str());
   return {};
 }

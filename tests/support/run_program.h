@@ -33,15 +33,17 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
 // namespace, and a sanitizer build's runtime needs /proc at exit.
 ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip);
 
-// Runs a program as an ordinary user, uid and gid 65534, with its home and
-// temporary folder in `dir`: the tests run as root, who reads everything.
-// It is killed past a guard far beyond what it takes.
-ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args);
+// Runs a program as an ordinary user, uid and gid 65534 unless `uid` says
+// another, with its home and temporary folder in `dir`: the tests run as
+// root, who reads everything. A test that counts the user's processes
+// (RLIMIT_NPROC) takes a uid no other test uses. It is killed past a guard
+// far beyond what it takes.
+ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args, unsigned uid = 65534);
 // Why `tool` cannot run as that user here, or empty: it takes root and
 // setpriv, and the user's way to the tool (the build tree's parents may
 // shut it out) and into `dir` (whose parents may too). The tool must exit
 // with 2 when given no arguments.
-std::string CannotRunAsUser(const std::string& dir, const std::string& tool);
+std::string CannotRunAsUser(const std::string& dir, const std::string& tool, unsigned uid = 65534);
 
 // Runs a program with its address space limited to `mebibytes` (prlimit
 // --as), killed when it runs past a guard far beyond what it takes. One

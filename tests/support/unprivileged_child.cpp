@@ -12,13 +12,12 @@
 namespace hdxtest {
 namespace {
 
-constexpr uid_t kNobody = 65534;
 // A guard against a body that never ends, far beyond what any body needs.
 constexpr unsigned kChildSeconds = 600;
 
 }  // namespace
 
-std::string InUnprivilegedChild(const std::function<std::string()>& body) {
+std::string InUnprivilegedChild(const std::function<std::string()>& body, unsigned uid) {
   int fds[2];
   if (pipe(fds) != 0) return "!pipe";
   std::fflush(nullptr);
@@ -27,8 +26,8 @@ std::string InUnprivilegedChild(const std::function<std::string()>& body) {
   if (child == 0) {
     close(fds[0]);
     alarm(kChildSeconds);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                           setresuid(kNobody, kNobody, kNobody) != 0))
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                           setresuid(uid, uid, uid) != 0))
       RunChildBody(fds[1], [] { return std::string("!setuid"); });
     RunChildBody(fds[1], body);
   }

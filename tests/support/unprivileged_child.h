@@ -7,10 +7,11 @@
 
 namespace hdxtest {
 
-// Runs `body` in a forked child, under uid and gid 65534 when this process
-// is root, and returns what it returned; "!" and a reason when the child
-// could not run it. gtest checks made in the child are not seen: the body
-// reports through its text. A body that throws fails the calling test.
-std::string InUnprivilegedChild(const std::function<std::string()>& body);
+// Runs `body` in a forked child, under uid and gid 65534 (or `uid`) when
+// this process is root, and returns what it returned; "!" and a reason
+// when the child could not run it. gtest checks made in the child are not
+// seen: the body reports through its text. A body that throws fails the
+// calling test.
+std::string InUnprivilegedChild(const std::function<std::string()>& body, unsigned uid = 65534);
 
 }  // namespace hdxtest

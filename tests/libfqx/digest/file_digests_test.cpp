@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,11 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "libfqx/digest/fqx_digest.h"
 #include "platform/codepage.h"
 #include "support/guarded_child.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 
 namespace fqx {
 namespace {
@@ -122,6 +126,39 @@ TEST(FileDigests, NothingButWholeRegularFiles) {
   });
   EXPECT_TRUE(run.finished);
   EXPECT_EQ("", run.text);
+}
+
+// Where the user's process limit leaves no thread to spread a large file's
+// digests over, they come from the calling thread, the same as ever. A uid
+// of this test's own: the limit counts every process of the user.
+TEST(FileDigests, ALargeFileWithNoThreadToSpareIsReadOnTheCallingThread) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user of its own";
+  hdxtest::TempDir dir;
+  ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+  std::string bytes(size_t{6} * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::wstring path = Wide(dir.Write("big", bytes));
+  ASSERT_EQ(0, ::chmod(dir.File("big").c_str(), 0644));
+  auto text = [](const FqxFileDigests& d) {
+    return d.crc32 + " " + d.md5 + " " + d.sha1 + " " + d.sha256 + " " + d.sha512;
+  };
+  FqxFileDigests want;
+  ASSERT_TRUE(GetFileDigests(path.c_str(), kAll, &want));
+  const std::string got = hdxtest::InUnprivilegedChild(
+      [&] {
+        const struct rlimit one = {1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("!setrlimit");
+        try {
+          std::thread([] {}).join();
+          return std::string("!a thread started all the same");
+        } catch (const std::system_error&) {
+        }
+        FqxFileDigests d;
+        if (!GetFileDigests(path.c_str(), kAll, &d)) return "not read, error " + std::to_string(d.error);
+        return text(d);
+      },
+      65530);
+  EXPECT_EQ(text(want), got);
 }
 
 }  // namespace
