@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "Compare/CompareFilesThread.h"
+#include "Main/Prompter.h"
 #include "libfqx/thread/fqx_app_messages.h"
+#include "util/NoMemoryText.h"
 
 using fqx::ProgressMessage;
 
@@ -76,7 +78,13 @@ void CCompareFilesRunningDlg::Finish(int result) {
   std::unique_ptr<CCompareFilesThread> worker = std::move(m_worker);
   // After the end message or the thread's end: the wait ends.
   worker->Wait();
+  const bool outOfMemory = worker->RanOutOfMemory();
   worker.reset();
+  // What the run found so far is no result.
+  if (outOfMemory) {
+    result = wxID_CANCEL;
+    hdx::GetPrompter().Message(hdx::kNoMemoryText, L"", hdx::MessageButtons::Ok, hdx::MessageIcon::Error);
+  }
   EndModal(result);
 }
 

@@ -3,7 +3,8 @@
 // the worker's final message arrives, after the worker has ended: wxID_OK
 // when it finished, wxID_CANCEL after a cancel or a failure. A worker whose
 // final message found no memory failed: its thread's end ends the dialog
-// then. Every way of closing (the
+// then. A run that ran out of memory says so through the prompter first.
+// Every way of closing (the
 // button, Escape, the close box) cancels the run and disables the button;
 // the dialog stays up until the worker stops. UI thread only.
 #pragma once

@@ -1,6 +1,7 @@
 #include "Compare/CompareFilesThread.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "Catalog/HDXDoc.h"
@@ -130,12 +131,18 @@ uint32_t CCompareFilesThread::Run() {
   return 0;
 }
 
-uint32_t CCompareFilesThread::OnRunFailed(const fqx::FqxRunFailure&) {
-  // The dialog waits for an end message; the partial results are not shown.
-  Cancel();
+uint32_t CCompareFilesThread::OnRunFailed(const fqx::FqxRunFailure& failure) {
   // The read-ahead's helpers stop now, not when the thread object goes.
+  Cancel();
   m_prefetch.reset();
-  m_bridge.Post(m_dialog, ProgressMessage::WM_APP_WORKER_CANCELLED);
+  // Memory gone is told by the thread itself; the text would need some.
+  if (!failure.outOfMemory) {
+    try {
+      m_failure = failure.what;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  m_bridge.Post(m_dialog, ProgressMessage::WM_APP_WORKER_FAILED);
   return kRunFailed;
 }
 

@@ -10,13 +10,17 @@
 // WM_APP_COMPARE_PATH (sent, lParam the path now processed, a copy valid
 // while the handler runs; at most one per 1000 ms, the first at once),
 // WM_APP_COMPARE_PERCENT (sent, wParam the percent, only when it changes),
-// and last WM_APP_WORKER_CANCELLED after a cancel, else WM_APP_WORKER_DONE
-// (posted). A folder, entry or file that cannot be read gets a log-panel
-// line and is counted in the work; WM_APP_FLUSH_LOG then goes to the main
-// window, when one is given.
+// and last WM_APP_WORKER_CANCELLED after a cancel, WM_APP_WORKER_FAILED
+// when the run ended by an exception, else WM_APP_WORKER_DONE (posted). A
+// failed run's work holds part of the result, which is not to be shown:
+// RanOutOfMemory tells that memory ran out (the final message itself may
+// then be missing), Failure any other reason. A folder, entry or file that
+// cannot be read gets a log-panel line and is counted in the work;
+// WM_APP_FLUSH_LOG then goes to the main window, when one is given.
 //
 // Owned by the progress dialog on the UI thread: make, Start, and on the
-// final message Wait; only then read the work. Cancel from any thread.
+// final message or the thread's end Wait; only then read the work. Cancel
+// from any thread.
 #pragma once
 
 #include <atomic>
@@ -81,6 +85,9 @@ class CCompareFilesThread : public fqx::FqxMfcThread {
 
   // Files compared so far.
   uint64_t ComparedCount() const { return m_compared; }
+  // The text of the exception that ended a run other than std::bad_alloc;
+  // empty for none. Once Wait returned.
+  const std::string& Failure() const { return m_failure; }
 
   // Tests one catalog item that is not a folder against the file: a size
   // that differs rules it out; else the strongest digest the item carries
@@ -123,5 +130,6 @@ class CCompareFilesThread : public fqx::FqxMfcThread {
   int m_lastPercent = -1;
   std::wstring m_pathMessage;  // what the last path message points to
   bool m_logged = false;
+  std::string m_failure;
   std::atomic<bool> m_cancelled{false};
 };

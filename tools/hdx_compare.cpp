@@ -9,14 +9,18 @@
 // when anything could not. Folders, entries and files that cannot be read
 // are named on standard error. Exit 0; 1 when something could not be read
 // (the results of the rest printed all the same), the document cannot be
-// opened or a PATH does not exist; 2 for a bad command line.
+// opened or a PATH does not exist; 2 for a bad command line. A comparison
+// that does not finish prints no results but its reason on standard error,
+// "hdx-compare: メモリが足りません" when memory ran out; exit 1.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "Catalog/HDXDoc.h"
 #include "Compare/CompareResultModel.h"
@@ -25,27 +29,56 @@
 #include "support/HeadlessCompare.h"
 #include "support/HeadlessDocument.h"
 #include "support/StandardOutput.h"
+#include "util/NoMemoryText.h"
 
 namespace {
 
-void Print(const std::wstring& text) { std::fputs(platform::EncodeOsName(text).c_str(), stdout); }
-
-void PrintResults(const hdx::CompareFileWork& work) {
+// The whole listing, made before any of it is written: a run out of
+// memory on the way prints no part of it.
+std::string ResultsText(const hdx::CompareFileWork& work) {
+  std::string out;
+  auto add = [&](const std::wstring& text) { out += platform::EncodeOsName(text); };
   for (const hdx::CompareFileNodePtr& file : hdx::CompareFileList(work)) {
-    Print(std::wstring(hdx::CompareStatusLabel(file->m_status)) + L"\t" + file->m_path + L"\n");
+    add(std::wstring(hdx::CompareStatusLabel(file->m_status)) + L"\t" + file->m_path + L"\n");
     for (const hdx::CompareFileResult& result : file->m_matches) {
       hdx::Catalog* catalog = work.m_document->FindCatalogById(result.catalogId);
       hdx::CatalogItem* item =
           catalog && catalog->GetRootFolder() ? hdx::FindItemById(catalog->GetRootFolder().get(), result.itemId)
                                               : nullptr;
       if (!item) continue;
-      Print(L"\t" + catalog->m_name + L"\t" + item->GetPath(L'/') + L"\t" + hdx::CompareLevelLabel(result.level) +
-            L"\n");
+      add(L"\t" + catalog->m_name + L"\t" + item->GetPath(L'/') + L"\t" + hdx::CompareLevelLabel(result.level) +
+          L"\n");
     }
   }
-  Print(hdx::CompareSummaryText(work) + L"\n");
+  add(hdx::CompareSummaryText(work) + L"\n");
+  return out;
 }
 
+int Fail(const std::wstring& why) {
+  std::fprintf(stderr, "hdx-compare: %s\n", platform::EncodeOsName(why).c_str());
+  return 1;
+}
+
+// Compares and prints; the exit status.
+int Compare(const char* document, const std::vector<std::string>& paths) {
+  hdxtool::HeadlessDocumentFile files;
+  HDXDoc doc;
+  if (!hdxtool::OpenDocumentOrSay(doc, document, "hdx-compare")) return 1;
+  auto work = std::make_shared<hdx::CompareFileWork>();
+  work->m_document = &doc;
+  for (const std::string& path : paths) work->m_inputPaths.push_back(platform::DecodeOsName(path));
+  hdxtool::HeadlessCompare compare;
+  compare.logLine = [](const std::wstring& line) {
+    std::fprintf(stderr, "%s\n", platform::EncodeOsName(line).c_str());
+  };
+  // What a run that did not finish found is no result.
+  if (!compare.Run(work)) return Fail(compare.Failure());
+  const std::string results = ResultsText(*work);
+  doc.OnCloseDocument();
+  hdxtool::WriteStandardOutput(results);
+  // As find and grep -r: what could not be read is no all clear.
+  return work->m_unreadCount ? 1 : 0;
+}
 
 constexpr char kUsage[] = "usage: hdx-compare DOCUMENT PATH...\n";
 
@@ -73,19 +106,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  hdxtool::HeadlessDocumentFile files;
-  HDXDoc doc;
-  if (!hdxtool::OpenDocumentOrSay(doc, argv[1], "hdx-compare")) return 1;
-  auto work = std::make_shared<hdx::CompareFileWork>();
-  work->m_document = &doc;
-  for (int i = 2; i < argc; ++i) work->m_inputPaths.push_back(platform::DecodeOsName(argv[i]));
-  hdxtool::HeadlessCompare compare;
-  compare.logLine = [](const std::wstring& line) {
-    std::fprintf(stderr, "%s\n", platform::EncodeOsName(line).c_str());
-  };
-  compare.Run(work);
-  PrintResults(*work);
-  doc.OnCloseDocument();
-  // As find and grep -r: what could not be read is no all clear.
-  return hdxtool::CheckStandardOutput("hdx-compare", work->m_unreadCount ? 1 : 0);
+  // Returning runs the exit's clean-up of the private folder; an exception
+  // let out would abort without it.
+  int status;
+  try {
+    status = Compare(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const std::bad_alloc&) {
+    status = Fail(hdx::kNoMemoryText);
+  }
+  return hdxtool::CheckStandardOutput("hdx-compare", status);
 }

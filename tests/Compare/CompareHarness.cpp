@@ -31,6 +31,7 @@ class CompareHarness::Receiver : public fqx::MessageTarget {
         break;
       case ProgressMessage::WM_APP_WORKER_DONE:
       case ProgressMessage::WM_APP_WORKER_CANCELLED:
+      case ProgressMessage::WM_APP_WORKER_FAILED:
         m_owner.m_ended = true;
         break;
       default:

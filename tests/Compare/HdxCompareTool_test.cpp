@@ -1,13 +1,15 @@
 // The comparison tool end to end: a folder scanned and saved by the search
 // tool, changed, and compared with the saved document by the built program;
-// what a user cannot read, compared by that user; and runs short of
-// threads, which finish or say why, never passing part of the work for the
-// whole.
+// what a user cannot read, compared by that user; and runs short of memory
+// or of threads, which finish or say why, never passing part of the work
+// for the whole.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "util/NoMemoryText.h"
 
 namespace hdxtest {
 namespace {
@@ -141,6 +144,57 @@ TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
   EXPECT_EQ(found("Sub/s.txt", bySha512) + found("a.txt", bySha512) +
                 "ファイル数: 2    見つかった数: 2    見つからなかった数: 0\n",
             clear.out);
+}
+
+// 30,000 files, every one catalogued, compared under address-space limits
+// from where the comparison runs short to where it finishes: each run
+// counts and finds them all, or says memory is short and prints nothing.
+TEST(HdxCompareTool, UnderAnAddressSpaceLimitItFinishesOrSaysMemoryIsShort) {
+  if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const std::string tree = dir.File("Tree");
+  ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
+  for (int a = 0; a < 30; ++a) {
+    const std::string outer = "Tree/d" + std::to_string(a);
+    ASSERT_EQ(0, mkdir(dir.File(outer).c_str(), 0755));
+    for (int b = 0; b < 10; ++b) {
+      const std::string inner = outer + "/e" + std::to_string(b);
+      ASSERT_EQ(0, mkdir(dir.File(inner).c_str(), 0755));
+      for (int c = 0; c < 100; ++c) {
+        const std::string name = "f" + std::to_string(a) + "_" + std::to_string(b) + "_" + std::to_string(c);
+        dir.Write(inner + "/" + name + ".txt", std::string(c, 'x'));
+      }
+    }
+  }
+  const std::string doc = dir.File("doc.hdxc");
+  const ProgramRun made = RunProgram({HDX_SCAN_TOOL_PATH, doc, tree});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+
+  const std::string summary = "ファイル数: 30000    見つかった数: 30000    見つからなかった数: 0\n";
+  const std::string noMemory = platform::EncodeOsName(hdx::kNoMemoryText);
+  int told = 0, whole = 0;
+  // Every 20 MiB: a run here takes seconds, and where each one stops varies
+  // from run to run anyway.
+  for (long mebibytes = 100; mebibytes <= 260; mebibytes += 20) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    const ProgramRun run = RunWithAddressLimit(mebibytes, {HDX_COMPARE_TOOL_PATH, doc, tree});
+    ASSERT_NE(128 + SIGKILL, run.exitCode) << "killed: it did not end\n" << run.err;
+    if (run.exitCode == 0) {
+      ++whole;
+      EXPECT_TRUE(run.out.ends_with(summary)) << run.out.substr(run.out.size() - std::min<size_t>(run.out.size(), 200));
+      // A line per file and one per match, then the summary.
+      EXPECT_EQ(60001, std::count(run.out.begin(), run.out.end(), '\n'));
+      EXPECT_EQ("", run.err);
+    } else {
+      ++told;
+      EXPECT_EQ(1, run.exitCode) << run.err;
+      EXPECT_NE(std::string::npos, run.err.find(noMemory)) << run.err;
+      EXPECT_EQ("", run.out.substr(0, 200));
+    }
+  }
+  // From too little memory to enough.
+  EXPECT_GT(told, 0);
+  EXPECT_GT(whole, 0);
 }
 
 // Under the user's process limit (prlimit --nproc), from where no thread

@@ -1,7 +1,12 @@
 // The progress dialogs when memory is gone for their worker: its messages,
 // the final one included, find no memory, and the dialog still closes once
 // the worker's thread has ended, telling memory where the job tells it.
+#include <wx/dnd.h>
+#include <wx/timer.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -13,7 +18,9 @@
 #include "Catalog/Task/MakeCatalogTask.h"
 #include "Catalog/Task/MakeCatalogThread2.h"
 #include "Catalog/Task/MakingCatalogDlg.h"
-#include "Compare/CompareFilesRunningDlg.h"
+#include "Compare/CompareFilesBeginDlg.h"
+#include "Compare/CompareFilesCommand.h"
+#include "Compare/CompareFilesResultDlg.h"
 #include "Main/HDXSys.h"
 #include "Main/Prompter.h"
 #include "SaveLoad/DocumentController.h"
@@ -111,8 +118,8 @@ TEST_F(ProgressDialogsOutOfMemory, TheDialogClosesOnceTheWorkerHasEnded) {
     // dialog ended with (for the document's jobs, whether they succeeded).
     std::function<int()> run;
     int result;
-    // Whether the job tells memory ran out; the comparison and the search
-    // end as after a failure, silently.
+    // Whether the job tells memory ran out; the search ends as after a
+    // failure, silently.
     bool toldMemory;
   };
   const Case cases[] = {
@@ -158,17 +165,39 @@ TEST_F(ProgressDialogsOutOfMemory, TheDialogClosesOnceTheWorkerHasEnded) {
        wxID_CANCEL, true},
       {"comparing",
        [&] {
+         EXPECT_EQ(0, mkdir(m_dir.File("top").c_str(), 0755));
          m_dir.Write("top/a.txt", "aaa");
          HDXDoc doc;
          AddCatalog(doc);
-         auto work = std::make_shared<hdx::CompareFileWork>();
-         work->m_document = &doc;
-         work->m_inputPaths = {m_dir.WFile("top")};
-         CCompareFilesRunningDlg dialog(nullptr, m_bridge, work);
-         m_bridge.Arm(true);
-         return dialog.ShowModal();
+         // The command as the user runs it: a folder dropped on the begin
+         // dialog and OK; no result may follow.
+         bool resultShown = false;
+         wxTimer timer;
+         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+           for (wxWindow* window : wxTopLevelWindows) {
+             auto* dialog = dynamic_cast<wxDialog*>(window);
+             if (!dialog || !dialog->IsModal()) continue;
+             if (auto* begin = dynamic_cast<CCompareFilesBeginDlg*>(dialog)) {
+               wxArrayString names;
+               names.Add(m_dir.WFile("top"));
+               begin->DropTarget()->OnDropFiles(0, 0, names);
+               m_bridge.Arm(true);
+               begin->EndModal(wxID_OK);
+             } else if (dynamic_cast<CCompareFilesResultDlg*>(dialog)) {
+               resultShown = true;
+               dialog->EndModal(wxID_OK);
+             }
+             return;
+           }
+         });
+         timer.Start(20);
+         m_prompter.AnswerMessage(hdx::MessageAnswer::Ok);
+         const int result = hdx::RunCompareFilesCommand(nullptr, &doc, m_bridge);
+         timer.Stop();
+         EXPECT_FALSE(resultShown) << "a result of part of the run was shown";
+         return result;
        },
-       wxID_CANCEL, false},
+       wxID_CANCEL, true},
       {"searching",
        [&] {
          CNarrowSearchingDlg dialog(nullptr, m_bridge, [](fqx::MessageBridge& bridge, fqx::MessageTargetId target) {
