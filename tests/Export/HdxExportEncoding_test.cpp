@@ -69,6 +69,9 @@ std::vector<std::string> Names(const std::string& doc) {
 }
 
 TEST(HdxExportEncoding, NamesComeBackThroughTheImport) {
+  // Ninety runs of the tools, some on exports past a mebibyte: 50 to 85 s
+  // on a busy machine.
+  SetCaseDeadline(Scaled(std::chrono::seconds(360)));
   const std::vector<std::wstring> fillers = Fillers();
   enum Written { kAscii, kCp932, kUtf8 };
   const struct {

@@ -410,6 +410,8 @@ TEST_F(HdxExportTool, APdfWhoseFontsRanOutOfMemoryIsRefused) {
 // becomes a whole PDF or the tool says memory is short; it never dies.
 TEST_F(HdxExportTool, APdfUnderAnAddressSpaceLimitIsMadeOrMemoryIsToldShort) {
   if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
+  // Eleven PDFs of 100,000 items: 10 s each on a busy machine.
+  SetCaseDeadline(std::chrono::seconds(360));
   std::string csv = "Dir,Name,Size,Update Time,Catalog,CatalogID,\r\n";
   for (int folder = 0; folder < 1000; ++folder) {
     const std::string name = "f" + std::to_string(folder);
@@ -474,8 +476,10 @@ TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
     env.insert(env.end(), {asan, "TMPDIR=" + base.path(), std::string("LD_PRELOAD=") + HDX_STOP_AT_FSYNC_PATH,
                            "HDX_STOP_REPORT_FD=" + std::to_string(report[1])});
     if (named) env.push_back("HDX_NO_UNNAMED_FILES=1");
-    const std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "300", ToolPath("hdx-export"),
-                                           "csv", m_doc, out};
+    // Under timeout(1): the report is read before the wait, and a tool
+    // that never reaches its save must end all the same.
+    std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", std::to_string(kProgramDeadline.count())};
+    argv.insert(argv.end(), {ToolPath("hdx-export"), "csv", m_doc, out});
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -510,8 +514,7 @@ TEST_F(HdxExportTool, AnInterruptedExportLeavesNoTemporaryAndTheEarlierOutput) {
       EXPECT_EQ(0u, temp.rfind(outDir.File("#"), 0)) << temp;
     }
     ASSERT_EQ(0, ::kill(tool, sig));
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    const int status = AwaitChild(pid, "hdx-export csv " + m_doc + " " + out).status;
     // timeout ends as its program did.
     EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
                 (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig))

@@ -8,6 +8,7 @@
 #include "Framepick/FramepickLog.h"
 #include "FramepickRun.h"
 #include "VideoFixture.h"
+#include "support/deadline.h"
 #include "support/temp_dir.h"
 
 namespace framepick {
@@ -98,7 +99,6 @@ TEST(FramepickGrab, RefusesAnInputThatIsNoRegularFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      alarm(fptest::kRunGuardSeconds);
       FramepickLog log(logPath);
       log.Enable();
       FramepickSettings settings;
@@ -106,9 +106,8 @@ TEST(FramepickGrab, RefusesAnInputThatIsNoRegularFile) {
       settings.outputFolder = dir.path() + "/";
       _exit(GrabFrames(settings, log));
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: it hung";
+    const int status = hdxtest::AwaitChild(child, "GrabFrames of " + input).status;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(2, WEXITSTATUS(status));
     EXPECT_EQ(EncodeLogLine("Error: not found input file."), hdxtest::ReadAll(logPath));
   }

@@ -2,17 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "support/deadline.h"
 
 extern char** environ;
 
@@ -47,20 +47,11 @@ RunResult RunFramepick(const std::vector<std::string>& args, const std::string& 
   posix_spawn_file_actions_destroy(&actions);
   close(out);
   if (err == 0) {
-    int status = 0;
-    for (int waited = 0;; ++waited) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid || (done < 0 && errno != EINTR)) break;
-      if (waited == kRunGuardSeconds * 100) {
-        result.hung = true;
-        kill(pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        break;
-      }
-      usleep(10000);
-    }
-    if (!result.hung && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    std::string what = program;
+    for (const std::string& a : args) what += " " + a;
+    const hdxtest::ChildEnd end = hdxtest::AwaitChild(pid, what);
+    result.hung = end.killed;
+    if (!end.killed && WIFEXITED(end.status)) result.exitCode = WEXITSTATUS(end.status);
   }
   result.output = Slurp(outputName);
   unlink(outputName.c_str());

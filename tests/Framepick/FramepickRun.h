@@ -12,14 +12,12 @@ namespace fptest {
 
 struct RunResult {
   int exitCode = -1;   // -1 when the program did not exit normally
-  bool hung = false;   // it was still running after kRunGuardSeconds and was killed
+  bool hung = false;   // it was still running at its deadline and was killed
   std::string output;  // what it wrote to stdout and stderr
 };
 
-// Far beyond what any run here needs: only a program that hangs meets it.
-constexpr int kRunGuardSeconds = 120;
-
-// Runs `program` (the built Framepick unless given) with `args`.
+// Runs `program` (the built Framepick unless given) with `args`, killed at
+// the deadline of support/deadline.h.
 RunResult RunFramepick(const std::vector<std::string>& args, const std::string& program = FRAMEPICK_PATH);
 
 // Copies the built program into `folder`, so a run's log lands there.

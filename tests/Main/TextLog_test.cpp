@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/deadline.h"
 #include "support/temp_dir.h"
 
 namespace hdx {
@@ -268,8 +269,7 @@ TEST_F(TextLogFile, SeveralProcessesLoseAndInterleaveNoLine) {
     children.push_back(pid);
   }
   for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    const int status = hdxtest::AwaitChild(pid, "the case's forked child").status;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   ExpectAllLines(Bytes(), kProcesses * kThreads, kLines, PaddingBytes());

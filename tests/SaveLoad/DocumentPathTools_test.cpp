@@ -2,8 +2,8 @@
 // what is not a document file is refused at once with the reason the
 // program's Open shows, a damaged document with the text its message box
 // shows, and no tool writes over a document it was not asked to replace.
-// Every run is under a kill timeout, so a tool that blocks fails the test
-// instead of stalling the run.
+// A tool that blocks is killed at its deadline and fails the test instead
+// of stalling the run.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -29,9 +29,6 @@
 namespace hdxtest {
 namespace {
 
-constexpr char kTimeout[] = "/usr/bin/timeout";
-// A guard, not a measure: far longer than any run here takes.
-constexpr char kGuardSeconds[] = "300";
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 
 // hdx-scan and hdx-codecinfo are built beside the program, the other tools
@@ -44,7 +41,7 @@ std::string ToolPath(const std::string& name) {
 }
 
 ProgramRun Tool(const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), {kTimeout, "-s", "KILL", kGuardSeconds, ToolPath(name)});
+  args.insert(args.begin(), ToolPath(name));
   return RunProgram(args);
 }
 
@@ -76,7 +73,6 @@ std::string Kind(const std::string& path) {
 class DocumentPathTools : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kTimeout, X_OK) != 0) GTEST_SKIP() << "no " << kTimeout << " to guard the runs";
     m_tree = m_dir.File("Tree");
     ASSERT_EQ(0, mkdir(m_tree.c_str(), 0755));
     m_dir.Write("Tree/new.txt", "new");
@@ -97,6 +93,8 @@ class DocumentPathTools : public testing::Test {
 };
 
 TEST_F(DocumentPathTools, EveryToolRefusesABadDocumentWithTheReasonTheWindowGives) {
+  // Every tool on every bad document: up to 28 s on a busy machine.
+  SetCaseDeadline(Scaled(std::chrono::seconds(240)));
   const std::string good = ReadAll(MakeDocument("good.hdxc"));
   ASSERT_GT(good.size(), 32u);
   const std::string fifo = m_dir.File("fifo.hdxc");
@@ -242,8 +240,7 @@ TEST_F(DocumentPathTools, ScanRefusesAFolderTheUserCannotWriteBeforeScanning) {
   // Reachable by the other user: the folders of the test open to all, and
   // the build tree's and the temporary base's parents too (else skip).
   ASSERT_EQ(0, chmod(m_dir.path().c_str(), 0755));
-  const std::vector<std::string> asNobody = {kTimeout, "-s", "KILL", kGuardSeconds, kSetpriv,
-                                             "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::vector<std::string> asNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
   auto runAsNobody = [&](std::vector<std::string> args) {
     args.insert(args.begin(), asNobody.begin(), asNobody.end());
     return RunProgram(args);
@@ -313,6 +310,8 @@ TEST_F(DocumentPathTools, SearchSavesItsScanIntoAnExistingDocumentAndSearchesThe
 }
 
 TEST_F(DocumentPathTools, AnExportOverTheDocumentItselfIsRefused) {
+  // Every format over every name of the document: up to 34 s on a busy machine.
+  SetCaseDeadline(Scaled(std::chrono::seconds(240)));
   const std::string doc = MakeDocument("doc.hdxc");
   const std::string bytes = ReadAll(doc);
   const std::string link = m_dir.File("hard.hdxc");

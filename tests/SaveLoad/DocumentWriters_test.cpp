@@ -1,7 +1,7 @@
 // Tools that change one document, started at once: each waits for the one
 // before it to save (saying so), reads what that one saved and adds its
 // own work, so no run's work is lost whatever the order. The built tools
-// run from bash under a kill timeout; the lock another program holds is
+// run from bash, killed with it at its deadline; the lock another program holds is
 // taken with flock(1) on the lock file beside the document. A tool is
 // stopped in its save, holding the lock, by a preloaded library, and
 // other users are played with setpriv where the tests run as root.
@@ -48,7 +48,7 @@ std::map<std::wstring, std::vector<std::wstring>> Catalogs(const std::string& do
 class DocumentWriters : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* program : {"/usr/bin/timeout", "/bin/bash", "/usr/bin/flock", "/usr/bin/truncate"})
+    for (const char* program : {"/bin/bash", "/usr/bin/flock", "/usr/bin/truncate"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << "no " << program << " here";
     for (const char* tree : {"A", "B", "C", "D", "E"}) {
       ASSERT_EQ(0, mkdir(m_dir.File(tree).c_str(), 0755));
@@ -111,8 +111,8 @@ class DocumentWriters : public testing::Test {
         "  as1 test -x \"$scan\" && as1 touch u1/probe && as2 touch u2/probe ||\n"
         "    { echo \"the users cannot run $scan or write here\" >&2; exit 77; }\n"
         "}\n";
-    return hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "300", "/bin/bash", "-c", prelude + script, "bash",
-                                HDX_SCAN_TOOL_PATH, ToolFolder(), m_dir.path(), HDX_STOP_AT_FSYNC_PATH});
+    return hdxtest::RunProgram({"/bin/bash", "-c", prelude + script, "bash", HDX_SCAN_TOOL_PATH, ToolFolder(),
+                                m_dir.path(), HDX_STOP_AT_FSYNC_PATH});
   }
 
   std::string Err(const std::string& name) { return hdxtest::ReadAll(m_dir.File(name + ".err")); }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -38,8 +39,6 @@ ProgramRun Import(const std::string& kind, const std::string& input, const std::
   return RunProgram({ImportToolPath(), kind, input, output});
 }
 
-constexpr char kTimeout[] = "/usr/bin/timeout";
-
 // Writes into the tool's standard input, a pipe, until done or until the
 // tool closed it; the write end is closed afterwards.
 using Feed = std::function<void(int fd)>;
@@ -61,14 +60,15 @@ void WriteUntilClosed(int fd, const std::string& bytes) {
 }
 
 // "hdx-import KIND /dev/stdin OUTPUT" with its standard input a pipe fed by
-// `feed`, under a kill timeout: an endless feed ends when the tool does.
+// `feed` beside the wait: an endless feed ends when the tool does, also
+// when the tool is killed at its deadline.
 ProgramRun ImportFromPipe(const std::string& kind, const std::string& output, const Feed& feed) {
   ProgramRun run;
   TempDir streams;
   const std::string out = streams.File("out"), err = streams.File("err");
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
-  std::vector<std::string> argv = {kTimeout, "-s", "KILL", "300", ImportToolPath(), kind, "/dev/stdin", output};
+  std::vector<std::string> argv = {ImportToolPath(), kind, "/dev/stdin", output};
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -87,13 +87,14 @@ ProgramRun ImportFromPipe(const std::string& kind, const std::string& output, co
     struct sigaction before = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &before);
-    feed(fds[1]);
-    close(fds[1]);
+    std::thread feeder([&] {
+      feed(fds[1]);
+      close(fds[1]);
+    });
+    const ChildEnd end = AwaitChild(pid, "hdx-import " + kind + " /dev/stdin " + output);
+    feeder.join();
     sigaction(SIGPIPE, &before, nullptr);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFEXITED(end.status)) run.exitCode = WEXITSTATUS(end.status);
   } else {
     close(fds[1]);
   }
@@ -188,7 +189,6 @@ TEST(HdxImportTool, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
 // bytes that break a rule fail as they do in a file, at the first fault,
 // however much more the source would give.
 TEST(HdxImportTool, APipeIsImportedAndEndlessBadInputFailsAtItsFirstFault) {
-  if (access(kTimeout, X_OK) != 0) GTEST_SKIP() << "no " << kTimeout << " to guard the runs";
   TempDir dir;
   const std::string csv = "Dir,Name,Size,Catalog,\r\n,\"photo.jpg\",3,\"Disc\",\r\n";
   const std::string output = dir.File("piped.hdxc");
@@ -217,8 +217,7 @@ TEST(HdxImportTool, APipeIsImportedAndEndlessBadInputFailsAtItsFirstFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run =
-        c.feed ? ImportFromPipe("csv", failed, c.feed)
-               : RunProgram({kTimeout, "-s", "KILL", "300", ImportToolPath(), "csv", "/dev/zero", failed});
+        c.feed ? ImportFromPipe("csv", failed, c.feed) : RunProgram({ImportToolPath(), "csv", "/dev/zero", failed});
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
     EXPECT_FALSE(Exists(failed));

@@ -3,8 +3,8 @@
 // "2>&-" or ">/dev/full": what a tool prints never lands in a file or pipe
 // of its own, /dev/stdin and /dev/stdout fail as they do in any tool, an
 // output that could not be written is told and fails the run, and a
-// document saved before stays saved. Every run is under a kill timeout, so
-// a tool that blocks fails the test instead of stalling the run.
+// document saved before stays saved. A tool that blocks is killed at its
+// deadline and fails the test instead of stalling the run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,10 +30,6 @@ extern char** environ;
 namespace hdxtest {
 namespace {
 
-constexpr char kTimeout[] = "/usr/bin/timeout";
-// A guard, not a measure: far longer than any run here takes.
-constexpr char kGuardSeconds[] = "300";
-
 // hdx-scan and hdx-codecinfo are built beside the program, the other tools
 // into one folder.
 std::string ToolPath(const std::string& name) {
@@ -52,7 +48,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class ToolStandardStreams : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kTimeout, X_OK) != 0) GTEST_SKIP() << "no " << kTimeout << " to guard the runs";
     m_tree = m_dir.File("Tree");
     ASSERT_EQ(0, mkdir(m_tree.c_str(), 0755));
     m_dir.Write("Tree/海.txt", "sea");
@@ -73,7 +68,7 @@ class ToolStandardStreams : public testing::Test {
   }
 
   ProgramRun Tool(const std::string& name, std::vector<std::string> args, const StandardDescriptors& standard) {
-    args.insert(args.begin(), {kTimeout, "-s", "KILL", kGuardSeconds, ToolPath(name)});
+    args.insert(args.begin(), ToolPath(name));
     return RunProgram(args, standard);
   }
 

@@ -2,11 +2,10 @@
 // hdxc-dump run under address-space limits from where they cannot start
 // their work to where they finish it. Every run ends: with exit 0 and its
 // work done, or with a non-zero exit that says memory is short; never
-// abort, never wait forever, never leave the writers' lock file. Every run
-// is under a kill timeout far beyond what it takes, so a run that waits
-// forever fails the test instead of stalling it. A sanitizer build
-// reserves its shadow memory at start, which no such limit leaves room
-// for, so there these cases are skipped.
+// abort, never wait forever, never leave the writers' lock file. A run
+// that waits forever is killed at its deadline and fails the test instead
+// of stalling it. A sanitizer build reserves its shadow memory at start,
+// which no such limit leaves room for, so there these cases are skipped.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +38,9 @@ class ToolsOutOfMemory : public testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
+    // Each case runs its tool about twenty times, a few seconds each (up
+    // to 11 s on a busy machine): 50 to 120 s in all.
+    SetCaseDeadline(std::chrono::seconds(600));
     // 20,000 files in 1,000 folders: a document the limits below cut at
     // every step of an update (load, scan, save).
     m_tree = m_dir.File("Tree");

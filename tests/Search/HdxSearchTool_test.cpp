@@ -266,8 +266,7 @@ TEST_F(HdxSearchTool, AnInterruptedRunLeavesNoTemporaryFolder) {
     }
     EXPECT_EQ(0, folder.rfind(base + "/hdx-" + std::to_string(pid) + "-", 0)) << folder;
     kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    const int status = AwaitChild(pid, "hdx-search --scan " + many + " x").status;
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(sig, WTERMSIG(status));
     close(output[0]);

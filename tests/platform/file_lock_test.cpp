@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "support/deadline.h"
 #include "support/guarded_child.h"
 #include "support/run_program.h"
 #include "support/unprivileged_child.h"
@@ -162,8 +163,7 @@ TEST(FileLock, SeveralProcessesAddingToOneLockedCounterLoseNothing) {
     if (child > 0) children.push_back(child);
   }
   for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
+    const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   const std::string bytes = dir.Read("counter");

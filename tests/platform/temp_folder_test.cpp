@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/posix_file.h"
 #include "scratch_folder.h"
+#include "support/deadline.h"
 #include "support/run_program.h"
 
 namespace platform {
@@ -218,8 +219,7 @@ TEST_F(TempFolderTest, ForkedChildLeavesTheFolderAlone) {
     m_temp.Cleanup();
     ::_exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  hdxtest::AwaitChild(child, "the case's forked child");
   EXPECT_TRUE(Exists(root));
 }
 
@@ -247,8 +247,7 @@ TEST(ProcessTempFolder, RemovedAtNormalExit) {
   char buf[256];
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
   ::close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_GT(report.size(), 1u);
   ASSERT_NE('!', report[report.size() - 2]) << report;
@@ -298,8 +297,7 @@ TEST(ProcessTempFolder, RemovedWhenTheProcessIsInterrupted) {
     ASSERT_GT(child.pid, 0);
     EXPECT_TRUE(StartsWith(child.root, base.path() + "/hdx-" + std::to_string(child.pid) + "-")) << child.root;
     ASSERT_EQ(0, ::kill(child.pid, sig));
-    int status = 0;
-    ASSERT_EQ(child.pid, ::waitpid(child.pid, &status, 0));
+    const int status = hdxtest::AwaitChild(child.pid, "the case's forked child").status;
     // Ended by the signal, as it would have been without the clean-up.
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(sig, WTERMSIG(status));
@@ -324,7 +322,7 @@ TEST(ProcessTempFolder, StartRemovesOnlyOurOwnStaleFolders) {
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);
-    ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
+    hdxtest::AwaitChild(gone, "the case's forked child");
     const std::string prefix = real + "/hdx-" + std::to_string(gone) + "-";
     const std::string stale = prefix + "AbC123", otherUser = prefix + "Other1", link = prefix + "Link01";
     const std::string staleNew = prefix + "NewAb1.new", lockedNew = prefix + "Lockd1.new";
@@ -346,7 +344,7 @@ TEST(ProcessTempFolder, StartRemovesOnlyOurOwnStaleFolders) {
     WaitingChild child = StartWaitingChild(base);
     ASSERT_GT(child.pid, 0);
     ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, nullptr, 0);
+    hdxtest::AwaitChild(child.pid, "the case's forked child");
     ::close(held);
     ASSERT_FALSE(child.root.empty());
     EXPECT_FALSE(Exists(stale));
@@ -360,7 +358,7 @@ TEST(ProcessTempFolder, StartRemovesOnlyOurOwnStaleFolders) {
     WaitingChild next = StartWaitingChild(base);
     ASSERT_GT(next.pid, 0);
     ::kill(next.pid, SIGTERM);
-    ::waitpid(next.pid, nullptr, 0);
+    hdxtest::AwaitChild(next.pid, "the case's forked child");
     EXPECT_FALSE(Exists(child.root));
   }
 }
@@ -381,7 +379,7 @@ TEST(ProcessTempFolder, AppearsUnderItsNameOnlyLocked) {
   EXPECT_EQ(EWOULDBLOCK, errno);
   ::close(lock);
   ::kill(child.pid, SIGTERM);
-  ::waitpid(child.pid, nullptr, 0);
+  hdxtest::AwaitChild(child.pid, "the case's forked child");
 
   const std::string name = child.root.substr(base.path().size() + 1);
   EXPECT_TRUE(StartsWith(name, "hdx-" + std::to_string(child.pid) + "-")) << name;
@@ -455,8 +453,7 @@ TEST(ProcessTempFolder, ASaveInProgressLeavesNothingWhenTheProcessEnds) {
     ::close(go[1]);
     EXPECT_EQ("saving\n", said);
     if (c.sig != 0) ::kill(child, c.sig);
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
     if (c.sig != 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
     } else {
@@ -468,11 +465,10 @@ TEST(ProcessTempFolder, ASaveInProgressLeavesNothingWhenTheProcessEnds) {
   }
 }
 
-// The programs below end by exit() on several threads at once, each under
-// a kill timeout; BASE is where they make their private folder, "-" for
-// none.
+// The programs below end by exit() on several threads at once; BASE is
+// where they make their private folder, "-" for none.
 hdxtest::ProgramRun RunExitProgram(const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", "60", std::string(HDX_EXIT_PROGRAMS_DIR "/") + name});
+  args.insert(args.begin(), std::string(HDX_EXIT_PROGRAMS_DIR "/") + name);
   return hdxtest::RunProgram(args);
 }
 
@@ -512,7 +508,7 @@ TEST(ProcessTempFolder, ExitOnSeveralThreadsEndsTheProcessAsWithoutTheFolder) {
       WaitingChild next = StartWaitingChild(base.path());
       ASSERT_GT(next.pid, 0);
       ::kill(next.pid, SIGTERM);
-      ::waitpid(next.pid, nullptr, 0);
+      hdxtest::AwaitChild(next.pid, "the case's forked child");
       EXPECT_EQ(std::vector<std::string>{}, base.Names());
     }
   }
@@ -615,8 +611,7 @@ TEST(ProcessTempFolder, OwnDescriptorsStayOffClosedStandardOnes) {
     EXPECT_EQ("\n", said);
     EXPECT_EQ("new", dir.Read("new"));
     ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(std::vector<std::string>{}, base.Names());
   }
@@ -654,8 +649,7 @@ TEST(ProcessTempFolder, TheWatcherActsOnlyOnTheSignalsItHandles) {
   // The stray bytes come first: acted upon, they would end the child
   // before SIGTERM's byte is read.
   ::kill(child, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(std::vector<std::string>{}, base.Names());
 }

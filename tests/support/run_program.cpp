@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,28 +14,13 @@ extern char** environ;
 
 namespace hdxtest {
 
-ProgramRun RunProgram(const std::vector<std::string>& argv) { return RunProgram(argv, StandardDescriptors{}); }
-
-namespace {
-
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
-
-}  // namespace
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds deadline) {
+  return RunProgram(argv, StandardDescriptors{}, deadline);
+}
 
 ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::string>& args, std::string* skip) {
   skip->clear();
-  if (kAddressSanitizer) *skip = "a sanitizer build's tools need /proc";
+  if (kSanitizerBuild) *skip = "a sanitizer build's tools need /proc";
   if (skip->empty() && ::geteuid() != 0) *skip = "needs root to unmount /proc in a mount namespace";
   if (!skip->empty()) return {};
   std::vector<std::string> argv = {"/usr/bin/unshare", "-m", "/bin/bash", "-c",
@@ -47,7 +31,8 @@ ProgramRun RunWithoutProc(const std::string& script, const std::vector<std::stri
   return run;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescriptors& standard,
+                      std::chrono::seconds deadline) {
   ProgramRun run;
   if (argv.empty()) return run;
   // Files, not pipes: a long output cannot block the child while we wait.
@@ -71,14 +56,22 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
   } else {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
+  // A group of its own, so a wrapper's children go with it at the deadline.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return run;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::string what;
+  for (const std::string& a : argv) what += (what.empty() ? "" : " ") + a;
+  const ChildEnd end = AwaitChild(pid, what, deadline);
+  run.killed = end.killed;
+  if (WIFEXITED(end.status)) run.exitCode = WEXITSTATUS(end.status);
+  if (WIFSIGNALED(end.status)) run.signal = WTERMSIG(end.status);
   run.out = ReadAll(out);
   run.err = ReadAll(err);
   return run;
@@ -86,7 +79,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const StandardDescri
 
 ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& args, unsigned uid) {
   const std::string id = std::to_string(uid);
-  std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "600", "/usr/bin/env", "HOME=" + dir};
+  std::vector<std::string> argv = {"/usr/bin/env", "HOME=" + dir};
   argv.insert(argv.end(), {"TMPDIR=" + dir, "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv);
@@ -94,7 +87,7 @@ ProgramRun RunAsUser(const std::string& dir, const std::vector<std::string>& arg
 
 std::string CannotRunAsUser(const std::string& dir, const std::string& tool, unsigned uid) {
   if (::geteuid() != 0) return "needs root";
-  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/timeout", "/usr/bin/env", "/usr/bin/touch"})
+  for (const char* program : {"/usr/bin/setpriv", "/usr/bin/env", "/usr/bin/touch"})
     if (::access(program, X_OK) != 0) return std::string("needs ") + program;
   const std::string user = "uid " + std::to_string(uid);
   const ProgramRun usage = RunAsUser(dir, {tool}, uid);
@@ -106,15 +99,15 @@ std::string CannotRunAsUser(const std::string& dir, const std::string& tool, uns
 }
 
 ProgramRun RunWithAddressLimit(long mebibytes, std::vector<std::string> argv) {
-  argv.insert(argv.begin(), {"/usr/bin/timeout", "-s", "KILL", "600", "/usr/bin/prlimit",
-                             "--as=" + std::to_string(mebibytes * 1024 * 1024)});
-  return RunProgram(argv);
+  argv.insert(argv.begin(), {"/usr/bin/prlimit", "--as=" + std::to_string(mebibytes * 1024 * 1024)});
+  ProgramRun run = RunProgram(argv);
+  if (run.signal) run.exitCode = 128 + run.signal;
+  return run;
 }
 
 std::string NoAddressLimitHere() {
-  if (kAddressSanitizer) return "a sanitizer build cannot start under an address-space limit";
-  for (const char* program : {"/usr/bin/timeout", "/usr/bin/prlimit"})
-    if (::access(program, X_OK) != 0) return std::string("needs ") + program;
+  if (kSanitizerBuild) return "a sanitizer build cannot start under an address-space limit";
+  if (::access("/usr/bin/prlimit", X_OK) != 0) return "needs /usr/bin/prlimit";
   return {};
 }
 

@@ -1,6 +1,18 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "support/deadline.h"
 
 namespace {
 
@@ -11,4 +23,90 @@ struct TextLocale : ::testing::Environment {
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new TextLocale);
 
+// Ends the process when a case runs past its deadline, naming the case: a
+// hang then fails within minutes, also where one CTest entry runs a whole
+// group. SIGABRT goes to the case's thread, so a core dump or a sanitizer
+// build (handle_abort=1) shows where it stood. Never destroyed: its thread
+// waits on it to the end, and a forked child that calls exit() must not
+// wait in the destruction of a condition variable whose waiter it lacks.
+class CaseWatchdog {
+ public:
+  void Start(const ::testing::TestInfo& info) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_case = std::string(info.test_suite_name()) + "." + info.name();
+    m_thread = pthread_self();
+    m_start = std::chrono::steady_clock::now();
+    m_deadline = hdxtest::kCaseDeadline;
+    m_running = true;
+    // Started with the first case: a listing or a forked child needs none.
+    if (!m_started) {
+      m_started = true;
+      std::thread([this] { Watch(); }).detach();
+    }
+    m_changed.notify_one();
+  }
+
+  void End() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_running = false;
+    m_changed.notify_one();
+  }
+
+  void SetDeadline(std::chrono::seconds deadline) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_deadline = deadline;
+    m_changed.notify_one();
+  }
+
+ private:
+  [[noreturn]] void Watch() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+      if (!m_running) {
+        m_changed.wait(hold);
+        continue;
+      }
+      const auto end = m_start + m_deadline;
+      if (m_changed.wait_until(hold, end) == std::cv_status::no_timeout || !m_running ||
+          std::chrono::steady_clock::now() < m_start + m_deadline)
+        continue;
+      std::fprintf(stderr, "\n%s: still running at its deadline of %lld s, aborted\n", m_case.c_str(),
+                   static_cast<long long>(m_deadline.count()));
+      std::fflush(stderr);
+      pthread_kill(m_thread, SIGABRT);
+      // Should the signal be blocked there.
+      hold.unlock();
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      std::abort();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_changed;  // guarded by m_lock, as all below
+  bool m_started = false;
+  bool m_running = false;
+  std::string m_case;
+  pthread_t m_thread{};
+  std::chrono::steady_clock::time_point m_start;
+  std::chrono::seconds m_deadline{};
+};
+
+CaseWatchdog& g_watchdog = *new CaseWatchdog;
+
+struct WatchCases : ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& info) override { g_watchdog.Start(info); }
+  void OnTestEnd(const ::testing::TestInfo&) override { g_watchdog.End(); }
+};
+
+const bool g_watched = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WatchCases);
+  return true;
+}();
+
 }  // namespace
+
+namespace hdxtest {
+
+void SetCaseDeadline(std::chrono::seconds deadline) { g_watchdog.SetDeadline(deadline); }
+
+}  // namespace hdxtest

@@ -768,8 +768,7 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    for (const char* tool : {kUnshare, "/usr/bin/nsenter", "/usr/bin/timeout", "/usr/sbin/mkfs.ext4",
-                             "/dev/loop-control"})
+    for (const char* tool : {kUnshare, "/usr/bin/nsenter", "/usr/sbin/mkfs.ext4", "/dev/loop-control"})
       if (access(tool, F_OK) != 0) GTEST_SKIP() << tool << " is not there";
     ProgramUnderAWindowManager::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -777,8 +776,7 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
     m_root.Write("volume.img", "");
     std::filesystem::resize_file(m_root.File("volume.img"), 8 << 20);
     const hdxtest::ProgramRun made =
-        hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "60", "/usr/sbin/mkfs.ext4", "-q", "-F", "-L",
-                             "VOLUME", m_root.File("volume.img")});
+        hdxtest::RunProgram({"/usr/sbin/mkfs.ext4", "-q", "-F", "-L", "VOLUME", m_root.File("volume.img")});
     ASSERT_EQ(0, made.exitCode) << made.out << made.err;
   }
 
@@ -808,8 +806,7 @@ class ProgramWithAVolume : public ProgramUnderAWindowManager {
 
   // Mounts or unmounts the volume where the program sees it.
   void MountVolume(bool mount) {
-    std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "60", "/usr/bin/nsenter",
-                                     "--target", std::to_string(m_pid), "--mount"};
+    std::vector<std::string> argv = {"/usr/bin/nsenter", "--target", std::to_string(m_pid), "--mount"};
     if (mount) {
       argv.insert(argv.end(), {"mount", "-o", "loop", m_root.File("volume.img"), m_root.File("mnt/volume")});
     } else {
@@ -1082,15 +1079,14 @@ class VolumeUnmountedUnderTheWizard : public ProgramWithAVolume, public testing:
   void FillTheVolume(bool catalogue) {
     std::filesystem::create_directories(m_root.File("files/sub"));
     for (const char* name : {"files/a.txt", "files/b.txt", "files/sub/c.txt"}) m_root.Write(name, name);
-    const hdxtest::ProgramRun made =
-        hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "60", "/usr/sbin/mkfs.ext4", "-q", "-F", "-L",
-                             "VOLUME", "-d", m_root.File("files"), m_root.File("volume.img")});
+    const hdxtest::ProgramRun made = hdxtest::RunProgram(
+        {"/usr/sbin/mkfs.ext4", "-q", "-F", "-L", "VOLUME", "-d", m_root.File("files"), m_root.File("volume.img")});
     ASSERT_EQ(0, made.exitCode) << made.out << made.err;
     if (!catalogue) return;
-    const hdxtest::ProgramRun scan = hdxtest::RunProgram(
-        {"/usr/bin/timeout", "-s", "KILL", "60", kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-         "mount -o loop \"$1\" \"$2\" && \"$3\" \"$4\" \"$2\"", "sh", m_root.File("volume.img"),
-         m_root.File("mnt/volume"), HDX_SCAN_TOOL_PATH, m_document});
+    const hdxtest::ProgramRun scan =
+        hdxtest::RunProgram({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
+                             "mount -o loop \"$1\" \"$2\" && \"$3\" \"$4\" \"$2\"", "sh", m_root.File("volume.img"),
+                             m_root.File("mnt/volume"), HDX_SCAN_TOOL_PATH, m_document});
     ASSERT_EQ(0, scan.exitCode) << scan.out << scan.err;
   }
 

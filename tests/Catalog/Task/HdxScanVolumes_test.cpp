@@ -306,22 +306,20 @@ class LoopVolumes : public testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-    for (const char* name : {"unshare", "losetup", "mount", "umount", "mkfs.ext4", "timeout"}) {
+    for (const char* name : {"unshare", "losetup", "mount", "umount", "mkfs.ext4"}) {
       m_programs[name] = SystemProgram(name);
       if (m_programs[name].empty()) GTEST_SKIP() << "no " << name << " here";
     }
-    const hdxtest::ProgramRun own = hdxtest::RunProgram(
-        {m_programs["timeout"], "-s", "KILL", "60", m_programs["unshare"], "--mount", "--propagation", "private",
-         "/bin/true"});
+    const hdxtest::ProgramRun own =
+        hdxtest::RunProgram({m_programs["unshare"], "--mount", "--propagation", "private", "/bin/true"});
     if (own.exitCode != 0) GTEST_SKIP() << "no mount namespace of its own here: " << own.err;
     m_top = RealPath(m_dir.path());
     ASSERT_FALSE(m_top.empty());
     for (const char* image : {"one.img", "two.img"}) {
       const std::string path = m_top + "/" + image;
       ASSERT_EQ(0, truncate(m_dir.Write(image, "").c_str(), 16 << 20));
-      const hdxtest::ProgramRun made = hdxtest::RunProgram(
-          {m_programs["timeout"], "-s", "KILL", "60", m_programs["mkfs.ext4"], "-q", "-F", "-U", kUuid, "-L",
-           "LOOKALIKE", path});
+      const hdxtest::ProgramRun made =
+          hdxtest::RunProgram({m_programs["mkfs.ext4"], "-q", "-F", "-U", kUuid, "-L", "LOOKALIKE", path});
       if (made.exitCode != 0) GTEST_SKIP() << "mkfs.ext4 cannot make an image here: " << made.err;
       m_images.push_back(path);
     }
@@ -331,20 +329,17 @@ class LoopVolumes : public testing::Test {
     // The namespace's end detaches devices mounted in it; this catches any
     // the script left behind all the same.
     for (const std::string& image : m_images) {
-      const hdxtest::ProgramRun attached =
-          hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-j", image});
+      const hdxtest::ProgramRun attached = hdxtest::RunProgram({m_programs["losetup"], "-j", image});
       std::istringstream lines(attached.out);
       std::string line;
       while (std::getline(lines, line)) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         const std::string device = line.substr(0, colon);
-        const hdxtest::ProgramRun detached =
-            hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-d", device});
+        const hdxtest::ProgramRun detached = hdxtest::RunProgram({m_programs["losetup"], "-d", device});
         // A FUSE driver that let go of the device since is no fault.
         if (detached.exitCode != 0) {
-          const hdxtest::ProgramRun still =
-              hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "60", m_programs["losetup"], "-j", image});
+          const hdxtest::ProgramRun still = hdxtest::RunProgram({m_programs["losetup"], "-j", image});
           EXPECT_EQ(std::string::npos, still.out.find(device + ":")) << detached.err;
         }
       }
@@ -366,7 +361,6 @@ class LoopVolumes : public testing::Test {
       return false;
     }
     mkfs[0] = program;
-    mkfs.insert(mkfs.begin(), {m_programs["timeout"], "-s", "KILL", "60"});
     mkfs.push_back(path);
     const hdxtest::ProgramRun made = hdxtest::RunProgram(mkfs);
     if (made.exitCode != 0) {
@@ -377,11 +371,10 @@ class LoopVolumes : public testing::Test {
     return true;
   }
 
-  // Runs `script` with sh in a mount namespace of its own, under a kill
-  // timeout. The script sees $1 and $2 (the images), $3 (hdx-scan), $4 (the
-  // test's folder), the function `attach IMAGE FOLDER [TYPE]` (IMAGE may
-  // be a loop device the script attached; ext4 unless
-  // TYPE is given, or through the FUSE driver TYPE names, mount.exfat-fuse
+  // Runs `script` with sh in a mount namespace of its own. The script
+  // sees $1 and $2 (the images), $3 (hdx-scan), $4 (the test's folder),
+  // the function `attach IMAGE FOLDER [TYPE]` (IMAGE may be a loop device
+  // the script attached; ext4 unless TYPE is given, or through the FUSE driver TYPE names, mount.exfat-fuse
   // or ntfs-3g, as root's desktop helper mounts it; exits 77 when the
   // machine refuses; leaves the device in $d), the function `asuser
   // PROGRAM ARGS...` that runs a program as uid 65534 with its home in
@@ -420,9 +413,8 @@ class LoopVolumes : public testing::Test {
         "  asuser test -x \"$scan\" && asuser touch \"$top/u/probe\" ||\n"
         "    { echo \"uid 65534 cannot run $scan or write into $top/u here\" >&2; exit 77; }\n"
         "}\n";
-    return hdxtest::RunProgram({m_programs["timeout"], "-s", "KILL", "300", m_programs["unshare"], "--mount",
-                                "--propagation", "private", "/bin/sh", "-c", prelude + script, "sh", m_images[0],
-                                m_images[1], HDX_SCAN_TOOL_PATH, m_top});
+    return hdxtest::RunProgram({m_programs["unshare"], "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                prelude + script, "sh", m_images[0], m_images[1], HDX_SCAN_TOOL_PATH, m_top});
   }
 
   hdxtest::TempDir m_dir;
@@ -864,8 +856,7 @@ TEST_F(LoopVolumes, ABtrfsSubvolumeKeepsItsCatalogWhicheverMountsExist) {
   if (mkfs.empty() || btrfs.empty()) GTEST_SKIP() << "no btrfs-progs here";
   const std::string image = m_dir.Write("bt.img", "");
   ASSERT_EQ(0, truncate(image.c_str(), 128 << 20));
-  const hdxtest::ProgramRun made = hdxtest::RunProgram(
-      {m_programs["timeout"], "-s", "KILL", "60", mkfs, "-q", "-f", "-U", kUuid, "-L", "SUBVOLS", image});
+  const hdxtest::ProgramRun made = hdxtest::RunProgram({mkfs, "-q", "-f", "-U", kUuid, "-L", "SUBVOLS", image});
   if (made.exitCode != 0) GTEST_SKIP() << "mkfs.btrfs cannot make an image here: " << made.err;
   m_images.push_back(image);
   const hdxtest::ProgramRun run = InOwnMounts(

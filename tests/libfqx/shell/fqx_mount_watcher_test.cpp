@@ -18,6 +18,7 @@
 #include "libfqx/shell/fqx_mount_table.h"
 #include "libfqx/thread/fqx_app_messages.h"
 #include "libfqx/thread/fqx_headless_bridge.h"
+#include "support/deadline.h"
 
 namespace fqx {
 namespace {
@@ -188,8 +189,7 @@ TEST(FqxMountWatcher, KernelSourceWakesOnWakeAndOnAMount) {
     rmdir(folder);
     _exit(changed ? 0 : 1);
   }
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
+  const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
   EXPECT_EQ(0, WEXITSTATUS(status));
