@@ -4,6 +4,8 @@
 #   suite_program      the test program
 #   suite_labels       the entries' labels
 #   suite_environment  the entries' environment
+#   suite_timeout      the entries' TIMEOUT
+#   suite_timeouts     SUITE=SECONDS for the suites that take longer
 if(NOT EXISTS "${suite_program}")
   # Not built yet: an entry that fails says so.
   get_filename_component(missing "${suite_program}" NAME)
@@ -23,6 +25,13 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
     add_test("${suite}" "${suite_program}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES LABELS "${suite_labels}" ENVIRONMENT "${suite_environment}")
+    set(timeout ${suite_timeout})
+    foreach(entry IN LISTS suite_timeouts)
+      if(entry MATCHES "^${suite}=([0-9]+)$")
+        set(timeout ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    set_tests_properties("${suite}" PROPERTIES LABELS "${suite_labels}" ENVIRONMENT "${suite_environment}"
+      TIMEOUT ${timeout})
   endif()
 endforeach()
