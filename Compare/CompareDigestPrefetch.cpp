@@ -86,9 +86,7 @@ bool CompareDigestPrefetch::Take(size_t i, Read* out) {
   }
   std::unique_lock<std::mutex> hold(m_lock);
   Slot& slot = m_slots[i % m_slots.size()];
-  m_changed.wait(hold, [&] {
-    return (slot.done && slot.file == i) || Cancelled();
-  });
+  m_changed.wait(hold, [&] { return (slot.done && slot.file == i) || Cancelled(); });
   if (!(slot.done && slot.file == i)) return false;
   *out = std::move(slot.read);
   const std::exception_ptr failure = std::exchange(slot.failure, nullptr);

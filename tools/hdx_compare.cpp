@@ -46,8 +46,7 @@ std::string ResultsText(const hdx::CompareFileWork& work) {
           catalog && catalog->GetRootFolder() ? hdx::FindItemById(catalog->GetRootFolder().get(), result.itemId)
                                               : nullptr;
       if (!item) continue;
-      add(L"\t" + catalog->m_name + L"\t" + item->GetPath(L'/') + L"\t" + hdx::CompareLevelLabel(result.level) +
-          L"\n");
+      add(L"\t" + catalog->m_name + L"\t" + item->GetPath(L'/') + L"\t" + hdx::CompareLevelLabel(result.level) + L"\n");
     }
   }
   add(hdx::CompareSummaryText(work) + L"\n");

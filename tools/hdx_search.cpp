@@ -138,8 +138,8 @@ bool LoadDocument(const CommandLine& line, HDXDoc& doc, bool* saved) {
   // goes into.
   hdxtool::ScanSettings settings;
   settings.document = line.save;
-  const hdxtool::ScanResult scan = hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset(),
-                                                           false, std::wstring(), settings);
+  const hdxtool::ScanResult scan =
+      hdxtool::ScanFolderInto(doc, line.scan, hdx::MakeCatalog::MetadataOnlyPreset(), false, std::wstring(), settings);
   if (!scan.ok()) {
     std::fprintf(stderr, "hdx-search: cannot scan %s\n", line.scan.c_str());
     // What the program refused, or why the mounts could not be read.

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "libfqx/digest/fqx_digest.h"
 #include "platform/codepage.h"
+#include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "util/NoMemoryText.h"
@@ -151,6 +154,9 @@ TEST(HdxCompareTool, WhatTheUserCannotReadIsCountedAndEndsWithOne) {
 // counts and finds them all, or says memory is short and prints nothing.
 TEST(HdxCompareTool, UnderAnAddressSpaceLimitItFinishesOrSaysMemoryIsShort) {
   if (const std::string why = NoAddressLimitHere(); !why.empty()) GTEST_SKIP() << why;
+  // Nine comparisons of seconds each: 29 to 169 s here with the machine
+  // busy. Never in a sanitizer build, so not scaled.
+  SetCaseDeadline(std::chrono::seconds(600));
   TempDir dir;
   const std::string tree = dir.File("Tree");
   ASSERT_EQ(0, mkdir(tree.c_str(), 0755));
@@ -231,13 +237,20 @@ TEST(HdxCompareTool, UnderAProcessLimitDigestsAreReadOrTheRunSaysWhy) {
   ASSERT_FALSE(catalog.empty());
   const std::string bySha512 = "見つかった\t" + disk + "/big.bin\n\t" + catalog + "\tbig.bin\tハッシュ値(SHA2-512)\n";
 
+  // The leak check at exit runs on a thread of its own, which the limit
+  // may not leave room for: off in these runs of a sanitizer build.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck =
+      "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
   int scanned = 0, compared = 0;
   for (int n = 1; n <= 16; ++n) {
     SCOPED_TRACE("--nproc=" + std::to_string(n));
     const std::string limit = "--nproc=" + std::to_string(n);
     const std::string doc = dir.File("doc" + std::to_string(n) + ".hdxc");
-    const ProgramRun scan =
-        RunAsUser(dir.path(), {"/usr/bin/prlimit", limit, HDX_SCAN_TOOL_PATH, "--modules", "digests", doc, disk}, kUid);
+    const ProgramRun scan = RunAsUser(
+        dir.path(),
+        {"/usr/bin/env", noLeakCheck, "/usr/bin/prlimit", limit, HDX_SCAN_TOOL_PATH, "--modules", "digests", doc, disk},
+        kUid);
     if (scan.exitCode == 0) {
       ++scanned;
       const ProgramRun dump = RunProgram({ToolBeside("hdxc-dump"), doc});
@@ -253,8 +266,9 @@ TEST(HdxCompareTool, UnderAProcessLimitDigestsAreReadOrTheRunSaysWhy) {
       EXPECT_NE("", scan.err);
       EXPECT_NE(0, ::access(doc.c_str(), F_OK)) << "a failed scan wrote the document";
     }
-    const ProgramRun run =
-        RunAsUser(dir.path(), {"/usr/bin/prlimit", limit, HDX_COMPARE_TOOL_PATH, reference, disk}, kUid);
+    const ProgramRun run = RunAsUser(
+        dir.path(), {"/usr/bin/env", noLeakCheck, "/usr/bin/prlimit", limit, HDX_COMPARE_TOOL_PATH, reference, disk},
+        kUid);
     if (run.exitCode == 0) {
       ++compared;
       EXPECT_NE(std::string::npos, run.out.find(bySha512)) << run.out;

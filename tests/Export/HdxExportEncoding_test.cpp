@@ -20,9 +20,8 @@ std::string ToolPath(const char* name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-// A hung tool fails the case instead of stalling the run.
 ProgramRun RunTool(const char* name, std::vector<std::string> args) {
-  args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", "300", ToolPath(name)});
+  args.insert(args.begin(), ToolPath(name));
   return RunProgram(args);
 }
 

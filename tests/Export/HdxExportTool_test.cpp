@@ -199,7 +199,7 @@ TEST_F(HdxExportTool, WritesIntoOutputsThatAreNotRegularFiles) {
     for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
     if (fd >= 0) ::close(fd);
   });
-  ProgramRun fed = RunProgram({"/usr/bin/timeout", "-s", "KILL", "120", tool, "csv", m_doc, fifo});
+  ProgramRun fed = RunProgram({tool, "csv", m_doc, fifo});
   // A tool that never opened the FIFO leaves the reader waiting: let it go.
   const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (release >= 0) ::close(release);

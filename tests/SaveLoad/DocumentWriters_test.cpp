@@ -371,7 +371,6 @@ TEST_F(DocumentWriters, AnInterruptedToolRemovesItsLockFile) {
   }
 }
 
-
 // A document that appears while a tool makes a new one (another program
 // writes it, or the link the tool was given comes to lead to it) is that
 // program's work: the tool refuses to save over it, as over a document
@@ -391,23 +390,28 @@ TEST_F(DocumentWriters, ADocumentThatAppearsWhileANewOneIsMadeIsKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const hdxtest::ProgramRun run = Run(std::string(
-        "rm -f other.hdxc new.hdxc la.hdxc && \"$1\" other.hdxc B > /dev/null || exit 2\n"
-        "cp other.hdxc theirs.hdxc && truncate -s 512M A/big.bin || exit 1\n") +
-        c.before + "\n" +
-        "tool made \"$1\" --modules digests " + c.document + " A\n"
-        "made=$!\n"
-        "until ls -l /proc/$made/fd 2> /dev/null | grep -q '/A/big.bin$'; do\n"
-        "  kill -0 $made 2> /dev/null || { echo 'the scan ended before it was caught' >&2; exit 5; }\n"
-        "  sleep 0.01\n"
-        "done\n"
-        "kill -STOP $made || exit 1\n" +
-        c.meanwhile + " || exit 1\n"
-        "kill -CONT $made\n"
-        "waitall && exit 3\n"
-        "cmp -s other.hdxc theirs.hdxc && cmp -s " + c.document + " theirs.hdxc || exit 4\n"
-        "for f in " + c.lockFiles + "; do [ -e \"$f\" ] && exit 6; done\n"
-        "exit 0\n");
+    const hdxtest::ProgramRun run =
+        Run(std::string("rm -f other.hdxc new.hdxc la.hdxc && \"$1\" other.hdxc B > /dev/null || exit 2\n"
+                        "cp other.hdxc theirs.hdxc && truncate -s 512M A/big.bin || exit 1\n") +
+            c.before + "\n" + "tool made \"$1\" --modules digests " + c.document +
+            " A\n"
+            "made=$!\n"
+            "until ls -l /proc/$made/fd 2> /dev/null | grep -q '/A/big.bin$'; do\n"
+            "  kill -0 $made 2> /dev/null || { echo 'the scan ended before it was caught' >&2; exit 5; }\n"
+            "  sleep 0.01\n"
+            "done\n"
+            "kill -STOP $made || exit 1\n" +
+            c.meanwhile +
+            " || exit 1\n"
+            "kill -CONT $made\n"
+            "waitall && exit 3\n"
+            "cmp -s other.hdxc theirs.hdxc && cmp -s " +
+            c.document +
+            " theirs.hdxc || exit 4\n"
+            "for f in " +
+            c.lockFiles +
+            "; do [ -e \"$f\" ] && exit 6; done\n"
+            "exit 0\n");
     EXPECT_EQ(0, run.exitCode) << run.err << Err("made");
     EXPECT_EQ("hdx-scan: cannot save " + std::string(c.document) + "\n" + c.document +
                   "\nこのファイルは、開いた後か前回保存した後に、ほかのプログラムによって変更されています。\n",

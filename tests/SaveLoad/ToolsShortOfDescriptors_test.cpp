@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -26,19 +27,6 @@ std::string ToolPath(const std::string& name) {
   std::string path = HDX_SEARCH_TOOL_PATH;
   return path.substr(0, path.rfind('/') + 1) + name;
 }
-
-constexpr bool kSanitizerBuild =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 // The descriptors a program started now inherits: the runner of the tests
 // may pass on more than the standard three, and each takes a place below
@@ -90,16 +78,16 @@ TEST(ToolsShortOfDescriptors, EveryWriterEndsSavedOrToldAndLeavesNoLock) {
     // work is done: 8 to 20 in a process that inherits three.
     for (int free = 5; free <= 17; ++free) {
       const int descriptors = InheritedDescriptors() + free;
-      SCOPED_TRACE(std::string(writer.name) + (writer.fresh ? " (new)" : "") + " at " +
-                   std::to_string(descriptors) + " descriptors");
+      SCOPED_TRACE(std::string(writer.name) + (writer.fresh ? " (new)" : "") + " at " + std::to_string(descriptors) +
+                   " descriptors");
       if (writer.fresh)
         ::unlink(doc.c_str());
       else
         dir.Write("doc.hdxc", made);
       const std::string before = writer.fresh ? std::string() : made;
       dir.Write("A/changed.txt", std::to_string(descriptors));
-      std::vector<std::string> argv = {"/usr/bin/timeout", "-s", "KILL", "120", "/usr/bin/prlimit",
-                                       "--nofile=" + std::to_string(descriptors), ToolPath(writer.name)};
+      std::vector<std::string> argv = {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptors),
+                                       ToolPath(writer.name)};
       argv.insert(argv.end(), writer.args.begin(), writer.args.end());
       const ProgramRun run = RunProgram(argv);
       ASSERT_NE(-1, run.exitCode) << "ended by a signal, or killed waiting\n" << run.err;

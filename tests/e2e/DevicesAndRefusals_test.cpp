@@ -226,8 +226,7 @@ TEST_F(DevicesAndRefusals, ADocumentAToolChangedIsSavedOverOnlyOnYes) {
   SaveAs(document);
   ASSERT_EQ(0, ::mkdir(Root("other").c_str(), 0755));
   WriteFile(Root("other/other.txt"), "other");
-  const hdxtest::ProgramRun scan =
-      hdxtest::RunProgram({"/usr/bin/timeout", "-s", "KILL", "300", HDX_SCAN_TOOL_PATH, document, Root("other")});
+  const hdxtest::ProgramRun scan = hdxtest::RunProgram({HDX_SCAN_TOOL_PATH, document, Root("other")});
   ASSERT_EQ(0, scan.exitCode) << scan.err;
   const std::string theirs = ReadFile(document);
 

@@ -245,7 +245,7 @@ TEST(FileLock, AnInterruptionTakesTheLockFileWithItInAProcessWithNoTemporaryFold
     dir.Write("doc.hdxc", "d");
     // Job control: a job in the background keeps SIGINT as its default.
     const hdxtest::ProgramRun run = hdxtest::RunProgram(
-        {"/usr/bin/timeout", "-s", "KILL", "60", "/bin/bash", "-c",
+        {"/bin/bash", "-c",
          std::string("set -m\n"
                      "\"$1\" \"$2/doc.hdxc\" > \"$2/said\" &\n"
                      "until grep -qs locked \"$2/said\"; do kill -0 $! 2> /dev/null || exit 5; sleep 0.01; done\n"
@@ -253,7 +253,9 @@ TEST(FileLock, AnInterruptionTakesTheLockFileWithItInAProcessWithNoTemporaryFold
              signal +
              " $!\n"
              "wait $!\n"
-             "[ $? = $((128 + $(kill -l " + signal + "))) ] || exit 3\n"
+             "[ $? = $((128 + $(kill -l " +
+             signal +
+             "))) ] || exit 3\n"
              "[ -e \"$2/.doc.hdxc.lock\" ] && exit 4\n"
              "exit 0\n",
          "bash", HDX_EXIT_PROGRAMS_DIR "/LockUntilSignalled", dir.path()});

@@ -26,8 +26,8 @@ std::string InUnprivilegedChild(const std::function<std::string()>& body, unsign
   if (child == 0) {
     close(fds[0]);
     alarm(kChildSeconds);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
-                           setresuid(uid, uid, uid) != 0))
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
       RunChildBody(fds[1], [] { return std::string("!setuid"); });
     RunChildBody(fds[1], body);
   }

@@ -41,11 +41,8 @@ using hdxtest::CannotRunAsUser;
 using hdxtest::ItemAt;
 using hdxtest::RunAsUser;
 
-// Far beyond what a run takes; a run that hangs is killed and fails.
-constexpr const char* kKillSeconds = "300";
-
 hdxtest::ProgramRun Scan(std::vector<std::string> args) {
-  args.insert(args.begin(), {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, HDX_SCAN_TOOL_PATH});
+  args.insert(args.begin(), HDX_SCAN_TOOL_PATH);
   return hdxtest::RunProgram(args);
 }
 
@@ -634,9 +631,9 @@ TEST(HdxScanTool, ARootRenamedDuringTheRunIsToldOnce) {
   const std::string before = hdxtest::ReadAll(document);
 
   const hdxtest::ProgramRun run = hdxtest::RunProgram(
-      {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
-       "HDX_STATX_RENAME_AT=a.txt", "HDX_STATX_RENAME_FROM=" + tree, "HDX_STATX_RENAME_TO=" + dir.File("Away"),
-       HDX_SCAN_TOOL_PATH, "--update", "--modules", "digests", document, tree});
+      {"/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH, "HDX_STATX_RENAME_AT=a.txt",
+       "HDX_STATX_RENAME_FROM=" + tree, "HDX_STATX_RENAME_TO=" + dir.File("Away"), HDX_SCAN_TOOL_PATH, "--update",
+       "--modules", "digests", document, tree});
   ASSERT_EQ(0, ::rename(dir.File("Away").c_str(), tree.c_str()));
   EXPECT_EQ(1, run.exitCode);
   EXPECT_EQ("", run.out);
@@ -683,9 +680,9 @@ TEST(HdxScanTool, AnEntryThatCannotBeLookedAtKeepsItsItemAndTheFolderItsNewFiles
     dir.Write("disk.hdxc", before);
     const std::string refused(c.refused);
     const std::string name = refused.substr(refused.rfind('/') + 1);
-    const hdxtest::ProgramRun run = hdxtest::RunProgram(
-        {"/usr/bin/timeout", "-s", "KILL", kKillSeconds, "/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
-         "HDX_STATX_REFUSE=" + name, HDX_SCAN_TOOL_PATH, "--update", document, tree});
+    const hdxtest::ProgramRun run =
+        hdxtest::RunProgram({"/usr/bin/env", std::string("LD_PRELOAD=") + HDX_STATX_REFUSES_PATH,
+                             "HDX_STATX_REFUSE=" + name, HDX_SCAN_TOOL_PATH, "--update", document, tree});
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(c.done, run.out);
     const std::wstring path = platform::DecodeOsName(tree + "/" + c.refused);
