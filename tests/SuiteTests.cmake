@@ -6,6 +6,7 @@
 #   suite_environment  the entries' environment
 #   suite_timeout      the entries' TIMEOUT
 #   suite_timeouts     SUITE=SECONDS for the suites that take longer
+include("${CMAKE_CURRENT_LIST_DIR}/EntryTimeout.cmake")
 if(NOT EXISTS "${suite_program}")
   # Not built yet: an entry that fails says so.
   get_filename_component(missing "${suite_program}" NAME)
@@ -25,12 +26,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
     add_test("${suite}" "${suite_program}" "--gtest_filter=${suite}.*")
-    set(timeout ${suite_timeout})
-    foreach(entry IN LISTS suite_timeouts)
-      if(entry MATCHES "^${suite}=([0-9]+)$")
-        set(timeout ${CMAKE_MATCH_1})
-      endif()
-    endforeach()
+    hdx_entry_timeout("${suite}" "${suite_timeout}" "${suite_timeouts}" timeout)
     set_tests_properties("${suite}" PROPERTIES LABELS "${suite_labels}" ENVIRONMENT "${suite_environment}"
       TIMEOUT ${timeout})
   endif()

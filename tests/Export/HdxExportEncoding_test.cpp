@@ -10,15 +10,10 @@
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 
 namespace hdxtest {
 namespace {
-
-// The tools are built into one folder.
-std::string ToolPath(const char* name) {
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 ProgramRun RunTool(const char* name, std::vector<std::string> args) {
   args.insert(args.begin(), ToolPath(name));

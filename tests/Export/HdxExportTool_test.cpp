@@ -31,6 +31,7 @@
 #include "support/HeadlessDocument.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 
 extern char** environ;
 
@@ -43,11 +44,6 @@ std::vector<std::string> Names(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ToolPath(const char* name) {
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 // Every catalog of `doc`, as the tool targets them without --catalogs.

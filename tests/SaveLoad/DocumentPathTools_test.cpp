@@ -25,20 +25,12 @@
 #include "support/run_program.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 
 namespace hdxtest {
 namespace {
 
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
-
-// hdx-scan and hdx-codecinfo are built beside the program, the other tools
-// into one folder.
-std::string ToolPath(const std::string& name) {
-  if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
-  if (name == "hdx-codecinfo") return HDX_CODECINFO_DIR "/hdx-codecinfo";
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 ProgramRun Tool(const std::string& name, std::vector<std::string> args) {
   args.insert(args.begin(), ToolPath(name));

@@ -24,20 +24,12 @@
 #include "support/guarded_child.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 
 extern char** environ;
 
 namespace hdxtest {
 namespace {
-
-// hdx-scan and hdx-codecinfo are built beside the program, the other tools
-// into one folder.
-std::string ToolPath(const std::string& name) {
-  if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
-  if (name == "hdx-codecinfo") return std::string(HDX_CODECINFO_DIR) + "/hdx-codecinfo";
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())

@@ -18,16 +18,11 @@
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 #include "util/NoMemoryText.h"
 
 namespace hdxtest {
 namespace {
-
-std::string ToolPath(const std::string& name) {
-  if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 ProgramRun Tool(const std::string& name, std::vector<std::string> args, int mebibytes = 0) {
   args.insert(args.begin(), ToolPath(name));

@@ -18,15 +18,10 @@
 #include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 
 namespace hdxtest {
 namespace {
-
-std::string ToolPath(const std::string& name) {
-  if (name == "hdx-scan") return HDX_SCAN_TOOL_PATH;
-  std::string path = HDX_SEARCH_TOOL_PATH;
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 // The descriptors a program started now inherits: the runner of the tests
 // may pass on more than the standard three, and each takes a place below
