@@ -157,7 +157,7 @@ TEST(FileDigests, ALargeFileWithNoThreadToSpareIsReadOnTheCallingThread) {
         if (!GetFileDigests(path.c_str(), kAll, &d)) return "not read, error " + std::to_string(d.error);
         return text(d);
       },
-      65530);
+      65529);
   EXPECT_EQ(text(want), got);
 }
 
