@@ -20,19 +20,16 @@
 #include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tool_path.h"
 #include "util/NoMemoryText.h"
 
 namespace hdxtest {
 namespace {
 
-std::string ToolBeside(const std::string& name) {
-  const std::string search = HDX_SEARCH_TOOL_PATH;
-  return search.substr(0, search.rfind('/') + 1) + name;
-}
-
 // The name the scan gave the document's one catalog.
 std::string CatalogName(const std::string& document) {
   const ProgramRun named = RunProgram({HDX_SEARCH_TOOL_PATH, "--query", document, "CATALOG"});
+  EXPECT_EQ(0, named.exitCode) << named.err;
   return named.out.substr(0, named.out.find('\n'));
 }
 
@@ -253,7 +250,7 @@ TEST(HdxCompareTool, UnderAProcessLimitDigestsAreReadOrTheRunSaysWhy) {
         kUid);
     if (scan.exitCode == 0) {
       ++scanned;
-      const ProgramRun dump = RunProgram({ToolBeside("hdxc-dump"), doc});
+      const ProgramRun dump = RunProgram({ToolPath("hdxc-dump"), doc});
       ASSERT_EQ(0, dump.exitCode) << dump.err;
       // The large file's entry, up to the next file's.
       const size_t at = dump.out.find("name \"big.bin\"");
