@@ -32,16 +32,20 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new TextLocale);
 class CaseWatchdog {
  public:
   void Start(const ::testing::TestInfo& info) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
     m_case = std::string(info.test_suite_name()) + "." + info.name();
     m_thread = pthread_self();
     m_start = std::chrono::steady_clock::now();
     m_deadline = hdxtest::kCaseDeadline;
     m_running = true;
     // Started with the first case: a listing or a forked child needs none.
+    // The case waits until the thread stands in its loop: a thread still
+    // starting holds the sanitizer's allocator locks, and a child the case
+    // forks then would inherit them held and hang at its first allocation.
     if (!m_started) {
       m_started = true;
       std::thread([this] { Watch(); }).detach();
+      m_settled.wait(hold, [this] { return m_watching; });
     }
     m_changed.notify_one();
   }
@@ -61,6 +65,8 @@ class CaseWatchdog {
  private:
   [[noreturn]] void Watch() {
     std::unique_lock<std::mutex> hold(m_lock);
+    m_watching = true;
+    m_settled.notify_one();
     for (;;) {
       if (!m_running) {
         m_changed.wait(hold);
@@ -83,7 +89,9 @@ class CaseWatchdog {
 
   std::mutex m_lock;
   std::condition_variable m_changed;  // guarded by m_lock, as all below
+  std::condition_variable m_settled;
   bool m_started = false;
+  bool m_watching = false;
   bool m_running = false;
   std::string m_case;
   pthread_t m_thread{};
