@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "WriterRunChecks.h"
 #include "platform/codepage.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -73,16 +74,7 @@ TEST_F(ToolsOutOfMemory, AnUpdateEndsAndSaysMemoryIsShortOrSavesItsWork) {
     m_dir.Write("Tree/d0/e0/f0.txt", "changed " + std::to_string(mebibytes));
     const ProgramRun run = Tool("hdx-scan", {"--update", m_doc, m_tree}, mebibytes);
     ASSERT_NE(128 + SIGKILL, run.exitCode) << "killed: it did not end\n" << run.err;
-    EXPECT_NE(0, access(lock.c_str(), F_OK)) << "the lock file was left";
-    if (run.exitCode == 0) {
-      ++saved;
-      EXPECT_NE(m_made, ReadAll(m_doc)) << "exit 0 without the update saved";
-    } else {
-      ++told;
-      EXPECT_EQ(1, run.exitCode) << run.err;
-      EXPECT_NE(std::string::npos, run.err.find(m_noMemory)) << run.err;
-      EXPECT_EQ(m_made, ReadAll(m_doc)) << "a failed update changed the document";
-    }
+    ++(ExpectSavedOrTold(run, m_doc, m_made, lock, m_noMemory) ? saved : told);
   }
   // The table reaches from too little memory to enough.
   EXPECT_GT(told, 0);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "WriterRunChecks.h"
 #include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -86,16 +87,7 @@ TEST(ToolsShortOfDescriptors, EveryWriterEndsSavedOrToldAndLeavesNoLock) {
       argv.insert(argv.end(), writer.args.begin(), writer.args.end());
       const ProgramRun run = RunProgram(argv);
       ASSERT_NE(-1, run.exitCode) << "ended by a signal, or killed waiting\n" << run.err;
-      EXPECT_NE(0, access(lock.c_str(), F_OK)) << "the lock file was left";
-      if (run.exitCode == 0) {
-        ++saved;
-        EXPECT_NE(before, ReadAll(doc)) << "exit 0 without the work saved";
-      } else {
-        ++told;
-        EXPECT_EQ(1, run.exitCode) << run.err;
-        EXPECT_NE("", run.err);
-        EXPECT_EQ(before, ReadAll(doc)) << "a failed run changed the document";
-      }
+      ++(ExpectSavedOrTold(run, doc, before, lock) ? saved : told);
     }
     // The range reaches from too few descriptors to enough.
     EXPECT_GT(told, 0) << writer.name;
