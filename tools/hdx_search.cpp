@@ -12,7 +12,8 @@
 // catalog's name, a TAB and the item's path below the catalog root joined
 // by "/"; for --catalogs, the catalog's name alone. A text the search
 // refuses prints "検索文字が不正です" on standard error; exit 1. A document
-// that cannot be opened or a scan that fails: exit 1; a bad command line: 2.
+// that cannot be opened or a scan that fails: exit 1; a bad command line,
+// an empty --scan or --save among them: 2.
 // Memory that runs out prints "hdx-search: メモリが足りません" on standard
 // error instead of the hits; exit 1.
 //
@@ -95,10 +96,10 @@ bool Parse(int argc, char** argv, CommandLine* line) {
       line->catalogs = line->keywordSwitches = true;
     } else if (arg == "--query") {
       line->query = true;
-    } else if (arg == "--scan" && hasValue) {
-      line->scan = argv[++i];
-    } else if (arg == "--save" && hasValue) {
-      line->save = argv[++i];
+    } else if ((arg == "--scan" || arg == "--save") && hasValue) {
+      // An empty one is an unset variable in a script, never a request.
+      (arg == "--scan" ? line->scan : line->save) = argv[++i];
+      if (argv[i][0] == '\0') return false;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) rest.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
