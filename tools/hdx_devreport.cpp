@@ -7,8 +7,9 @@
 // their outputs; a FILE that is PATH itself (by any name or link, another
 // node of its device, or a name differing from its only in case) is
 // refused before PATH is read, and so is a FILE that is a block device
-// (links followed): a record is text, and written there it would replace
-// a disk's first sectors. Exit 0 when the device opened (a line on
+// (links followed), or the file behind PATH when PATH is a loop device or
+// a partition of one: a record is text, and written there it would
+// replace a disk's first sectors. Exit 0 when the device opened (a line on
 // standard error says so when the kernel refused its SCSI commands and the
 // report holds only what the block device tells); else 1 with one line
 // naming PATH, or FILE, and the reason on standard error; 2 for a bad
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "Export/ExportFile.h"
+#include "libfqx/devctl/fqx_devctl_backend.h"
 #include "libfqx/devctl/fqx_devctl_replay.h"
 #include "libfqx/devctl/fqx_device_report.h"
 #include "platform/codepage.h"
@@ -77,9 +79,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   struct stat st;
-  if (recordGiven && ::stat(record.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
-    std::fprintf(stderr, "%s: cannot write the record into a block device\n", record.c_str());
-    return 1;
+  if (recordGiven && ::stat(record.c_str(), &st) == 0) {
+    if (S_ISBLK(st.st_mode)) {
+      std::fprintf(stderr, "%s: cannot write the record into a block device\n", record.c_str());
+      return 1;
+    }
+    // The image a loop device reads: replaced, the disk goes once the loop
+    // is detached.
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (libfqx_devctl::LoopBackingFile(path, &dev, &ino) && st.st_dev == dev && st.st_ino == ino) {
+      std::fprintf(stderr, "%s: cannot write the record over the file behind %s\n", record.c_str(), path.c_str());
+      return 1;
+    }
   }
 
   libfqx_devctl::SystemDeviceOpener system(static_cast<uint32_t>(sectorSize));

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <linux/fs.h>
 #include <linux/hdreg.h>
+#include <linux/loop.h>
 #include <scsi/scsi.h>
 #include <scsi/scsi_ioctl.h>
 #include <scsi/sg.h>
@@ -78,6 +79,22 @@ std::string GroupOf(const std::string& path) {
   return found->gr_name;
 }
 
+// The sysfs folders of a block device and of its whole disk, the same
+// folder unless the device is a partition; empty where sysfs has none.
+struct BlockSysDirs {
+  std::string device;
+  std::string disk;
+  bool partition = false;
+};
+
+BlockSysDirs BlockSysDirsOf(dev_t rdev) {
+  BlockSysDirs dirs;
+  dirs.device = RealPath("/sys/dev/block/" + std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev)));
+  dirs.partition = !dirs.device.empty() && Exists(dirs.device + "/partition");
+  dirs.disk = dirs.partition ? dirs.device.substr(0, dirs.device.rfind('/')) : dirs.device;
+  return dirs;
+}
+
 class LinuxBackend : public DeviceBackend {
  public:
   LinuxBackend(int fd, const struct stat& st) : m_fd(fd) {
@@ -88,11 +105,11 @@ class LinuxBackend : public DeviceBackend {
       m_diskDir = m_sysDir;
       m_scsi = true;
     } else {
-      m_sysDir = RealPath("/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" +
-                          std::to_string(minor(st.st_rdev)));
-      m_partition = !m_sysDir.empty() && Exists(m_sysDir + "/partition");
+      const BlockSysDirs dirs = BlockSysDirsOf(st.st_rdev);
+      m_sysDir = dirs.device;
+      m_partition = dirs.partition;
       m_kind = m_partition ? DEVICE_PATH_VOLUME : DEVICE_PATH_PHYSICAL_DRIVE;
-      m_diskDir = m_partition ? m_sysDir.substr(0, m_sysDir.rfind('/')) : m_sysDir;
+      m_diskDir = dirs.disk;
       m_scsi = !m_diskDir.empty() && Exists(m_diskDir + "/device/scsi_device");
     }
     uint64_t removable = 0;
@@ -291,6 +308,26 @@ class LinuxBackend : public DeviceBackend {
 };
 
 }  // namespace
+
+bool LoopBackingFile(const std::string& path, dev_t* dev, ino_t* ino) {
+  // Looked at before it is opened: only a block device is, and only a
+  // loop device's node is asked.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
+  const BlockSysDirs dirs = BlockSysDirsOf(st.st_rdev);
+  if (dirs.disk.empty() || !Exists(dirs.disk + "/loop")) return false;
+  platform::PosixFile node;
+  struct stat opened;
+  if (!node.OpenNative(path, O_RDONLY | O_NONBLOCK) || ::fstat(node.fd(), &opened) != 0 ||
+      !S_ISBLK(opened.st_mode) || opened.st_rdev != st.st_rdev)
+    return false;
+  // A partition's node answers for its whole loop device.
+  struct loop_info64 info {};
+  if (::ioctl(node.fd(), LOOP_GET_STATUS64, &info) != 0) return false;  // ENXIO: no file attached
+  *dev = static_cast<dev_t>(info.lo_device);
+  *ino = static_cast<ino_t>(info.lo_inode);
+  return true;
+}
 
 std::unique_ptr<DeviceBackend> SystemDeviceOpener::Open(const std::string& path, bool write,
                                                         OpenFailure* failure) {

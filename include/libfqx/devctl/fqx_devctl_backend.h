@@ -7,6 +7,8 @@
 // One thread at a time per backend.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -147,6 +149,12 @@ DeviceOpener& GetDeviceOpener();
 // Installs `opener` (null: back to the system one); returns the previous
 // one. The caller keeps ownership. Only while no device is being opened.
 DeviceOpener* SetDeviceOpener(DeviceOpener* opener);
+
+// The file behind a loop device, as the kernel tells it: true with its
+// device and inode when `path` (links followed) is a loop device, or a
+// partition of one, with a file attached. Opens the node without reading
+// from it.
+bool LoopBackingFile(const std::string& path, dev_t* dev, ino_t* ino);
 
 // `inner` as it is when the kernel takes its SCSI commands; when it refuses
 // them (EPERM, EACCES, ENOTTY for a probing INQUIRY), a backend that reads

@@ -358,6 +358,47 @@ TEST(HdxDevreport, ARecordIntoABlockDeviceIsRefused) {
   }
 }
 
+// The image a reported loop device reads is its disk: a record written
+// over it would leave the device reading a text file, and the disk lost
+// once the loop is detached. Refused by every name of the image, the
+// device's or its partition's report; a record elsewhere is written.
+TEST(HdxDevreport, ARecordOverTheImageBehindTheReportedLoopDeviceIsRefused) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/losetup", X_OK) != 0) GTEST_SKIP() << "needs root and losetup";
+  hdxtest::TempDir dir;
+  const std::string image = dir.Write("disk.img", "");
+  ASSERT_EQ(0, ::truncate(image.c_str(), 16 << 20));
+  const hdxtest::ProgramRun made = hdxtest::RunProgram({"/bin/sh", "-c",
+                                                        "echo 'start=2048, type=83' | /usr/sbin/sfdisk -q \"$0\" && "
+                                                        "/usr/sbin/mkfs.ext4 -q -E offset=1048576 \"$0\" 15M",
+                                                        image});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const LoopDevice disk(image, true);
+  if (disk.node.empty()) GTEST_SKIP() << disk.why;
+  ASSERT_EQ(0, ::symlink(image.c_str(), dir.File("link.img").c_str()));
+  ASSERT_EQ(0, ::link(image.c_str(), dir.File("hard.img").c_str()));
+  ASSERT_EQ(0, ::symlink(disk.node.c_str(), dir.File("device").c_str()));
+
+  std::vector<std::string> reported = {disk.node, dir.File("device")};
+  const std::string partition = disk.node + "p1";
+  if (::access(partition.c_str(), F_OK) == 0) reported.push_back(partition);
+  const std::string before = hdxtest::ReadAll(image);
+  for (const std::string& device : reported) {
+    for (const std::string& record : {image, dir.File("link.img"), dir.File("hard.img")}) {
+      SCOPED_TRACE(record + " " + device);
+      const hdxtest::ProgramRun run = Report({"--record", record, device});
+      EXPECT_EQ(1, run.exitCode);
+      EXPECT_EQ(record + ": cannot write the record over the file behind " + device + "\n", run.err);
+      EXPECT_EQ("", run.out);
+      EXPECT_TRUE(hdxtest::ReadAll(image) == before);
+    }
+  }
+  const std::string elsewhere = dir.File("disk.rec");
+  const hdxtest::ProgramRun written = Report({"--record", elsewhere, disk.node});
+  EXPECT_EQ(0, written.exitCode) << written.err;
+  EXPECT_NE("", hdxtest::ReadAll(elsewhere));
+  EXPECT_TRUE(hdxtest::ReadAll(image) == before);
+}
+
 TEST(HdxDevreport, NtfsAndExfatImagesShowNoFatFields) {
   hdxtest::TempDir dir;
   const std::string ntfs = dir.Write("ntfs.img", "");
