@@ -90,20 +90,43 @@ TEST(Deadline, AProgramThatEndsInTimeIsNotKilled) {
   EXPECT_EQ("err\n", run.err);
 }
 
-// Run only by the case below, in a test program of its own.
+// Run only by the case below, in a test program of its own. It hangs in a
+// program that never ends, which has a child, beside a forked child; each
+// holds the FIFO the environment names open for writing.
 TEST(Deadline, DISABLED_ACaseThatHangs) {
   SetCaseDeadline(seconds(1));
+  const char* fifo = std::getenv("HDX_TEST_HANG_FIFO");
+  ASSERT_NE(nullptr, fifo);
+  const int fd = open(fifo, O_WRONLY);  // inherited by all it starts
+  ASSERT_LE(0, fd);
+  if (fork() == 0) {
+    pause();
+    _exit(0);
+  }
+  RunProgram({"/bin/sh", "-c", "sleep 1000 & exec sleep 1000"}, seconds(1000));
   for (;;) std::this_thread::sleep_for(seconds(1000));
 }
 
-TEST(Deadline, ACaseRunningPastItsDeadlineEndsTheProgramNamingIt) {
+TEST(Deadline, ACaseRunningPastItsDeadlineEndsTheProgramNamingItAndWhatItStarted) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_LE(0, fd);
   const ProgramRun run =
-      RunProgram({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                  "--gtest_filter=Deadline.DISABLED_ACaseThatHangs"});
+      RunProgram({"/usr/bin/env", "HDX_TEST_HANG_FIFO=" + fifo, std::filesystem::read_symlink("/proc/self/exe").string(),
+                  "--gtest_also_run_disabled_tests", "--gtest_filter=Deadline.DISABLED_ACaseThatHangs"});
   EXPECT_FALSE(run.killed);
   // By SIGABRT, or by a sanitizer's report of it.
   EXPECT_TRUE(run.signal == SIGABRT || run.exitCode > 0) << run.exitCode << " " << run.signal;
   EXPECT_THAT(run.err, HasSubstr("Deadline.DISABLED_ACaseThatHangs: still running at its deadline of 1 s, aborted"));
+  // Every writer gone, the FIFO reads its end at once; a guard, not a
+  // measure, as the kill is done before the abort.
+  pollfd readable = {fd, POLLIN, 0};
+  ASSERT_EQ(1, poll(&readable, 1, 30000)) << "what the aborted case started still runs";
+  char byte;
+  EXPECT_EQ(0, read(fd, &byte, 1)) << "what the aborted case started still runs";
+  close(fd);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
+#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,43 @@ struct TextLocale : ::testing::Environment {
 };
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new TextLocale);
+
+// Kills what this process started, before it is aborted: each descendant,
+// with its process group when it leads one (RunProgram's programs do), so
+// no program of a hung case lives on holding its locks and mounts. A
+// descendant that left the tree (a daemon) is not found.
+void KillDescendants() {
+  struct Process {
+    pid_t pid, parent, group;
+  };
+  std::vector<Process> all;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* e = readdir(proc)) {
+      char* end = nullptr;
+      const long pid = std::strtol(e->d_name, &end, 10);
+      if (pid <= 0 || *end != '\0') continue;
+      std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+      std::string stat;
+      std::getline(in, stat);
+      // The name in parentheses may hold anything; the fields follow it.
+      const size_t close = stat.rfind(')');
+      char state = 0;
+      long parent = 0, group = 0;
+      if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) == 3)
+        all.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(parent), static_cast<pid_t>(group)});
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> found = {getpid()};
+  for (size_t i = 0; i < found.size(); ++i)
+    for (const Process& p : all)
+      if (p.parent == found[i]) found.push_back(p.pid);
+  for (size_t i = 1; i < found.size(); ++i) {
+    const auto p = std::find_if(all.begin(), all.end(), [&](const Process& q) { return q.pid == found[i]; });
+    if (p->group == p->pid) kill(-p->pid, SIGKILL);
+    kill(p->pid, SIGKILL);
+  }
+}
 
 // Ends the process when a case runs past its deadline, naming the case: a
 // hang then fails within minutes, also where one CTest entry runs a whole
@@ -79,6 +120,7 @@ class CaseWatchdog {
       std::fprintf(stderr, "\n%s: still running at its deadline of %lld s, aborted\n", m_case.c_str(),
                    static_cast<long long>(m_deadline.count()));
       std::fflush(stderr);
+      KillDescendants();
       pthread_kill(m_thread, SIGABRT);
       // Should the signal be blocked there.
       hold.unlock();
