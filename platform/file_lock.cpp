@@ -181,9 +181,12 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, const std::f
       continue;
     }
     HeldLocks& list = HeldLocks::The();
-    std::lock_guard<std::mutex> guard(list.mutex);
+    std::unique_lock<std::mutex> guard(list.mutex);
     if (list.closed) {
       ::unlinkat(folder, name.c_str(), 0);
+      guard.unlock();
+      // An interruption took the locks: it ends the process, not this.
+      EndIfInterrupted();
       return fail(ECANCELED);
     }
     m_folder = std::move(place.folder);

@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/exit_list.h"
 #include "platform/posix_file.h"
+#include "platform/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -38,6 +39,17 @@ ProcEntry EntryInProc(int fd) {
   ProcEntry path;
   ::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
   return path;
+}
+
+// Whether the process is ending, with `lock` held on the registry. Then the
+// lock is let go, an interruption ends the process here as it would
+// (its removal is none of this save's failures), and errno is ECANCELED.
+bool Ending(std::unique_lock<std::mutex>& lock) {
+  if (!Registry::The().closed) return false;
+  lock.unlock();
+  EndIfInterrupted();
+  errno = ECANCELED;
+  return true;
 }
 
 }  // namespace
@@ -79,11 +91,8 @@ SaveTempName::~SaveTempName() {
 
 int SaveTempName::Create(mode_t mode) {
   Registry& registry = Registry::The();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.closed) {
-    errno = ECANCELED;
-    return -1;
-  }
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  if (Ending(lock)) return -1;
   for (int i = 0; i < kUniqueAttempts; ++i) {
     NewSuffix(m_name);
     const int fd = AboveStandardDescriptors(
@@ -105,11 +114,8 @@ bool SaveTempName::CanLink(int fd) {
 
 bool SaveTempName::Link(int fd) {
   Registry& registry = Registry::The();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.closed) {
-    errno = ECANCELED;
-    return false;
-  }
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  if (Ending(lock)) return false;
   const ProcEntry self = EntryInProc(fd);
   for (int i = 0; i < kUniqueAttempts; ++i) {
     NewSuffix(m_name);
@@ -124,9 +130,10 @@ bool SaveTempName::Link(int fd) {
 
 bool SaveTempName::RenameTo(const char* target) {
   Registry& registry = Registry::The();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.closed || !m_exists) {
-    errno = registry.closed ? ECANCELED : ENOENT;
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  if (Ending(lock)) return false;
+  if (!m_exists) {
+    errno = ENOENT;
     return false;
   }
   if (::renameat(m_folder, m_name.c_str(), m_folder, target) != 0) return false;
@@ -136,9 +143,10 @@ bool SaveTempName::RenameTo(const char* target) {
 
 bool SaveTempName::LinkTo(const char* target) {
   Registry& registry = Registry::The();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.closed || !m_exists) {
-    errno = registry.closed ? ECANCELED : ENOENT;
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  if (Ending(lock)) return false;
+  if (!m_exists) {
+    errno = ENOENT;
     return false;
   }
   return ::linkat(m_folder, m_name.c_str(), m_folder, target, 0) == 0;

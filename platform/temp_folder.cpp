@@ -170,12 +170,17 @@ void RemoveStaleFolders(const std::string& base) {
 
 // Interruptions: SIGINT, SIGTERM and SIGHUP end the process as they would,
 // after the process folder, the saves' temporaries and the held lock files
-// are removed. The handler only writes the signal
-// into a pipe; a thread of its own reads it, removes the folder and ends
-// the process by the same signal.
+// are removed. The handler notes the signal and writes it into a pipe; a
+// thread of its own reads it, removes the folder and ends the process by
+// the same signal. From the handler on, the process ends by that signal
+// whichever thread gets there first: exit() and a thread that finds the
+// folder or a lock taken away do the same removal and end it so.
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 int g_interruptPipe[2] = {-1, -1};
 pid_t g_watchingPid = 0;
+// The first handled signal; 0 until one came.
+std::atomic<int> g_interruption{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
 // Which of kInterruptions got the handler (nohup's choice stays): the
 // watcher acts on those alone, whatever else the pipe may hold.
 std::atomic<bool> g_handled[std::size(kInterruptions)];
@@ -186,7 +191,7 @@ bool IsHandled(unsigned char byte) {
   return false;
 }
 
-void DieBy(int sig) {
+[[noreturn]] void DieBy(int sig) {
   ::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -204,9 +209,18 @@ void OnInterruption(int sig) {
     return;
   }
   const int saved = errno;
+  int none = 0;
+  g_interruption.compare_exchange_strong(none, sig);
   const unsigned char byte = static_cast<unsigned char>(sig);
   if (::write(g_interruptPipe[1], &byte, 1) != 1) DieBy(sig);
   errno = saved;
+}
+
+[[noreturn]] void EndByInterruption(int sig) {
+  RemoveSaveTempFilesForExit();
+  RemoveHeldLockFilesForExit();
+  ProcessTempFolder().CloseForExit(true);
+  DieBy(sig);
 }
 
 void WatchInterruptions() {
@@ -231,10 +245,8 @@ void WatchInterruptions() {
         if (n != 1) return;
         if (IsHandled(byte)) break;
       }
-      RemoveSaveTempFilesForExit();
-      RemoveHeldLockFilesForExit();
-      ProcessTempFolder().CloseForExit(true);
-      DieBy(byte);
+      const int first = g_interruption.load();
+      EndByInterruption(first != 0 ? first : byte);
     }).detach();
   } catch (const std::system_error&) {
     return;  // no thread: signals keep their default, and the folder stays
@@ -253,6 +265,11 @@ void WatchInterruptions() {
 }
 
 }  // namespace
+
+void EndIfInterrupted() {
+  if (::getpid() != g_watchingPid) return;
+  if (const int sig = g_interruption.load()) EndByInterruption(sig);
+}
 
 PrivateTempFolder::PrivateTempFolder() = default;
 
@@ -328,8 +345,12 @@ std::wstring PrivateTempFolder::Path() {
   // archive member asks for it, on every worker.
   struct stat st;
   if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DecodeOsName(path);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return DecodeOsName(EnsureLocked());
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    path = EnsureLocked();
+  }
+  if (path.empty()) EndIfInterrupted();
+  return DecodeOsName(path);
 }
 
 std::string PrivateTempFolder::MakeUniqueLocked(std::wstring_view prefix, bool folder) {
@@ -354,24 +375,25 @@ std::string PrivateTempFolder::MakeUniqueLocked(std::wstring_view prefix, bool f
   return {};
 }
 
-std::wstring PrivateTempFolder::MakeTempFile(std::wstring_view prefix) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const std::string path = MakeUniqueLocked(prefix, false);
+std::wstring PrivateTempFolder::MakeUnique(std::wstring_view prefix, bool folder) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    path = MakeUniqueLocked(prefix, folder);
+  }
+  if (path.empty()) EndIfInterrupted();
   return path.empty() ? std::wstring() : DecodeOsName(path);
 }
 
-std::wstring PrivateTempFolder::MakeTempFolder(std::wstring_view prefix) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const std::string path = MakeUniqueLocked(prefix, true);
-  return path.empty() ? std::wstring() : DecodeOsName(path);
-}
+std::wstring PrivateTempFolder::MakeTempFile(std::wstring_view prefix) { return MakeUnique(prefix, false); }
+
+std::wstring PrivateTempFolder::MakeTempFolder(std::wstring_view prefix) { return MakeUnique(prefix, true); }
 
 std::wstring PrivateTempFolder::FixedPath(std::wstring_view name) {
   const std::string native = EncodeOsName(name);
   if (!IsPlainName(native)) return {};
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const std::string root = EnsureLocked();
-  return root.empty() ? std::wstring() : DecodeOsName(root + "/" + native);
+  const std::wstring root = Path();
+  return root.empty() ? std::wstring() : root + L"/" + DecodeOsName(native);
 }
 
 bool PrivateTempFolder::RemoveTree(const std::wstring& path) {
@@ -458,6 +480,8 @@ pid_t g_exitPid = 0;
 
 void RemoveAtExit() {
   if (::getpid() != g_exitPid) return;  // a forked child leaves its parent's
+  // An exit that races the watcher ends as the interruption would.
+  EndIfInterrupted();
   RemoveSaveTempFilesForExit();
   RemoveHeldLockFilesForExit();
   ProcessTempFolder().CloseForExit(false);

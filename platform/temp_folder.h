@@ -54,6 +54,7 @@ class PrivateTempFolder {
   void CloseForExit(bool wait);
 
  private:
+  std::wstring MakeUnique(std::wstring_view prefix, bool folder);
   std::string EnsureLocked();
   void CleanupLocked();
   std::string MakeUniqueLocked(std::wstring_view prefix, bool folder);
@@ -75,5 +76,12 @@ class PrivateTempFolder {
 // exit() does not wait for a thread that holds the folder: what a process
 // ending under it leaves, the next start's sweep removes. Any thread.
 PrivateTempFolder& ProcessTempFolder();
+
+// Once SIGINT, SIGTERM or SIGHUP has come, does what the watcher does (the
+// removal, then the end by that signal) and never returns; otherwise
+// returns at once. For a thread that finds the folder or a lock taken
+// away, which the interruption did: its failure is none to report. Call
+// it holding no lock of the folder, the saves or the locks.
+void EndIfInterrupted();
 
 }  // namespace platform

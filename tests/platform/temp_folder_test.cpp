@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
 #include "platform/posix_file.h"
 #include "scratch_folder.h"
 #include "support/deadline.h"
@@ -652,6 +653,71 @@ TEST(ProcessTempFolder, TheWatcherActsOnlyOnTheSignalsItHandles) {
   const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(std::vector<std::string>{}, base.Names());
+}
+
+// Once an interruption is being handled, the process ends by its signal
+// whichever thread ends it first: one that calls exit() at once, or one
+// that finds the folder, the locks or the saves taken away by it and would
+// report that as its failure. The folder and the lock file go either way.
+TEST(ProcessTempFolder, AnInterruptionEndsTheProcessByItsSignalWhicheverThreadEndsIt) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& root, const std::string& dir)> after;  // false: failed
+  };
+  // Until the watcher has taken the folder away, or ended the process.
+  const auto awaitRemoval = [](const std::string& root) {
+    for (int i = 0; i < 30000 && Exists(root); ++i) ::usleep(100);
+  };
+  const Case kCases[] = {
+      {"exit at once", [](const std::string&, const std::string&) { return true; }},
+      {"a temporary file",
+       [&](const std::string& root, const std::string&) {
+         awaitRemoval(root);
+         return !ProcessTempFolder().MakeTempFile(L"HDX").empty();
+       }},
+      {"a lock",
+       [&](const std::string& root, const std::string& dir) {
+         awaitRemoval(root);
+         FileLock second;
+         return second.Lock(dir + "/other.hdxc", false) == FileLock::Result::kLocked;
+       }},
+      {"a save",
+       [&](const std::string& root, const std::string& dir) {
+         awaitRemoval(root);
+         return SaveFileAtomically(DecodeOsName(dir + "/saved"), [](PosixFile& f) { return f.Write("x", 1) == 1; });
+       }},
+  };
+  for (const Case& c : kCases) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + strsignal(sig));
+      ScratchFolder base, dir;
+      int report[2];
+      ASSERT_EQ(0, ::pipe(report));
+      const pid_t child = ::fork();
+      ASSERT_LE(0, child);
+      if (child == 0) {
+        ::close(report[0]);
+        ::setenv("TMPDIR", base.path().c_str(), 1);
+        FileLock held;
+        const std::string root = EncodeOsName(ProcessTempFolder().Path());
+        if (root.empty() || held.Lock(dir.path() + "/doc.hdxc", false) != FileLock::Result::kLocked) ::_exit(3);
+        ::raise(sig);
+        const std::string said = c.after(root, dir.path()) ? "done\n" : "failed\n";
+        (void)!::write(report[1], said.data(), said.size());
+        ::exit(1);
+      }
+      ::close(report[1]);
+      std::string said;
+      char buf[64];
+      for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+      ::close(report[0]);
+      const int status = hdxtest::AwaitChild(child, "the case's forked child").status;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      EXPECT_NE("failed\n", said);
+      EXPECT_EQ(std::vector<std::string>{}, base.Names());
+      EXPECT_EQ(std::vector<std::string>{}, dir.Names());
+    }
+  }
 }
 
 }  // namespace
