@@ -34,10 +34,14 @@ bool EndsBy(pid_t pid, std::chrono::steady_clock::time_point until) {
 
 ChildEnd AwaitChild(pid_t pid, const std::string& what, std::chrono::seconds deadline) {
   ChildEnd end;
-  if (!EndsBy(pid, std::chrono::steady_clock::now() + deadline)) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = StepDeadline(deadline);
+  if (!EndsBy(pid, until)) {
     end.killed = true;
     ::kill(::getpgid(pid) == pid ? -pid : pid, SIGKILL);
-    ADD_FAILURE() << what << ": still running at its deadline of " << deadline.count() << " s, killed";
+    const auto waited = std::chrono::round<std::chrono::seconds>(until - start);
+    ADD_FAILURE() << what << ": still running at its deadline of " << waited.count() << " s"
+                  << (waited < deadline ? " (its case's deadline near)" : "") << ", killed";
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)

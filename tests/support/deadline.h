@@ -40,6 +40,15 @@ inline constexpr std::chrono::seconds kCaseDeadline = Scaled(std::chrono::second
 // kCaseDeadline: for a case whose work is long, not for one that waits.
 void SetCaseDeadline(std::chrono::seconds deadline);
 
+// What a case has left at its end, after a wait that failed, to say what
+// it waited for and to tear down.
+inline constexpr std::chrono::seconds kStepMargin = Scaled(std::chrono::seconds(10));
+// When a wait of at most `wait` that begins now ends: that long, but no
+// later than kStepMargin before the running case's deadline, so a step
+// that never comes fails naming what it waited for instead of the case
+// being aborted. Any thread, a forked child's too.
+std::chrono::steady_clock::time_point StepDeadline(std::chrono::seconds wait);
+
 // How a child the test waited for ended.
 struct ChildEnd {
   int status = -1;      // as waitpid gives it; -1, neither exit nor signal, when it failed

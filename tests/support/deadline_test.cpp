@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace hdxtest {
 namespace {
@@ -90,9 +93,10 @@ TEST(Deadline, AProgramThatEndsInTimeIsNotKilled) {
   EXPECT_EQ("err\n", run.err);
 }
 
-// Run only by the case below, in a test program of its own. It hangs in a
-// program that never ends, which has a child, beside a forked child; each
-// holds the FIFO the environment names open for writing.
+// Run only by the case below, in a test program of its own. It hangs
+// beside a program that never ends, which leads a process group with a
+// child of its own, and a forked child; each holds the FIFO the
+// environment names open for writing.
 TEST(Deadline, DISABLED_ACaseThatHangs) {
   SetCaseDeadline(seconds(1));
   const char* fifo = std::getenv("HDX_TEST_HANG_FIFO");
@@ -103,8 +107,24 @@ TEST(Deadline, DISABLED_ACaseThatHangs) {
     pause();
     _exit(0);
   }
-  RunProgram({"/bin/sh", "-c", "sleep 1000 & exec sleep 1000"}, seconds(1000));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  const char* argv[] = {"/bin/sh", "-c", "sleep 1000 & exec sleep 1000", nullptr};
+  pid_t program = 0;
+  ASSERT_EQ(0, posix_spawn(&program, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ));
+  posix_spawnattr_destroy(&attributes);
   for (;;) std::this_thread::sleep_for(seconds(1000));
+}
+
+// A wait that would outlast its case ends before the case's deadline, so
+// the case fails naming it.
+TEST(Deadline, AProgramOutlastingItsCaseIsKilledBeforeTheCaseDeadline) {
+  SetCaseDeadline(kStepMargin + seconds(1));
+  ProgramRun run;
+  EXPECT_NONFATAL_FAILURE(run = RunProgram({"/bin/sleep", "1000"}, seconds(1000)),
+                          "/bin/sleep 1000: still running at its deadline of");
+  EXPECT_TRUE(run.killed);
 }
 
 TEST(Deadline, ACaseRunningPastItsDeadlineEndsTheProgramNamingItAndWhatItStarted) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
@@ -79,6 +80,7 @@ class CaseWatchdog {
     m_start = std::chrono::steady_clock::now();
     m_deadline = hdxtest::kCaseDeadline;
     m_running = true;
+    m_end = (m_start + m_deadline).time_since_epoch().count();
     // Started with the first case: a listing or a forked child needs none.
     // The case waits until the thread stands in its loop: a thread still
     // starting holds the sanitizer's allocator locks, and a child the case
@@ -94,14 +96,22 @@ class CaseWatchdog {
   void End() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_running = false;
+    m_end = kNoEnd;
     m_changed.notify_one();
   }
 
   void SetDeadline(std::chrono::seconds deadline) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_deadline = deadline;
+    m_end = (m_start + m_deadline).time_since_epoch().count();
     m_changed.notify_one();
   }
+
+  // Read without the lock: a forked child may have it held for good.
+  std::chrono::steady_clock::time_point CaseEnd() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_end.load()));
+  }
+  static constexpr std::chrono::steady_clock::rep kNoEnd = std::chrono::steady_clock::duration::max().count();
 
  private:
   [[noreturn]] void Watch() {
@@ -139,6 +149,8 @@ class CaseWatchdog {
   pthread_t m_thread{};
   std::chrono::steady_clock::time_point m_start;
   std::chrono::seconds m_deadline{};
+  // m_start + m_deadline while a case runs, else kNoEnd.
+  std::atomic<std::chrono::steady_clock::rep> m_end{kNoEnd};
 };
 
 CaseWatchdog& g_watchdog = *new CaseWatchdog;
@@ -158,5 +170,13 @@ const bool g_watched = [] {
 namespace hdxtest {
 
 void SetCaseDeadline(std::chrono::seconds deadline) { g_watchdog.SetDeadline(deadline); }
+
+std::chrono::steady_clock::time_point StepDeadline(std::chrono::seconds wait) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto caseEnd = g_watchdog.CaseEnd();
+  const auto end = now + wait;
+  if (caseEnd == std::chrono::steady_clock::time_point::max()) return end;
+  return std::min(end, std::max(now, caseEnd - kStepMargin));
+}
 
 }  // namespace hdxtest

@@ -28,6 +28,7 @@
 #include "libfqx/shell/fqx_drive_info.h"
 #include "platform/codepage.h"
 #include "platform/utf16.h"
+#include "support/deadline.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
@@ -102,7 +103,7 @@ class ProgramScenario : public testing::Test {
   // opening the recent document holds it back). False when it did not end
   // in time.
   bool CloseAndAwaitExit(unsigned long window, int seconds = 60) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
     auto nextClose = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
       if (std::chrono::steady_clock::now() >= nextClose && m_windows.Find(m_pid, "Harrowdex") == window) {
@@ -123,7 +124,7 @@ class ProgramScenario : public testing::Test {
   // Waits for the program to end by itself: "exit N", "signal N", or
   // "running" when it had not ended in time.
   std::string AwaitEnd(int seconds = 60) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -141,7 +142,7 @@ class ProgramScenario : public testing::Test {
   // the program has no other window open.
   unsigned long AwaitMainWindow(const std::string& document) {
     const std::string title = document + " - Harrowdex";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
       const unsigned long main = m_windows.Find(m_pid, "Harrowdex");
       if (main && m_windows.Title(main) == title) return main;
@@ -255,7 +256,7 @@ TEST_F(ProgramScenario, AnUnreadableDocumentIsToldOnce) {
   guitest::Pump(3);
   m_keys.Char(WXK_RETURN);
   // Nothing else is told: the next window is the main one, on a new document.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(60));
   std::string next;
   while (next.empty() && std::chrono::steady_clock::now() < deadline) {
     if (const unsigned long window = m_windows.Find(m_pid, "Harrowdex")) next = m_windows.Title(window);
@@ -294,7 +295,7 @@ TEST_F(ProgramScenario, ASaveOverADocumentAToolChangedAsksAndEnterKeepsTheToolsW
   guitest::Pump(3);
   guitest::SaveScreenshot(m_windows.Capture(m_windows.Geometry(question)), "save-over-a-changed-document");
   m_keys.Char(WXK_RETURN);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(60));
   while (m_windows.Find(m_pid, "上書きの確認") && std::chrono::steady_clock::now() < deadline) {
     guitest::Pump(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

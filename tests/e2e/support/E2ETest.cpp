@@ -22,6 +22,7 @@
 #include "App/StartDialogs.h"
 #include "Main/Prompter.h"
 #include "libfqx/shell/fqx_mount_watcher.h"
+#include "support/deadline.h"
 #include "ui/WhenShown.h"
 #include "ui/support/ProgramWindows.h"
 
@@ -209,7 +210,7 @@ void E2ETest::Command(int id) {
 }
 
 bool E2ETest::PumpUntil(const std::function<bool()>& done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     guitest::Pump(1);

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/deadline.h"
+
 namespace guitest {
 
 void Pump(int rounds) {
@@ -30,7 +32,7 @@ void Pump(int rounds) {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     Pump(1);

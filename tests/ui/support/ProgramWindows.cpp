@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/deadline.h"
 #include "ui/support/GuiTest.h"
 
 // Last: Xlib's macros (None, Bool, Status) break headers read after it.
@@ -187,7 +188,7 @@ void ProgramWindows::Activate(unsigned long window) const {
 }
 
 unsigned long ProgramWindows::Await(pid_t pid, const std::string& title, int seconds) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
   while (std::chrono::steady_clock::now() < deadline) {
     if (const unsigned long window = Find(pid, title)) return window;
     Pump(1);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/deadline.h"
 #include "support/temp_dir.h"
 #include "ui/support/GuiTest.h"
 #include "ui/support/SpawnLogged.h"
@@ -44,7 +45,7 @@ bool Installed(const std::string& program) {
 // `seconds` passed first.
 template <class Done>
 bool Await(Done done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = hdxtest::StepDeadline(std::chrono::seconds(seconds));
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     Pump(1);
