@@ -1112,6 +1112,15 @@ class VolumeUnmountedUnderTheWizard : public ProgramWithAVolume, public testing:
     m_pointer.Release();
   }
 
+  // Whether a strip of a window shows text: dark pixels on a light ground.
+  static bool ShowsText(const wxImage& strip) {
+    if (!strip.IsOk()) return false;
+    const unsigned char* p = strip.GetData();
+    for (int i = 0; i < strip.GetWidth() * strip.GetHeight(); ++i, p += 3)
+      if (p[0] + p[1] + p[2] < 3 * 96) return true;
+    return false;
+  }
+
   static constexpr char kDuplicateQuestion[] = "既にカタログが存在しています";
   guitest::XTestInput m_pointer;
 };
@@ -1142,17 +1151,30 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     ASSERT_NE(0u, question) << Describe();
     ASSERT_NO_FATAL_FAILURE(MountVolume(false));
     // The catalog offered, the list's first row below its header, is
-    // chosen with the pointer, and then 更新.
+    // chosen with the pointer, and then 更新. A click that comes before
+    // the dialog is laid out finds no row there, and 更新 would then ask
+    // for one: as a user would, the row is clicked again until it shows
+    // chosen, each click apart from the last so no two make a double click.
     const wxRect box = m_windows.Geometry(question);
-    const wxImage unchosen = SettledPicture(question);  // painted, so laid out
-    ClickAt(box.GetTopLeft() + wxPoint(60, 44));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !SamePicture(m_windows.Capture(box), unchosen); },
-                                   kSlowStartSeconds))
-        << Describe();
+    const wxRect row(box.GetTopLeft() + wxPoint(10, 38), wxSize(270, 12));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsText(m_windows.Capture(row)); }, kSlowStartSeconds))
+        << "the question's first row never showed\n" << Describe();
+    const wxImage unchosen = m_windows.Capture(row);
+    const auto chosen = [&] { return !SamePicture(m_windows.Capture(row), unchosen); };
+    bool shown = false;
+    for (int click = 0; click < kSlowStartSeconds / 3 && !shown; ++click) {
+      ClickAt(box.GetTopLeft() + wxPoint(60, 44));
+      shown = guitest::PumpUntil(chosen, 3);
+    }
+    ASSERT_TRUE(shown) << "the row clicked never showed chosen\n" << Describe();
     ClickAt(box.GetBottomRight() - wxPoint(263, 27));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !m_windows.FindClient(m_pid, kDuplicateQuestion); },
-                                   kSlowStartSeconds))
-        << Describe();
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+          return !m_windows.FindClient(m_pid, kDuplicateQuestion) || m_windows.FindClient(m_pid, "Warning");
+        },
+        kSlowStartSeconds))
+        << "更新 never closed the question\n" << Describe();
+    ASSERT_EQ(0u, m_windows.FindClient(m_pid, "Warning")) << "更新 found no catalog chosen\n" << Describe();
   }
   // What came instead of the refusal tells what was done: "Information"
   // says the catalog was made or updated.
