@@ -318,8 +318,8 @@ bool LoopBackingFile(const std::string& path, dev_t* dev, ino_t* ino) {
   if (dirs.disk.empty() || !Exists(dirs.disk + "/loop")) return false;
   platform::PosixFile node;
   struct stat opened;
-  if (!node.OpenNative(path, O_RDONLY | O_NONBLOCK) || ::fstat(node.fd(), &opened) != 0 ||
-      !S_ISBLK(opened.st_mode) || opened.st_rdev != st.st_rdev)
+  if (!node.OpenNative(path, O_RDONLY | O_NONBLOCK) || ::fstat(node.fd(), &opened) != 0 || !S_ISBLK(opened.st_mode) ||
+      opened.st_rdev != st.st_rdev)
     return false;
   // A partition's node answers for its whole loop device.
   struct loop_info64 info {};

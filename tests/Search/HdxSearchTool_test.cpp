@@ -285,12 +285,19 @@ TEST_F(HdxSearchTool, ARefusedQuerySaysSoAndFails) {
 }
 
 TEST_F(HdxSearchTool, BadCommandLinesAndMissingDocuments) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"x"}, {"--mode", "fuzzy", "a.hdxc", "x"}, {"a.hdxc", "--save", "b", "x"},
-        {"--scan", tree}, {"--unknown", "a.hdxc", "x"}, {"--query", "--icase", "a.hdxc", "x"},
-        {"--catalogs", "--query", "a.hdxc", "x"},
-        // An unset variable in a script: no search, and no save taken for done.
-        {"--scan", tree, "--save", "", "x"}, {"--save", "", "--scan", tree, "x"}, {"--scan", "", "a.hdxc", "x"}}) {
+  // The last three are an unset variable in a script: no search, and no
+  // save taken for done.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"x"},
+                                               {"--mode", "fuzzy", "a.hdxc", "x"},
+                                               {"a.hdxc", "--save", "b", "x"},
+                                               {"--scan", tree},
+                                               {"--unknown", "a.hdxc", "x"},
+                                               {"--query", "--icase", "a.hdxc", "x"},
+                                               {"--catalogs", "--query", "a.hdxc", "x"},
+                                               {"--scan", tree, "--save", "", "x"},
+                                               {"--save", "", "--scan", tree, "x"},
+                                               {"--scan", "", "a.hdxc", "x"}}) {
     const ProgramRun run = Run(args);
     EXPECT_EQ(2, run.exitCode) << testing::PrintToString(args);
     EXPECT_EQ("", run.out) << testing::PrintToString(args);

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,30 +39,44 @@ TEST(Deadline, AProgramStillRunningAtItsDeadlineIsKilledAndFailsTheCase) {
   EXPECT_EQ(-1, run.exitCode);
 }
 
+// A FIFO that the programs a case starts hold open for writing: it reads
+// its end once every one of them is gone.
+struct Fifo {
+  TempDir dir;
+  std::string path = dir.File("fifo");
+  int fd = mkfifo(path.c_str(), 0600) == 0 ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  ~Fifo() {
+    if (fd >= 0) close(fd);
+  }
+
+  // What was written until its end; `ended` false when a writer still held
+  // it after a while (a guard, not a measure: it is gone already or never).
+  std::string ReadToEnd(bool* ended) const {
+    std::string said;
+    *ended = false;
+    const auto until = std::chrono::steady_clock::now() + seconds(30);
+    while (!*ended && std::chrono::steady_clock::now() < until) {
+      pollfd readable = {fd, POLLIN, 0};
+      if (poll(&readable, 1, 1000) <= 0) continue;
+      char buffer[64];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) said.append(buffer, static_cast<size_t>(n));
+      *ended = n == 0;
+    }
+    return said;
+  }
+};
+
 // A wrapper's children go with it: the shell's child holds a FIFO open
 // until it ends.
 TEST(Deadline, TheWholeProcessGroupIsKilled) {
-  TempDir dir;
-  const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_LE(0, fd);
+  const Fifo fifo;
+  ASSERT_LE(0, fifo.fd);
   EXPECT_NONFATAL_FAILURE(
-      RunProgram({"/bin/sh", "-c", "sh -c 'echo $$; exec sleep 1000' > \"$1\" & wait", "sh", fifo}, seconds(2)),
+      RunProgram({"/bin/sh", "-c", "sh -c 'echo $$; exec sleep 1000' > \"$1\" & wait", "sh", fifo.path}, seconds(2)),
       "still running at its deadline of 2 s, killed");
-  std::string said;
   bool ended = false;
-  // A guard, not a measure: the child is gone already or never goes.
-  const auto until = std::chrono::steady_clock::now() + seconds(30);
-  while (!ended && std::chrono::steady_clock::now() < until) {
-    pollfd readable = {fd, POLLIN, 0};
-    if (poll(&readable, 1, 1000) <= 0) continue;
-    char buffer[64];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) said.append(buffer, static_cast<size_t>(n));
-    ended = n == 0;
-  }
-  close(fd);
+  const std::string said = fifo.ReadToEnd(&ended);
   const pid_t child = std::atoi(said.c_str());
   ASSERT_LT(0, child) << said;
   EXPECT_TRUE(ended) << "the shell's child " << child << " outlived it";
@@ -128,25 +142,18 @@ TEST(Deadline, AProgramOutlastingItsCaseIsKilledBeforeTheCaseDeadline) {
 }
 
 TEST(Deadline, ACaseRunningPastItsDeadlineEndsTheProgramNamingItAndWhatItStarted) {
-  TempDir dir;
-  const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_LE(0, fd);
-  const ProgramRun run =
-      RunProgram({"/usr/bin/env", "HDX_TEST_HANG_FIFO=" + fifo, std::filesystem::read_symlink("/proc/self/exe").string(),
-                  "--gtest_also_run_disabled_tests", "--gtest_filter=Deadline.DISABLED_ACaseThatHangs"});
+  const Fifo fifo;
+  ASSERT_LE(0, fifo.fd);
+  const ProgramRun run = RunProgram(
+      {"/usr/bin/env", "HDX_TEST_HANG_FIFO=" + fifo.path, std::filesystem::read_symlink("/proc/self/exe").string(),
+       "--gtest_also_run_disabled_tests", "--gtest_filter=Deadline.DISABLED_ACaseThatHangs"});
   EXPECT_FALSE(run.killed);
   // By SIGABRT, or by a sanitizer's report of it.
   EXPECT_TRUE(run.signal == SIGABRT || run.exitCode > 0) << run.exitCode << " " << run.signal;
   EXPECT_THAT(run.err, HasSubstr("Deadline.DISABLED_ACaseThatHangs: still running at its deadline of 1 s, aborted"));
-  // Every writer gone, the FIFO reads its end at once; a guard, not a
-  // measure, as the kill is done before the abort.
-  pollfd readable = {fd, POLLIN, 0};
-  ASSERT_EQ(1, poll(&readable, 1, 30000)) << "what the aborted case started still runs";
-  char byte;
-  EXPECT_EQ(0, read(fd, &byte, 1)) << "what the aborted case started still runs";
-  close(fd);
+  bool ended = false;
+  fifo.ReadToEnd(&ended);
+  EXPECT_TRUE(ended) << "what the aborted case started still runs";
 }
 
 }  // namespace

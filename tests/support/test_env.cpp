@@ -49,7 +49,8 @@ void KillDescendants() {
       const size_t close = stat.rfind(')');
       char state = 0;
       long parent = 0, group = 0;
-      if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) == 3)
+      if (close != std::string::npos &&
+          std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) == 3)
         all.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(parent), static_cast<pid_t>(group)});
     }
     closedir(proc);

@@ -1158,7 +1158,8 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     const wxRect box = m_windows.Geometry(question);
     const wxRect row(box.GetTopLeft() + wxPoint(10, 38), wxSize(270, 12));
     ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsText(m_windows.Capture(row)); }, kSlowStartSeconds))
-        << "the question's first row never showed\n" << Describe();
+        << "the question's first row never showed\n"
+        << Describe();
     const wxImage unchosen = m_windows.Capture(row);
     const auto chosen = [&] { return !SamePicture(m_windows.Capture(row), unchosen); };
     bool shown = false;
@@ -1169,11 +1170,10 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     ASSERT_TRUE(shown) << "the row clicked never showed chosen\n" << Describe();
     ClickAt(box.GetBottomRight() - wxPoint(263, 27));
     ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-          return !m_windows.FindClient(m_pid, kDuplicateQuestion) || m_windows.FindClient(m_pid, "Warning");
-        },
+        [&] { return !m_windows.FindClient(m_pid, kDuplicateQuestion) || m_windows.FindClient(m_pid, "Warning"); },
         kSlowStartSeconds))
-        << "更新 never closed the question\n" << Describe();
+        << "更新 never closed the question\n"
+        << Describe();
     ASSERT_EQ(0u, m_windows.FindClient(m_pid, "Warning")) << "更新 found no catalog chosen\n" << Describe();
   }
   // What came instead of the refusal tells what was done: "Information"

@@ -255,6 +255,17 @@ TEST(HdxDevreport, ARecordOverWhatItReportsIsRefused) {
   EXPECT_EQ("", empty.out);
 }
 
+// A disk image of `mebibytes` with a partition table and one ext4
+// partition from its second MiB on.
+void MakePartitionedDisk(const std::string& image, int mebibytes) {
+  const hdxtest::ProgramRun made =
+      hdxtest::RunProgram({"/bin/sh", "-c",
+                           "truncate -s \"$1\"M \"$0\" && echo 'start=2048, type=83' | /usr/sbin/sfdisk -q \"$0\" && "
+                           "/usr/sbin/mkfs.ext4 -q -E offset=1048576 \"$0\" $(($1 - 1))M",
+                           image, std::to_string(mebibytes)});
+  ASSERT_EQ(0, made.exitCode) << made.err;
+}
+
 // A loop device attached to an image while it lives. `node` is empty
 // when losetup failed, and `why` says why.
 struct LoopDevice {
@@ -315,13 +326,8 @@ TEST(HdxDevreport, ARecordOverTheLoopDeviceItReportsIsRefused) {
 TEST(HdxDevreport, ARecordIntoABlockDeviceIsRefused) {
   if (::geteuid() != 0 || ::access("/usr/sbin/losetup", X_OK) != 0) GTEST_SKIP() << "needs root and losetup";
   hdxtest::TempDir dir;
-  const std::string image = dir.Write("disk.img", "");
-  ASSERT_EQ(0, ::truncate(image.c_str(), 8 << 20));
-  const hdxtest::ProgramRun made = hdxtest::RunProgram({"/bin/sh", "-c",
-                                                        "echo 'start=2048, type=83' | /usr/sbin/sfdisk -q \"$0\" && "
-                                                        "/usr/sbin/mkfs.ext4 -q -E offset=1048576 \"$0\" 7M",
-                                                        image});
-  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::string image = dir.File("disk.img");
+  ASSERT_NO_FATAL_FAILURE(MakePartitionedDisk(image, 8));
   const std::string other = dir.Write("other.img", std::string(1 << 20, 'o'));
   const std::string old = dir.Write("old.rec", DvdDriveReplay());
   const LoopDevice disk(image, true);
@@ -365,13 +371,8 @@ TEST(HdxDevreport, ARecordIntoABlockDeviceIsRefused) {
 TEST(HdxDevreport, ARecordOverTheImageBehindTheReportedLoopDeviceIsRefused) {
   if (::geteuid() != 0 || ::access("/usr/sbin/losetup", X_OK) != 0) GTEST_SKIP() << "needs root and losetup";
   hdxtest::TempDir dir;
-  const std::string image = dir.Write("disk.img", "");
-  ASSERT_EQ(0, ::truncate(image.c_str(), 16 << 20));
-  const hdxtest::ProgramRun made = hdxtest::RunProgram({"/bin/sh", "-c",
-                                                        "echo 'start=2048, type=83' | /usr/sbin/sfdisk -q \"$0\" && "
-                                                        "/usr/sbin/mkfs.ext4 -q -E offset=1048576 \"$0\" 15M",
-                                                        image});
-  ASSERT_EQ(0, made.exitCode) << made.err;
+  const std::string image = dir.File("disk.img");
+  ASSERT_NO_FATAL_FAILURE(MakePartitionedDisk(image, 16));
   const LoopDevice disk(image, true);
   if (disk.node.empty()) GTEST_SKIP() << disk.why;
   ASSERT_EQ(0, ::symlink(image.c_str(), dir.File("link.img").c_str()));
