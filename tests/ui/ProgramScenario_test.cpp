@@ -1168,12 +1168,16 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
       shown = guitest::PumpUntil(chosen, 3);
     }
     ASSERT_TRUE(shown) << "the row clicked never showed chosen\n" << Describe();
-    ClickAt(box.GetBottomRight() - wxPoint(263, 27));
-    ASSERT_TRUE(guitest::PumpUntil(
+    // Where the dialog stands now that it shows its row chosen.
+    const wxRect laidOut = m_windows.Geometry(question);
+    ClickAt(laidOut.GetBottomRight() - wxPoint(263, 27));
+    const bool closed = guitest::PumpUntil(
         [&] { return !m_windows.FindClient(m_pid, kDuplicateQuestion) || m_windows.FindClient(m_pid, "Warning"); },
-        kSlowStartSeconds))
-        << "更新 never closed the question\n"
-        << Describe();
+        kSlowStartSeconds);
+    if (!closed) guitest::SaveScreenshot(m_windows.Capture(laidOut), "duplicate-question-left-open");
+    ASSERT_TRUE(closed) << "更新 never closed the question (first seen at " << Text(box) << ", clicked at "
+                        << Text(laidOut) << ")\n"
+                        << Describe();
     ASSERT_EQ(0u, m_windows.FindClient(m_pid, "Warning")) << "更新 found no catalog chosen\n" << Describe();
   }
   // What came instead of the refusal tells what was done: "Information"
