@@ -118,14 +118,7 @@ void CCustomListCtrl::Body::OnLeftUp(wxMouseEvent& e) {
 }
 
 void CCustomListCtrl::Body::OnMotion(wxMouseEvent& e) {
-  // A release that never reached us leaves the capture behind: the next
-  // click elsewhere in the window (a dialog's button) would come here.
-  if (!e.LeftIsDown()) {
-    m_dragRow = -1;
-    if (HasCapture()) ReleaseMouse();
-    return;
-  }
-  if (m_dragRow < 0) return;
+  if (m_dragRow < 0 || !e.LeftIsDown()) return;
   const wxPoint d = e.GetPosition() - m_dragStart;
   if (std::abs(d.x) < wxSystemSettings::GetMetric(wxSYS_DRAG_X, this) &&
       std::abs(d.y) < wxSystemSettings::GetMetric(wxSYS_DRAG_Y, this))
