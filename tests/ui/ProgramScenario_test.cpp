@@ -1151,10 +1151,10 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     ASSERT_NE(0u, question) << Describe();
     ASSERT_NO_FATAL_FAILURE(MountVolume(false));
     // The catalog offered, the list's first row below its header, is
-    // chosen with the pointer, and then 更新. A click that comes before
-    // the dialog is laid out finds no row there, and 更新 would then ask
-    // for one: as a user would, the row is clicked again until it shows
-    // chosen, each click apart from the last so no two make a double click.
+    // chosen with the pointer, and then 更新. The row is clicked once it
+    // shows, and again until its strip changes, each click apart from the
+    // last so no two make a double click. A change of the strip may be the
+    // focus outline alone: a question left open is named with a screenshot.
     const wxRect box = m_windows.Geometry(question);
     const wxRect row(box.GetTopLeft() + wxPoint(10, 38), wxSize(270, 12));
     ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsText(m_windows.Capture(row)); }, kSlowStartSeconds))
