@@ -76,7 +76,6 @@ CCustomListCtrl::Body::Body(CCustomListCtrl* owner)
   Bind(wxEVT_LEFT_DCLICK, &Body::OnLeftDClick, this);
   Bind(wxEVT_RIGHT_DOWN, &Body::OnRightDown, this);
   Bind(wxEVT_MOTION, &Body::OnMotion, this);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragRow = -1; });
   Bind(wxEVT_KEY_DOWN, &Body::OnKeyDown, this);
 }
 
@@ -106,14 +105,15 @@ void CCustomListCtrl::Body::OnLeftDown(wxMouseEvent& e) {
   const long row = m_owner->HitTest(e.GetPosition());
   m_owner->ToggleCheckAt(e.GetPosition());
   m_owner->UserClick(row, e.ShiftDown(), e.ControlDown());
+  // No capture: the press's own grab brings the drag's moves here until
+  // the release, and a capture taken now would outlast a release already
+  // made and take the next click, wherever it was.
   m_dragRow = row;
   m_dragStart = e.GetPosition();
-  if (row >= 0 && !HasCapture()) CaptureMouse();
 }
 
 void CCustomListCtrl::Body::OnLeftUp(wxMouseEvent& e) {
   m_dragRow = -1;
-  if (HasCapture()) ReleaseMouse();
   e.Skip();
 }
 
@@ -125,7 +125,6 @@ void CCustomListCtrl::Body::OnMotion(wxMouseEvent& e) {
     return;
   const long row = m_dragRow;
   m_dragRow = -1;
-  if (HasCapture()) ReleaseMouse();
   m_owner->SendListEvent(wxEVT_LIST_BEGIN_DRAG, row, -1, m_dragStart + GetPosition());
 }
 

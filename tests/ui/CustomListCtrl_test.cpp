@@ -1,6 +1,7 @@
 #include "View/CustomListCtrl.h"
 
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/headerctrl.h>
@@ -17,6 +18,7 @@
 #include "Columns/ColumnInserters.h"
 #include "ui/WxColours.h"
 #include "ui/support/GuiTest.h"
+#include "ui/support/XTestInput.h"
 
 namespace {
 
@@ -311,6 +313,49 @@ TEST_F(CustomListCtrlTest, MouseAndKeyboardSelection) {
   Click(7);
   Click(9, true, true);
   EXPECT_EQ(std::vector<long>{9}, Selected());
+}
+
+// A button beside the list clicked right after a row, before the program
+// has looked past the row's press (a quick hand on a busy machine), hears
+// its click, and the row stays chosen. A row dragged still begins a drag.
+TEST_F(CustomListCtrlTest, AClickRightAfterARowsReachesWhereItWasMade) {
+  guitest::XTestInput input;
+  if (!input.IsOpen()) GTEST_SKIP() << "the display has no XTest";
+  auto* button = new wxButton(m_frame, wxID_ANY, "Next");
+  m_frame->GetSizer()->Add(button, 0, wxALL, 8);
+  m_frame->Layout();
+  bool clicked = false;
+  button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicked = true; });
+  bool pressed = false;
+  m_list->GetBody()->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) {
+    pressed = true;
+    e.Skip();
+  });
+  long dragged = -1;
+  m_list->Bind(wxEVT_LIST_BEGIN_DRAG, [&](wxListEvent& e) { dragged = e.GetIndex(); });
+  m_list->SetSingleSelection(true);
+  m_list->SetItemCount(5);
+  m_frame->Raise();
+  guitest::Pump(3);
+  const auto rowPoint = [&](long row) {
+    const wxRect rect = m_list->GetRowRect(row);
+    return m_list->GetBody()->ClientToScreen(wxPoint(20, rect.y + rect.height / 2));
+  };
+
+  input.Press(rowPoint(1));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return pressed; })) << "the row's press never came";
+  input.Release();
+  input.Press(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
+  input.Release();
+  EXPECT_TRUE(guitest::PumpUntil([&] { return clicked; }, 5)) << "the button's click went elsewhere";
+  EXPECT_EQ(std::vector<long>{1}, Selected());
+
+  input.Press(rowPoint(3));
+  guitest::Pump(3);
+  input.MoveTo(rowPoint(3) + wxPoint(30, 0));
+  EXPECT_TRUE(guitest::PumpUntil([&] { return dragged == 3; }, 5)) << "no drag began";
+  input.Release();
+  guitest::Pump(3);
 }
 
 TEST_F(CustomListCtrlTest, SelectionEventsTellTheFocusedRow) {
