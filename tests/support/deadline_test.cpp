@@ -42,6 +42,10 @@ TEST(Deadline, AProgramStillRunningAtItsDeadlineIsKilledAndFailsTheCase) {
 // A FIFO that the programs a case starts hold open for writing: it reads
 // its end once every one of them is gone.
 struct Fifo {
+  Fifo() = default;
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+
   TempDir dir;
   std::string path = dir.File("fifo");
   int fd = mkfifo(path.c_str(), 0600) == 0 ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;

@@ -1151,33 +1151,23 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     ASSERT_NE(0u, question) << Describe();
     ASSERT_NO_FATAL_FAILURE(MountVolume(false));
     // The catalog offered, the list's first row below its header, is
-    // chosen with the pointer, and then 更新. The row is clicked once it
-    // shows, and again until its strip changes, each click apart from the
-    // last so no two make a double click. A change of the strip may be the
-    // focus outline alone: a question left open is named with a screenshot.
+    // chosen with the pointer once it shows, and then 更新.
     const wxRect box = m_windows.Geometry(question);
     const wxRect row(box.GetTopLeft() + wxPoint(10, 38), wxSize(270, 12));
     ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsText(m_windows.Capture(row)); }, kSlowStartSeconds))
         << "the question's first row never showed\n"
         << Describe();
     const wxImage unchosen = m_windows.Capture(row);
-    const auto chosen = [&] { return !SamePicture(m_windows.Capture(row), unchosen); };
-    bool shown = false;
-    for (int click = 0; click < kSlowStartSeconds / 3 && !shown; ++click) {
-      ClickAt(box.GetTopLeft() + wxPoint(60, 44));
-      shown = guitest::PumpUntil(chosen, 3);
-    }
-    ASSERT_TRUE(shown) << "the row clicked never showed chosen\n" << Describe();
-    // Where the dialog stands now that it shows its row chosen.
-    const wxRect laidOut = m_windows.Geometry(question);
-    ClickAt(laidOut.GetBottomRight() - wxPoint(263, 27));
+    ClickAt(box.GetTopLeft() + wxPoint(60, 44));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !SamePicture(m_windows.Capture(row), unchosen); }, kSlowStartSeconds))
+        << "the row clicked never showed chosen\n"
+        << Describe();
+    ClickAt(box.GetBottomRight() - wxPoint(263, 27));
     const bool closed = guitest::PumpUntil(
         [&] { return !m_windows.FindClient(m_pid, kDuplicateQuestion) || m_windows.FindClient(m_pid, "Warning"); },
         kSlowStartSeconds);
-    if (!closed) guitest::SaveScreenshot(m_windows.Capture(laidOut), "duplicate-question-left-open");
-    ASSERT_TRUE(closed) << "更新 never closed the question (first seen at " << Text(box) << ", clicked at "
-                        << Text(laidOut) << ")\n"
-                        << Describe();
+    if (!closed) guitest::SaveScreenshot(m_windows.Capture(box), "duplicate-question-left-open");
+    ASSERT_TRUE(closed) << "更新 never closed the question\n" << Describe();
     ASSERT_EQ(0u, m_windows.FindClient(m_pid, "Warning")) << "更新 found no catalog chosen\n" << Describe();
   }
   // What came instead of the refusal tells what was done: "Information"
