@@ -174,6 +174,8 @@ wxImage Grab(wxWindow* window) {
 }
 
 std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+  // A window gone before its capture leaves no picture: nothing to save.
+  if (!image.IsOk()) return {};
   const char* dir = std::getenv("HDX_SCREENSHOT_DIR");
   const wxString folder = dir && *dir ? wxString::FromUTF8(dir) : wxFileName::GetTempDir();
   if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return {};
