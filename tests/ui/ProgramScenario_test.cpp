@@ -1112,14 +1112,24 @@ class VolumeUnmountedUnderTheWizard : public ProgramWithAVolume, public testing:
     m_pointer.Release();
   }
 
-  // Whether a strip of a window shows text: dark pixels on a light ground.
-  static bool ShowsText(const wxImage& strip) {
-    if (!strip.IsOk()) return false;
+  // The share of a strip's pixels darker than `level` (0 to 255).
+  static double DarkShare(const wxImage& strip, int level) {
+    if (!strip.IsOk()) return 0;
+    const int pixels = strip.GetWidth() * strip.GetHeight();
     const unsigned char* p = strip.GetData();
-    for (int i = 0; i < strip.GetWidth() * strip.GetHeight(); ++i, p += 3)
-      if (p[0] + p[1] + p[2] < 3 * 96) return true;
-    return false;
+    int dark = 0;
+    for (int i = 0; i < pixels; ++i, p += 3)
+      if (p[0] + p[1] + p[2] < 3 * level) ++dark;
+    return pixels ? static_cast<double>(dark) / pixels : 0;
   }
+
+  // Text: some dark pixels on a light ground.
+  static bool ShowsText(const wxImage& strip) { return DarkShare(strip, 96) > 0; }
+
+  // A chosen row: the highlight, not the light ground, fills most of it.
+  // Any change of the picture would not do: the first one showing text can
+  // be the question drawn before its layout.
+  static bool ShowsChosen(const wxImage& strip) { return DarkShare(strip, 192) > 0.5; }
 
   static constexpr char kDuplicateQuestion[] = "既にカタログが存在しています";
   guitest::XTestInput m_pointer;
@@ -1157,9 +1167,12 @@ TEST_P(VolumeUnmountedUnderTheWizard, OkIsRefusedAndNothingChanges) {
     ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsText(m_windows.Capture(row)); }, kSlowStartSeconds))
         << "the question's first row never showed\n"
         << Describe();
-    const wxImage unchosen = m_windows.Capture(row);
+    SettledPicture(question);
     ClickAt(box.GetTopLeft() + wxPoint(60, 44));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !SamePicture(m_windows.Capture(row), unchosen); }, kSlowStartSeconds))
+    // 更新 only once the program has the row's click: a click made while
+    // the window manager still holds the pointer for the one before (its
+    // click-to-focus) can be lost between them.
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ShowsChosen(m_windows.Capture(row)); }, kSlowStartSeconds))
         << "the row clicked never showed chosen\n"
         << Describe();
     ClickAt(box.GetBottomRight() - wxPoint(263, 27));
